@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Name and version the editor shows in its About text and window class.
+namespace QuoGuiVersion {
+QString applicationName();
+QString applicationVersion();
+}
