@@ -1,0 +1,80 @@
+#pragma once
+// Reading, replacing and appending to the user's files, safely.
+//
+// Every operation returns a QuoFileResult. A failure always carries a message a person can act
+// on (what failed, why, and what to do), and a failed operation leaves the file on disk exactly
+// as it was: nothing half-written, no temporary file left behind.
+//
+// Saving policy (writeFileAtomically):
+//  - Normally the new bytes go to a temporary file in the folder of the final target, which is
+//    flushed to disk and then renamed over the target (atomic: a crash leaves old or new bytes,
+//    never a mix). The folder is synced after the rename.
+//  - Symbolic links are followed to their final target (relative, absolute, chains, into other
+//    folders); the link itself stays a link and the target is replaced.
+//  - The permission bits of the old file are kept; a new file gets 0666 minus the umask.
+//  - A file with several hard links is written in place, so that every name keeps seeing the same
+//    contents (replacing it would silently split the links).
+//  - A file owned by another user or group than a new file would get is replaced atomically with
+//    that owner and group when the process may set them (root); otherwise it is written in place,
+//    so the owner survives.
+//  - When the folder is not writable but the file is, the file is written in place.
+//  In-place writes reserve the space first, check every write, sync, then cut the file to the
+//  new size; when a write fails the old bytes are written back. They are not atomic (a crash
+//  during the write can leave a damaged file), so the folder case is reported as a warning.
+//  - Temporary files are named ".<name>.quo-save-XXXXXX" and are locked while in use. One left
+//    behind by a process that was killed during a save is removed by the next save of that file.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct QuoFileResult {
+    bool ok = false;
+    // For a person: what failed and what to do. Empty when ok and there is nothing to warn about.
+    QString message;
+    // Saved, but not atomically, because the folder is not writable: `message` holds the warning.
+    bool savedInPlace = false;
+    // The bytes were written into the existing file instead of replacing it (the folder case
+    // above, or by policy for a file with several hard links or an owner that cannot be kept).
+    // Only `savedInPlace` is worth a warning.
+    bool writtenInPlace = false;
+
+    static QuoFileResult success() { return {true, QString(), false, false}; }
+    static QuoFileResult failure(const QString &message) { return {false, message, false, false}; }
+};
+
+class QuoFileIO {
+public:
+    // Largest file readFile accepts by default (1 GiB).
+    static constexpr qint64 defaultMaxBytes = qint64(1) << 30;
+
+    // Reads the whole file into *bytes (bytes must not be null). Missing, unreadable, a folder,
+    // or larger than maxBytes: fails with a message and leaves *bytes empty; never half-loaded.
+    // Reading does not decode: the caller decides what the bytes mean.
+    static QuoFileResult readFile(const QString &path, QByteArray *bytes,
+                                  qint64 maxBytes = defaultMaxBytes);
+
+    // Replaces the file's contents with `bytes` (see the saving policy above). Creates the file
+    // when it does not exist, but not a missing folder. On failure the file is byte-identical to
+    // before and no temporary file remains.
+    static QuoFileResult writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+    // Appends `bytes` at the end of the file and syncs it to disk, creating the file when it does
+    // not exist (not a missing folder). The bytes are written as given: a caller that wants a
+    // line break before them when the file does not end with one checks lastByteOfFile() first.
+    // On failure the file is left exactly as it was (cut back to its old size, or removed again
+    // when this call created it).
+    static QuoFileResult appendToFile(const QString &path, const QByteArray &bytes);
+
+    // The last byte of the file; nothing when the file is missing, empty or unreadable.
+    static std::optional<char> lastByteOfFile(const QString &path);
+
+    // The path a write to `path` ends up in: symbolic links followed to their final target
+    // (which need not exist yet). `path` itself when it is no link. Empty when the links loop or
+    // nest too deeply.
+    static QString resolvedTargetPath(const QString &path);
+
+    // True when `fileName` (no folder) is a temporary file name of a save of `targetFileName`.
+    static bool isTemporaryFileNameFor(const QString &fileName, const QString &targetFileName);
+};

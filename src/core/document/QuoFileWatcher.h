@@ -1,0 +1,82 @@
+#pragma once
+// Watches one file for changes made by any program and announces them once they have settled.
+
+#include "document/QuoFileFingerprint.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QFileSystemWatcher;
+
+// Lives on the thread that created it and needs that thread's event loop. Watches the file and
+// its folder, so it keeps watching after the file was replaced by a rename (as saves by other
+// editors and by QuoFileIO do), and after it was deleted and created again.
+// Notices arriving in a burst are collected: changed() is emitted once no notice has arrived for
+// settleInterval() ms and the file's size and modification time have stayed the same meanwhile.
+// changed() only says that the file may differ; the receiver compares fingerprints or contents.
+class QuoFileWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit QuoFileWatcher(QObject *parent = nullptr);
+    ~QuoFileWatcher() override;
+
+    // Starts watching `path` (an empty path stops watching). The file need not exist yet.
+    void setPath(const QString &path);
+    QString path() const { return m_path; }
+
+    // Quiet time in ms before changed() is emitted (default 150).
+    void setSettleInterval(int ms);
+    int settleInterval() const { return m_settleMs; }
+
+    // While suspended (calls nest), changed() is not emitted; notices are remembered and settled
+    // after the last resume(). The document suspends the watcher during its own saves, so that a
+    // reload never runs in the middle of one.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return m_suspendCount > 0; }
+
+    // Suspends for the lifetime of the guard.
+    class Suspension {
+    public:
+        explicit Suspension(QuoFileWatcher *watcher) : m_watcher(watcher)
+        {
+            if (m_watcher)
+                m_watcher->suspend();
+        }
+        ~Suspension()
+        {
+            if (m_watcher)
+                m_watcher->resume();
+        }
+        Suspension(const Suspension &) = delete;
+        Suspension &operator=(const Suspension &) = delete;
+
+    private:
+        QuoFileWatcher *m_watcher;
+    };
+
+    // True while a notice waits to be settled.
+    bool hasPendingChange() const { return m_pending; }
+
+signals:
+    void changed();
+
+private:
+    void onFileNotice();
+    void onFolderNotice();
+    void noteChange();
+    void settle();
+    void rearm();
+
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer m_timer;
+    QString m_path;
+    QString m_folder;
+    int m_settleMs = 150;
+    int m_suspendCount = 0;
+    bool m_pending = false;
+    int m_unstableRounds = 0;
+    QuoFileFingerprint m_lastStatus;   // status when the last notice arrived
+    QuoFileFingerprint m_knownStatus;  // status when changed() was last emitted / setPath
+};
