@@ -1,0 +1,25 @@
+#include "document/QuoAlertSheet.h"
+
+#include "app/QuoDialogHook.h"
+
+#include <QPushButton>
+
+QMessageBox *QuoAlertSheet::show(QWidget *window, const QString &message, const QString &informativeText,
+                                 const QString &buttonTitle, QMessageBox::Icon icon)
+{
+    auto *box = new QMessageBox(window);
+    box->setObjectName(QStringLiteral("alertSheet"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(icon);
+    box->setWindowTitle(message);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(message);
+    box->setInformativeText(informativeText);
+    QPushButton *button = box->addButton(buttonTitle, QMessageBox::AcceptRole);
+    button->setObjectName(QStringLiteral("alertButton"));
+    box->setDefaultButton(button);
+    box->open();
+    QuoRunDialogHook(box);
+    return box;
+}
