@@ -1,0 +1,264 @@
+#pragma once
+// One open task-list file: its tasks, the list view over them, undo, saving, archiving,
+// and reading back changes that other programs make to the file.
+//
+// The document owns its tasks (shared QuoTask objects; the list view holds the same
+// objects). Commands change task objects in place and record copies as undo arguments.
+// Every public operation that a user action triggers opens and closes its own undo group,
+// so each is one undo step; a caller may wrap several of them into one step with
+// undoManager()->beginUndoGrouping()/endUndoGrouping().
+//
+// The window is not known here: what it must do (reload the table, fit the column, apply
+// the font, move the focus, show an alert, show a save failure) is announced by signals.
+//
+// File access goes through QuoFileIO; failures never lose tasks in memory and are reported
+// with a message a person can act on.
+
+#include "document/QuoUndoManager.h"
+#include "model/QuoTask.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QuoArrayController;
+
+class QuoDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit QuoDocument(QObject *parent = nullptr);
+    ~QuoDocument() override;
+
+    // ----- The file -------------------------------------------------------------------
+
+    // Every task of the file in file order, whether shown or not.
+    const QList<QuoTaskPtr> &taskList() const { return m_taskList; }
+    // Replaces the list (no undo step) and gives the list view the same content.
+    void setTaskList(const QList<QuoTaskPtr> &tasks);
+
+    bool usesWindowsLineEndings() const { return m_usesWindowsLineEndings; }
+    void setUsesWindowsLineEndings(bool uses) { m_usesWindowsLineEndings = uses; }
+    // "\n" or "\r\n": written after every task line, and before each archived line.
+    const QString &preferredLineEnding() const { return m_preferredLineEnding; }
+    void setPreferredLineEnding(const QString &lineEnding) { m_preferredLineEnding = lineEnding; }
+    // The file began with a UTF-8 byte-order mark; it is written back in front on save.
+    bool hasByteOrderMark() const { return m_hasByteOrderMark; }
+    void setHasByteOrderMark(bool has) { m_hasByteOrderMark = has; }
+
+    // Absolute path of the file; empty for a new document that was never saved.
+    QString filePath() const;
+    QString fileName() const;   // last path component, or "Untitled"
+    // Sets the path without reading (Save As target); starts watching it.
+    void setFilePath(const QString &path);
+
+    // Reads the file at `path` into the document and starts watching it. On failure
+    // *errorMessage (when given) says why and the document is unchanged.
+    bool readFromFile(const QString &path, QString *errorMessage = nullptr);
+
+    // Replaces all tasks with those decoded from `bytes` (UTF-8, LF or CR LF; empty lines
+    // dropped; ids 0, 1, 2, ... in line order). Invalid UTF-8: returns false, sets
+    // *errorMessage and changes nothing. No undo step.
+    bool readFromData(const QByteArray &bytes, QString *errorMessage = nullptr);
+    // The file's contents: every task's raw text followed by preferredLineEnding(),
+    // with the byte-order mark in front when the file had one. Never fails.
+    QByteArray dataOfType(const QString &typeName = QString()) const;
+    // The lines dataOfType() would write, without terminators.
+    QStringList taskLines() const;
+
+    // Writes the file now (atomically). Before writing, a change made to the file by another
+    // program since the last read or save is merged line by line with the document's own
+    // changes, so neither side loses a line; the merged tasks are then shown.
+    // Returns false when nothing was written: the document stays marked as changed, keeps
+    // every task, emits saveFailed() with the reason, and the save is tried again at the
+    // next change. A document without a path cannot be saved (returns false, no signal).
+    bool saveToFile();
+    // The reason of the last failed save or read; empty after a successful one.
+    QString lastErrorMessage() const;
+
+    // Has changes that are not in the file yet.
+    bool isDocumentEdited() const { return m_edited; }
+
+    // Number of milliseconds after a change that did not save by itself (append text, ...)
+    // before the document saves on its own; 0 saves at the next event-loop turn,
+    // a negative value switches automatic saving off (the command-line tool saves itself).
+    void setAutosaveDelay(int ms);
+    int autosaveDelay() const;
+
+    // ----- Outside changes -------------------------------------------------------------
+
+    // Checks the file against the fingerprint recorded at the last read or save and, when
+    // another program changed it, reads it back (merging unsaved changes of the document,
+    // if any). Called when the file watcher reports a settled change.
+    void presentedItemDidChange();
+    // Reads the file again as the undo step "Reload File", keeping the selection by text.
+    // Failure (file gone, not UTF-8) keeps the tasks; the step stays recorded.
+    void reloadFile();
+
+    // ----- Editing primitives (recorded as each other's inverses) ----------------------
+
+    QuoUndoManager *undoManager() const { return m_undoManager; }
+    QuoArrayController *arrayController() const { return m_arrayController; }
+
+    // Removes tasks equal to `oldTasks` (text and id), appends copies of `newTasks`,
+    // refreshes with save. Inverse: the swapped call.
+    void replaceTasks(const QList<QuoTask> &oldTasks, const QList<QuoTask> &newTasks);
+    // Appends copies of the tasks (they become the selection), refreshes with save.
+    // Inverse: removeTasks with the same tasks.
+    void addTasks(const QList<QuoTask> &tasks);
+    // Removes the tasks equal to the given ones, refreshes with save. Inverse: addTasks with
+    // the tasks that were actually found (so a redo never adds a task twice).
+    void removeTasks(const QList<QuoTask> &tasks);
+    // Replaces every task, hidden ones included, refreshes without save.
+    // Inverse: replaceAllTasks with the tasks before.
+    void replaceAllTasks(const QList<QuoTask> &tasks);
+    // Removes every task, without undo.
+    void removeAllTasks();
+    // Adds one task per non-empty text. removeAllTasksFirst: reading (texts taken exactly,
+    // no undo, visual refresh); otherwise working tasks (date words, creation date), with
+    // the inverse removeTasks recorded when undoActionName is not empty, and only the
+    // metadata updated. Returns copies of the added tasks.
+    QList<QuoTask> addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
+                                     const QString &undoActionName);
+    // A new task from typed text: the word after the first "due:" becomes its date text
+    // when it is a date word; today's creation date in front when prependDateOnNewTasks.
+    static QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId);
+
+    // The new-task field's action: adds `text` as a task ("Add New Task"), selects it,
+    // re-filters, refreshes with save. Empty text does nothing and returns false.
+    // Emits focusTaskListRequested() when the setting asks for it and the task is shown.
+    bool addNewTask(const QString &text);
+    // Adds one working task per line of `text` ("Paste"); lines are cut at LF, VT, FF, CR,
+    // U+0085, U+2028 and U+2029. Returns the number of tasks added.
+    int addNewTasksFromPasteBoard(const QString &text);
+    int addNewTasksFromClipboard(const QString &clipboardText) { return addNewTasksFromPasteBoard(clipboardText); }
+    int addNewTasksFromDragAndDrop(const QString &droppedText);
+    // Exactly one task selected: asks the window to put its text into the new-task field.
+    void copyTaskToNewTask();
+    void moveFocusToNewTaskTextField() { emit focusNewTaskFieldRequested(); }
+    void tabFromTextFieldToTaskList() { emit focusTaskListRequested(); }
+
+    // The refresh after every change: save (when asked), re-sort and re-filter, reload the
+    // table, fit the column, restore the selection by text, update the metadata.
+    void refreshTaskListWithSave(bool save);
+    // Font, filter, table, column and metadata; no save, no selection restore.
+    void visualRefreshOnly();
+
+    QList<QuoTaskPtr> getTaskListSelections() const;
+    // Selects the shown tasks whose raw texts match the saved ones (each saved entry
+    // matches one shown task, first in shown order). Nothing given: does nothing.
+    void setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &tasks);
+
+    // Exactly one task selected: asks the window to start editing it.
+    void updateSelectedTask();
+    // The in-place edit: initialize before the cell's text is written into the task,
+    // finalize afterwards when the text changed ("Edit Task", with recurrence and archive).
+    void initializeUpdateSelectedTask();
+    void finalizeUpdateSelectedTask();
+
+    // ----- Commands on the selected tasks (each one undo step) --------------------------
+    // Commands with input return false when the input rule refuses it (nothing changes,
+    // no undo step); the others always run, also with an empty selection.
+
+    void toggleTaskCompletion();
+    void deleteSelectedTasks();
+    bool appendText(const QString &text);
+    bool prependText(const QString &text);
+    bool replaceText(const QString &findText, const QString &replacementText);
+    bool setPriority(const QString &text);
+    void increasePriority();
+    void decreasePriority();
+    void removePriority();
+    void setDueDate(const QDate &date);
+    void increaseDueDateByOneDay();
+    void decreaseDueDateByOneDay();
+    void removeDueDate();
+    bool postpone(const QString &text);
+    void setThresholdDate(const QDate &date);
+    void increaseThresholdDateByOneDay();
+    void decreaseThresholdDateByOneDay();
+    void removeThresholdDate();
+
+    // ----- Archiving ---------------------------------------------------------------------
+
+    enum class ArchiveOutcome {
+        Archived,         // tasks moved to the archive file
+        NothingToArchive, // no completed task shown; nothing changed
+        NoArchiveFile,    // archiveFilePath empty: alertRequested() was emitted
+        Failed            // the archive file could not be written: nothing left the list
+    };
+    // Moves the shown completed tasks to the archive file ("Archive Tasks").
+    ArchiveOutcome archiveCompletedTasks();
+    // Appends `text` (UTF-8) to the file, creating it; flushed to disk before returning.
+    static bool appendString(const QString &text, const QString &archiveFile, QString *errorMessage = nullptr);
+    // The inverse of archiving: puts the tasks back and removes their lines from the file.
+    void undoArchiveTasks(const QList<QuoTask> &tasks, const QString &archiveFile);
+    // Removes one line per task from the archive file, searching from its end.
+    bool removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile);
+
+    // ----- List views (owner: list views) -----
+    // The list-view operations are declared here and implemented in QuoDocumentListViews.cpp.
+    // ----- End of list views -----
+
+signals:
+    // The window reloads the table's rows.
+    void reloadTableRequested();
+    // The window fits the column width to its contents.
+    void fitColumnWidthRequested();
+    // The window applies the task-list font.
+    void applyTaskListFontRequested();
+    // The window moves the focus from the new-task field to the table and scrolls to the selection.
+    void focusTaskListRequested();
+    void focusNewTaskFieldRequested();
+    // The window puts `text` into the new-task field (copyTaskToNewTask).
+    void newTaskFieldTextRequested(const QString &text);
+    // The window starts editing the selected row, with its whole text selected.
+    void editSelectedTaskRequested();
+    // The window shows an alert sheet with one button.
+    void alertRequested(const QString &message, const QString &informativeText, const QString &buttonTitle);
+    // A save did not write the file; `message` says why and what to do.
+    void saveFailed(const QString &message);
+    // A save wrote the file, but not atomically (folder not writable): a warning to show.
+    void saveWarning(const QString &message);
+    void saved();
+    void documentEditedChanged(bool edited);
+    // The file was read again (reload, or merge of an outside change).
+    void fileReloaded();
+    // The list of tasks or their texts changed (after every refresh).
+    void taskListChanged();
+
+private:
+    struct FileState;
+
+    void setEdited(bool edited);
+    void appendTaskObject(const QuoTaskPtr &task);
+    void appendTaskObjects(const QList<QuoTaskPtr> &tasks);
+    QList<QuoTask> removeEqualTasks(const QList<QuoTask> &tasks);
+    quint64 numberOfShownTasks() const;
+    QList<QuoTaskPtr> selectedTasks() const;
+    bool decodeTasks(const QByteArray &bytes, QStringList *pieces, QString *errorMessage);
+    void recordFingerprint(const QByteArray &bytes);
+    bool fileChangedOnDisk() const;
+    bool mergeOutsideChange(QByteArray *mergedBytes);
+    void applyMergedLines(const QStringList &lines);
+    void scheduleAutosave();
+    void onSettingChanged(const QString &key);
+
+    // Shared body of the commands that change each selected task in place.
+    template <typename Change>
+    void changeSelectedTasks(const char *undoName, bool refresh, Change change);
+
+    QList<QuoTaskPtr> m_taskList;
+    QuoArrayController *m_arrayController = nullptr;
+    QuoUndoManager *m_undoManager = nullptr;
+    QString m_preferredLineEnding = QStringLiteral("\n");
+    bool m_usesWindowsLineEndings = false;
+    bool m_hasByteOrderMark = false;
+    bool m_edited = false;
+    std::unique_ptr<FileState> m_file;
+};
