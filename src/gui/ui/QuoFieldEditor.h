@@ -1,0 +1,91 @@
+#pragma once
+// Project and context completion for a QLineEdit (the new-task field, the
+// search field and the task table's in-place editor), plus the Escape rule.
+//
+//  - After each key release inside a word beginning with "+" or "@" (except
+//    Backspace, Delete, Return and Enter) the completion is (re)scheduled
+//    0.25 s later; when it fires, a list of the matching projects or contexts
+//    opens under the cursor. Picking an entry (click, or Return/Enter on the
+//    highlighted entry) replaces the word with it. Return and Enter while the
+//    list is open are consumed: they never reach the line edit, so the
+//    field's returnPressed() (adding a task) does not fire.
+//  - Escape: with the setting escapeKeyCancelsAllTextChanges on, the text the
+//    field had when it last gained the focus is restored (the field's own
+//    typing history is dropped); off, the completion list opens.
+//  - The candidate lists come from setProjectsArray/setContextsArray or, when
+//    a provider is set, from the provider each time the field gains focus.
+//
+// The editor is a child of the line edit and lives as long as it does. The
+// rules (which word, which candidates) are QuoCompletion's.
+
+#include "listviews/QuoCompletion.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QCompleter;
+class QLineEdit;
+class QStringListModel;
+class QTimer;
+
+class QuoFieldEditor : public QObject {
+    Q_OBJECT
+public:
+    using ListsProvider = std::function<QuoCompletionLists()>;
+
+    // Attaches completion to `lineEdit` (required); parented to it.
+    explicit QuoFieldEditor(QLineEdit *lineEdit, ListsProvider provider = {});
+    ~QuoFieldEditor() override;
+
+    // The editor attached to `lineEdit`, or null.
+    static QuoFieldEditor *of(const QLineEdit *lineEdit);
+    // The attached editor, made on the first call.
+    static QuoFieldEditor *attach(QLineEdit *lineEdit, ListsProvider provider = {});
+
+    QLineEdit *lineEdit() const;
+    void setListsProvider(ListsProvider provider);
+
+    QStringList projectsArray() const { return m_lists.projects; }
+    void setProjectsArray(const QStringList &projects) { m_lists.projects = projects; }
+    QStringList contextsArray() const { return m_lists.contexts; }
+    void setContextsArray(const QStringList &contexts) { m_lists.contexts = contexts; }
+    QString originalValue() const { return m_originalValue; }
+    void setOriginalValue(const QString &value) { m_originalValue = value; }
+
+    // The pending automatic completion.
+    bool isCompletionPending() const;
+    void startCompletionTimer();
+    void stopCompletionTimer();
+    // Opens the completion list for the word at the cursor now; with no
+    // candidates the list stays closed. Returns the candidates offered.
+    QStringList complete();
+    bool isCompletionListVisible() const;
+    // The entries of the open (or last opened) list.
+    QStringList completionListEntries() const;
+    QCompleter *completer() const { return m_completer; }
+    // The Escape key.
+    void cancelOperation();
+
+signals:
+    // An entry of the list replaced the word at the cursor.
+    void completionInserted(const QString &entry);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    void doCompletion();
+    void insertCompletion(const QString &entry);
+    void refreshOpenList();
+
+    QPointer<QLineEdit> m_lineEdit;
+    ListsProvider m_provider;
+    QuoCompletionLists m_lists;
+    QString m_originalValue;
+    QTimer *m_completionTimer = nullptr;
+    QCompleter *m_completer = nullptr;
+    QStringListModel *m_listModel = nullptr;
+};

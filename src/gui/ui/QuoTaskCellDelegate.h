@@ -1,0 +1,66 @@
+#pragma once
+// Paints one task row: the task's display text (QuoTask::displayText) with its
+// runs mapped onto the table's font (bold priority, strike-through, colours),
+// on the palette's selection highlight for selected rows. Switches and colours
+// are read from QuoUserDefaults at every paint, so a changed setting shows at
+// the next redraw. Editing uses a QLineEdit with a QuoFieldEditor attached.
+
+#include "model/QuoDisplayText.h"
+
+#include <QFont>
+#include <QList>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+
+#include <functional>
+
+class QuoTask;
+struct QuoCompletionLists;
+
+class QuoTaskCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit QuoTaskCellDelegate(QObject *parent = nullptr);
+
+    // Horizontal space in pixels left of and right of the text in a cell.
+    static constexpr int horizontalPadding = 6;
+
+    // The nine colours for the display text, read from the settings now: each
+    // `useCustomColorFor…` switch picks its stored colour (or, when that holds
+    // nothing, the built-in one) over the built-in colour; completed tasks are
+    // always light grey.
+    static QuoDisplayColors displayColorsFromSettings();
+
+    // The text formats for the runs of a display text in `font`; runs without a
+    // colour keep the painter's pen colour (no foreground in the format).
+    static QList<QTextLayout::FormatRange> formatsForRuns(const QuoDisplayText &text,
+                                                          const QFont &font);
+
+    // Width in pixels of the task's text as drawn in `font`, with padding.
+    static int textWidth(const QuoTask &task, const QFont &font);
+
+    // Paints `task` into `rect` (row background included), as paint() does.
+    static void paintTask(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QuoTask &task);
+
+    void setCompletionListsProvider(std::function<QuoCompletionLists()> provider);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+protected:
+    // Lets Escape reach the field editor (it does not end an edit) and keeps
+    // the edit open while the completion list has the keyboard.
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    std::function<QuoCompletionLists()> m_completionListsProvider;
+};

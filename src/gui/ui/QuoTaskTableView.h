@@ -1,0 +1,179 @@
+#pragma once
+// The task table of a document window: one column of task lines over the
+// document's list view (QuoArrayController), with single-key commands, j/k
+// navigation, in-place editing of a task's text and dropped text as new tasks.
+//
+// Keyboard dispatch while the table has the focus. "ch" is the key's character
+// (Shift changes letters: Shift+J is "J"). The first matching rule decides:
+//
+//   1  Tab / Shift+Tab, any modifiers    focus moves to the window's next / previous control
+//   2  Ctrl+C                            commandRequested(Copy)
+//   3  Alt held: Alt+Right / Alt+Left    commandRequested(IncreaseThresholdDate / DecreaseThresholdDate)
+//                any other Alt key       passed on to the window (event ignored)
+//   4  Ctrl+Up / Ctrl+Down               commandRequested(IncreasePriority / DecreasePriority)
+//      Ctrl+Right / Ctrl+Left            commandRequested(IncreaseDueDate / DecreaseDueDate)
+//      Ctrl + other keypad key           passed on to the window (event ignored)
+//   5  Ctrl or Meta held otherwise       standard QTableView handling (Ctrl+A selects all, ...)
+//   Without Ctrl, Alt and Meta:
+//   6  Return, Enter, "u"                commandRequested(EditTask)
+//   7  Backspace, Delete                 commandRequested(DeleteTasks)
+//   8  "j"                               selection moves one row down (as Down arrow)
+//   9  "k"                               selection moves one row up (as Up arrow)
+//  10  "n" NewTask  "x" ToggleCompletion  "d" SetDueDate  "f" Find  "p" Postpone
+//      "r" Replace  "c" CopyToNewTask  "s" SetPriority  "a" Append  "i" Prepend
+//      "t" SetThresholdDate  "." Reload  "0".."9" Preset0..Preset9
+//  11  anything else                     standard QTableView handling
+//
+// The table accepts the ShortcutOverride of every key it turns into a command,
+// so window shortcuts with the same keys do not fire while the table has the
+// focus: the window acts on commandRequested() instead.
+//
+// In-place editing (double click, F2, or editSelectedTask()): the column widens
+// to the window's width, taskEditStarted() is emitted before the editor takes
+// the text (the document snapshots the selection then), and when the edit ends
+// (Return, Tab, focus leaving) the text is written into the task; then either
+// taskEditCommitted(newText) (text changed: the document records "Edit Task")
+// or taskEditUnchanged() (the column is fitted again; nothing else happens).
+// Escape does not end an edit; the field editor handles it (QuoFieldEditor).
+//
+// Drops: any drag carrying plain text is accepted as a copy wherever it is
+// over the table; the drop emits textDropped(text).
+//
+// setParentDocument() connects these signals to the document's edit protocol
+// and drop handling, and the document's reload/fit/edit requests to the table;
+// without a document the window connects them itself.
+
+#include "ui/QuoTaskTableModel.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+class QuoArrayController;
+class QuoDocument;
+class QuoFieldEditor;
+class QuoTaskCellDelegate;
+struct QuoCompletionLists;
+
+enum class QuoTableCommand {
+    NewTask,             // n
+    EditTask,            // u, Return, Enter
+    ToggleCompletion,    // x
+    DeleteTasks,         // Backspace, Delete
+    SetDueDate,          // d
+    SetThresholdDate,    // t
+    Postpone,            // p
+    SetPriority,         // s
+    Append,              // a
+    Prepend,             // i
+    Replace,             // r
+    CopyToNewTask,       // c
+    Find,                // f
+    Reload,              // .
+    Preset0, Preset1, Preset2, Preset3, Preset4,   // 0 .. 9
+    Preset5, Preset6, Preset7, Preset8, Preset9,
+    IncreasePriority,    // Ctrl+Up
+    DecreasePriority,    // Ctrl+Down
+    IncreaseDueDate,     // Ctrl+Right (one day later)
+    DecreaseDueDate,     // Ctrl+Left
+    IncreaseThresholdDate, // Alt+Right
+    DecreaseThresholdDate, // Alt+Left
+    Copy                 // Ctrl+C
+};
+
+class QuoTaskTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit QuoTaskTableView(QWidget *parent = nullptr);
+    ~QuoTaskTableView() override;
+
+    // The list view shown (not owned; may be null). Row n is arranged object n;
+    // the table's selection and the controller's selection follow each other.
+    void setArrayController(QuoArrayController *controller);
+    QuoArrayController *arrayController() const;
+
+    // Wires the table to the document (not owned; may be null): its list view,
+    // the edit protocol, drops, and its reload / fit / edit requests.
+    void setParentDocument(QuoDocument *document);
+    QuoDocument *parentDocument() const;
+
+    QuoTaskTableModel *taskModel() const { return m_model; }
+    QuoTaskCellDelegate *cellDelegate() const { return m_delegate; }
+
+    // The task font. With usingUserFont the row height is the font's line
+    // height, otherwise the table's configured height for the font.
+    void setTaskFont(const QFont &font, bool usingUserFont);
+    QFont taskFont() const { return m_taskFont; }
+    bool usingUserFont() const { return m_usingUserFont; }
+    static int defaultLineHeightForFont(const QFont &font);
+
+    // The candidate lists the in-place editor completes from, asked each time
+    // an edit starts (the document's metadata over all tasks).
+    void setCompletionListsProvider(std::function<QuoCompletionLists()> provider);
+
+    // Starts editing the one selected row with its whole text selected.
+    // Returns false (and does nothing) unless exactly one row is selected.
+    bool editSelectedTask();
+    bool isEditingTask() const { return m_editingRow >= 0; }
+    // The task's text when the running edit began; nothing outside an edit.
+    std::optional<QString> selectedRawText() const { return m_selectedRawText; }
+    // The field editor of the running edit, or null.
+    QuoFieldEditor *activeFieldEditor() const;
+
+    // Width in pixels of the widest row as drawn (0 without rows). Measured
+    // widths are cached per task text, so after a change only new texts are
+    // measured; the cache is dropped when the font changes.
+    int tableViewContentWidth();
+    // The column becomes as wide as its widest row (at least the viewport).
+    void setTableWidthToWidthOfContents();
+    // Number of texts measured since the font was set (for tests and benchmarks).
+    qint64 measuredTextCount() const { return m_measuredTextCount; }
+
+    // The command rule for a key (rules 2-4, 6, 7, 10 above), or nothing.
+    static std::optional<QuoTableCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers,
+                                                        const QString &text);
+
+signals:
+    void commandRequested(QuoTableCommand command);
+    void taskEditStarted();
+    void taskEditCommitted(const QString &newText);
+    void taskEditUnchanged();
+    void editingChanged(bool editing);
+    void textDropped(const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
+private:
+    void applyControllerSelection();
+    void modelWasReset();
+    int measuredWidth(const QuoTask &task);
+    void sendStandardKey(QKeyEvent *event, int key);
+
+    QuoTaskTableModel *m_model = nullptr;
+    QuoTaskCellDelegate *m_delegate = nullptr;
+    QPointer<QuoDocument> m_document;
+    QList<QMetaObject::Connection> m_documentConnections;
+    QFont m_taskFont;
+    bool m_usingUserFont = false;
+    bool m_syncingSelection = false;
+    int m_editingRow = -1;
+    std::optional<QString> m_selectedRawText;
+    std::function<QuoCompletionLists()> m_completionListsProvider;
+    QHash<QString, int> m_widthCache;
+    qint64 m_measuredTextCount = 0;
+    int m_contentWidth = 0;
+    bool m_contentWidthValid = false;
+};
