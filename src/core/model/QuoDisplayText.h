@@ -1,0 +1,41 @@
+#pragma once
+// Styled display text of a task line without GUI types: the text plus runs of
+// attributes. The GUI maps the runs onto its font and colours.
+
+#include "model/QuoColor.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A run of characters [start, start + length) of QuoDisplayText::text, in
+// UTF-16 code units.
+struct QuoTextRun {
+    int start = 0;
+    int length = 0;
+    bool bold = false;
+    bool strikethrough = false;
+    std::optional<QuoColor> color; // nothing = the table's own colour
+
+    friend bool operator==(const QuoTextRun &, const QuoTextRun &) = default;
+};
+
+// The colours the task list draws with, chosen in the settings.
+struct QuoDisplayColors {
+    QuoColor completedColor;
+    QuoColor dueTodayColor;
+    QuoColor overdueColor;
+    QuoColor projectColor;
+    QuoColor contextColor;
+    QuoColor tagColor;
+    QuoColor dueDateColor;
+    QuoColor thresholdDateColor;
+    QuoColor creationDateColor;
+};
+
+struct QuoDisplayText {
+    QString text;
+    // Consecutive, non-overlapping, together covering all of `text`; neighbours
+    // always differ in some attribute. Empty for an empty text.
+    QList<QuoTextRun> runs;
+};

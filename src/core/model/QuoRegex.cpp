@@ -1,0 +1,101 @@
+#include "model/QuoRegex.h"
+
+#include <QtGlobal>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+// A read-only ICU view of the QString's UTF-16 (no copy). The QString must
+// outlive the view.
+icu::UnicodeString view(const QString &text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+} // namespace
+
+QuoRegex::QuoRegex(const QString &pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    // UREGEX_UNIX_LINES: only LF counts as a line end, so "$" is the end of the
+    // text (stored lines hold no LF) and not also before a trailing U+2028 etc.
+    m_pattern.reset(icu::RegexPattern::compile(view(pattern), UREGEX_UNIX_LINES, parseError, status));
+    if (U_FAILURE(status) || !m_pattern)
+        qFatal("QuoRegex: pattern %s does not compile: %s", qPrintable(pattern), u_errorName(status));
+}
+
+QuoRegex::~QuoRegex() = default;
+
+bool QuoRegex::matches(const QString &text) const
+{
+    return firstMatchRange(text).isPresent();
+}
+
+QuoTextSpan QuoRegex::firstMatchRange(const QString &text) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = view(text);
+    std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(input, status));
+    if (U_FAILURE(status) || !m->find(status) || U_FAILURE(status))
+        return {};
+    const int32_t s = m->start(status);
+    const int32_t e = m->end(status);
+    if (U_FAILURE(status))
+        return {};
+    return {s, e - s};
+}
+
+QList<QuoTextSpan> QuoRegex::allMatchRanges(const QString &text) const
+{
+    QList<QuoTextSpan> ranges;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = view(text);
+    std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(input, status));
+    if (U_FAILURE(status))
+        return ranges;
+    while (m->find(status) && U_SUCCESS(status)) {
+        const int32_t s = m->start(status);
+        const int32_t e = m->end(status);
+        if (U_FAILURE(status))
+            break;
+        ranges.append({s, e - s});
+    }
+    return ranges;
+}
+
+std::optional<QString> QuoRegex::firstMatch(const QString &text) const
+{
+    const QuoTextSpan r = firstMatchRange(text);
+    if (!r.isPresent())
+        return std::nullopt;
+    return text.mid(r.start, r.length);
+}
+
+QStringList QuoRegex::allMatches(const QString &text) const
+{
+    QStringList out;
+    for (const QuoTextSpan &r : allMatchRanges(text))
+        out.append(text.mid(r.start, r.length));
+    return out;
+}
+
+QString QuoRegex::replaceAll(const QString &text, const QString &replacement) const
+{
+    // Built by hand rather than with RegexMatcher::replaceAll so that "$" and
+    // "\" in the replacement stay literal.
+    const QList<QuoTextSpan> ranges = allMatchRanges(text);
+    if (ranges.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size() + ranges.size() * replacement.size());
+    qsizetype pos = 0;
+    for (const QuoTextSpan &r : ranges) {
+        out += QStringView(text).mid(pos, r.start - pos);
+        out += replacement;
+        pos = r.end();
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}

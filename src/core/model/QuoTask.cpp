@@ -1,0 +1,736 @@
+#include "model/QuoTask.h"
+
+#include "model/QuoRegex.h"
+#include "model/QuoTaskPatterns.h"
+
+#include <QHash>
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
+namespace {
+
+const QDate &farFuture()
+{
+    static const QDate d(9999, 12, 31);
+    return d;
+}
+
+const QDate &farPast()
+{
+    static const QDate d(1900, 1, 1);
+    return d;
+}
+
+// One collator for the process: the user's locale at first use, secondary
+// strength (case-insensitive, accent-sensitive). Null when ICU has none, in
+// which case words sort by code units.
+const icu::Collator *wordCollator()
+{
+    static const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::Collator>();
+        c->setStrength(icu::Collator::SECONDARY);
+        return c;
+    }();
+    return collator.get();
+}
+
+// Sorts word ranges of `line` in the collator's order; words that compare
+// equal are ordered by their code units, so the order never depends on where
+// the words stood.
+void sortWords(const QString &line, QuoTextSpan *first, QuoTextSpan *last)
+{
+    if (last - first < 2)
+        return;
+    const icu::Collator *collator = wordCollator();
+    const UChar *base = reinterpret_cast<const UChar *>(line.utf16());
+    auto less = [&](const QuoTextSpan &a, const QuoTextSpan &b) {
+        if (collator) {
+            UErrorCode status = U_ZERO_ERROR;
+            const UCollationResult r =
+                collator->compare(base + a.start, a.length, base + b.start, b.length, status);
+            if (U_SUCCESS(status) && r != UCOL_EQUAL)
+                return r == UCOL_LESS;
+        }
+        return QStringView(line).mid(a.start, a.length) < QStringView(line).mid(b.start, b.length);
+    };
+    std::sort(first, last, less);
+}
+
+bool containsLineBreak(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r')
+            return true;
+    }
+    return false;
+}
+
+QString withoutLineBreaks(const QString &text)
+{
+    if (!containsLineBreak(text))
+        return text;   // shares the characters
+    QString out = text;
+    out.remove(u'\r');
+    out.remove(u'\n');
+    return out;
+}
+
+// Value of the Unicode decimal digit at i (as \d reads it), with its length
+// in code units; length 0 when there is none.
+int digitValueAt(const QString &s, qsizetype i, int *length)
+{
+    const char16_t c = s.at(i).unicode();
+    if (c >= u'0' && c <= u'9') {
+        *length = 1;
+        return c - u'0';
+    }
+    char32_t cp = c;
+    int len = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+        cp = QChar::surrogateToUcs4(c, s.at(i + 1).unicode());
+        len = 2;
+    }
+    if (!u_isdigit(UChar32(cp))) {
+        *length = 0;
+        return 0;
+    }
+    *length = len;
+    return u_charDigitValue(UChar32(cp));
+}
+
+} // namespace
+
+QuoTask::QuoTask(const QString &rawText, quint64 taskId)
+    : m_taskId(taskId)
+{
+    parse(rawText, Engine::Scanner);
+}
+
+QuoTask::QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate)
+    : m_taskId(taskId)
+{
+    setRawText(rawText, prependedDate);
+}
+
+QuoTask::QuoTask(const QuoTask &other)
+    : m_taskId(other.m_taskId)
+{
+    parse(other.m_rawText, Engine::Scanner);
+}
+
+QuoTask &QuoTask::operator=(const QuoTask &other)
+{
+    if (this != &other) {
+        m_taskId = other.m_taskId;
+        parse(other.m_rawText, Engine::Scanner);
+    }
+    return *this;
+}
+
+QuoTask QuoTask::parsedWithPatterns(const QString &rawText, quint64 taskId)
+{
+    QuoTask task;
+    task.m_taskId = taskId;
+    task.parse(rawText, Engine::Patterns);
+    return task;
+}
+
+void QuoTask::setRawText(const QString &text)
+{
+    if (m_hasParsed && text == m_rawText)
+        return;
+    parse(text, Engine::Scanner);
+}
+
+void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prependedDate)
+{
+    const std::optional<QString> dateText = QuoDateUtility::convertDateToString(prependedDate);
+    if (!dateText) {
+        setRawText(text);
+        return;
+    }
+    const QString line = withoutLineBreaks(text);
+    const QuoTaskScan scan = QuoTaskScanner::scan(line);
+    if (scan.creationDate.isPresent() || scan.completedCreationDate.isPresent() || scan.completedForm) {
+        setRawText(text);
+        return;
+    }
+    if (scan.prioritized)
+        setRawText(line.left(4) + *dateText + u' ' + line.mid(4));
+    else
+        setRawText(*dateText + u' ' + line);
+}
+
+void QuoTask::parse(const QString &text, Engine engine)
+{
+    m_hasParsed = true;
+    m_rawText = withoutLineBreaks(text);
+    m_words.clear();
+    m_projectCount = 0;
+    m_recurrence = {};
+
+    if (text.isEmpty()) {
+        m_isBlank = true;
+        m_isCompleted = m_isPrioritized = m_isHidden = false;
+        m_completionDateText = m_creationDateText = m_dueDateText = m_thresholdDateText = {0, 0};
+        m_completionDate = m_creationDate = m_dueDate = m_thresholdDate = QDate();
+        m_dueState = DueState::NotDue;
+        m_thresholdState = ThresholdState::NoThresholdDate;
+        return;
+    }
+    m_isBlank = false;
+
+    const QuoTaskScan scan = engine == Engine::Scanner ? QuoTaskScanner::scan(m_rawText)
+                                                       : QuoTaskScanner::scanWithPatterns(m_rawText);
+    const QStringView line(m_rawText);
+    auto readDate = [&](const QuoTextSpan &span) {
+        return span.isPresent() ? QuoDateUtility::dateFromText(line.mid(span.start, span.length)) : QDate();
+    };
+
+    // The completion date text stays as written even when it is no real
+    // date; such a line is not completed.
+    m_completionDateText = scan.completionDate;
+    const QDate completion = readDate(scan.completionDate);
+    m_completionDate = completion.isValid() ? completion : farFuture();
+    m_isCompleted = scan.completedForm && completion.isValid();
+
+    m_isPrioritized = scan.prioritized;
+
+    for (const QuoTextSpan &w : scan.projects)
+        m_words.append(w);
+    m_projectCount = quint16(std::min<qsizetype>(scan.projects.size(), std::numeric_limits<quint16>::max()));
+    m_words.resize(m_projectCount);
+    for (const QuoTextSpan &w : scan.contexts)
+        m_words.append(w);
+    sortWords(m_rawText, m_words.data(), m_words.data() + m_projectCount);
+    sortWords(m_rawText, m_words.data() + m_projectCount, m_words.data() + m_words.size());
+
+    // A date form that is no real date leaves the empty text and the sentinel.
+    auto dateField = [&](const QuoTextSpan &span, QuoTextSpan *text, QDate *date, const QDate &sentinel) {
+        *text = span;
+        if (!span.isPresent()) {
+            *date = sentinel;
+            return;
+        }
+        const QDate d = readDate(span);
+        if (d.isValid()) {
+            *date = d;
+        } else {
+            *date = sentinel;
+            text->length = 0;
+        }
+    };
+    dateField(scan.dueDate, &m_dueDateText, &m_dueDate, farFuture());
+    dateField(m_isCompleted ? scan.completedCreationDate : scan.creationDate, &m_creationDateText,
+              &m_creationDate, farFuture());
+    dateField(scan.thresholdDate, &m_thresholdDateText, &m_thresholdDate, farPast());
+
+    m_dueState = getDueState();
+    m_thresholdState = getThresholdState();
+
+    m_recurrence = scan.recurrence;
+    m_isHidden = scan.hidden;
+}
+
+QString QuoTask::spanText(const QuoTextSpan &span) const
+{
+    if (span.length == 0)
+        return QString(u""_qs);
+    return m_rawText.mid(span.start, span.length);
+}
+
+std::optional<QString> QuoTask::optionalSpanText(const QuoTextSpan &span) const
+{
+    if (!span.isPresent())
+        return std::nullopt;
+    return spanText(span);
+}
+
+std::optional<QString> QuoTask::completionDateText() const
+{
+    return optionalSpanText(m_completionDateText);
+}
+
+std::optional<QDate> QuoTask::completionDate() const
+{
+    if (!m_completionDate.isValid())
+        return std::nullopt;
+    return m_completionDate;
+}
+
+std::optional<QString> QuoTask::fullPriorityText() const
+{
+    if (!m_isPrioritized)
+        return std::nullopt;
+    return m_rawText.left(4);
+}
+
+std::optional<QString> QuoTask::priorityText() const
+{
+    if (m_isBlank)
+        return QString(u""_qs);
+    if (!m_isPrioritized)
+        return std::nullopt;
+    return m_rawText.mid(1, 1);
+}
+
+char16_t QuoTask::priority() const
+{
+    return m_isPrioritized ? m_rawText.at(1).unicode() : u'~';
+}
+
+std::optional<QString> QuoTask::creationDateText() const
+{
+    return optionalSpanText(m_creationDateText);
+}
+
+std::optional<QDate> QuoTask::creationDate() const
+{
+    if (!m_creationDate.isValid())
+        return std::nullopt;
+    return m_creationDate;
+}
+
+std::optional<QString> QuoTask::dueDateText() const
+{
+    return optionalSpanText(m_dueDateText);
+}
+
+std::optional<QDate> QuoTask::dueDate() const
+{
+    if (!m_dueDate.isValid())
+        return std::nullopt;
+    return m_dueDate;
+}
+
+std::optional<QString> QuoTask::thresholdDateText() const
+{
+    return optionalSpanText(m_thresholdDateText);
+}
+
+std::optional<QDate> QuoTask::thresholdDate() const
+{
+    if (!m_thresholdDate.isValid())
+        return std::nullopt;
+    return m_thresholdDate;
+}
+
+QStringList QuoTask::projectsArray() const
+{
+    QStringList out;
+    out.reserve(m_projectCount);
+    for (qsizetype i = 0; i < m_projectCount; ++i)
+        out.append(m_rawText.mid(m_words[i].start, m_words[i].length));
+    return out;
+}
+
+QString QuoTask::projects() const
+{
+    return projectsArray().join(u", ");
+}
+
+QStringList QuoTask::contextsArray() const
+{
+    QStringList out;
+    out.reserve(m_words.size() - m_projectCount);
+    for (qsizetype i = m_projectCount; i < m_words.size(); ++i)
+        out.append(m_rawText.mid(m_words[i].start, m_words[i].length));
+    return out;
+}
+
+QString QuoTask::contexts() const
+{
+    return contextsArray().join(u", ");
+}
+
+DueState QuoTask::getDueState() const
+{
+    if (m_isBlank)
+        return DueState::NotDue;
+    if (!m_dueDateText.isPresent())
+        return DueState::NoDueDate;
+    if (m_dueDateText.length == 0 && m_dueDate == farFuture())
+        return DueState::NoDueDate;
+    const qint64 d = QuoDateUtility::daysBetweenDate(QuoDateUtility::today(), m_dueDate);
+    if (d < 0)
+        return DueState::Overdue;
+    return d == 0 ? DueState::DueToday : DueState::NotDue;
+}
+
+ThresholdState QuoTask::getThresholdState() const
+{
+    if (m_isBlank || !m_thresholdDateText.isPresent())
+        return ThresholdState::NoThresholdDate;
+    const qint64 d = QuoDateUtility::daysBetweenDate(QuoDateUtility::today(), m_thresholdDate);
+    if (d < 0)
+        return ThresholdState::BeforeToday;
+    return d == 0 ? ThresholdState::IsToday : ThresholdState::AfterToday;
+}
+
+std::optional<QString> QuoTask::recurrencePattern() const
+{
+    return optionalSpanText(m_recurrence);
+}
+
+size_t qHash(const QuoTask &task, size_t seed)
+{
+    return qHash(task.rawText(), seed) ^ qHash(task.taskId(), seed);
+}
+
+// ---- Editing -------------------------------------------------------------
+
+void QuoTask::appendText(const QString &text)
+{
+    if (m_isBlank)
+        setRawText(text);
+    else
+        setRawText(m_rawText + u' ' + text);
+}
+
+void QuoTask::prependText(const QString &text)
+{
+    if (m_isBlank) {
+        setRawText(text);
+        return;
+    }
+    const bool hasCreation = m_creationDateText.isPresent() && m_creationDateText.length > 0;
+    qsizetype prefix = 0;
+    if (m_isCompleted && hasCreation)
+        prefix = 24;
+    else if (m_isCompleted)
+        prefix = 13;
+    else if (m_isPrioritized && hasCreation && m_creationDateText.start == 4)
+        prefix = 15;
+    else if (m_isPrioritized)
+        prefix = 4;
+    else if (hasCreation && m_creationDateText.start == 0)
+        prefix = 11;
+    if (prefix == 0) {
+        setRawText(text + u' ' + m_rawText);
+        return;
+    }
+    setRawText(m_rawText.left(prefix - 1) + u' ' + text + u' ' + m_rawText.mid(prefix));
+}
+
+void QuoTask::replaceText(const QString &find, const QString &replacement)
+{
+    if (m_isBlank || find.isEmpty())
+        return;
+    QString line = m_rawText;
+    line.replace(find, replacement, Qt::CaseSensitive);
+    setRawText(line);
+}
+
+void QuoTask::setPriority(char16_t priority)
+{
+    if (m_isBlank || m_isCompleted || priority < u'A' || priority > u'Z')
+        return;
+    const QString newPriority = u'(' + QString(QChar(priority)) + QStringLiteral(") ");
+    if (m_isPrioritized)
+        setRawText(newPriority + m_rawText.mid(4));
+    else
+        setRawText(newPriority + m_rawText);
+}
+
+void QuoTask::increasePriority()
+{
+    if (m_isBlank || m_isCompleted)
+        return;
+    if (!m_isPrioritized)
+        setPriority(u'A');
+    else if (priority() != u'A')
+        setPriority(char16_t(priority() - 1));
+}
+
+void QuoTask::decreasePriority()
+{
+    if (m_isBlank || m_isCompleted)
+        return;
+    if (!m_isPrioritized)
+        setPriority(u'A');
+    else if (priority() != u'Z')
+        setPriority(char16_t(priority() + 1));
+}
+
+void QuoTask::removePriority()
+{
+    if (m_isBlank || m_isCompleted || !m_isPrioritized)
+        return;
+    setRawText(QuoTaskPatterns::priority().replaceAll(m_rawText, QString()));
+}
+
+void QuoTask::setDueDate(const std::optional<QDate> &date)
+{
+    const std::optional<QString> dateText = QuoDateUtility::convertDateToString(date);
+    if (m_isBlank || !dateText)
+        return;
+    if (m_dueDateText.isPresent())
+        setRawText(QuoTaskPatterns::dueDate().replaceAll(m_rawText, *dateText));
+    else
+        setRawText(m_rawText + QStringLiteral(" due:") + *dateText);
+}
+
+void QuoTask::removeDueDate()
+{
+    if (m_isBlank)
+        return;
+    const QString line = QuoTaskPatterns::leadingDueTag().replaceAll(m_rawText, QString());
+    setRawText(QuoTaskPatterns::spacedDueTag().replaceAll(line, QString()));
+}
+
+void QuoTask::postponeTask(qint64 days)
+{
+    if (m_isBlank || m_isCompleted || days == 0)
+        return;
+    const QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate
+                                                                             : QuoDateUtility::today();
+    const QDate date = QuoDateUtility::addDays(days, base);
+    if (date.isValid())
+        setDueDate(date);
+}
+
+void QuoTask::incrementDueDate(qint64 days)
+{
+    postponeTask(days);
+}
+
+void QuoTask::decrementDueDate(qint64 days)
+{
+    if (days == std::numeric_limits<qint64>::min())
+        return;   // its negation does not exist, and no calendar day is that far
+    postponeTask(-days);
+}
+
+void QuoTask::setThresholdDate(const std::optional<QDate> &date)
+{
+    const std::optional<QString> dateText = QuoDateUtility::convertDateToString(date);
+    if (m_isBlank || !dateText)
+        return;
+    if (m_thresholdDateText.isPresent())
+        setRawText(QuoTaskPatterns::thresholdDate().replaceAll(m_rawText, *dateText));
+    else
+        setRawText(m_rawText + QStringLiteral(" t:") + *dateText);
+}
+
+void QuoTask::removeThresholdDate()
+{
+    if (m_isBlank)
+        return;
+    const QString line = QuoTaskPatterns::leadingThresholdTag().replaceAll(m_rawText, QString());
+    setRawText(QuoTaskPatterns::spacedThresholdTag().replaceAll(line, QString()));
+}
+
+void QuoTask::incrementThresholdDate(qint64 days)
+{
+    if (m_isBlank || days == 0)
+        return;
+    const QDate base = m_thresholdDateText.isPresent() ? m_thresholdDate : QuoDateUtility::today();
+    const QDate date = QuoDateUtility::addDays(days, base);
+    if (date.isValid())
+        setThresholdDate(date);
+}
+
+void QuoTask::decrementThresholdDate(qint64 days)
+{
+    if (days == std::numeric_limits<qint64>::min())
+        return;
+    incrementThresholdDate(-days);
+}
+
+void QuoTask::markComplete()
+{
+    if (m_isBlank || m_isCompleted)
+        return;
+    QString line = m_rawText;
+    if (m_isPrioritized)
+        line = QuoTaskPatterns::priority().replaceAll(line, QString());
+    setRawText(QStringLiteral("x ") + QuoDateUtility::todayAsString() + u' ' + line);
+}
+
+void QuoTask::markIncomplete()
+{
+    if (m_isBlank || !m_isCompleted)
+        return;
+    setRawText(QuoTaskPatterns::completed().replaceAll(m_rawText, QString()));
+}
+
+void QuoTask::toggleCompletionStatus()
+{
+    if (m_isCompleted)
+        markIncomplete();
+    else
+        markComplete();
+}
+
+void QuoTask::removeCreationDate()
+{
+    if (m_isBlank)
+        return;
+    if (m_isCompleted) {
+        const QuoTextSpan date = QuoTaskPatterns::completedCreationDate().firstMatchRange(m_rawText);
+        if (!date.isPresent())
+            return;
+        qsizetype end = date.end();
+        if (end < m_rawText.size() && m_rawText.at(end) == u' ')
+            ++end;
+        setRawText(m_rawText.left(date.start) + m_rawText.mid(end));
+        return;
+    }
+    setRawText(QuoTaskPatterns::creationDateWithSpace().replaceAll(m_rawText, QString()));
+}
+
+// ---- Recurrence ----------------------------------------------------------
+
+std::optional<QuoTask> QuoTask::newRecurringTask() const
+{
+    if (!isRecurring())
+        return std::nullopt;
+    QuoTask next(*this);
+    const QDate today = QuoDateUtility::today();
+    next.advanceDueDateBasedOnReccurencePattern(today);
+    if (m_thresholdDateText.isPresent()) {
+        const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
+        const qint64 days = QuoDateUtility::daysBetweenDate(m_thresholdDate, hasDue ? m_dueDate : today);
+        next.setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(std::max<qint64>(days, 0));
+    }
+    return next;
+}
+
+void QuoTask::advanceDueDateBasedOnReccurencePattern(const QDate &today)
+{
+    const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
+    const QDate base = recurrencePatternIsStrict() && hasDue ? m_dueDate : today;
+    if (const std::optional<QDate> next = relativeDateBasedOnRecurrencePattern(base))
+        setDueDate(*next);
+}
+
+std::optional<QDate> QuoTask::relativeDateBasedOnRecurrencePattern(const QDate &date) const
+{
+    const QuoCalendarUnit unit = calendarUnitFromRecurrencePattern();
+    if (unit == QuoCalendarUnit::None)
+        return std::nullopt;
+    const qint64 count = numberOfCalendarUnitsFromRecurrencePattern();
+    if (unit == QuoCalendarUnit::BusinessDay)
+        return QuoDateUtility::advanceDateByWeekdays(date, count);
+    return QuoDateUtility::advanceDateByNumberOfCalendarUnits(date, count, unit);
+}
+
+bool QuoTask::recurrencePatternIsStrict() const
+{
+    return m_recurrence.isPresent() && m_recurrence.length > 0 && m_rawText.at(m_recurrence.start) == u'+';
+}
+
+QuoCalendarUnit QuoTask::calendarUnitFromRecurrencePattern() const
+{
+    if (!m_recurrence.isPresent() || m_recurrence.length == 0)
+        return QuoCalendarUnit::None;
+    switch (m_rawText.at(m_recurrence.end() - 1).unicode()) {
+    case u'd': case u'D':
+        return QuoCalendarUnit::Day;
+    case u'w': case u'W':
+        return QuoCalendarUnit::Week;
+    case u'm': case u'M':
+        return QuoCalendarUnit::Month;
+    case u'y': case u'Y':
+        return QuoCalendarUnit::Year;
+    case u'b': case u'B':
+        return QuoCalendarUnit::BusinessDay;
+    default:
+        return QuoCalendarUnit::None;
+    }
+}
+
+qint64 QuoTask::numberOfCalendarUnitsFromRecurrencePattern() const
+{
+    if (!m_recurrence.isPresent())
+        return 0;
+    qsizetype i = m_recurrence.start;
+    const qsizetype end = m_recurrence.end();
+    if (i < end && m_rawText.at(i) == u'+')
+        ++i;
+    qint64 count = 0;
+    while (i < end) {
+        int length = 0;
+        const int digit = digitValueAt(m_rawText, i, &length);
+        if (length == 0)
+            break;
+        if (qMulOverflow(count, qint64(10), &count) || qAddOverflow(count, qint64(digit), &count))
+            return std::numeric_limits<qint64>::max();
+        i += length;
+    }
+    return count;
+}
+
+void QuoTask::setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days)
+{
+    setThresholdDate(days > 0 ? QuoDateUtility::addDays(-days, m_dueDate) : m_dueDate);
+}
+
+// ---- Display -------------------------------------------------------------
+
+QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTaskList,
+                                    const QuoDisplayColors &colors) const
+{
+    QuoDisplayText out;
+    out.text = m_rawText;
+    const qsizetype n = m_rawText.size();
+    if (n == 0)
+        return out;
+    if (m_isCompleted) {
+        out.runs.append({0, int(n), false, true, colors.completedColor});
+        return out;
+    }
+
+    // Per-character colour (index into `palette`, -1 for none); later steps
+    // overwrite earlier ones, as the colours are layered.
+    const QuoColor palette[] = {colors.dueTodayColor,  colors.overdueColor, colors.projectColor,
+                                colors.contextColor,   colors.tagColor,     colors.dueDateColor,
+                                colors.thresholdDateColor, colors.creationDateColor};
+    enum { DueToday, Overdue, Project, Context, Tag, DueTag, ThresholdTag, Creation };
+    QVarLengthArray<qint8, 256> colorOf(n, qint8(-1));
+    const qsizetype boldEnd = m_isPrioritized ? std::min<qsizetype>(3, n) : 0;
+
+    if (!selected && useHighlightColorsInTaskList) {
+        auto paint = [&](qsizetype start, qsizetype length, int color) {
+            std::fill(colorOf.begin() + start, colorOf.begin() + start + length, qint8(color));
+        };
+        auto paintMatches = [&](const QuoRegex &re, int color) {
+            for (const QuoTextSpan &r : re.allMatchRanges(m_rawText))
+                paint(r.start, r.length, color);
+        };
+        if (m_dueState == DueState::DueToday)
+            paint(0, n, DueToday);
+        if (m_dueState == DueState::Overdue)
+            paint(0, n, Overdue);
+        paintMatches(QuoTaskPatterns::project(), Project);
+        paintMatches(QuoTaskPatterns::context(), Context);
+        paintMatches(QuoTaskPatterns::tag(), Tag);
+        paintMatches(QuoTaskPatterns::leadingDueTag(), DueTag);
+        paintMatches(QuoTaskPatterns::spacedDueTag(), DueTag);
+        paintMatches(QuoTaskPatterns::leadingThresholdTag(), ThresholdTag);
+        paintMatches(QuoTaskPatterns::spacedThresholdTag(), ThresholdTag);
+        paintMatches(QuoTaskPatterns::creationDate(), Creation);
+    }
+
+    qsizetype runStart = 0;
+    for (qsizetype i = 1; i <= n; ++i) {
+        if (i < n && colorOf[i] == colorOf[runStart] && (i < boldEnd) == (runStart < boldEnd))
+            continue;
+        QuoTextRun run;
+        run.start = int(runStart);
+        run.length = int(i - runStart);
+        run.bold = runStart < boldEnd;
+        if (colorOf[runStart] >= 0)
+            run.color = palette[colorOf[runStart]];
+        out.runs.append(run);
+        runStart = i;
+    }
+    return out;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// One task: one line of a todo.txt file and a task id. Every other field is
+// derived from the line whenever it is set (setRawText); every editing
+// operation builds a new line and sets it. Operations never fail loudly: where
+// one does not apply the line stays as it was.
+//
+// Storage is compact: the derived texts are kept as ranges into rawText and
+// materialised on access, so a task costs little beyond its line's characters.
+//
+// Copying re-parses the line (the two states are computed against the current
+// day); moving keeps everything as it is.
+
+#include "model/QuoDateUtility.h"
+#include "model/QuoDisplayText.h"
+#include "model/QuoTaskScanner.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+#include <memory>
+#include <optional>
+
+// Numbers are stored inside saved filter presets; they never change.
+enum class DueState : quint64 { Overdue = 0, DueToday = 1, NotDue = 2, NoDueDate = 3 };
+enum class ThresholdState : quint64 { NoThresholdDate = 0, BeforeToday = 1, IsToday = 2, AfterToday = 3 };
+
+class QuoTask {
+public:
+    explicit QuoTask(const QString &rawText = QString(), quint64 taskId = 0);
+    QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate);
+    QuoTask(const QuoTask &other);
+    QuoTask &operator=(const QuoTask &other);
+    QuoTask(QuoTask &&other) noexcept = default;
+    QuoTask &operator=(QuoTask &&other) noexcept = default;
+    ~QuoTask() = default;
+
+    // The same task parsed by the ICU patterns instead of the fast scanner
+    // (for tests and benchmarks; the fields are identical).
+    static QuoTask parsedWithPatterns(const QString &rawText, quint64 taskId = 0);
+
+    // Stores the text without CR/LF and derives every field. Setting the
+    // stored line again changes nothing (not even the two states).
+    void setRawText(const QString &text);
+    // Puts the date's text in front as creation date (after a leading
+    // priority) unless the line has a creation date or is completed.
+    void setRawText(const QString &text, const std::optional<QDate> &prependedDate);
+
+    const QString &rawText() const { return m_rawText; }
+    quint64 taskId() const { return m_taskId; }
+
+    bool isBlank() const { return m_isBlank; }
+    bool isCompleted() const { return m_isCompleted; }
+    std::optional<QString> completionDateText() const;
+    std::optional<QDate> completionDate() const;
+    bool isPrioritized() const { return m_isPrioritized; }
+    std::optional<QString> fullPriorityText() const;
+    std::optional<QString> priorityText() const;
+    char16_t priority() const;     // 'A'..'Z', or u'~' (126) without priority
+    std::optional<QString> creationDateText() const;
+    std::optional<QDate> creationDate() const;
+    std::optional<QString> dueDateText() const;
+    std::optional<QDate> dueDate() const;
+    std::optional<QString> thresholdDateText() const;
+    std::optional<QDate> thresholdDate() const;
+    QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
+    QString projects() const;            // joined with ", "
+    bool hasProjects() const { return m_projectCount > 0; }
+    QStringList contextsArray() const;
+    QString contexts() const;
+    bool hasContexts() const { return m_words.size() > m_projectCount; }
+    DueState dueState() const { return m_dueState; }
+    ThresholdState thresholdState() const { return m_thresholdState; }
+    // Computed afresh from the fields and today (setRawText stores them).
+    DueState getDueState() const;
+    ThresholdState getThresholdState() const;
+    bool isRecurring() const { return m_recurrence.isPresent(); }
+    std::optional<QString> recurrencePattern() const;
+    bool isHidden() const { return m_isHidden; }
+
+    // Same rawText character for character and same taskId.
+    bool operator==(const QuoTask &other) const
+    {
+        return m_taskId == other.m_taskId && m_rawText == other.m_rawText;
+    }
+
+    // Editing. Each builds a new line and sets it; where it does not apply
+    // (blank task, completed task for some, missing element) nothing changes.
+    void appendText(const QString &text);
+    void prependText(const QString &text);
+    void replaceText(const QString &find, const QString &replacement);
+    void setPriority(char16_t priority);
+    void increasePriority();
+    void decreasePriority();
+    void removePriority();
+    void setDueDate(const std::optional<QDate> &date);   // nothing or invalid: unchanged
+    void removeDueDate();
+    void postponeTask(qint64 days);
+    void incrementDueDate(qint64 days);
+    void decrementDueDate(qint64 days);
+    void setThresholdDate(const std::optional<QDate> &date);
+    void removeThresholdDate();
+    void incrementThresholdDate(qint64 days);
+    void decrementThresholdDate(qint64 days);
+    void markComplete();
+    void markIncomplete();
+    void toggleCompletionStatus();
+    void removeCreationDate();
+
+    // Recurrence. newRecurringTask gives the next task of the series (a new
+    // task owned by the caller), or nothing when the task is not recurring.
+    std::optional<QuoTask> newRecurringTask() const;
+    void advanceDueDateBasedOnReccurencePattern(const QDate &today);
+    std::optional<QDate> relativeDateBasedOnRecurrencePattern(const QDate &date) const;
+    bool recurrencePatternIsStrict() const;
+    QuoCalendarUnit calendarUnitFromRecurrencePattern() const;
+    // The digits of the pattern; saturates at the largest qint64.
+    qint64 numberOfCalendarUnitsFromRecurrencePattern() const;
+    void setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days);
+
+    // The line with its styled runs for the task list.
+    QuoDisplayText displayText(bool selected, bool useHighlightColorsInTaskList,
+                               const QuoDisplayColors &colors) const;
+
+private:
+    enum class Engine { Scanner, Patterns };
+    void parse(const QString &text, Engine engine);
+    QString spanText(const QuoTextSpan &span) const;
+    std::optional<QString> optionalSpanText(const QuoTextSpan &span) const;
+
+    QString m_rawText;
+    quint64 m_taskId = 0;
+    QDate m_completionDate;   // invalid = absent (blank task)
+    QDate m_creationDate;
+    QDate m_dueDate;
+    QDate m_thresholdDate;
+    // Absent span = absent text; a present span of length 0 = the empty text.
+    QuoTextSpan m_completionDateText;
+    QuoTextSpan m_creationDateText;
+    QuoTextSpan m_dueDateText;
+    QuoTextSpan m_thresholdDateText;
+    QuoTextSpan m_recurrence;
+    QVarLengthArray<QuoTextSpan, 4> m_words;   // sorted projects, then sorted contexts
+    quint16 m_projectCount = 0;
+    DueState m_dueState = DueState::NotDue;
+    ThresholdState m_thresholdState = ThresholdState::NoThresholdDate;
+    bool m_hasParsed = false;
+    bool m_isBlank = true;
+    bool m_isCompleted = false;
+    bool m_isPrioritized = false;
+    bool m_isHidden = false;
+};
+
+size_t qHash(const QuoTask &task, size_t seed = 0);
+
+using QuoTaskPtr = std::shared_ptr<QuoTask>;   // documents and list views share task objects
