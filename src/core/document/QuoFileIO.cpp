@@ -1,20 +1,608 @@
 #include "document/QuoFileIO.h"
 
-// Placeholder bodies; replaced by the real implementation in the next commit.
-QuoFileResult QuoFileIO::readFile(const QString &, QByteArray *bytes, qint64)
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char *text)
 {
-    if (bytes)
+    return QCoreApplication::translate("QuoFileIO", text);
+}
+
+QString displayName(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes a descriptor on every path out of a function.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+enum class Action { Open, Save, Append };
+
+// Why an operation failed and what the person can do about it, from the errno value.
+QString reasonAndAdvice(int err, Action action)
+{
+    switch (err) {
+    case ENOENT:
+        return action == Action::Open
+                ? tr("it does not exist. Check that the file has not been moved, renamed or deleted.")
+                : tr("the file or its folder no longer exists. Check that the folder has not been "
+                     "moved or deleted, then try again.");
+    case EACCES:
+    case EPERM:
+        return action == Action::Open
+                ? tr("permission denied. Check the file's permissions.")
+                : tr("permission denied. Check the permissions of the file and its folder.");
+    case ENOSPC:
+        return tr("there is not enough space on the disk. Free some space and try again.");
+    case EDQUOT:
+        return tr("your disk quota is exceeded. Free some space and try again.");
+    case EROFS:
+        return tr("the disk is read-only. Save the file to another place.");
+    case EISDIR:
+        return tr("it is a folder, not a file. Choose a file.");
+    case ENOTDIR:
+        return tr("a part of its path is not a folder. Check the path.");
+    case ELOOP:
+        return tr("its symbolic links form a loop. Fix or remove the link.");
+    case ENAMETOOLONG:
+        return tr("its name is too long. Choose a shorter name.");
+    case EIO:
+        return tr("a read or write error occurred on the disk. Check the disk and try again.");
+    case ETXTBSY:
+    case EBUSY:
+        return tr("it is in use by another program. Close that program and try again.");
+    case ENOMEM:
+        return tr("there is not enough memory. Close other programs and try again.");
+    case EFBIG:
+        return tr("the file would become too large for the disk. Save it to another place.");
+    default:
+        return tr("%1. Try again.").arg(QString::fromLocal8Bit(std::strerror(err)));
+    }
+}
+
+QString openFailure(const QString &path, int err)
+{
+    return tr("The file “%1” could not be opened: %2").arg(displayName(path), reasonAndAdvice(err, Action::Open));
+}
+
+QString saveFailure(const QString &path, int err)
+{
+    return tr("The file “%1” could not be saved: %2").arg(displayName(path), reasonAndAdvice(err, Action::Save));
+}
+
+QString appendFailure(const QString &path, int err)
+{
+    return tr("The text could not be added to the file “%1”: %2")
+            .arg(displayName(path), reasonAndAdvice(err, Action::Append));
+}
+
+QString missingFolderMessage(const QString &path, const QString &folder, bool append)
+{
+    const QString what = append ? tr("The text could not be added to the file “%1”: ")
+                                : tr("The file “%1” could not be saved: ");
+    return what.arg(displayName(path))
+            + tr("the folder “%1” does not exist. Check that the folder has not been moved or "
+                 "deleted, or choose another place.")
+                      .arg(displayName(folder));
+}
+
+QString notRegularMessage(const QString &path, bool isFolder)
+{
+    return isFolder ? tr("“%1” is a folder, not a file. Choose a file.").arg(displayName(path))
+                    : tr("“%1” is not a regular file (it may be a device or a pipe). Choose a "
+                         "regular file.")
+                              .arg(displayName(path));
+}
+
+// Writes all of `data` at the descriptor's position (or at `offset` when it is >= 0), going on
+// after partial writes; false with errno set when the full count could not be written. A write
+// that returns 0 is treated as a full disk: nothing more is going to fit.
+bool writeAll(int fd, const char *data, qint64 size, qint64 offset = -1)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const size_t chunk = size_t(std::min<qint64>(size - done, qint64(1) << 30));
+        const ssize_t n = offset >= 0 ? ::pwrite(fd, data + done, chunk, off_t(offset + done))
+                                      : ::write(fd, data + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool syncFd(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void syncFolder(const QString &folder)
+{
+    // Makes a rename or a new directory entry durable; a failure here cannot be acted on (the
+    // file's bytes are already on disk), so it is not reported.
+    Fd dfd(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dfd.valid())
+        ::fsync(dfd.get());
+}
+
+// Reads the whole descriptor from offset 0. False with errno set on failure.
+bool readAllFd(int fd, QByteArray *out, qint64 expected, qint64 maxBytes, bool *tooLarge)
+{
+    *tooLarge = false;
+    out->clear();
+    try {
+        out->resize(qsizetype(std::max<qint64>(expected, 0)));
+        qint64 done = 0;
+        for (;;) {
+            if (done == out->size()) {
+                // The file may have grown since it was measured: read on until the end.
+                const qint64 grow = std::max<qint64>(out->size() / 2, 64 * 1024);
+                if (out->size() >= maxBytes) {
+                    char probe;
+                    const ssize_t n = ::pread(fd, &probe, 1, off_t(done));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0)
+                        return false;
+                    if (n == 0)
+                        break;
+                    *tooLarge = true;
+                    return false;
+                }
+                out->resize(qsizetype(std::min<qint64>(out->size() + grow, maxBytes)));
+            }
+            const ssize_t n = ::pread(fd, out->data() + done, size_t(out->size() - done), off_t(done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        out->resize(qsizetype(done));
+        return true;
+    } catch (const std::bad_alloc &) {
+        out->clear();
+        errno = ENOMEM;
+        return false;
+    }
+}
+
+mode_t currentUmask()
+{
+    // umask() can only be read by setting it, which races with other threads creating files;
+    // the kernel shows it in /proc/self/status.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(value);
+            }
+        }
+    }
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
+}
+
+constexpr char tempMarker[] = ".quo-save-";
+constexpr int tempRandomLength = 6;  // mkstemp's XXXXXX
+constexpr int maxNameBytesInTemp = 200;  // keeps the temporary name below NAME_MAX
+
+QByteArray tempPrefixFor(const QByteArray &targetName)
+{
+    return '.' + targetName.left(maxNameBytesInTemp) + tempMarker;
+}
+
+bool isTempNameFor(const QByteArray &name, const QByteArray &targetName)
+{
+    const QByteArray prefix = tempPrefixFor(targetName);
+    if (name.size() != prefix.size() + tempRandomLength || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char c = name.at(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes temporary files of earlier saves of `targetName` whose process is gone: a live save
+// holds an exclusive lock on its temporary file, which the kernel drops when the process dies.
+void removeStaleTemporaryFiles(const QString &folder, const QByteArray &targetName)
+{
+    const QByteArray folderBytes = encoded(folder);
+    DIR *dir = ::opendir(folderBytes.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isTempNameFor(name, targetName))
+            continue;
+        Fd fd(::openat(dirFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.valid())
+            continue;
+        struct stat byFd{};
+        struct stat byName{};
+        if (::fstat(fd.get(), &byFd) != 0 || !S_ISREG(byFd.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;  // a save in progress
+        // Unlink only the file that was locked, not one that took its name meanwhile.
+        if (::fstatat(dirFd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) == 0
+            && byName.st_ino == byFd.st_ino && byName.st_dev == byFd.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+struct InPlaceOutcome {
+    bool ok = false;
+    int err = 0;
+    bool restored = true;  // on failure: the old bytes are back
+};
+
+// Overwrites the file's bytes in place: reserve, write, cut to size, sync. On a failed write the
+// old bytes are written back, so the file stays as it was.
+InPlaceOutcome writeInPlace(const QString &target, const QByteArray &bytes)
+{
+    InPlaceOutcome outcome;
+    Fd fd(::open(encoded(target).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) {
+        outcome.err = errno;
+        return outcome;
+    }
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) {
+        outcome.err = errno;
+        return outcome;
+    }
+    QByteArray old;
+    bool tooLarge = false;
+    if (!readAllFd(fd.get(), &old, st.st_size, std::numeric_limits<qint64>::max(), &tooLarge)) {
+        outcome.err = errno;
+        return outcome;
+    }
+    const qint64 oldSize = old.size();
+    const qint64 newSize = bytes.size();
+    if (newSize > oldSize) {
+        // Reserving the blocks first turns a full disk into a clean failure before any byte of
+        // the file changes. File systems without fallocate go on and rely on the restore below.
+        if (::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, off_t(oldSize), off_t(newSize - oldSize)) != 0
+            && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+            outcome.err = errno;
+            return outcome;
+        }
+    }
+    auto restore = [&]() {
+        const bool back = writeAll(fd.get(), old.constData(), oldSize, 0)
+                && ::ftruncate(fd.get(), off_t(oldSize)) == 0 && syncFd(fd.get());
+        outcome.restored = back;
+    };
+    if (!writeAll(fd.get(), bytes.constData(), newSize, 0)) {
+        outcome.err = errno;
+        restore();
+        return outcome;
+    }
+    if (::ftruncate(fd.get(), off_t(newSize)) != 0) {
+        outcome.err = errno;
+        restore();
+        return outcome;
+    }
+    if (!syncFd(fd.get())) {
+        outcome.err = errno;
+        restore();
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+QString inPlaceFailureMessage(const QString &path, const InPlaceOutcome &outcome)
+{
+    QString message = saveFailure(path, outcome.err);
+    if (!outcome.restored)
+        message += QLatin1Char(' ')
+                + tr("The file's old contents could not be fully written back either; it may be "
+                     "damaged. Save again once the problem is solved.");
+    return message;
+}
+
+} // namespace
+
+QuoFileResult QuoFileIO::readFile(const QString &path, QByteArray *bytes, qint64 maxBytes)
+{
+    Q_ASSERT(bytes);
+    if (!bytes)
+        return QuoFileResult::failure(tr("No place to hold the file's contents was given."));
+    bytes->clear();
+    if (path.isEmpty())
+        return QuoFileResult::failure(tr("No file name was given. Choose a file."));
+    // O_NONBLOCK: opening a named pipe must not hang; it is refused below.
+    Fd fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid())
+        return QuoFileResult::failure(openFailure(path, errno));
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0)
+        return QuoFileResult::failure(openFailure(path, errno));
+    if (!S_ISREG(st.st_mode))
+        return QuoFileResult::failure(notRegularMessage(path, S_ISDIR(st.st_mode)));
+    const auto tooLargeMessage = [&](qint64 size) {
+        const QLocale locale;
+        return tr("The file “%1” could not be opened: it is too large (%2; at most %3 can be "
+                  "opened). Split it into smaller files.")
+                .arg(displayName(path), locale.formattedDataSize(size), locale.formattedDataSize(maxBytes));
+    };
+    if (st.st_size > maxBytes)
+        return QuoFileResult::failure(tooLargeMessage(st.st_size));
+    bool tooLarge = false;
+    if (!readAllFd(fd.get(), bytes, st.st_size, maxBytes, &tooLarge)) {
+        const int err = errno;
         bytes->clear();
-    return QuoFileResult::failure(QStringLiteral("Reading files is not available yet."));
+        if (tooLarge)
+            return QuoFileResult::failure(tooLargeMessage(maxBytes + 1));
+        return QuoFileResult::failure(tr("The file “%1” could not be read: %2")
+                                              .arg(displayName(path), reasonAndAdvice(err, Action::Open)));
+    }
+    return QuoFileResult::success();
 }
-QuoFileResult QuoFileIO::writeFileAtomically(const QString &, const QByteArray &)
+
+QString QuoFileIO::resolvedTargetPath(const QString &path)
 {
-    return QuoFileResult::failure(QStringLiteral("Saving files is not available yet."));
+    if (path.isEmpty())
+        return path;
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < 40; ++depth) {
+        const QByteArray enc = encoded(current);
+        struct stat st{};
+        if (::lstat(enc.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(qsizetype(std::max<off_t>(st.st_size, 0)) + 256, Qt::Uninitialized);
+        const ssize_t n = ::readlink(enc.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return current;
+        target.truncate(qsizetype(n));
+        const QString link = QFile::decodeName(target);
+        current = QFileInfo(link).isAbsolute() ? link : QFileInfo(current).absolutePath() + QLatin1Char('/') + link;
+    }
+    return QString();
 }
-QuoFileResult QuoFileIO::appendToFile(const QString &, const QByteArray &)
+
+bool QuoFileIO::isTemporaryFileNameFor(const QString &fileName, const QString &targetFileName)
 {
-    return QuoFileResult::failure(QStringLiteral("Appending to files is not available yet."));
+    return isTempNameFor(encoded(fileName), encoded(targetFileName));
 }
-std::optional<char> QuoFileIO::lastByteOfFile(const QString &) { return std::nullopt; }
-QString QuoFileIO::resolvedTargetPath(const QString &path) { return path; }
-bool QuoFileIO::isTemporaryFileNameFor(const QString &, const QString &) { return false; }
+
+QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return QuoFileResult::failure(tr("No file name was given. Choose where to save the file."));
+    const QString target = resolvedTargetPath(path);
+    if (target.isEmpty())
+        return QuoFileResult::failure(saveFailure(path, ELOOP));
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const QByteArray targetName = encoded(targetInfo.fileName());
+
+    struct stat old{};
+    bool exists = ::stat(encoded(target).constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return QuoFileResult::failure(saveFailure(path, errno));
+    if (exists && !S_ISREG(old.st_mode))
+        return QuoFileResult::failure(notRegularMessage(path, S_ISDIR(old.st_mode)));
+    if (!exists) {
+        struct stat dirStat{};
+        if (::stat(encoded(folder).constData(), &dirStat) != 0) {
+            if (errno == ENOENT)
+                return QuoFileResult::failure(missingFolderMessage(path, folder, false));
+            return QuoFileResult::failure(saveFailure(path, errno));
+        }
+        if (!S_ISDIR(dirStat.st_mode))
+            return QuoFileResult::failure(saveFailure(path, ENOTDIR));
+    }
+
+    const auto inPlace = [&](bool warn) {
+        const InPlaceOutcome outcome = writeInPlace(target, bytes);
+        if (!outcome.ok)
+            return QuoFileResult::failure(inPlaceFailureMessage(path, outcome));
+        QuoFileResult result = QuoFileResult::success();
+        result.writtenInPlace = true;
+        if (warn) {
+            result.savedInPlace = true;
+            result.message = tr("The file “%1” was saved, but not safely: its folder “%2” is not "
+                                "writable, so the file was overwritten in place. Had the computer "
+                                "stopped during the save, the file could have been damaged. Allow "
+                                "writing to the folder to make saves safe again.")
+                                     .arg(displayName(path), displayName(folder));
+        }
+        return result;
+    };
+
+    // Replacing a file with several names would leave the other names with the old contents.
+    if (exists && old.st_nlink > 1)
+        return inPlace(false);
+
+    removeStaleTemporaryFiles(folder, targetName);
+
+    QByteArray tempPath = encoded(folder) + '/' + tempPrefixFor(targetName) + "XXXXXX";
+    Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (!fd.valid()) {
+        const int err = errno;
+        if (exists && (err == EACCES || err == EPERM) && ::access(encoded(target).constData(), W_OK) == 0)
+            return inPlace(true);
+        if (err == ENOENT)
+            return QuoFileResult::failure(missingFolderMessage(path, folder, false));
+        return QuoFileResult::failure(saveFailure(path, err));
+    }
+    // From here on the temporary file must go on every failure.
+    bool renamed = false;
+    struct TempRemover {
+        const QByteArray &path;
+        const bool &renamed;
+        ~TempRemover()
+        {
+            if (!renamed)
+                ::unlink(path.constData());
+        }
+    } remover{tempPath, renamed};
+
+    // Tells removeStaleTemporaryFiles of other saves that this file is in use.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    if (exists) {
+        struct stat mine{};
+        if (::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)
+            && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+            // The owner cannot be kept on a new file: write into the existing one instead.
+            fd.reset();
+            ::unlink(tempPath.constData());
+            renamed = true;  // nothing left to remove
+            return inPlace(false);
+        }
+    }
+    // After fchown, which may clear set-user-ID bits.
+    if (::fchmod(fd.get(), mode) != 0)
+        return QuoFileResult::failure(saveFailure(path, errno));
+    if (!writeAll(fd.get(), bytes.constData(), bytes.size()))
+        return QuoFileResult::failure(saveFailure(path, errno));
+    if (!syncFd(fd.get()))
+        return QuoFileResult::failure(saveFailure(path, errno));
+    if (::rename(tempPath.constData(), encoded(target).constData()) != 0) {
+        const int err = errno;
+        if (err == ENOENT && ::access(encoded(folder).constData(), F_OK) != 0)
+            return QuoFileResult::failure(missingFolderMessage(path, folder, false));
+        return QuoFileResult::failure(saveFailure(path, err));
+    }
+    renamed = true;
+    fd.reset();
+    syncFolder(folder);
+    return QuoFileResult::success();
+}
+
+QuoFileResult QuoFileIO::appendToFile(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return QuoFileResult::failure(tr("No file name was given. Choose a file."));
+    const QString target = resolvedTargetPath(path);
+    if (target.isEmpty())
+        return QuoFileResult::failure(appendFailure(path, ELOOP));
+    const QByteArray enc = encoded(target);
+    const QString folder = QFileInfo(target).absolutePath();
+
+    bool created = false;
+    Fd fd(::open(enc.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid() && errno == ENOENT) {
+        fd.reset(::open(enc.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        created = fd.valid();
+        if (!fd.valid() && errno == EEXIST)  // created by someone else meanwhile
+            fd.reset(::open(enc.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+    }
+    if (!fd.valid()) {
+        const int err = errno;
+        if (err == ENOENT)
+            return QuoFileResult::failure(missingFolderMessage(path, folder, true));
+        if (err == EISDIR)
+            return QuoFileResult::failure(notRegularMessage(path, true));
+        return QuoFileResult::failure(appendFailure(path, err));
+    }
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0)
+        return QuoFileResult::failure(appendFailure(path, errno));
+    if (!S_ISREG(st.st_mode))
+        return QuoFileResult::failure(notRegularMessage(path, S_ISDIR(st.st_mode)));
+    const off_t oldSize = st.st_size;
+
+    const auto undo = [&](int err) {
+        if (created) {
+            fd.reset();
+            ::unlink(enc.constData());
+        } else {
+            ::ftruncate(fd.get(), oldSize);
+            syncFd(fd.get());
+        }
+        return QuoFileResult::failure(appendFailure(path, err));
+    };
+    if (!writeAll(fd.get(), bytes.constData(), bytes.size()))
+        return undo(errno);
+    if (!syncFd(fd.get()))
+        return undo(errno);
+    fd.reset();
+    if (created)
+        syncFolder(folder);
+    return QuoFileResult::success();
+}
+
+std::optional<char> QuoFileIO::lastByteOfFile(const QString &path)
+{
+    Fd fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid())
+        return std::nullopt;
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return std::nullopt;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd.get(), &c, 1, st.st_size - 1);
+        if (n == 1)
+            return c;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return std::nullopt;
+    }
+}
