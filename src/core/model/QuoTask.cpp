@@ -32,7 +32,13 @@ const icu::Collator *wordCollator()
 {
     static const std::unique_ptr<icu::Collator> collator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C/POSIX locale maps to ICU's en_US_POSIX, whose collation is
+        // ASCII order with case as a primary difference; the root order is
+        // the neutral case-insensitive one.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (qstrcmp(locale.getVariant(), "POSIX") == 0)
+            locale = icu::Locale::getRoot();
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status))
             return std::unique_ptr<icu::Collator>();
         c->setStrength(icu::Collator::SECONDARY);
