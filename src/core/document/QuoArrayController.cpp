@@ -1,0 +1,206 @@
+#include "document/QuoArrayController.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent) {}
+
+QuoArrayController::~QuoArrayController() = default;
+
+void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
+{
+    m_content = tasks;
+    emit contentChanged();
+    rearrangeObjects();
+}
+
+QList<QuoTaskPtr> QuoArrayController::selectedObjects() const
+{
+    QList<QuoTaskPtr> out;
+    out.reserve(m_selection.size());
+    for (const qsizetype i : m_selection)
+        out.append(m_arranged[i]);
+    return out;
+}
+
+bool QuoArrayController::setSelectionInternal(QList<qsizetype> indexes)
+{
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    indexes.erase(std::remove_if(indexes.begin(), indexes.end(),
+                                 [this](qsizetype i) { return i < 0 || i >= m_arranged.size(); }),
+                  indexes.end());
+    if (indexes == m_selection)
+        return false;
+    m_selection = std::move(indexes);
+    emit selectionChanged();
+    return true;
+}
+
+bool QuoArrayController::setSelectionIndexes(const QList<qsizetype> &indexes)
+{
+    return setSelectionInternal(indexes);
+}
+
+bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
+{
+    QSet<const QuoTask *> wanted;
+    for (const QuoTaskPtr &t : tasks)
+        wanted.insert(t.get());
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+        if (wanted.contains(m_arranged[i].get()))
+            indexes.append(i);
+    }
+    return setSelectionInternal(indexes);
+}
+
+void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
+{
+    QList<qsizetype> selection;
+    for (const QuoTaskPtr &t : tasks) {
+        if (!t)
+            continue;
+        m_content.append(t);
+        selection.append(m_arranged.size());
+        m_arranged.append(t);
+    }
+    emit contentChanged();
+    emit arrangedObjectsChanged();
+    // The selection changes even when the new indexes happen to equal the old ones.
+    m_selection.clear();
+    setSelectionInternal(selection);
+    if (selection.isEmpty())
+        emit selectionChanged();
+}
+
+void QuoArrayController::addObject(const QuoTaskPtr &task)
+{
+    appendToContent({task});
+}
+
+void QuoArrayController::addObjects(const QList<QuoTaskPtr> &tasks)
+{
+    appendToContent(tasks);
+}
+
+void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
+{
+    if (gone.isEmpty())
+        return;
+    const QList<QuoTaskPtr> selected = selectedObjects();
+    m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+    m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+    emit contentChanged();
+    emit arrangedObjectsChanged();
+    QList<QuoTaskPtr> keep;
+    for (const QuoTaskPtr &t : selected) {
+        if (!gone.contains(t.get()))
+            keep.append(t);
+    }
+    m_selection.clear();
+    QSet<const QuoTask *> wanted;
+    for (const QuoTaskPtr &t : keep)
+        wanted.insert(t.get());
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+        if (wanted.contains(m_arranged[i].get()))
+            indexes.append(i);
+    }
+    m_selection = indexes;
+    emit selectionChanged();
+}
+
+void QuoArrayController::removeObject(const QuoTask &equalTo)
+{
+    removeObjects({equalTo});
+}
+
+void QuoArrayController::removeObjects(const QList<QuoTask> &equalTo)
+{
+    if (equalTo.isEmpty())
+        return;
+    QHash<quint64, QList<const QuoTask *>> byId;
+    for (const QuoTask &t : equalTo)
+        byId[t.taskId()].append(&t);
+    QSet<const QuoTask *> gone;
+    for (const QuoTaskPtr &t : std::as_const(m_content)) {
+        if (!t)
+            continue;
+        const auto it = byId.constFind(t->taskId());
+        if (it == byId.cend())
+            continue;
+        for (const QuoTask *candidate : *it) {
+            if (*candidate == *t) {
+                gone.insert(t.get());
+                break;
+            }
+        }
+    }
+    removeIdentities(gone);
+}
+
+void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizetype> &indexes)
+{
+    QSet<const QuoTask *> gone;
+    for (const qsizetype i : indexes) {
+        if (i >= 0 && i < m_arranged.size())
+            gone.insert(m_arranged[i].get());
+    }
+    removeIdentities(gone);
+}
+
+void QuoArrayController::arrange()
+{
+    const QList<QuoTaskPtr> selected = selectedObjects();
+    QList<QuoTaskPtr> arranged;
+    arranged.reserve(m_content.size());
+    if (m_filter) {
+        for (const QuoTaskPtr &t : std::as_const(m_content)) {
+            if (t && m_filter->evaluate(*t))
+                arranged.append(t);
+        }
+    } else {
+        for (const QuoTaskPtr &t : std::as_const(m_content)) {
+            if (t)
+                arranged.append(t);
+        }
+    }
+    m_sorter.sort(arranged, m_sortType);
+    m_arranged = std::move(arranged);
+    emit arrangedObjectsChanged();
+
+    QSet<const QuoTask *> wanted;
+    for (const QuoTaskPtr &t : selected)
+        wanted.insert(t.get());
+    QList<qsizetype> indexes;
+    if (!wanted.isEmpty()) {
+        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+            if (wanted.contains(m_arranged[i].get()))
+                indexes.append(i);
+        }
+    }
+    // Indexes may stay equal while the objects behind them moved: always announce.
+    m_selection = indexes;
+    if (!selected.isEmpty() || !indexes.isEmpty())
+        emit selectionChanged();
+}
+
+void QuoArrayController::rearrangeObjects()
+{
+    arrange();
+}
+
+void QuoArrayController::setFilterPredicate(std::shared_ptr<const QuoPredicate> predicate)
+{
+    m_filter = std::move(predicate);
+    arrange();
+}
+
+void QuoArrayController::setSortType(int sortType)
+{
+    m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
+    arrange();
+}

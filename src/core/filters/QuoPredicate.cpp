@@ -1,0 +1,1065 @@
+#include "filters/QuoPredicate.h"
+
+#include "model/QuoTask.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
+
+#include <unicode/normalizer2.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <optional>
+
+struct QuoPredicate::Private {
+    Kind kind;
+    QString keyPath;
+    QuoPredicateOperator op = QuoPredicateOperator::EqualTo;
+    QuoPredicateConstant constant;
+    int options = 0;
+    QList<QuoPredicatePtr> children;
+};
+
+namespace {
+
+enum class FieldType { Text, Number, Date, None };
+
+struct KeyName {
+    const char *name;
+    QuoTaskKey key;
+};
+
+const KeyName kKeyNames[] = {
+    {"rawText", QuoTaskKey::RawText},
+    {"taskId", QuoTaskKey::TaskId},
+    {"isBlank", QuoTaskKey::IsBlank},
+    {"isCompleted", QuoTaskKey::IsCompleted},
+    {"completed", QuoTaskKey::IsCompleted},
+    {"completionDate", QuoTaskKey::CompletionDate},
+    {"completionDateText", QuoTaskKey::CompletionDateText},
+    {"isPrioritized", QuoTaskKey::IsPrioritized},
+    {"fullPriorityText", QuoTaskKey::FullPriorityText},
+    {"priorityText", QuoTaskKey::PriorityText},
+    {"priority", QuoTaskKey::Priority},
+    {"creationDate", QuoTaskKey::CreationDate},
+    {"creationDateText", QuoTaskKey::CreationDateText},
+    {"dueDate", QuoTaskKey::DueDate},
+    {"dueDateText", QuoTaskKey::DueDateText},
+    {"thresholdDate", QuoTaskKey::ThresholdDate},
+    {"thresholdDateText", QuoTaskKey::ThresholdDateText},
+    {"projects", QuoTaskKey::Projects},
+    {"contexts", QuoTaskKey::Contexts},
+    {"hasProjects", QuoTaskKey::HasProjects},
+    {"hasContexts", QuoTaskKey::HasContexts},
+    {"dueState", QuoTaskKey::DueState},
+    {"thresholdState", QuoTaskKey::ThresholdState},
+    {"isRecurring", QuoTaskKey::IsRecurring},
+    {"recurrencePattern", QuoTaskKey::RecurrencePattern},
+    {"isHidden", QuoTaskKey::IsHidden},
+};
+
+FieldType fieldType(QuoTaskKey key)
+{
+    switch (key) {
+    case QuoTaskKey::RawText:
+    case QuoTaskKey::CompletionDateText:
+    case QuoTaskKey::FullPriorityText:
+    case QuoTaskKey::PriorityText:
+    case QuoTaskKey::CreationDateText:
+    case QuoTaskKey::DueDateText:
+    case QuoTaskKey::ThresholdDateText:
+    case QuoTaskKey::Projects:
+    case QuoTaskKey::Contexts:
+    case QuoTaskKey::RecurrencePattern:
+        return FieldType::Text;
+    case QuoTaskKey::TaskId:
+    case QuoTaskKey::IsBlank:
+    case QuoTaskKey::IsCompleted:
+    case QuoTaskKey::IsPrioritized:
+    case QuoTaskKey::Priority:
+    case QuoTaskKey::HasProjects:
+    case QuoTaskKey::HasContexts:
+    case QuoTaskKey::DueState:
+    case QuoTaskKey::ThresholdState:
+    case QuoTaskKey::IsRecurring:
+    case QuoTaskKey::IsHidden:
+        return FieldType::Number;
+    case QuoTaskKey::CompletionDate:
+    case QuoTaskKey::CreationDate:
+    case QuoTaskKey::DueDate:
+    case QuoTaskKey::ThresholdDate:
+        return FieldType::Date;
+    case QuoTaskKey::Unknown:
+        break;
+    }
+    return FieldType::None;
+}
+
+qint64 numberField(const QuoTask &t, QuoTaskKey key)
+{
+    switch (key) {
+    case QuoTaskKey::TaskId: return qint64(t.taskId());
+    case QuoTaskKey::IsBlank: return t.isBlank();
+    case QuoTaskKey::IsCompleted: return t.isCompleted();
+    case QuoTaskKey::IsPrioritized: return t.isPrioritized();
+    case QuoTaskKey::Priority: return t.priority();
+    case QuoTaskKey::HasProjects: return t.hasProjects();
+    case QuoTaskKey::HasContexts: return t.hasContexts();
+    case QuoTaskKey::DueState: return qint64(t.dueState());
+    case QuoTaskKey::ThresholdState: return qint64(t.thresholdState());
+    case QuoTaskKey::IsRecurring: return t.isRecurring();
+    case QuoTaskKey::IsHidden: return t.isHidden();
+    default: return 0;
+    }
+}
+
+std::optional<QDate> dateField(const QuoTask &t, QuoTaskKey key)
+{
+    switch (key) {
+    case QuoTaskKey::CompletionDate: return t.completionDate();
+    case QuoTaskKey::CreationDate: return t.creationDate();
+    case QuoTaskKey::DueDate: return t.dueDate();
+    case QuoTaskKey::ThresholdDate: return t.thresholdDate();
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> textField(const QuoTask &t, QuoTaskKey key)
+{
+    switch (key) {
+    case QuoTaskKey::RawText: return t.rawText();
+    case QuoTaskKey::CompletionDateText: return t.completionDateText();
+    case QuoTaskKey::FullPriorityText: return t.fullPriorityText();
+    case QuoTaskKey::PriorityText: return t.priorityText();
+    case QuoTaskKey::CreationDateText: return t.creationDateText();
+    case QuoTaskKey::DueDateText: return t.dueDateText();
+    case QuoTaskKey::ThresholdDateText: return t.thresholdDateText();
+    case QuoTaskKey::Projects: return t.projects();
+    case QuoTaskKey::Contexts: return t.contexts();
+    case QuoTaskKey::RecurrencePattern: return t.recurrencePattern();
+    default: return std::nullopt;
+    }
+}
+
+bool isAscii(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    const char16_t *end = p + s.size();
+    char16_t acc = 0;
+    for (; p != end; ++p)
+        acc |= *p;
+    return acc < 0x80;
+}
+
+inline char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20) : c;
+}
+
+// `needle` is lower-case ASCII; `hay` is ASCII.
+bool asciiEqualCI(QStringView hay, QStringView needle)
+{
+    if (hay.size() != needle.size())
+        return false;
+    for (qsizetype i = 0; i < hay.size(); ++i) {
+        if (asciiLower(hay[i].unicode()) != needle[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+qsizetype asciiIndexOfCI(QStringView hay, QStringView needle)
+{
+    const qsizetype n = needle.size();
+    const qsizetype last = hay.size() - n;
+    if (n == 0 || last < 0)
+        return -1;
+    const char16_t *h = hay.utf16();
+    const char16_t *nd = needle.utf16();
+    const char16_t first = nd[0];
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (asciiLower(h[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && asciiLower(h[i + j]) == nd[j])
+            ++j;
+        if (j == n)
+            return i;
+    }
+    return -1;
+}
+
+// Folded texts of task lines that are not pure ASCII, keyed by task object and checked against
+// the line, so a changed task recomputes only its own entry.
+struct FoldEntry {
+    QString raw;
+    QString folded[4];
+    bool have[4] = {false, false, false, false};
+};
+
+QHash<const QuoTask *, FoldEntry> &foldCache()
+{
+    thread_local QHash<const QuoTask *, FoldEntry> cache;
+    return cache;
+}
+
+const QString &cachedFoldedRawText(const QuoTask &task, int options)
+{
+    QHash<const QuoTask *, FoldEntry> &cache = foldCache();
+    if (cache.size() > 4'000'000)
+        cache.clear();
+    FoldEntry &e = cache[&task];
+    const QString &raw = task.rawText();
+    if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
+        if (e.raw != raw) {
+            e = FoldEntry();
+        }
+        e.raw = raw;
+    }
+    if (!e.have[options]) {
+        e.folded[options] = QuoPredicate::foldText(raw, options);
+        e.have[options] = true;
+    }
+    return e.folded[options];
+}
+
+bool likeMatch(QStringView text, QStringView pattern)
+{
+    // Iterative wildcard match with backtracking to the last '*'.
+    qsizetype t = 0, p = 0, star = -1, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || (pattern[p] != u'*' && pattern[p] == text[t]))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            mark = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+template <typename T>
+bool compareOrdered(QuoPredicateOperator op, const T &a, const T &b)
+{
+    switch (op) {
+    case QuoPredicateOperator::LessThan: return a < b;
+    case QuoPredicateOperator::LessThanOrEqualTo: return a <= b;
+    case QuoPredicateOperator::GreaterThan: return a > b;
+    case QuoPredicateOperator::GreaterThanOrEqualTo: return a >= b;
+    case QuoPredicateOperator::EqualTo: return a == b;
+    case QuoPredicateOperator::NotEqualTo: return a != b;
+    default: return false;
+    }
+}
+
+QString operatorText(QuoPredicateOperator op)
+{
+    switch (op) {
+    case QuoPredicateOperator::LessThan: return QStringLiteral("<");
+    case QuoPredicateOperator::LessThanOrEqualTo: return QStringLiteral("<=");
+    case QuoPredicateOperator::GreaterThan: return QStringLiteral(">");
+    case QuoPredicateOperator::GreaterThanOrEqualTo: return QStringLiteral(">=");
+    case QuoPredicateOperator::EqualTo: return QStringLiteral("==");
+    case QuoPredicateOperator::NotEqualTo: return QStringLiteral("!=");
+    case QuoPredicateOperator::Matches: return QStringLiteral("MATCHES");
+    case QuoPredicateOperator::Like: return QStringLiteral("LIKE");
+    case QuoPredicateOperator::BeginsWith: return QStringLiteral("BEGINSWITH");
+    case QuoPredicateOperator::EndsWith: return QStringLiteral("ENDSWITH");
+    case QuoPredicateOperator::In: return QStringLiteral("IN");
+    case QuoPredicateOperator::Contains: return QStringLiteral("CONTAINS");
+    }
+    return QStringLiteral("==");
+}
+
+bool isCompound(const QuoPredicate &p)
+{
+    return p.kind() == QuoPredicate::Kind::AllOf || p.kind() == QuoPredicate::Kind::AnyOf;
+}
+
+QString childText(const QuoPredicate &child)
+{
+    const QString text = child.canonicalText();
+    return isCompound(child) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+}
+
+// ---- Parser ----
+
+enum class Tok { End, Ident, String, Number, Arg, Op, LParen, RParen, Comma, Options, Error };
+
+struct Token {
+    Tok type = Tok::End;
+    QString text;      // identifier, string value, operator text, option letters
+    qint64 number = 0;
+    qsizetype pos = 0;
+};
+
+class Parser {
+public:
+    Parser(const QString &text, const QList<qint64> &args) : m_text(text), m_args(args) {}
+
+    QuoPredicateParseResult run()
+    {
+        next();
+        QuoPredicatePtr p = parseOr();
+        if (p && m_tok.type != Tok::End)
+            fail(QStringLiteral("unexpected \"%1\"").arg(tokenDescription()));
+        QuoPredicateParseResult r;
+        if (!m_error.isEmpty()) {
+            r.error = QStringLiteral("%1 at character %2").arg(m_error).arg(m_errorPos + 1);
+            r.errorPosition = m_errorPos;
+            return r;
+        }
+        r.predicate = p;
+        return r;
+    }
+
+private:
+    QString tokenDescription() const
+    {
+        if (m_tok.type == Tok::End)
+            return QStringLiteral("end of text");
+        return m_text.mid(m_tok.pos, qMax<qsizetype>(1, m_pos - m_tok.pos));
+    }
+
+    QuoPredicatePtr fail(const QString &message, qsizetype pos = -1)
+    {
+        if (m_error.isEmpty()) {
+            m_error = message;
+            m_errorPos = pos >= 0 ? pos : m_tok.pos;
+        }
+        return nullptr;
+    }
+
+    bool isWord(const char *word) const
+    {
+        return m_tok.type == Tok::Ident && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    void next()
+    {
+        const QString &s = m_text;
+        while (m_pos < s.size() && s[m_pos].isSpace())
+            ++m_pos;
+        m_tok = Token();
+        m_tok.pos = m_pos;
+        if (m_pos >= s.size())
+            return;
+        const QChar c = s[m_pos];
+        if (c.isLetter() || c == u'_' || c == u'$') {
+            qsizetype e = m_pos + 1;
+            while (e < s.size() && (s[e].isLetterOrNumber() || s[e] == u'_' || s[e] == u'.'))
+                ++e;
+            m_tok.type = Tok::Ident;
+            m_tok.text = s.mid(m_pos, e - m_pos);
+            m_pos = e;
+            return;
+        }
+        if (c.isDigit() || (c == u'-' && m_pos + 1 < s.size() && s[m_pos + 1].isDigit())) {
+            qsizetype e = m_pos + 1;
+            while (e < s.size() && s[e].isDigit())
+                ++e;
+            if (e < s.size() && (s[e] == u'.' || s[e].isLetter())) {
+                m_tok.type = Tok::Error;
+                m_tok.text = QStringLiteral("only whole numbers are allowed");
+                m_pos = e;
+                return;
+            }
+            bool ok = false;
+            m_tok.number = s.mid(m_pos, e - m_pos).toLongLong(&ok);
+            m_tok.type = ok ? Tok::Number : Tok::Error;
+            if (!ok)
+                m_tok.text = QStringLiteral("number out of range");
+            m_pos = e;
+            return;
+        }
+        if (c == u'"' || c == u'\'') {
+            QString value;
+            qsizetype i = m_pos + 1;
+            for (; i < s.size() && s[i] != c; ++i) {
+                if (s[i] == u'\\' && i + 1 < s.size()) {
+                    const QChar e = s[++i];
+                    switch (e.unicode()) {
+                    case u'n': value += QLatin1Char('\n'); break;
+                    case u't': value += QLatin1Char('\t'); break;
+                    case u'r': value += QLatin1Char('\r'); break;
+                    default: value += e;
+                    }
+                } else {
+                    value += s[i];
+                }
+            }
+            if (i >= s.size()) {
+                m_tok.type = Tok::Error;
+                m_tok.text = QStringLiteral("unterminated text constant");
+                m_pos = s.size();
+                return;
+            }
+            m_tok.type = Tok::String;
+            m_tok.text = value;
+            m_pos = i + 1;
+            return;
+        }
+        if (c == u'%') {
+            if (m_pos + 1 < s.size() && (s[m_pos + 1] == u'd' || s[m_pos + 1] == u'i')) {
+                m_tok.type = Tok::Arg;
+                m_pos += 2;
+                return;
+            }
+            m_tok.type = Tok::Error;
+            m_tok.text = QStringLiteral("unsupported format argument");
+            m_pos += 1;
+            return;
+        }
+        if (c == u'(') { m_tok.type = Tok::LParen; ++m_pos; return; }
+        if (c == u')') { m_tok.type = Tok::RParen; ++m_pos; return; }
+        if (c == u',') { m_tok.type = Tok::Comma; ++m_pos; return; }
+        if (c == u'[') {
+            const qsizetype close = s.indexOf(QLatin1Char(']'), m_pos);
+            if (close < 0) {
+                m_tok.type = Tok::Error;
+                m_tok.text = QStringLiteral("unterminated option bracket");
+                m_pos = s.size();
+                return;
+            }
+            m_tok.type = Tok::Options;
+            m_tok.text = s.mid(m_pos + 1, close - m_pos - 1);
+            m_pos = close + 1;
+            return;
+        }
+        static const char *const ops[] = {"==", "!=", "<>", "<=", "=<", ">=", "=>", "&&", "||",
+                                          "<", ">", "=", "!"};
+        for (const char *op : ops) {
+            const QLatin1String o(op);
+            if (QStringView(s).sliced(m_pos).startsWith(o)) {
+                m_tok.type = Tok::Op;
+                m_tok.text = o;
+                m_pos += o.size();
+                return;
+            }
+        }
+        m_tok.type = Tok::Error;
+        m_tok.text = QStringLiteral("unexpected character \"%1\"").arg(c);
+        ++m_pos;
+    }
+
+    bool isAnd() const { return isWord("AND") || (m_tok.type == Tok::Op && m_tok.text == u"&&"); }
+    bool isOr() const { return isWord("OR") || (m_tok.type == Tok::Op && m_tok.text == u"||"); }
+    bool isNot() const { return isWord("NOT") || (m_tok.type == Tok::Op && m_tok.text == u"!"); }
+
+    QuoPredicatePtr parseOr()
+    {
+        QList<QuoPredicatePtr> parts;
+        QuoPredicatePtr first = parseAnd();
+        if (!first)
+            return nullptr;
+        parts.append(first);
+        while (isOr()) {
+            next();
+            QuoPredicatePtr p = parseAnd();
+            if (!p)
+                return nullptr;
+            parts.append(p);
+        }
+        return parts.size() == 1 ? first : QuoPredicate::anyOf(parts);
+    }
+
+    QuoPredicatePtr parseAnd()
+    {
+        QList<QuoPredicatePtr> parts;
+        QuoPredicatePtr first = parseUnary();
+        if (!first)
+            return nullptr;
+        parts.append(first);
+        while (isAnd()) {
+            next();
+            QuoPredicatePtr p = parseUnary();
+            if (!p)
+                return nullptr;
+            parts.append(p);
+        }
+        return parts.size() == 1 ? first : QuoPredicate::allOf(parts);
+    }
+
+    QuoPredicatePtr parseUnary()
+    {
+        if (isNot()) {
+            next();
+            QuoPredicatePtr child = parseUnary();
+            return child ? QuoPredicate::notPredicate(child) : nullptr;
+        }
+        return parsePrimary();
+    }
+
+    QuoPredicatePtr parseGroup()
+    {
+        // At "(": a parenthesised predicate.
+        next();
+        QuoPredicatePtr inner = parseOr();
+        if (!inner)
+            return nullptr;
+        if (m_tok.type != Tok::RParen)
+            return fail(QStringLiteral("expected \")\""));
+        next();
+        return inner;
+    }
+
+    QuoPredicatePtr parsePrimary()
+    {
+        if (m_tok.type == Tok::Error)
+            return fail(m_tok.text);
+        if (m_tok.type == Tok::LParen)
+            return parseGroup();
+        if (isWord("TRUEPREDICATE")) {
+            next();
+            return QuoPredicate::allOf({});
+        }
+        if (isWord("FALSEPREDICATE")) {
+            next();
+            return QuoPredicate::anyOf({});
+        }
+        if (isAnd() || isOr()) {
+            // "AND (x)" / "OR (x)": a compound node with exactly one child.
+            const bool all = isAnd();
+            next();
+            if (m_tok.type != Tok::LParen)
+                return fail(QStringLiteral("expected a condition"));
+            QuoPredicatePtr child = parseGroup();
+            if (!child)
+                return nullptr;
+            return all ? QuoPredicate::allOf({child}) : QuoPredicate::anyOf({child});
+        }
+        return parseComparison();
+    }
+
+    QuoPredicatePtr parseComparison()
+    {
+        if (m_tok.type != Tok::Ident || isReserved(m_tok.text))
+            return fail(m_tok.type == Tok::End ? QStringLiteral("expected a condition, found the end of the text")
+                                               : QStringLiteral("expected a field name"));
+        const QString keyPath = m_tok.text;
+        const qsizetype keyPos = m_tok.pos;
+        const QuoTaskKey key = QuoPredicate::keyForPath(keyPath);
+        if (key == QuoTaskKey::Unknown)
+            return fail(QStringLiteral("unknown field \"%1\"").arg(keyPath), keyPos);
+        next();
+
+        std::optional<QuoPredicateOperator> op;
+        if (m_tok.type == Tok::Op) {
+            const QString &o = m_tok.text;
+            if (o == u"==" || o == u"=") op = QuoPredicateOperator::EqualTo;
+            else if (o == u"!=" || o == u"<>") op = QuoPredicateOperator::NotEqualTo;
+            else if (o == u"<") op = QuoPredicateOperator::LessThan;
+            else if (o == u"<=" || o == u"=<") op = QuoPredicateOperator::LessThanOrEqualTo;
+            else if (o == u">") op = QuoPredicateOperator::GreaterThan;
+            else if (o == u">=" || o == u"=>") op = QuoPredicateOperator::GreaterThanOrEqualTo;
+        } else if (m_tok.type == Tok::Ident) {
+            if (isWord("CONTAINS")) op = QuoPredicateOperator::Contains;
+            else if (isWord("IN")) op = QuoPredicateOperator::In;
+            else if (isWord("BEGINSWITH")) op = QuoPredicateOperator::BeginsWith;
+            else if (isWord("ENDSWITH")) op = QuoPredicateOperator::EndsWith;
+            else if (isWord("LIKE")) op = QuoPredicateOperator::Like;
+            else if (isWord("MATCHES")) op = QuoPredicateOperator::Matches;
+        }
+        if (!op)
+            return fail(QStringLiteral("expected an operator after \"%1\"").arg(keyPath));
+        next();
+
+        int options = 0;
+        if (m_tok.type == Tok::Options) {
+            for (const QChar c : std::as_const(m_tok.text)) {
+                if (c == u'c' || c == u'C')
+                    options |= QuoPredicate::CaseInsensitive;
+                else if (c == u'd' || c == u'D')
+                    options |= QuoPredicate::DiacriticInsensitive;
+                else
+                    return fail(QStringLiteral("unknown option \"%1\"").arg(c));
+            }
+            next();
+        }
+
+        const qsizetype constPos = m_tok.pos;
+        std::optional<QuoPredicateConstant> constant = parseConstant();
+        if (!constant)
+            return nullptr;
+        if (fieldType(key) == FieldType::Date && constant->kind() == QuoPredicateConstant::Kind::Text) {
+            const QDate d = QDate::fromString(constant->textValue(), QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid())
+                return fail(QStringLiteral("\"%1\" is no date of the form yyyy-MM-dd").arg(constant->textValue()), constPos);
+            constant = QuoPredicateConstant::date(d);
+        }
+        return QuoPredicate::comparison(keyPath, *op, *constant, options);
+    }
+
+    std::optional<QuoPredicateConstant> parseConstant()
+    {
+        switch (m_tok.type) {
+        case Tok::String: {
+            const QString v = m_tok.text;
+            next();
+            return QuoPredicateConstant::text(v);
+        }
+        case Tok::Number: {
+            const qint64 v = m_tok.number;
+            next();
+            return QuoPredicateConstant::integer(v);
+        }
+        case Tok::Arg: {
+            if (m_argIndex >= m_args.size()) {
+                fail(QStringLiteral("no value given for %d"));
+                return std::nullopt;
+            }
+            const qint64 v = m_args[m_argIndex++];
+            next();
+            return QuoPredicateConstant::integer(v);
+        }
+        case Tok::Error:
+            fail(m_tok.text);
+            return std::nullopt;
+        case Tok::Ident:
+            if (isWord("TRUE") || isWord("YES")) {
+                next();
+                return QuoPredicateConstant::flag(true);
+            }
+            if (isWord("FALSE") || isWord("NO")) {
+                next();
+                return QuoPredicateConstant::flag(false);
+            }
+            if (isWord("CAST"))
+                return parseCast();
+            break;
+        default:
+            break;
+        }
+        fail(m_tok.type == Tok::End ? QStringLiteral("expected a value, found the end of the text")
+                                    : QStringLiteral("expected a value"));
+        return std::nullopt;
+    }
+
+    std::optional<QuoPredicateConstant> parseCast()
+    {
+        next();
+        if (m_tok.type != Tok::LParen) {
+            fail(QStringLiteral("expected \"(\" after CAST"));
+            return std::nullopt;
+        }
+        next();
+        const Token value = m_tok;
+        if (value.type != Tok::String && value.type != Tok::Number) {
+            fail(QStringLiteral("expected a date text or a number"));
+            return std::nullopt;
+        }
+        next();
+        if (m_tok.type != Tok::Comma) {
+            fail(QStringLiteral("expected \",\""));
+            return std::nullopt;
+        }
+        next();
+        if (m_tok.type != Tok::String || m_tok.text != u"NSDate") {
+            fail(QStringLiteral("expected \"NSDate\""));
+            return std::nullopt;
+        }
+        next();
+        if (m_tok.type != Tok::RParen) {
+            fail(QStringLiteral("expected \")\""));
+            return std::nullopt;
+        }
+        next();
+        QDate date;
+        if (value.type == Tok::String) {
+            date = QDate::fromString(value.text, QStringLiteral("yyyy-MM-dd"));
+        } else {
+            // Seconds since 2001-01-01 00:00:00 UTC, as dates are written by other tools.
+            const QDateTime ref(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+            date = ref.addSecs(value.number).toLocalTime().date();
+        }
+        if (!date.isValid()) {
+            fail(QStringLiteral("\"%1\" is no date of the form yyyy-MM-dd").arg(value.text), value.pos);
+            return std::nullopt;
+        }
+        return QuoPredicateConstant::date(date);
+    }
+
+    static bool isReserved(const QString &word)
+    {
+        static const char *const words[] = {"AND", "OR", "NOT", "CONTAINS", "IN", "BEGINSWITH", "ENDSWITH",
+                                            "LIKE", "MATCHES", "TRUEPREDICATE", "FALSEPREDICATE", "TRUE",
+                                            "FALSE", "YES", "NO", "CAST"};
+        for (const char *w : words) {
+            if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    const QString &m_text;
+    const QList<qint64> &m_args;
+    qsizetype m_argIndex = 0;
+    qsizetype m_pos = 0;
+    Token m_tok;
+    QString m_error;
+    qsizetype m_errorPos = -1;
+};
+
+} // namespace
+
+// ---- QuoPredicateConstant ----
+
+QuoPredicateConstant QuoPredicateConstant::text(const QString &text)
+{
+    QuoPredicateConstant c;
+    c.m_kind = Kind::Text;
+    c.m_text = text;
+    return c;
+}
+
+QuoPredicateConstant QuoPredicateConstant::integer(qint64 value)
+{
+    QuoPredicateConstant c;
+    c.m_kind = Kind::Integer;
+    c.m_number = value;
+    return c;
+}
+
+QuoPredicateConstant QuoPredicateConstant::flag(bool value)
+{
+    QuoPredicateConstant c;
+    c.m_kind = Kind::Flag;
+    c.m_number = value ? 1 : 0;
+    return c;
+}
+
+QuoPredicateConstant QuoPredicateConstant::date(const QDate &date)
+{
+    QuoPredicateConstant c;
+    c.m_kind = Kind::Date;
+    c.m_date = date;
+    return c;
+}
+
+QString QuoPredicateConstant::canonicalText() const
+{
+    switch (m_kind) {
+    case Kind::Text: {
+        QString out = QStringLiteral("\"");
+        for (const QChar ch : m_text) {
+            switch (ch.unicode()) {
+            case u'"': out += QLatin1String("\\\""); break;
+            case u'\\': out += QLatin1String("\\\\"); break;
+            case u'\n': out += QLatin1String("\\n"); break;
+            case u'\t': out += QLatin1String("\\t"); break;
+            case u'\r': out += QLatin1String("\\r"); break;
+            default: out += ch;
+            }
+        }
+        out += QLatin1Char('"');
+        return out;
+    }
+    case Kind::Integer:
+        return QString::number(m_number);
+    case Kind::Flag:
+        return m_number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Kind::Date:
+        return QStringLiteral("CAST(\"%1\", \"NSDate\")").arg(m_date.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    return QString();
+}
+
+// ---- QuoPredicate ----
+
+QuoPredicate::QuoPredicate(Private d)
+    : m_kind(d.kind)
+    , m_keyPath(std::move(d.keyPath))
+    , m_key(keyForPath(m_keyPath))
+    , m_op(d.op)
+    , m_constant(std::move(d.constant))
+    , m_options(d.options & (CaseInsensitive | DiacriticInsensitive))
+    , m_children(std::move(d.children))
+{
+    if (m_kind != Kind::Comparison || m_constant.kind() != QuoPredicateConstant::Kind::Text)
+        return;
+    m_needle = foldText(m_constant.textValue(), m_options);
+    m_needleIsAscii = isAscii(m_needle);
+    if (m_op == QuoPredicateOperator::Matches) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString pattern(reinterpret_cast<const UChar *>(m_constant.textValue().utf16()),
+                                         int32_t(m_constant.textValue().size()));
+        uint32_t flags = (m_options & CaseInsensitive) ? UREGEX_CASE_INSENSITIVE : 0;
+        std::shared_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(pattern, flags, status));
+        if (U_SUCCESS(status))
+            m_regex = compiled;
+    }
+}
+
+QuoPredicate::~QuoPredicate() = default;
+
+QuoPredicatePtr QuoPredicate::comparison(const QString &keyPath, QuoPredicateOperator op,
+                                         const QuoPredicateConstant &constant, int options)
+{
+    return std::make_shared<const QuoPredicate>(Private{Kind::Comparison, keyPath, op, constant, options, {}});
+}
+
+QuoPredicatePtr QuoPredicate::allOf(const QList<QuoPredicatePtr> &children)
+{
+    return std::make_shared<const QuoPredicate>(Private{Kind::AllOf, {}, {}, {}, 0, children});
+}
+
+QuoPredicatePtr QuoPredicate::anyOf(const QList<QuoPredicatePtr> &children)
+{
+    return std::make_shared<const QuoPredicate>(Private{Kind::AnyOf, {}, {}, {}, 0, children});
+}
+
+QuoPredicatePtr QuoPredicate::notPredicate(const QuoPredicatePtr &child)
+{
+    return std::make_shared<const QuoPredicate>(Private{Kind::Not, {}, {}, {}, 0, {child}});
+}
+
+QuoPredicateParseResult QuoPredicate::parse(const QString &text, const QList<qint64> &arguments)
+{
+    return Parser(text, arguments).run();
+}
+
+QuoTaskKey QuoPredicate::keyForPath(const QString &keyPath)
+{
+    for (const KeyName &k : kKeyNames) {
+        if (keyPath == QLatin1String(k.name))
+            return k.key;
+    }
+    return QuoTaskKey::Unknown;
+}
+
+QStringList QuoPredicate::knownKeyPaths()
+{
+    QStringList names;
+    for (const KeyName &k : kKeyNames)
+        names.append(QLatin1String(k.name));
+    return names;
+}
+
+QString QuoPredicate::canonicalText() const
+{
+    switch (m_kind) {
+    case Kind::Comparison: {
+        QString opText = operatorText(m_op);
+        if (m_options) {
+            opText += QLatin1Char('[');
+            if (m_options & CaseInsensitive)
+                opText += QLatin1Char('c');
+            if (m_options & DiacriticInsensitive)
+                opText += QLatin1Char('d');
+            opText += QLatin1Char(']');
+        }
+        return m_keyPath + QLatin1Char(' ') + opText + QLatin1Char(' ') + m_constant.canonicalText();
+    }
+    case Kind::Not:
+        return QStringLiteral("NOT ") + (m_children.isEmpty() ? QStringLiteral("FALSEPREDICATE") : childText(*m_children.front()));
+    case Kind::AllOf:
+    case Kind::AnyOf: {
+        const bool all = m_kind == Kind::AllOf;
+        if (m_children.isEmpty())
+            return all ? QStringLiteral("TRUEPREDICATE") : QStringLiteral("FALSEPREDICATE");
+        if (m_children.size() == 1)
+            return (all ? QStringLiteral("AND (") : QStringLiteral("OR (")) + childText(*m_children.front()) + QLatin1Char(')');
+        QStringList parts;
+        parts.reserve(m_children.size());
+        for (const QuoPredicatePtr &c : m_children)
+            parts.append(childText(*c));
+        return parts.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+    }
+    }
+    return QString();
+}
+
+bool QuoPredicate::isEqual(const QuoPredicate &other) const
+{
+    if (m_kind != other.m_kind || m_children.size() != other.m_children.size())
+        return false;
+    if (m_kind == Kind::Comparison
+        && (m_keyPath != other.m_keyPath || m_op != other.m_op || m_options != other.m_options
+            || !(m_constant == other.m_constant)))
+        return false;
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        if (!m_children[i]->isEqual(*other.m_children[i]))
+            return false;
+    }
+    return true;
+}
+
+bool QuoPredicate::evaluate(const QuoTask &task) const
+{
+    switch (m_kind) {
+    case Kind::Comparison:
+        return evaluateComparison(task);
+    case Kind::AllOf:
+        for (const QuoPredicatePtr &c : m_children) {
+            if (!c->evaluate(task))
+                return false;
+        }
+        return true;
+    case Kind::AnyOf:
+        for (const QuoPredicatePtr &c : m_children) {
+            if (c->evaluate(task))
+                return true;
+        }
+        return false;
+    case Kind::Not:
+        return m_children.isEmpty() ? true : !m_children.front()->evaluate(task);
+    }
+    return false;
+}
+
+bool QuoPredicate::evaluateComparison(const QuoTask &task) const
+{
+    const bool notEqual = m_op == QuoPredicateOperator::NotEqualTo;
+    switch (fieldType(m_key)) {
+    case FieldType::Number: {
+        if (m_constant.kind() != QuoPredicateConstant::Kind::Integer && m_constant.kind() != QuoPredicateConstant::Kind::Flag)
+            return notEqual;
+        return compareOrdered(m_op, numberField(task, m_key), m_constant.integerValue());
+    }
+    case FieldType::Date: {
+        const std::optional<QDate> d = dateField(task, m_key);
+        if (!d || m_constant.kind() != QuoPredicateConstant::Kind::Date)
+            return notEqual;
+        return compareOrdered(m_op, *d, m_constant.dateValue());
+    }
+    case FieldType::Text: {
+        if (m_constant.kind() != QuoPredicateConstant::Kind::Text)
+            return notEqual;
+        if (m_key == QuoTaskKey::RawText)
+            return compareText(task, task.rawText());
+        const std::optional<QString> v = textField(task, m_key);
+        if (!v)
+            return notEqual;
+        return compareText(task, *v);
+    }
+    case FieldType::None:
+        break;
+    }
+    return false;
+}
+
+bool QuoPredicate::compareText(const QuoTask &task, QStringView value) const
+{
+    const QStringView needle = m_needle;
+    int foldOptions = m_options;
+    // ASCII text is compared without building a folded copy where it can be.
+    if (foldOptions && isAscii(value)) {
+        if (!(foldOptions & CaseInsensitive)) {
+            foldOptions = 0;   // only the diacritic option: ASCII text has no marks to strip
+        } else if (m_needleIsAscii) {
+            switch (m_op) {
+            case QuoPredicateOperator::Contains:
+                return asciiIndexOfCI(value, needle) >= 0;
+            case QuoPredicateOperator::EqualTo:
+                return asciiEqualCI(value, needle);
+            case QuoPredicateOperator::NotEqualTo:
+                return !asciiEqualCI(value, needle);
+            case QuoPredicateOperator::BeginsWith:
+                return !needle.isEmpty() && value.size() >= needle.size() && asciiEqualCI(value.first(needle.size()), needle);
+            case QuoPredicateOperator::EndsWith:
+                return !needle.isEmpty() && value.size() >= needle.size() && asciiEqualCI(value.last(needle.size()), needle);
+            default:
+                break;
+            }
+        }
+    }
+    QString storage;
+    QStringView hay = value;
+    if (foldOptions) {
+        if (m_key == QuoTaskKey::RawText && value.utf16() == reinterpret_cast<const char16_t *>(task.rawText().utf16()) && !isAscii(value)) {
+            hay = cachedFoldedRawText(task, foldOptions);
+        } else {
+            storage = foldText(value, foldOptions);
+            hay = storage;
+        }
+    }
+    switch (m_op) {
+    case QuoPredicateOperator::Contains:
+        return !needle.isEmpty() && hay.indexOf(needle) >= 0;
+    case QuoPredicateOperator::In:
+        return !hay.isEmpty() && needle.indexOf(hay) >= 0;
+    case QuoPredicateOperator::BeginsWith:
+        return !needle.isEmpty() && hay.startsWith(needle);
+    case QuoPredicateOperator::EndsWith:
+        return !needle.isEmpty() && hay.endsWith(needle);
+    case QuoPredicateOperator::Like:
+        return likeMatch(hay, needle);
+    case QuoPredicateOperator::Matches: {
+        if (!m_regex)
+            return false;
+        auto *pattern = static_cast<icu::RegexPattern *>(m_regex.get());
+        UErrorCode status = U_ZERO_ERROR;
+        // Diacritic folding applies to the text; case is the pattern's own flag.
+        const QString subject = (m_options & DiacriticInsensitive) ? foldText(value, DiacriticInsensitive) : value.toString();
+        const icu::UnicodeString u(reinterpret_cast<const UChar *>(subject.utf16()), int32_t(subject.size()));
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(u, status));
+        if (U_FAILURE(status))
+            return false;
+        const bool matched = m->matches(status);
+        return U_SUCCESS(status) && matched;
+    }
+    default: {
+        const int c = hay.compare(needle);
+        return compareOrdered(m_op, c, 0);
+    }
+    }
+}
+
+QString QuoPredicate::foldText(QStringView text, int options)
+{
+    if (!(options & (CaseInsensitive | DiacriticInsensitive)))
+        return text.toString();
+    if (isAscii(text)) {
+        if (!(options & CaseInsensitive))
+            return text.toString();
+        QString out(text.size(), Qt::Uninitialized);
+        char16_t *o = reinterpret_cast<char16_t *>(out.data());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            o[i] = asciiLower(text[i].unicode());
+        return out;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    if (options & DiacriticInsensitive) {
+        const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+        if (U_SUCCESS(status)) {
+            icu::UnicodeString decomposed = nfd->normalize(u, status);
+            if (U_SUCCESS(status)) {
+                icu::UnicodeString stripped;
+                for (int32_t i = 0; i < decomposed.length();) {
+                    const UChar32 c = decomposed.char32At(i);
+                    if (u_charType(c) != U_NON_SPACING_MARK)
+                        stripped.append(c);
+                    i += U16_LENGTH(c);
+                }
+                u = stripped;
+            }
+        }
+    }
+    if (options & CaseInsensitive)
+        u.foldCase();
+    status = U_ZERO_ERROR;
+    // Composed form on both sides, so canonically equivalent texts compare equal.
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString composed = nfc->normalize(u, status);
+        if (U_SUCCESS(status))
+            u = composed;
+    }
+    return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+}
+
+void QuoPredicate::clearCaches()
+{
+    foldCache().clear();
+}

@@ -1,0 +1,102 @@
+#include "listviews/QuoDocumentStatusBarText.h"
+
+#include "app/QuoUserDefaults.h"
+#include "listviews/QuoTasklistMetadata.h"
+#include "listviews/QuoTaskSorting.h"
+
+#include <QCoreApplication>
+
+QuoDocumentStatusBarText::QuoDocumentStatusBarText(const QuoDocument *document, const QString &format)
+    : m_document(document), m_format(format)
+{
+}
+
+QuoDocumentStatusBarText::QuoDocumentStatusBarText(const QuoStatusBarValues &values, const QString &format)
+    : m_values(values), m_format(format)
+{
+}
+
+const QStringList &QuoDocumentStatusBarText::availableTags()
+{
+    static const QStringList tags = {
+        QStringLiteral("{All Tasks}"), QStringLiteral("{All Completed}"), QStringLiteral("{All Incomplete}"),
+        QStringLiteral("{All Due Today}"), QStringLiteral("{All Overdue}"), QStringLiteral("{All Not Due}"),
+        QStringLiteral("{All No Due Date}"), QStringLiteral("{All Priorities}"), QStringLiteral("{All Projects}"),
+        QStringLiteral("{All Contexts}"), QStringLiteral("{Shown Tasks}"), QStringLiteral("{Shown Completed}"),
+        QStringLiteral("{Shown Incomplete}"), QStringLiteral("{Shown Due Today}"), QStringLiteral("{Shown Overdue}"),
+        QStringLiteral("{Shown Not Due}"), QStringLiteral("{Shown No Due Date}"), QStringLiteral("{Shown Priorities}"),
+        QStringLiteral("{Shown Projects}"), QStringLiteral("{Shown Contexts}"), QStringLiteral("{Filter Preset}"),
+        QStringLiteral("{Sort Preset}"), QStringLiteral("{Sort Name}"), QStringLiteral("{Selected}"),
+        QStringLiteral("{Hide Future Tasks}"), QStringLiteral("{Hide Hidden Tasks}"),
+    };
+    return tags;
+}
+
+QString QuoDocumentStatusBarText::defaultFormat()
+{
+    return QStringLiteral("Filter #: {Filter Preset} | Sort: {Sort Name} | Tasks: {Shown Tasks} of {All Tasks} | "
+                          "Incomplete: {Shown Incomplete} | Due Today: {Shown Due Today} | "
+                          "Overdue: {Shown Overdue} | Hide Future Tasks: {Hide Future Tasks}");
+}
+
+QString QuoDocumentStatusBarText::sortName(quint64 sortType)
+{
+    return QuoTaskSorting::sortTypeName(sortType);
+}
+
+static QString yesNo(bool on)
+{
+    return on ? QCoreApplication::translate("QuoDocumentStatusBarText", "Yes")
+              : QCoreApplication::translate("QuoDocumentStatusBarText", "No");
+}
+
+QString QuoDocumentStatusBarText::hideFutureTasks() const
+{
+    return yesNo(QuoUserDefaults::standard().boolForKey(QStringLiteral("hideFutureTasks")));
+}
+
+QString QuoDocumentStatusBarText::hideHiddenTasks() const
+{
+    return yesNo(QuoUserDefaults::standard().boolForKey(QStringLiteral("hideHiddenTasks")));
+}
+
+QList<std::pair<QString, QVariant>> QuoDocumentStatusBarText::documentMetadata() const
+{
+    const QuoStatusBarValues v = values();
+    static const QuoTasklistMetadata empty;
+    const QuoTasklistMetadata &all = v.allTasks ? *v.allTasks : empty;
+    const QuoTasklistMetadata &shown = v.shownTasks ? *v.shownTasks : empty;
+    const QStringList &tags = availableTags();
+    const QList<QVariant> vals = {
+        all.allTaskCount(), all.completedTaskCount(), all.incompleteTaskCount(), all.dueTodayTaskCount(),
+        all.overdueTaskCount(), all.notDueTaskCount(), all.noDueDateTaskCount(), all.prioritiesCount(),
+        all.projectsCount(), all.contextsCount(),
+        shown.allTaskCount(), shown.completedTaskCount(), shown.incompleteTaskCount(), shown.dueTodayTaskCount(),
+        shown.overdueTaskCount(), shown.notDueTaskCount(), shown.noDueDateTaskCount(), shown.prioritiesCount(),
+        shown.projectsCount(), shown.contextsCount(),
+        QVariant::fromValue(v.filterPreset), QVariant::fromValue(v.sortType), sortName(v.sortType),
+        QVariant::fromValue(v.selected), hideFutureTasks(), hideHiddenTasks(),
+    };
+    QList<std::pair<QString, QVariant>> map;
+    map.reserve(tags.size());
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        map.append({tags[i], vals[i]});
+    return map;
+}
+
+QString QuoDocumentStatusBarText::statusBarText() const
+{
+    QString text = m_format;
+    if (!text.contains(QLatin1Char('{')))
+        return text;
+    for (const auto &[tag, value] : documentMetadata()) {
+        if (text.contains(tag, Qt::CaseInsensitive))
+            text.replace(tag, value.toString(), Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+QuoStatusBarValues QuoDocumentStatusBarText::values() const
+{
+    return m_values;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Fills a status bar format: every tag in braces, such as "{Shown Tasks}", compared without
+// regard to case, is replaced by its value. Text outside tags and unknown tags stay as typed.
+// A short-lived object made for one rebuild; it reads the settings at each call.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <utility>
+
+class QuoDocument;
+class QuoTasklistMetadata;
+
+// The values of one window that the tags stand for.
+struct QuoStatusBarValues {
+    const QuoTasklistMetadata *allTasks = nullptr;     // all tasks of the document
+    const QuoTasklistMetadata *shownTasks = nullptr;   // the tasks the window shows
+    quint64 filterPreset = 0;
+    quint64 sortType = 0;
+    qint64 selected = 0;
+};
+
+class QuoDocumentStatusBarText {
+public:
+    // The document must outlive the object; its metadata objects are read at statusBarText().
+    QuoDocumentStatusBarText(const QuoDocument *document, const QString &format);
+    QuoDocumentStatusBarText(const QuoStatusBarValues &values, const QString &format);
+
+    // Each of the 26 tags with its value: a number, or a text for the sort name and yes/no.
+    QList<std::pair<QString, QVariant>> documentMetadata() const;
+    // The localized "Yes" or "No" for the setting.
+    QString hideFutureTasks() const;
+    QString hideHiddenTasks() const;
+    QString statusBarText() const;
+
+    static const QStringList &availableTags();
+    static QString defaultFormat();
+    // "File" .. "Alphabetical" for 0 to 8; a type above 8 orders like "File" and is named so.
+    static QString sortName(quint64 sortType);
+
+    const QuoDocument *document() const { return m_document; }
+    void setDocument(const QuoDocument *document) { m_document = document; }
+    const QString &format() const { return m_format; }
+    void setFormat(const QString &format) { m_format = format; }
+
+private:
+    QuoStatusBarValues values() const;
+
+    const QuoDocument *m_document = nullptr;
+    QuoStatusBarValues m_values;
+    QString m_format;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The nine orderings of a window's task list (sort types 0 to 8) and a sorter that caches the
+// collation keys of its text keys.
+//
+// Text keys (projects, contexts, rawText) compare by ICU collation of the user's locale at
+// secondary strength: case is ignored, accents are not. The sort is stable: tasks that tie on
+// every key keep their order in the input.
+
+#include "model/QuoTask.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QuoTaskSorting {
+public:
+    static constexpr quint64 sortTypeCount = 9;
+    // "File", "Priority", ..., "Alphabetical"; a type above 8 is named "File", as it orders so.
+    static QString sortTypeName(quint64 sortType);
+    // A number 0 to 8 or a name, compared without case and spaces ("duedate", "Due Date").
+    static std::optional<quint64> sortTypeFromText(const QString &text);
+};
+
+class QuoTaskSorter {
+public:
+    QuoTaskSorter();
+    ~QuoTaskSorter();
+    QuoTaskSorter(const QuoTaskSorter &) = delete;
+    QuoTaskSorter &operator=(const QuoTaskSorter &) = delete;
+
+    // Sorts the tasks by the type's keys; a type above 8 sorts like 0. Null entries go last.
+    void sort(QList<QuoTaskPtr> &tasks, quint64 sortType);
+    // <0, 0 or >0 as a orders before, with or after b under the sort type.
+    int compare(const QuoTask &a, const QuoTask &b, quint64 sortType);
+
+    // Number of collation keys computed so far (the cache keeps the others).
+    qint64 collationKeysComputed() const { return m_keysComputed; }
+    void clearCache() { m_cache.clear(); }
+
+private:
+    struct CacheEntry;
+    const QByteArray &collationKey(const QuoTask &task, int which);
+
+    QHash<const QuoTask *, std::shared_ptr<CacheEntry>> m_cache;
+    qint64 m_keysComputed = 0;
+    struct CollatorHolder;
+    std::unique_ptr<CollatorHolder> m_collator;
+};

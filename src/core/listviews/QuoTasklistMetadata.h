@@ -1,0 +1,74 @@
+#pragma once
+// Counts, sets and sorted name lists over an array of tasks. Rebuilt from scratch by
+// updateMetadataFromTaskArray(); never updated incrementally. Each update makes new sets, maps
+// and lists, so a holder of an earlier list keeps the list of that time.
+
+#include "model/QuoTask.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QuoTasklistMetadata {
+public:
+    QuoTasklistMetadata();
+
+    void updateMetadataFromTaskArray(const QList<QuoTaskPtr> &tasks);
+    void updateMetadataFromTaskArray(const QList<QuoTask> &tasks);
+    // Every count 0, the sets, maps and lists empty.
+    void initialize();
+    // Adds 1 to the count of each text of the array (a text twice counts twice).
+    static void incrementCountsInDictionary(QHash<QString, qint64> &counts, const QStringList &texts);
+
+    // The sorted lists joined by "\n" (none at the end).
+    QString projects() const { return m_projectsArray.join(QLatin1Char('\n')); }
+    QString contexts() const { return m_contextsArray.join(QLatin1Char('\n')); }
+
+    const QSet<QString> &projectsSet() const { return m_projectsSet; }
+    const QSet<QString> &contextsSet() const { return m_contextsSet; }
+    const QSet<QString> &prioritiesSet() const { return m_prioritiesSet; }
+    const QStringList &contextsArray() const { return m_contextsArray; }
+    const QStringList &projectsArray() const { return m_projectsArray; }
+    const QStringList &prioritiesArray() const { return m_prioritiesArray; }
+    const QHash<QString, qint64> &projectTaskCounts() const { return m_projectTaskCounts; }
+    const QHash<QString, qint64> &contextTaskCounts() const { return m_contextTaskCounts; }
+    const QHash<QString, qint64> &priorityTaskCounts() const { return m_priorityTaskCounts; }
+    qint64 allTaskCount() const { return m_allTaskCount; }
+    qint64 completedTaskCount() const { return m_completedTaskCount; }
+    qint64 incompleteTaskCount() const { return m_incompleteTaskCount; }
+    qint64 dueTodayTaskCount() const { return m_dueTodayTaskCount; }
+    qint64 overdueTaskCount() const { return m_overdueTaskCount; }
+    qint64 notDueTaskCount() const { return m_notDueTaskCount; }
+    qint64 noDueDateTaskCount() const { return m_noDueDateTaskCount; }
+    qint64 projectsCount() const { return m_projectsCount; }
+    qint64 contextsCount() const { return m_contextsCount; }
+    qint64 prioritiesCount() const { return m_prioritiesCount; }
+    qint64 hiddenCount() const { return m_hiddenCount; }
+
+private:
+    void addTask(const QuoTask &task);
+    void finish();
+
+    QSet<QString> m_projectsSet;
+    QSet<QString> m_contextsSet;
+    QSet<QString> m_prioritiesSet;
+    QStringList m_contextsArray;
+    QStringList m_projectsArray;
+    QStringList m_prioritiesArray;
+    QHash<QString, qint64> m_projectTaskCounts;
+    QHash<QString, qint64> m_contextTaskCounts;
+    QHash<QString, qint64> m_priorityTaskCounts;
+    qint64 m_allTaskCount = 0;
+    qint64 m_completedTaskCount = 0;
+    qint64 m_incompleteTaskCount = 0;
+    qint64 m_dueTodayTaskCount = 0;
+    qint64 m_overdueTaskCount = 0;
+    qint64 m_notDueTaskCount = 0;
+    qint64 m_noDueDateTaskCount = 0;
+    qint64 m_projectsCount = 0;
+    qint64 m_contextsCount = 0;
+    qint64 m_prioritiesCount = 0;
+    qint64 m_hiddenCount = 0;
+};
