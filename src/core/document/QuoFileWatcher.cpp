@@ -1,16 +1,134 @@
 #include "document/QuoFileWatcher.h"
 
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 
-// Placeholder bodies; replaced by the real implementation in the next commit.
-QuoFileWatcher::QuoFileWatcher(QObject *parent) : QObject(parent) {}
+namespace {
+constexpr int maxBurstMs = 2000;       // a longer burst is announced without waiting for quiet
+constexpr int maxUnstableRounds = 20;  // settle rounds spent waiting for size/mtime to hold still
+}
+
+QuoFileWatcher::QuoFileWatcher(QObject *parent)
+    : QObject(parent), m_watcher(new QFileSystemWatcher(this))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &QuoFileWatcher::settle);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString &changedPath) {
+        if (changedPath == m_path)
+            onFileNotice();
+    });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &changedPath) {
+        if (changedPath == m_folder)
+            onFolderNotice();
+    });
+}
+
 QuoFileWatcher::~QuoFileWatcher() = default;
-void QuoFileWatcher::setPath(const QString &path) { m_path = path; }
-void QuoFileWatcher::setSettleInterval(int ms) { m_settleMs = ms; }
-void QuoFileWatcher::suspend() { ++m_suspendCount; }
-void QuoFileWatcher::resume() { --m_suspendCount; }
-void QuoFileWatcher::onFileNotice() {}
-void QuoFileWatcher::onFolderNotice() {}
-void QuoFileWatcher::noteChange() {}
-void QuoFileWatcher::settle() {}
-void QuoFileWatcher::rearm() {}
+
+void QuoFileWatcher::setPath(const QString &path)
+{
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_timer.stop();
+    m_pending = false;
+    m_unstableRounds = 0;
+    m_watchedInode = 0;
+    if (path.isEmpty()) {
+        m_path.clear();
+        m_folder.clear();
+        m_knownStatus = m_lastStatus = {};
+        return;
+    }
+    const QFileInfo info(path);
+    m_path = info.absoluteFilePath();
+    m_folder = info.absolutePath();
+    m_knownStatus = m_lastStatus = QuoFileFingerprint::statusOf(m_path);
+    rearm();
+}
+
+void QuoFileWatcher::setSettleInterval(int ms)
+{
+    m_settleMs = std::max(ms, 1);
+}
+
+void QuoFileWatcher::suspend()
+{
+    ++m_suspendCount;
+}
+
+void QuoFileWatcher::resume()
+{
+    Q_ASSERT(m_suspendCount > 0);
+    if (m_suspendCount == 0 || --m_suspendCount > 0)
+        return;
+    // The save that suspended us may have replaced the file: watch the new one.
+    rearm();
+    if (m_pending)
+        m_timer.start(m_settleMs);
+}
+
+void QuoFileWatcher::rearm()
+{
+    if (m_path.isEmpty())
+        return;
+    // A file replaced by a rename keeps its old inode watched as long as someone holds it open,
+    // and inotify drops the watch of a deleted inode: compare inodes rather than trusting files().
+    const QuoFileFingerprint now = QuoFileFingerprint::statusOf(m_path);
+    const bool watching = m_watcher->files().contains(m_path);
+    if (watching && (!now.exists || now.inode != m_watchedInode)) {
+        m_watcher->removePath(m_path);
+        m_watchedInode = 0;
+    }
+    if (now.exists && !m_watcher->files().contains(m_path) && m_watcher->addPath(m_path))
+        m_watchedInode = now.inode;
+    if (!m_watcher->directories().contains(m_folder) && QFileInfo(m_folder).isDir())
+        m_watcher->addPath(m_folder);
+}
+
+void QuoFileWatcher::onFileNotice()
+{
+    rearm();
+    noteChange();
+}
+
+void QuoFileWatcher::onFolderNotice()
+{
+    rearm();
+    // The folder reports every file created, removed or renamed in it; only a change of our
+    // file's status counts.
+    const QuoFileFingerprint now = QuoFileFingerprint::statusOf(m_path);
+    if (now != (m_pending ? m_lastStatus : m_knownStatus))
+        noteChange();
+}
+
+void QuoFileWatcher::noteChange()
+{
+    if (!m_pending) {
+        m_pending = true;
+        m_unstableRounds = 0;
+        m_burst.start();
+    }
+    m_lastStatus = QuoFileFingerprint::statusOf(m_path);
+    if (!m_timer.isActive() || m_burst.elapsed() < maxBurstMs)
+        m_timer.start(m_settleMs);
+}
+
+void QuoFileWatcher::settle()
+{
+    if (!m_pending || isSuspended())
+        return;  // resume() restarts the timer
+    const QuoFileFingerprint now = QuoFileFingerprint::statusOf(m_path);
+    if (now != m_lastStatus && m_unstableRounds < maxUnstableRounds) {
+        // Still being written without a notice reaching us (or between notices): wait for quiet.
+        m_lastStatus = now;
+        ++m_unstableRounds;
+        m_timer.start(m_settleMs);
+        return;
+    }
+    m_pending = false;
+    m_unstableRounds = 0;
+    m_knownStatus = now;
+    rearm();
+    emit changed();
+}

@@ -3,6 +3,7 @@
 
 #include "document/QuoFileFingerprint.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -14,7 +15,10 @@ class QFileSystemWatcher;
 // editors and by QuoFileIO do), and after it was deleted and created again.
 // Notices arriving in a burst are collected: changed() is emitted once no notice has arrived for
 // settleInterval() ms and the file's size and modification time have stayed the same meanwhile.
-// changed() only says that the file may differ; the receiver compares fingerprints or contents.
+// A burst that goes on for longer than two seconds (a program writing continuously) is announced
+// anyway, so a change is never held back for good.
+// changed() only says that the file may differ: it also follows the document's own saves (their
+// notices arrive after the save), so the receiver compares fingerprints or contents.
 class QuoFileWatcher : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +81,8 @@ private:
     int m_suspendCount = 0;
     bool m_pending = false;
     int m_unstableRounds = 0;
+    quint64 m_watchedInode = 0;        // inode of the file the watch was added on
+    QElapsedTimer m_burst;             // since the first notice of the pending burst
     QuoFileFingerprint m_lastStatus;   // status when the last notice arrived
     QuoFileFingerprint m_knownStatus;  // status when changed() was last emitted / setPath
 };

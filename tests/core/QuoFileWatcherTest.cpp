@@ -1,0 +1,202 @@
+#include "document/QuoFileWatcher.h"
+
+#include "document/QuoFileIO.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using QuoTestSupport::readAll;
+using QuoTestSupport::writeAll;
+
+namespace {
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct FileWatcherTest : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "QuoFileWatcherTest";
+            static char *argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("todo.txt"));
+        ASSERT_TRUE(writeAll(path, "start\n"));
+        watcher.setPath(path);
+        QObject::connect(&watcher, &QuoFileWatcher::changed, [this] {
+            // What a reload would read at this moment.
+            seen.append(readAll(path));
+        });
+    }
+
+    // Runs the event loop for `ms` milliseconds.
+    static void spin(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            sleepMs(2);
+        }
+    }
+
+    // Runs `writer` on another thread while this thread serves the event loop; then waits until
+    // the watcher has been quiet for a while. Returns the number of changed() signals.
+    qsizetype runWriter(const std::function<void()> &writer)
+    {
+        const qsizetype before = seen.size();
+        std::atomic<bool> done = false;
+        std::thread thread([&] {
+            writer();
+            done = true;
+        });
+        while (!done)
+            spin(5);
+        thread.join();
+        // Quiet time: settle interval plus room for a loaded machine.
+        qsizetype last = -1;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000
+               && (last != seen.size() || watcher.hasPendingChange() || (seen.size() == before && t.elapsed() < 1500))) {
+            last = seen.size();
+            spin(300);
+        }
+        return seen.size() - before;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QuoFileWatcher watcher;
+    QList<QByteArray> seen;
+};
+
+} // namespace
+
+TEST_F(FileWatcherTest, EveryKindOfWriteIsAnnouncedOnceSettledAndTheWatchSurvives)
+{
+    const QString temp = dir.filePath(QStringLiteral("other-editor.tmp"));
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path, const QByteArray &content)> write;
+        int maxSignals;
+    } cases[] = {
+        {"append",
+         [](const QString &p, const QByteArray &c) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(c.mid(readAll(p).size()));
+         },
+         1},
+        {"rewrite in place", [](const QString &p, const QByteArray &c) { writeAll(p, c); }, 1},
+        {"rename over",
+         [&](const QString &p, const QByteArray &c) {
+             writeAll(temp, c);
+             ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(p).constData());
+         },
+         1},
+        {"our own atomic save",
+         [](const QString &p, const QByteArray &c) { ASSERT_TRUE(QuoFileIO::writeFileAtomically(p, c).ok); }, 1},
+        {"delete, then create again",
+         [](const QString &p, const QByteArray &c) {
+             QFile::remove(p);
+             sleepMs(40);
+             writeAll(p, c);
+         },
+         2},
+        {"truncate, then write slowly",
+         [](const QString &p, const QByteArray &c) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             for (qsizetype i = 0; i < c.size(); i += c.size() / 8 + 1) {
+                 f.write(c.mid(i, c.size() / 8 + 1));
+                 f.flush();
+                 sleepMs(30);
+             }
+         },
+         1},
+        {"50 writes in 200 ms",
+         [&](const QString &p, const QByteArray &c) {
+             for (int i = 0; i < 50; ++i) {
+                 const QByteArray bytes = i == 49 ? c : c.left(i * 7 % (c.size() + 1));
+                 if (i % 2) {
+                     writeAll(p, bytes);
+                 } else {
+                     writeAll(temp, bytes);
+                     ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(p).constData());
+                 }
+                 sleepMs(4);
+             }
+         },
+         2},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each round adds lines to what is there, so appending makes sense too.
+        QByteArray content = readAll(path);
+        for (int i = 0; i <= round; ++i)
+            content += "(A) task " + QByteArray::number(i) + " of round " + QByteArray::number(round) + "\n";
+        ++round;
+        const qsizetype announced = runWriter([&] { c.write(path, content); });
+        EXPECT_GE(announced, 1);
+        EXPECT_LE(announced, c.maxSignals);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), content);  // complete at the moment it was announced
+    }
+}
+
+TEST_F(FileWatcherTest, OtherFilesInTheFolderAndSuspensionsHoldBackTheSignal)
+{
+    EXPECT_EQ(runWriter([&] {
+                  writeAll(dir.filePath(QStringLiteral("other.txt")), "x\n");
+                  QFile::remove(dir.filePath(QStringLiteral("other.txt")));
+              }),
+              0);
+
+    {
+        QuoFileWatcher::Suspension guard(&watcher);
+        EXPECT_TRUE(watcher.isSuspended());
+        ASSERT_TRUE(QuoFileIO::writeFileAtomically(path, "saved while suspended\n").ok);
+        spin(500);
+        EXPECT_TRUE(seen.isEmpty());
+    }
+    EXPECT_FALSE(watcher.isSuspended());
+    spin(500);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.last(), "saved while suspended\n");
+    // Still watching the file that replaced the old one.
+    EXPECT_EQ(runWriter([&] { writeAll(path, "after\n"); }), 1);
+
+    // Deleted for good: announced, and announced again when it comes back later.
+    EXPECT_EQ(runWriter([&] { QFile::remove(path); }), 1);
+    EXPECT_EQ(seen.last(), QByteArray());
+    EXPECT_EQ(runWriter([&] { writeAll(path, "back\n"); }), 1);
+    EXPECT_EQ(seen.last(), "back\n");
+
+    watcher.setPath(QString());
+    EXPECT_TRUE(watcher.path().isEmpty());
+    const qsizetype before = seen.size();
+    writeAll(path, "unwatched\n");
+    spin(500);
+    EXPECT_EQ(seen.size(), before);
+}
