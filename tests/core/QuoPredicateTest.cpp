@@ -1,0 +1,250 @@
+#include "filters/QuoPredicate.h"
+#include "model/QuoTask.h"
+
+#include "QuoTestClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Op = QuoPredicateOperator;
+using C = QuoPredicateConstant;
+
+QuoPredicatePtr parsed(const QString &text, const QList<qint64> &args = {})
+{
+    const QuoPredicateParseResult r = QuoPredicate::parse(text, args);
+    EXPECT_TRUE(r.ok()) << text.toStdString() << ": " << r.error.toStdString();
+    return r.predicate;
+}
+
+void expectRoundTrip(const QuoPredicatePtr &p)
+{
+    const QString text = p->canonicalText();
+    SCOPED_TRACE(text.toStdString());
+    const QuoPredicateParseResult r = QuoPredicate::parse(text);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.predicate->isEqual(*p));
+    EXPECT_EQ(r.predicate->canonicalText(), text);
+}
+
+// Every comparison the rule rows and the preset store can build survives text form and back.
+TEST(QuoPredicate, CanonicalTextRoundTripsEveryRuleRowAndSystemPredicate)
+{
+    QList<QuoPredicatePtr> all;
+    const int cd = QuoPredicate::CaseInsensitive | QuoPredicate::DiacriticInsensitive;
+    for (const char *key : {"rawText", "projects", "contexts", "priorityText"}) {
+        for (const Op op : {Op::Contains, Op::BeginsWith, Op::EndsWith, Op::EqualTo, Op::NotEqualTo, Op::In}) {
+            for (const QString &value : {QStringLiteral("home"), QString(), QStringLiteral("say \"hi\" \\ café\n")}) {
+                all.append(QuoPredicate::comparison(QLatin1String(key), op, C::text(value), cd));
+                all.append(QuoPredicate::comparison(QLatin1String(key), op, C::text(value), 0));
+            }
+        }
+        all.append(QuoPredicate::notPredicate(
+            QuoPredicate::comparison(QLatin1String(key), Op::Contains, C::text(QStringLiteral("x")), cd)));
+    }
+    for (const char *key : {"dueDate", "thresholdDate", "creationDate", "completionDate"}) {
+        for (const Op op : {Op::EqualTo, Op::NotEqualTo, Op::LessThan, Op::LessThanOrEqualTo, Op::GreaterThan,
+                            Op::GreaterThanOrEqualTo})
+            all.append(QuoPredicate::comparison(QLatin1String(key), op, C::date(QDate(2026, 3, 5))));
+    }
+    for (const char *key : {"dueState", "thresholdState"}) {
+        for (const Op op : {Op::EqualTo, Op::NotEqualTo}) {
+            for (qint64 n = 0; n <= 3; ++n)
+                all.append(QuoPredicate::comparison(QLatin1String(key), op, C::integer(n)));
+        }
+    }
+    for (const char *key : {"isHidden", "completed"}) {
+        all.append(QuoPredicate::comparison(QLatin1String(key), Op::EqualTo, C::flag(true)));
+        all.append(QuoPredicate::comparison(QLatin1String(key), Op::EqualTo, C::flag(false)));
+        all.append(QuoPredicate::comparison(QLatin1String(key), Op::EqualTo, C::integer(0)));
+    }
+    all.append(QuoPredicate::comparison(QStringLiteral("rawText"), Op::Like, C::text(QStringLiteral("*a?c*")), 1));
+    all.append(QuoPredicate::comparison(QStringLiteral("rawText"), Op::Matches, C::text(QStringLiteral(".*\\d+.*")), 2));
+    all.append(QuoPredicate::comparison(QStringLiteral("taskId"), Op::GreaterThan, C::integer(-12)));
+
+    // Compound shapes: empty, one child, nested, not over compounds.
+    const QuoPredicatePtr a = all[0], b = all[1], c = all[2];
+    const QList<QuoPredicatePtr> compounds = {
+        QuoPredicate::allOf({}), QuoPredicate::anyOf({}), QuoPredicate::allOf({a}), QuoPredicate::anyOf({b}),
+        QuoPredicate::allOf({a, b, c}), QuoPredicate::anyOf({a, QuoPredicate::allOf({b, c})}),
+        QuoPredicate::allOf({QuoPredicate::allOf({a, b}), c}), QuoPredicate::allOf({QuoPredicate::allOf({}), a}),
+        QuoPredicate::allOf({QuoPredicate::allOf({QuoPredicate::allOf({a})})}),
+        QuoPredicate::notPredicate(QuoPredicate::anyOf({a, b})), QuoPredicate::notPredicate(QuoPredicate::notPredicate(a)),
+        QuoPredicate::notPredicate(QuoPredicate::allOf({})),
+        QuoPredicate::allOf({QuoPredicate::allOf({QuoPredicate::allOf({}), QuoPredicate::allOf({b})}), c}),
+    };
+    all.append(compounds);
+    for (const QuoPredicatePtr &p : all)
+        expectRoundTrip(p);
+}
+
+TEST(QuoPredicate, ParsesTheSystemsOwnTextsAndAcceptedVariants)
+{
+    const struct {
+        const char *input;
+        QList<qint64> args;
+        const char *canonical;
+    } cases[] = {
+        {"rawText contains ''", {}, "rawText CONTAINS \"\""},
+        {"thresholdState != %d", {3}, "thresholdState != 3"},
+        {"isHidden == 0", {}, "isHidden == 0"},
+        {"not rawText contains[cd] 'home'", {}, "NOT rawText CONTAINS[cd] \"home\""},
+        {"rawText in[DC] \"home\"", {}, "rawText IN[cd] \"home\""},
+        {"completed = yes && isHidden <> false", {}, "completed == TRUE AND isHidden != FALSE"},
+        {"dueDate =< '2026-03-05' || dueDate => CAST(\"2026-04-01\", \"NSDate\")", {},
+         "dueDate <= CAST(\"2026-03-05\", \"NSDate\") OR dueDate >= CAST(\"2026-04-01\", \"NSDate\")"},
+        {"a", {}, nullptr},
+        {"  truepredicate  ", {}, "TRUEPREDICATE"},
+        {"!(dueState == 1 or dueState == 0) and priorityText beginswith 'A'", {},
+         "NOT (dueState == 1 OR dueState == 0) AND priorityText BEGINSWITH \"A\""},
+        {"dueState == 1 AND dueState == 2 OR isHidden == 1", {},
+         "(dueState == 1 AND dueState == 2) OR isHidden == 1"},
+        {"creationDate > CAST(-86400, \"NSDate\")", {}, "creationDate > CAST(\"2000-12-31\", \"NSDate\")"},
+    };
+    for (const auto &c : cases) {
+        if (!c.canonical)
+            continue;
+        SCOPED_TRACE(c.input);
+        const QuoPredicatePtr p = parsed(QString::fromUtf8(c.input), c.args);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->canonicalText(), QString::fromUtf8(c.canonical));
+    }
+    const QuoPredicatePtr p = parsed(QStringLiteral("thresholdState != %d"), {3});
+    EXPECT_EQ(p->kind(), QuoPredicate::Kind::Comparison);
+    EXPECT_EQ(p->key(), QuoTaskKey::ThresholdState);
+    EXPECT_EQ(p->operatorType(), Op::NotEqualTo);
+    EXPECT_EQ(p->constant(), C::integer(3));
+    EXPECT_EQ(parsed(QStringLiteral("completed == 1"))->key(), QuoTaskKey::IsCompleted);
+    EXPECT_EQ(parsed(QStringLiteral("completed == 1"))->keyPath(), QStringLiteral("completed"));
+}
+
+TEST(QuoPredicate, ParseErrorsNameThePosition)
+{
+    const struct {
+        const char *input;
+        qsizetype position;
+        const char *fragment;
+    } cases[] = {
+        {"", 0, "end of the text"},
+        {"rawText", 7, "operator"},
+        {"rawText CONTAINS", 16, "value"},
+        {"rawText CONTAINS 'open", 17, "unterminated"},
+        {"noSuchField == 1", 0, "unknown field"},
+        {"dueState == 1 AND", 17, "end of the text"},
+        {"(dueState == 1", 14, ")"},
+        {"dueState == 1)", 13, "unexpected"},
+        {"thresholdState != %d", 18, "%d"},
+        {"dueDate < '2026-02-30'", 10, "no date"},
+        {"rawText CONTAINS[x] 'a'", 16, "option"},
+        {"dueState == 1.5", 12, "whole numbers"},
+        {"dueState # 1", 9, "operator"},
+        {"AND dueState == 1", 4, "condition"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        const QuoPredicateParseResult r = QuoPredicate::parse(QString::fromUtf8(c.input));
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.errorPosition, c.position) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.fragment))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QStringLiteral("character %1").arg(c.position + 1))) << r.error.toStdString();
+    }
+}
+
+TEST(QuoPredicate, EvaluatesEveryKindOfComparisonAgainstTasks)
+{
+    QuoTestClock clock(QDate(2026, 3, 10));
+    const struct {
+        const char *predicate;
+        const char *task;
+        bool expected;
+    } cases[] = {
+        {"rawText CONTAINS \"\"", "anything", false},
+        {"rawText CONTAINS \"\"", "", false},
+        {"rawText CONTAINS[cd] \"cafe\"", "meet at the Café +town", true},
+        {"rawText CONTAINS[c] \"cafe\"", "meet at the Café", false},
+        {"rawText CONTAINS[d] \"cafe\"", "meet at the CAFÉ", false},
+        {"rawText CONTAINS[d] \"CAFE\"", "meet at the CAFÉ", true},
+        {"rawText CONTAINS[cd] \"CAFÉ\"", "cafe e\u0301 decomposed", true},
+        {"rawText CONTAINS[cd] \"straße\"", "STRASSE", true},
+        {"rawText CONTAINS \"Home\"", "go home", false},
+        {"rawText CONTAINS[c] \"HOME\"", "go home", true},
+        {"NOT rawText CONTAINS[cd] \"home\"", "go HOME", false},
+        {"rawText BEGINSWITH[c] \"(a)\"", "(A) call mom", true},
+        {"rawText ENDSWITH[cd] \"MOM\"", "(A) call mom", true},
+        {"rawText ENDSWITH \"\"", "(A) call mom", false},
+        {"rawText IN[c] \"PLEASE CALL MOM TODAY\"", "call mom", true},
+        {"rawText == \"call mom\"", "call mom", true},
+        {"rawText ==[c] \"CALL MOM\"", "call mom", true},
+        {"rawText != \"call mom\"", "call dad", true},
+        {"rawText LIKE[c] \"call*m?m\"", "Call my mum", true},
+        {"rawText LIKE \"call*\"", "recall", false},
+        {"rawText MATCHES \".*\\\\d{3}.*\"", "room 101", true},
+        {"rawText MATCHES \"\\\\d{3}\"", "room 101", false},
+        {"rawText MATCHES \"(\"", "room 101", false},
+        {"rawText < \"b\"", "apple", true},
+        {"projects CONTAINS[cd] \"+work\"", "do it +Work +home", true},
+        {"contexts == \"@phone\"", "call @phone", true},
+        {"priorityText == \"A\"", "(A) top", true},
+        {"priorityText != \"A\"", "no priority", true},
+        {"priorityText == \"A\"", "no priority", false},
+        {"dueDate == CAST(\"2026-03-10\", \"NSDate\")", "pay due:2026-03-10", true},
+        {"dueDate < '2026-03-10'", "pay due:2026-03-09", true},
+        {"dueDate <= '2026-03-10'", "pay due:2026-03-11", false},
+        {"dueDate > '2026-03-10'", "pay", true},   // no due date reads as 9999-12-31
+        {"thresholdDate >= '2026-03-10'", "pay", false},   // no threshold date reads as 1900-01-01
+        {"completionDate != '2026-03-01'", "x 2026-03-01 done", false},
+        {"creationDate == '2026-01-02'", "(B) 2026-01-02 thing", true},
+        {"dueState == 1", "pay due:2026-03-10", true},
+        {"dueState == 0", "pay due:2026-03-09", true},
+        {"dueState == 3", "pay", true},
+        {"thresholdState != %d", "later t:2026-03-11", false},
+        {"thresholdState != %d", "today t:2026-03-10", true},
+        {"thresholdState != %d", "none", true},
+        {"isHidden == 0", "secret h:1", false},
+        {"isHidden == FALSE", "plain", true},
+        {"completed == 1", "x 2026-03-01 done", true},
+        {"completed == TRUE", "open task", false},
+        {"isCompleted == 1", "x 2026-03-02 done", true},
+        {"dueState == \"1\"", "pay due:2026-03-10", false},
+        {"dueState != \"1\"", "pay due:2026-03-10", true},
+        {"rawText == 1", "1", false},
+        {"priority < 70", "(C) c", true},
+        {"taskId == 0", "first", true},
+        {"TRUEPREDICATE", "x", true},
+        {"FALSEPREDICATE", "x", false},
+        {"AND (rawText CONTAINS 'a')", "a", true},
+        {"OR (rawText CONTAINS 'a')", "b", false},
+        {"dueState == 1 OR isHidden == 1", "h:1", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.predicate) + " on " + c.task);
+        const QuoPredicatePtr p = parsed(QString::fromUtf8(c.predicate), {3});
+        ASSERT_TRUE(p);
+        const QuoTask task(QString::fromUtf8(c.task), 0);
+        EXPECT_EQ(p->evaluate(task), c.expected);
+        // The folded-text cache must give the same answer on a second evaluation.
+        EXPECT_EQ(p->evaluate(task), c.expected);
+    }
+}
+
+TEST(QuoPredicate, ChangedTaskTextIsFoldedAfreshAndCompoundsCombine)
+{
+    const QuoPredicatePtr p = parsed(QStringLiteral("rawText CONTAINS[cd] 'élan'"));
+    QuoTask task(QStringLiteral("ÉLAN vital"), 1);
+    EXPECT_TRUE(p->evaluate(task));
+    task.setRawText(QStringLiteral("Ärger"));
+    EXPECT_FALSE(p->evaluate(task));
+    task.setRawText(QStringLiteral("plein d'élan"));
+    EXPECT_TRUE(p->evaluate(task));
+
+    const QuoTask t(QStringLiteral("a"), 0);
+    const QuoPredicatePtr yes = QuoPredicate::allOf({}), no = QuoPredicate::anyOf({});
+    EXPECT_TRUE(yes->evaluate(t));
+    EXPECT_FALSE(no->evaluate(t));
+    EXPECT_FALSE(QuoPredicate::allOf({yes, no})->evaluate(t));
+    EXPECT_TRUE(QuoPredicate::anyOf({no, yes})->evaluate(t));
+    EXPECT_TRUE(QuoPredicate::notPredicate(no)->evaluate(t));
+    EXPECT_FALSE(QuoPredicate::comparison(QStringLiteral("bogus"), Op::EqualTo, C::integer(0))->evaluate(t));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "app/QuoDefaultsTable.h"
+#include "app/QuoUserDefaults.h"
+#include "filters/QuoFilterPredicates.h"
+#include "listviews/QuoDocumentStatusBarText.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { repoint(); }
+    void TearDown() override { QuoUserDefaults::standard().setWarningSink(nullptr); }
+
+    void repoint()
+    {
+        QuoUserDefaults::resetForTesting(m_dir.path());
+        QuoUserDefaults::standard().setWarningSink([this](const QString &m) { m_warnings.append(m); });
+    }
+    QString confPath() const { return m_dir.filePath(QStringLiteral("quo/quo.conf")); }
+    void writeConf(const QByteArray &bytes)
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("quo")));
+        ASSERT_TRUE(QuoTestSupport::writeAll(confPath(), bytes));
+    }
+    QuoUserDefaults &d() { return QuoUserDefaults::standard(); }
+
+    QTemporaryDir m_dir;
+    QStringList m_warnings;
+};
+
+TEST_F(UserDefaultsTest, FreshInstallationReadsTheDefaultsTable)
+{
+    EXPECT_EQ(QuoDefaultsTable::entries().size(), 44);
+    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 34);
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("useHighlightColorsInTaskList")));
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("allowUndoOfArchiveCommand")));
+    EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 1);
+    EXPECT_EQ(d().integerForKey(QStringLiteral("levelsOfUndo")), 0);
+    EXPECT_EQ(d().integerForKey(QStringLiteral("activeFilterPreset")), 0);
+    EXPECT_EQ(d().stringForKey(QStringLiteral("archiveFilePath")), QString());
+    EXPECT_EQ(d().stringForKey(QStringLiteral("defaultTodoFilePath")), QString());
+    EXPECT_EQ(d().stringForKey(QStringLiteral("statusBarFormat")), QuoDocumentStatusBarText::defaultFormat());
+    EXPECT_EQ(QuoDocumentStatusBarText::defaultFormat().size(), 215);
+    for (const QuoDefaultEntry &e : QuoDefaultsTable::entries()) {
+        SCOPED_TRACE(e.key.toStdString());
+        if (e.type == QuoSettingType::Boolean && e.key != u"showStatusBar" && e.key != u"useHighlightColorsInTaskList"
+            && e.key != u"allowUndoOfArchiveCommand") {
+            EXPECT_FALSE(d().boolForKey(e.key));
+        }
+        if (e.type == QuoSettingType::Filter) {
+            EXPECT_EQ(d().stringForKey(e.key), QuoFilterPredicates::defaultFilterPredicateData());
+        }
+    }
+    EXPECT_EQ(d().colorForKey(QStringLiteral("dueTodayColor")), QuoColor::redColor());
+    EXPECT_EQ(d().colorForKey(QStringLiteral("overdueColor")), QuoColor::purpleColor());
+    EXPECT_EQ(d().colorForKey(QStringLiteral("tagColor")), QuoColor::darkGrayColor());
+    EXPECT_FALSE(d().colorForKey(QStringLiteral("noSuchColor")).has_value());
+    EXPECT_FALSE(d().objectForKey(QStringLiteral("noSuchKey")).isValid());
+    EXPECT_FALSE(d().boolForKey(QStringLiteral("noSuchKey")));
+    EXPECT_EQ(d().integerForKey(QStringLiteral("noSuchKey")), 0);
+    EXPECT_TRUE(m_warnings.isEmpty());
+    EXPECT_FALSE(QFile::exists(confPath()));   // reading never writes
+}
+
+TEST_F(UserDefaultsTest, LayersAreSearchedLaunchThenStoredThenDefaults)
+{
+    d().setInteger(5, QStringLiteral("taskListSortType"));
+    d().setLaunchArguments({QStringLiteral("quo"), QStringLiteral("-taskListSortType"), QStringLiteral("7"),
+                            QStringLiteral("-todo-file"), QStringLiteral("/tmp/x.txt"), QStringLiteral("ls")});
+    EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 7);
+    EXPECT_EQ(d().stringForKey(QStringLiteral("todo-file")), QStringLiteral("/tmp/x.txt"));
+    d().setLaunchArguments({});
+    EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 5);
+    d().removeObjectForKey(QStringLiteral("taskListSortType"));
+    EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 1);
+    // Launch arguments are never stored.
+    d().setLaunchArguments({QStringLiteral("-hideFutureTasks"), QStringLiteral("1")});
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("hideFutureTasks")));
+    ASSERT_TRUE(d().sync());
+    repoint();
+    EXPECT_FALSE(d().boolForKey(QStringLiteral("hideFutureTasks")));
+}
+
+TEST_F(UserDefaultsTest, TypedValuesSurviveARestartAndAreObserved)
+{
+    QStringList changed;
+    QObject::connect(&d(), &QuoUserDefaults::valueChanged, &d(), [&](const QString &k) { changed.append(k); });
+    const QString odd = QStringLiteral("a \"quoted\" \\ path; with = and, commas\nnewline café");
+    d().setBool(true, QStringLiteral("hideHiddenTasks"));
+    d().setInteger(-3, QStringLiteral("levelsOfUndo"));
+    d().setObject(odd, QStringLiteral("archiveFilePath"));
+    d().setColor(QuoColor{1, 2, 3, 4}, QStringLiteral("tagColor"));
+    d().setObject(QString(), QStringLiteral("defaultTodoFilePath"));
+    d().setUserFont({QStringLiteral("DejaVu Sans"), 13.5});
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("hideHiddenTasks"), QStringLiteral("levelsOfUndo"),
+                                    QStringLiteral("archiveFilePath"), QStringLiteral("tagColor"),
+                                    QStringLiteral("defaultTodoFilePath"), QStringLiteral("userFontFamily"),
+                                    QStringLiteral("userFontPointSize")}));
+    ASSERT_TRUE(d().sync());
+    QObject::disconnect(&d(), &QuoUserDefaults::valueChanged, &d(), nullptr);
+    repoint();
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("hideHiddenTasks")));
+    EXPECT_EQ(d().objectForKey(QStringLiteral("hideHiddenTasks")).typeId(), QMetaType::Bool);
+    EXPECT_EQ(d().integerForKey(QStringLiteral("levelsOfUndo")), -3);
+    EXPECT_EQ(d().stringForKey(QStringLiteral("archiveFilePath")), odd);
+    EXPECT_EQ(d().colorForKey(QStringLiteral("tagColor")), (QuoColor{1, 2, 3, 4}));
+    EXPECT_TRUE(d().hasStoredValue(QStringLiteral("defaultTodoFilePath")));
+    EXPECT_EQ(d().userFont(), (QuoUserFont{QStringLiteral("DejaVu Sans"), 13.5}));
+    EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
+}
+
+TEST_F(UserDefaultsTest, ResetRestoresDefaultsButKeepsPresetsActivePredicateAndFont)
+{
+    const QuoPredicatePtr preset = QuoPredicate::parse(QStringLiteral("rawText CONTAINS[cd] \"home\"")).predicate;
+    QuoFilterPredicates::setFilterPredicateToPresetNumber(preset, 3);
+    QuoFilterPredicates::setActiveFilterPredicate(preset);
+    QuoFilterPredicates::setActiveFilterPredicatePresetNumber(3);
+    d().setUserFont({QStringLiteral("Serif"), 20});
+    d().setBool(false, QStringLiteral("showStatusBar"));
+    d().setObject(QStringLiteral("/tmp/archive.txt"), QStringLiteral("archiveFilePath"));
+    d().setInteger(4, QStringLiteral("levelsOfUndo"));
+    d().setObject(QStringLiteral("custom"), QStringLiteral("someOtherKey"));
+    QStringList changed;
+    QObject::connect(&d(), &QuoUserDefaults::valueChanged, &d(), [&](const QString &k) { changed.append(k); });
+    d().resetUserDefaults();
+    QObject::disconnect(&d(), &QuoUserDefaults::valueChanged, &d(), nullptr);
+    EXPECT_TRUE(changed.contains(QStringLiteral("levelsOfUndo")));
+    EXPECT_FALSE(changed.contains(QStringLiteral("filterPredicate3")));
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
+    EXPECT_EQ(d().stringForKey(QStringLiteral("archiveFilePath")), QString());
+    EXPECT_EQ(d().integerForKey(QStringLiteral("activeFilterPreset")), 0);
+    EXPECT_EQ(d().integerForKey(QStringLiteral("levelsOfUndo")), 0);
+    EXPECT_TRUE(QuoFilterPredicates::getFilterPredicateFromPresetNumber(3)->isEqual(*preset));
+    EXPECT_EQ(d().stringForKey(QStringLiteral("activeFilterPredicate")), preset->canonicalText());
+    EXPECT_EQ(d().userFont(), (QuoUserFont{QStringLiteral("Serif"), 20}));
+    EXPECT_EQ(d().stringForKey(QStringLiteral("someOtherKey")), QStringLiteral("custom"));
+}
+
+TEST_F(UserDefaultsTest, UndecodableStoredValuesReadAsDefaultsAndAreReportedOnce)
+{
+    writeConf("[General]\n"
+              "taskListSortType=\"abc\"\n"
+              "showStatusBar=maybe\n"
+              "dueTodayColor=\"not a colour\"\n"
+              "filterPredicate2=\"rawText CONTAINS\"\n"
+              "filterPredicate3=\"rawText CONTAINS[cd] \\\"x\\\"\"\n"
+              "hideFutureTasks=true\n");
+    repoint();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 1);
+        EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
+        EXPECT_EQ(d().colorForKey(QStringLiteral("dueTodayColor")), QuoColor::redColor());
+        EXPECT_TRUE(QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(QStringLiteral("filterPredicate2"))
+                        ->isEqual(*QuoFilterPredicates::defaultFilterPredicate()));
+        EXPECT_EQ(QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(QStringLiteral("filterPredicate3"))
+                      ->canonicalText(),
+                  QStringLiteral("rawText CONTAINS[cd] \"x\""));
+        EXPECT_TRUE(d().boolForKey(QStringLiteral("hideFutureTasks")));
+    }
+    EXPECT_EQ(m_warnings.size(), 4) << m_warnings.join(u'\n').toStdString();
+    for (const QString &w : m_warnings)
+        EXPECT_TRUE(w.contains(QStringLiteral("using its default"))) << w.toStdString();
+}
+
+TEST_F(UserDefaultsTest, DamagedFilesStartWithDefaultsKeepACopyAndAreReplacedOnSave)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool keepsHideFuture;
+    } cases[] = {
+        {"empty", QByteArray(), false},
+        {"zero-filled", QByteArray(4096, '\0'), false},
+        {"garbage", QByteArray("\xff\xfe\x01garbage\x80\x81 no ini here\n"), false},
+        {"partly damaged", QByteArray("[General]\nhideFutureTasks=true\n\x01\x02\x03\nbroken line\n"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        writeConf(c.bytes);
+        m_warnings.clear();
+        repoint();
+        EXPECT_EQ(d().boolForKey(QStringLiteral("hideFutureTasks")), c.keepsHideFuture);
+        EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
+        ASSERT_EQ(m_warnings.size(), 1);
+        EXPECT_TRUE(m_warnings[0].contains(QStringLiteral("damaged")));
+        const QStringList copies = QDir(m_dir.filePath(QStringLiteral("quo")))
+                                       .entryList({QStringLiteral("quo.conf.damaged-*")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(QuoTestSupport::readAll(m_dir.filePath(QStringLiteral("quo/") + copies[0])), c.bytes);
+        d().setInteger(6, QStringLiteral("taskListSortType"));
+        ASSERT_TRUE(d().sync());
+        EXPECT_EQ(m_warnings.size(), 1);   // reported once, also when saving over it
+        m_warnings.clear();
+        repoint();
+        EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
+        EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 6);
+        EXPECT_EQ(d().boolForKey(QStringLiteral("hideFutureTasks")), c.keepsHideFuture);
+    }
+}
+
+TEST_F(UserDefaultsTest, SyncKeepsKeysAnotherProcessWroteAndReportsUnwritableFolders)
+{
+    d().setInteger(2, QStringLiteral("taskListSortType"));
+    ASSERT_TRUE(d().sync());
+    // Another process adds a key to the file.
+    QByteArray bytes = QuoTestSupport::readAll(confPath());
+    bytes.replace("[General]\n", "[General]\nhideHiddenTasks=\"true\"\n");
+    ASSERT_TRUE(QuoTestSupport::writeAll(confPath(), bytes));
+    d().setInteger(3, QStringLiteral("levelsOfUndo"));
+    ASSERT_TRUE(d().sync());
+    repoint();
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("hideHiddenTasks")));
+    EXPECT_EQ(d().integerForKey(QStringLiteral("levelsOfUndo")), 3);
+    EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 2);
+
+    // A config home that is a file: the save fails with a message and the value stays pending.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    ASSERT_TRUE(QuoTestSupport::writeAll(blocker, "x"));
+    QuoUserDefaults::resetForTesting(blocker);
+    d().setInteger(8, QStringLiteral("taskListSortType"));
+    QString error;
+    EXPECT_FALSE(d().sync(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("could not save the settings"))) << error.toStdString();
+    EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 8);
+}
+
+} // namespace
