@@ -13,6 +13,7 @@
 
 struct QuoCliContext {
     QString filePath;        // absolute path of the task list (--file, $TODO_FILE, ./todo.txt)
+    QString displayPath;     // the same path as the user gave it, for messages
     QString commandName;
     QStringList arguments;   // the arguments after the command name
     FILE *out = stdout;

@@ -1,3 +1,133 @@
-// Entry point of quo-cli; the commands are being built.
-#include <cstdio>
-int main() { std::puts("quo-cli"); return 0; }
+// quo-cli: the command-line tool on the same document engine as the editor.
+//
+//   quo-cli [--file FILE] [-key value ...] <command> [arguments]
+//
+// Global options come before the command. "-key value" pairs set settings for this run only
+// (the launch-argument layer of the settings store). FILE defaults to $TODO_FILE, then to
+// todo.txt in the current folder.
+
+#include "CliCommands.h"
+
+#include "app/QuoUserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+// Adding a command is one line here (see CliCommands.h).
+const QuoCliCommand quoCliCommands[] = {
+    {"ls", quoCliLs, "[--json]", "print every task in file order"},
+    {"add", quoCliAdd, "TEXT", "add a task"},
+    {"paste", quoCliPaste, "", "add one task per line of standard input"},
+    {"do", quoCliDo, "SEL", "toggle completion"},
+    {"rm", quoCliRm, "SEL", "delete tasks"},
+    {"edit", quoCliEdit, "N TEXT", "replace the text of task N"},
+    {"append", quoCliAppend, "SEL TEXT", "append text"},
+    {"prepend", quoCliPrepend, "SEL TEXT", "prepend text"},
+    {"replace", quoCliReplace, "SEL FIND REPLACEMENT", "find and replace text"},
+    {"pri", quoCliPri, "SEL TEXT", "set the priority"},
+    {"pri-up", quoCliPriUp, "SEL", "raise the priority"},
+    {"pri-down", quoCliPriDown, "SEL", "lower the priority"},
+    {"depri", quoCliDepri, "SEL", "remove the priority"},
+    {"due", quoCliDue, "SEL DATE", "set the due date"},
+    {"due-up", quoCliDueUp, "SEL", "move the due date one day later"},
+    {"due-down", quoCliDueDown, "SEL", "move the due date one day earlier"},
+    {"undue", quoCliUndue, "SEL", "remove the due date"},
+    {"postpone", quoCliPostpone, "SEL DAYS", "postpone by a number of days"},
+    {"t", quoCliThreshold, "SEL DATE", "set the threshold date"},
+    {"t-up", quoCliThresholdUp, "SEL", "move the threshold date one day later"},
+    {"t-down", quoCliThresholdDown, "SEL", "move the threshold date one day earlier"},
+    {"unt", quoCliUnthreshold, "SEL", "remove the threshold date"},
+    {"archive", quoCliArchive, "", "move completed tasks to the archive file"},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+QString quoCliUsage()
+{
+    QString text = QStringLiteral(
+        "usage: quo-cli [--file FILE] [-key value ...] <command> [arguments]\n"
+        "\n"
+        "FILE is the task list; without --file, $TODO_FILE, else todo.txt in the current folder.\n"
+        "\"-key value\" sets a setting for this run only (for example -archiveFilePath done.txt).\n"
+        "Task numbers are those `ls` prints. SEL is a comma-separated list of numbers and\n"
+        "ranges (3, 2,5, 4-7). DATE is yyyy-MM-dd or a word such as today, tomorrow, friday.\n"
+        "\n"
+        "commands:\n");
+    for (const QuoCliCommand *c = quoCliCommands; c->name; ++c) {
+        QString line = QStringLiteral("  %1 %2").arg(QString::fromLatin1(c->name), QString::fromLatin1(c->usage));
+        text += line.leftJustified(34) + QStringLiteral(" ") + QString::fromLatin1(c->summary) + u'\n';
+    }
+    return text;
+}
+
+static int usageError(const QString &message)
+{
+    if (!message.isEmpty())
+        std::fprintf(stderr, "quo-cli: %s\n", message.toLocal8Bit().constData());
+    std::fputs(quoCliUsage().toLocal8Bit().constData(), stderr);
+    return QuoCliUsageError;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    QString file;
+    QStringList launchArguments;
+    qsizetype i = 0;
+    for (; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(quoCliUsage().toLocal8Bit().constData(), stdout);
+            return QuoCliOk;
+        }
+        if (a == QLatin1String("--file")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--file needs a file name"));
+            file = args.at(++i);
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--file="))) {
+            file = a.mid(7);
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("unknown option %1").arg(a));
+        if (a.startsWith(u'-') && a.size() > 1) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("%1 needs a value").arg(a));
+            launchArguments << a << args.at(++i);
+            continue;
+        }
+        break;
+    }
+    if (i >= args.size())
+        return usageError(QStringLiteral("no command given"));
+
+    QuoUserDefaults::standard().setLaunchArguments(launchArguments);
+
+    if (file.isEmpty())
+        file = qEnvironmentVariable("TODO_FILE");
+    if (file.isEmpty())
+        file = QStringLiteral("todo.txt");
+
+    QuoCliContext context;
+    context.filePath = QFileInfo(file).absoluteFilePath();
+    context.displayPath = file;
+    context.commandName = args.at(i);
+    context.arguments = args.mid(i + 1);
+
+    for (const QuoCliCommand *c = quoCliCommands; c->name; ++c) {
+        if (context.commandName == QLatin1String(c->name)) {
+            const int rc = c->run(context);
+            std::fflush(stdout);
+            if (rc == QuoCliUsageError)
+                std::fputs(quoCliUsage().toLocal8Bit().constData(), stderr);
+            return rc;
+        }
+    }
+    return usageError(QStringLiteral("unknown command %1").arg(context.commandName));
+}

@@ -122,8 +122,8 @@ public:
     // Adds one task per non-empty text. removeAllTasksFirst: reading (texts taken exactly,
     // no undo, visual refresh); otherwise working tasks (date words, creation date), with
     // the inverse removeTasks recorded when undoActionName is not empty, and only the
-    // metadata updated. Returns copies of the added tasks.
-    QList<QuoTask> addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
+    // metadata updated. Returns the added task objects.
+    QList<QuoTaskPtr> addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
                                      const QString &undoActionName);
     // A new task from typed text: the word after the first "due:" becomes its date text
     // when it is a date word; today's creation date in front when prependDateOnNewTasks.
@@ -183,6 +183,12 @@ public:
     void increaseThresholdDateByOneDay();
     void decreaseThresholdDateByOneDay();
     void removeThresholdDate();
+
+    // The input rules of the prompts. Set Priority: the first character of the text in upper
+    // case, when it is an upper-case letter. Postpone: the leading integer (optional spaces,
+    // sign, digits), when it is not 0.
+    static std::optional<char16_t> priorityFromInput(const QString &text);
+    static std::optional<qint64> postponeDaysFromInput(const QString &text);
 
     // ----- Archiving ---------------------------------------------------------------------
 
@@ -248,6 +254,14 @@ private:
     void applyMergedLines(const QStringList &lines);
     void scheduleAutosave();
     void onSettingChanged(const QString &key);
+
+    // The list-view steps of a refresh (filter, preset, metadata); they forward to the
+    // list-view operations.
+    void listViewReapplyFilter();
+    void listViewRemoveFilter();
+    quint64 listViewActivePreset() const;
+    void listViewChangePreset(quint64 preset);
+    void listViewUpdateMetadata();
 
     // Shared body of the commands that change each selected task in place.
     template <typename Change>

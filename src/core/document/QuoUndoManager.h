@@ -62,6 +62,18 @@ public:
 
     void removeAllActions();
 
+    // Opens a group for its lifetime (one user action).
+    class Group {
+    public:
+        explicit Group(QuoUndoManager *manager) : m_manager(manager) { m_manager->beginUndoGrouping(); }
+        ~Group() { m_manager->endUndoGrouping(); }
+        Group(const Group &) = delete;
+        Group &operator=(const Group &) = delete;
+
+    private:
+        QuoUndoManager *m_manager;
+    };
+
 signals:
     // An inverse was recorded (the document takes this as "has unsaved changes").
     void inverseRecorded();

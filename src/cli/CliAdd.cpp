@@ -1,0 +1,73 @@
+// quo-cli add, paste and edit: new tasks as the new-task field and the clipboard add them,
+// and the in-place edit of one task.
+
+#include "CliCommands.h"
+#include "CliSupport.h"
+
+#include "document/QuoDocument.h"
+#include "document/QuoDocumentFileText.h"
+
+#include <QFile>
+
+int quoCliAdd(QuoCliContext &context)
+{
+    if (context.arguments.isEmpty())
+        return QuoCli::usage(context, QStringLiteral("add: no task text given"));
+    const QString text = context.arguments.join(u' ');
+    QuoDocument document;
+    if (!QuoCli::openDocument(context, document, true))
+        return QuoCliFailure;
+    return QuoCli::runAndSave(context, document, [&] {
+        return document.addNewTask(text) ? int(QuoCliOk)
+                                         : QuoCli::fail(context, QStringLiteral("the task text is empty; nothing was added"));
+    });
+}
+
+int quoCliPaste(QuoCliContext &context)
+{
+    if (!context.arguments.isEmpty())
+        return QuoCli::usage(context, QStringLiteral("paste takes no arguments (the tasks come from standard input)"));
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return QuoCli::failPlain(context, QStringLiteral("cannot read standard input"));
+    const QByteArray bytes = in.readAll();
+    QString text;
+    QString error;
+    if (!QuoDocumentFileText::decodeText(bytes, &text, nullptr, &error))
+        return QuoCli::failPlain(context, QStringLiteral("standard input: ") + error);
+    QuoDocument document;
+    if (!QuoCli::openDocument(context, document, true))
+        return QuoCliFailure;
+    return QuoCli::runAndSave(context, document, [&] {
+        document.addNewTasksFromPasteBoard(text);
+        return int(QuoCliOk);
+    });
+}
+
+int quoCliEdit(QuoCliContext &context)
+{
+    if (context.arguments.size() < 2)
+        return QuoCli::usage(context, QStringLiteral("edit: give a task number and the new text"));
+    bool ok = false;
+    const quint64 number = context.arguments.first().toULongLong(&ok);
+    if (!ok)
+        return QuoCli::usage(context, QStringLiteral("edit: %1 is no task number").arg(context.arguments.first()));
+    const QString text = context.arguments.mid(1).join(u' ');
+    QuoDocument document;
+    if (!QuoCli::openDocument(context, document))
+        return QuoCliFailure;
+    QString error;
+    if (!QuoCli::selectTasks(document, {number}, &error))
+        return QuoCli::fail(context, error);
+    return QuoCli::runAndSave(context, document, [&] {
+        const QList<QuoTaskPtr> selection = document.getTaskListSelections();
+        const QuoTaskPtr task = selection.first();
+        // The same protocol as editing the cell: snapshot, write the text, finalize if changed.
+        document.initializeUpdateSelectedTask();
+        const QString before = task->rawText();
+        task->setRawText(text);
+        if (task->rawText() != before)
+            document.finalizeUpdateSelectedTask();
+        return int(QuoCliOk);
+    });
+}

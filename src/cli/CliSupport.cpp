@@ -1,0 +1,297 @@
+#include "CliSupport.h"
+
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "model/QuoDateUtility.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+namespace QuoCli {
+
+static void writeError(const QuoCliContext &context, const QString &text)
+{
+    const QByteArray bytes = (QStringLiteral("quo-cli: ") + text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.err);
+}
+
+int fail(const QuoCliContext &context, const QString &reason)
+{
+    writeError(context, context.displayPath + QStringLiteral(": ") + reason);
+    return QuoCliFailure;
+}
+
+int failPlain(const QuoCliContext &context, const QString &reason)
+{
+    writeError(context, reason);
+    return QuoCliFailure;
+}
+
+int usage(const QuoCliContext &context, const QString &message)
+{
+    writeError(context, message);
+    return QuoCliUsageError;
+}
+
+bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
+{
+    document.setAutosaveDelay(-1);
+    QObject::connect(&document, &QuoDocument::alertRequested, &document,
+                     [&context](const QString &message, const QString &informative, const QString &) {
+                         writeError(context, informative.isEmpty() ? message : message + QStringLiteral(": ") + informative);
+                     });
+    if (createIfMissing && !QFileInfo::exists(context.filePath)) {
+        document.setFilePath(context.filePath);
+        return true;
+    }
+    QString error;
+    if (!document.readFromFile(context.filePath, &error)) {
+        fail(context, error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<quint64>> parseSelection(const QString &text, QString *error)
+{
+    QList<quint64> numbers;
+    QSet<quint64> seen;
+    auto number = [](const QString &s, bool *ok) -> quint64 {
+        for (QChar c : s) {
+            if (c < u'0' || c > u'9') {
+                *ok = false;
+                return 0;
+            }
+        }
+        return s.toULongLong(ok);
+    };
+    const QStringList parts = text.split(u',');
+    for (const QString &raw : parts) {
+        const QString part = raw.trimmed();
+        bool ok1 = !part.isEmpty(), ok2 = true;
+        quint64 first = 0, last = 0;
+        const qsizetype dash = part.indexOf(u'-');
+        if (dash > 0) {
+            first = number(part.left(dash), &ok1);
+            last = number(part.mid(dash + 1), &ok2);
+        } else if (ok1) {
+            first = last = number(part, &ok1);
+        }
+        if (!ok1 || !ok2 || last < first) {
+            if (error)
+                *error = QStringLiteral("%1 is no task number or range (use 3, 2,5 or 4-7)").arg(part.isEmpty() ? text : part);
+            return std::nullopt;
+        }
+        if (last - first > 10000000) {
+            if (error)
+                *error = QStringLiteral("range %1 is too large").arg(part);
+            return std::nullopt;
+        }
+        for (quint64 n = first; n <= last; ++n) {
+            if (!seen.contains(n)) {
+                seen.insert(n);
+                numbers.append(n);
+            }
+        }
+    }
+    return numbers;
+}
+
+bool selectTasks(QuoDocument &document, const QList<quint64> &numbers, QString *error)
+{
+    QHash<quint64, QuoTaskPtr> byNumber;
+    for (const QuoTaskPtr &t : document.taskList())
+        byNumber.insert(t->taskId() + 1, t);   // right after reading, ids are unique
+    QList<QuoTaskPtr> selection;
+    for (quint64 n : numbers) {
+        const auto it = byNumber.constFind(n);
+        if (it == byNumber.constEnd()) {
+            if (error)
+                *error = document.taskList().isEmpty()
+                             ? QStringLiteral("there is no task %1 (the list is empty)").arg(n)
+                             : QStringLiteral("there is no task %1 (tasks are numbered 1 to %2)").arg(n).arg(document.taskList().size());
+            return false;
+        }
+        selection.append(it.value());
+    }
+    document.arrayController()->setSelectedObjects(selection);
+    return true;
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    if (std::optional<QDate> date = QuoDateUtility::convertStringToDate(text))
+        return date;
+    return QuoDateUtility::dateFromNaturalLanguageString(text);
+}
+
+int numberWidth(const QList<QuoTaskPtr> &tasks)
+{
+    quint64 largest = 0;
+    for (const QuoTaskPtr &t : tasks)
+        largest = std::max(largest, t->taskId() + 1);
+    return int(QString::number(largest).size());
+}
+
+QByteArray plainLine(const QuoTask &task, int width)
+{
+    QByteArray line = QByteArray::number(task.taskId() + 1).rightJustified(width, ' ');
+    line += ' ';
+    line += task.rawText().toUtf8();
+    line += '\n';
+    return line;
+}
+
+static void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+QByteArray jsonLine(const QuoTask &task)
+{
+    QByteArray out;
+    out.reserve(512);
+    bool first = true;
+    auto key = [&](const char *name) {
+        out += first ? "{\"" : ",\"";
+        first = false;
+        out += name;
+        out += "\":";
+    };
+    auto boolean = [&](const char *name, bool value) {
+        key(name);
+        out += value ? "true" : "false";
+    };
+    auto text = [&](const char *name, const std::optional<QString> &value) {
+        key(name);
+        if (value)
+            appendJsonString(out, *value);
+        else
+            out += "null";
+    };
+    auto date = [&](const char *name, const std::optional<QDate> &value) {
+        text(name, QuoDateUtility::convertDateToString(value));
+    };
+    auto number = [&](const char *name, quint64 value) {
+        key(name);
+        out += QByteArray::number(value);
+    };
+    auto list = [&](const char *name, const QStringList &values) {
+        key(name);
+        out += '[';
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i)
+                out += ',';
+            appendJsonString(out, values.at(i));
+        }
+        out += ']';
+    };
+
+    number("taskId", task.taskId());
+    text("rawText", task.rawText());
+    boolean("isBlank", task.isBlank());
+    boolean("isCompleted", task.isCompleted());
+    text("completionDateText", task.completionDateText());
+    date("completionDate", task.completionDate());
+    boolean("isPrioritized", task.isPrioritized());
+    text("fullPriorityText", task.fullPriorityText());
+    text("priorityText", task.priorityText());
+    number("priority", quint64(task.priority()));
+    text("creationDateText", task.creationDateText());
+    date("creationDate", task.creationDate());
+    text("dueDateText", task.dueDateText());
+    date("dueDate", task.dueDate());
+    text("thresholdDateText", task.thresholdDateText());
+    date("thresholdDate", task.thresholdDate());
+    list("projectsArray", task.projectsArray());
+    text("projects", task.projects());
+    boolean("hasProjects", task.hasProjects());
+    list("contextsArray", task.contextsArray());
+    text("contexts", task.contexts());
+    boolean("hasContexts", task.hasContexts());
+    number("dueState", quint64(task.dueState()));
+    number("thresholdState", quint64(task.thresholdState()));
+    boolean("isRecurring", task.isRecurring());
+    text("recurrencePattern", task.recurrencePattern());
+    boolean("isHidden", task.isHidden());
+    out += "}\n";
+    return out;
+}
+
+void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
+{
+    const int width = numberWidth(tasks);
+    QByteArray out;
+    for (const QuoTaskPtr &t : tasks)
+        out += plainLine(*t, width);
+    std::fwrite(out.constData(), 1, size_t(out.size()), context.out);
+}
+
+int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change)
+{
+    QHash<const QuoTask *, QString> before;
+    before.reserve(document.taskList().size());
+    for (const QuoTaskPtr &t : document.taskList())
+        before.insert(t.get(), t->rawText());
+    QString saveError;
+    bool saveFailed = false;
+    bool alerted = false;
+    const QMetaObject::Connection saveConnection =
+        QObject::connect(&document, &QuoDocument::saveFailed, &document, [&](const QString &message) {
+            saveFailed = true;
+            saveError = message;
+        });
+    // An alert (no archive file, archive not writable) means the command did not do all it
+    // should: its message is already on stderr, and the file is left as it was.
+    const QMetaObject::Connection alertConnection = QObject::connect(
+        &document, &QuoDocument::alertRequested, &document, [&] { alerted = true; });
+
+    const int rc = change();
+    QObject::disconnect(alertConnection);
+    if (rc != QuoCliOk)
+        return rc;
+    if (alerted && !saveFailed)
+        return QuoCliFailure;
+    // Commands that do not save by themselves (append, prepend, replace, new occurrences)
+    // are written here; a save that already happened leaves nothing to write.
+    if (saveFailed || (document.isDocumentEdited() && !document.saveToFile()) || saveFailed)
+        return fail(context, saveError.isEmpty() ? document.lastErrorMessage() : saveError);
+    QObject::disconnect(saveConnection);
+
+    QList<QuoTaskPtr> changed;
+    for (const QuoTaskPtr &t : document.taskList()) {
+        const auto it = before.constFind(t.get());
+        if (it == before.constEnd() || it.value() != t->rawText())
+            changed.append(t);
+    }
+    printTasks(context, changed);
+    return QuoCliOk;
+}
+
+} // namespace QuoCli

@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the quo-cli commands: opening the document, reading task numbers,
+// printing tasks, reporting errors.
+
+#include "CliCommands.h"
+
+#include "model/QuoTask.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QuoDocument;
+
+namespace QuoCli {
+
+// "quo-cli: FILE: reason" on stderr; returns QuoCliFailure.
+int fail(const QuoCliContext &context, const QString &reason);
+// "quo-cli: reason" on stderr (no file involved); returns QuoCliFailure.
+int failPlain(const QuoCliContext &context, const QString &reason);
+// "quo-cli: message" on stderr; returns QuoCliUsageError (main prints the usage).
+int usage(const QuoCliContext &context, const QString &message);
+
+// Reads the task list into `document` for a command: the document then shows every task
+// (no filter preset, file order), does not save on its own, and reports alerts on stderr.
+// With createIfMissing a file that does not exist reads as an empty list (it is created by
+// the first save). Failure is reported; returns false.
+bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
+
+// Parses SEL ("3", "2,5", "4-7", combinations) into task numbers (task id + 1), in order,
+// without repeats. Nothing on malformed input (*error says why).
+std::optional<QList<quint64>> parseSelection(const QString &text, QString *error);
+
+// Selects the tasks whose numbers are given. A number that names no task: *error, false.
+bool selectTasks(QuoDocument &document, const QList<quint64> &numbers, QString *error);
+
+// A date argument: yyyy-MM-dd or a date word (today, tomorrow, friday, ...).
+std::optional<QDate> parseDate(const QString &text);
+
+// Plain listing lines: the number right-aligned to `width`, a space, the raw text.
+QByteArray plainLine(const QuoTask &task, int width);
+// Width of the largest number among the tasks.
+int numberWidth(const QList<QuoTaskPtr> &tasks);
+// One JSON object (no line break) with every field of the task.
+QByteArray jsonLine(const QuoTask &task);
+
+// Prints tasks as `ls` prints them (plain).
+void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks);
+
+// Runs a change on the opened document and reports it: remembers the texts before, runs
+// `change`, saves, and prints the tasks that changed or were added. The change returns
+// QuoCliOk or an error code (then nothing is saved). A failed save exits 1 with the reason.
+int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change);
+
+} // namespace QuoCli

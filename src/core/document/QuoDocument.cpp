@@ -1,0 +1,746 @@
+#include "document/QuoDocument.h"
+
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoCommandTexts.h"
+#include "document/QuoDocumentFileText.h"
+#include "document/QuoFileFingerprint.h"
+#include "document/QuoFileIO.h"
+#include "document/QuoFileWatcher.h"
+#include "document/QuoLineMerge.h"
+#include "model/QuoDateUtility.h"
+#include "model/QuoRegex.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QTimer>
+
+namespace {
+
+const QString kLevelsOfUndo = QStringLiteral("levelsOfUndo");
+const QString kPrependDateOnNewTasks = QStringLiteral("prependDateOnNewTasks");
+const QString kMoveToTaskListAfterTaskCreation = QStringLiteral("moveToTaskListAfterTaskCreation");
+const QString kArchiveTasksUponCompletion = QStringLiteral("archiveTasksUponCompletion");
+
+QList<QuoTask> copiesOf(const QList<QuoTaskPtr> &tasks)
+{
+    QList<QuoTask> copies;
+    copies.reserve(tasks.size());
+    for (const QuoTaskPtr &t : tasks)
+        copies.append(*t);
+    return copies;
+}
+
+QList<QuoTaskPtr> objectsFrom(const QList<QuoTask> &tasks)
+{
+    QList<QuoTaskPtr> objects;
+    objects.reserve(tasks.size());
+    for (const QuoTask &t : tasks)
+        objects.append(std::make_shared<QuoTask>(t));
+    return objects;
+}
+
+int clampedLevels(qint64 levels)
+{
+    return levels < 0 ? 0 : levels > 1000000 ? 1000000 : int(levels);
+}
+
+} // namespace
+
+struct QuoDocument::FileState {
+    QString path;
+    // The file as of the last read or save by this document: its fingerprint and bytes.
+    // Unset for a new document (and after Save As to another path): nothing to compare.
+    std::optional<QuoFileFingerprint> fingerprint;
+    QByteArray baseBytes;
+    QuoFileWatcher watcher;
+    QTimer autosaveTimer;
+    int autosaveDelay = 1000;
+    std::optional<QList<QuoTask>> originalTasks;
+    QString lastError;
+    bool saving = false;
+};
+
+QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_unique<FileState>())
+{
+    m_undoManager = new QuoUndoManager(this);
+    // Nothing done while setting up is an undo step.
+    m_undoManager->disableUndoRegistration();
+    m_arrayController = new QuoArrayController(this);
+    m_arrayController->setContent(m_taskList);
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    m_undoManager->setLevelsOfUndo(clampedLevels(defaults.integerForKey(kLevelsOfUndo)));
+    m_undoManager->enableUndoRegistration();
+
+    connect(&defaults, &QuoUserDefaults::valueChanged, this, &QuoDocument::onSettingChanged);
+    connect(m_undoManager, &QuoUndoManager::inverseRecorded, this, [this] {
+        setEdited(true);
+        scheduleAutosave();
+    });
+    m_file->autosaveTimer.setSingleShot(true);
+    connect(&m_file->autosaveTimer, &QTimer::timeout, this, [this] {
+        if (m_edited)
+            saveToFile();
+    });
+    connect(&m_file->watcher, &QuoFileWatcher::changed, this, &QuoDocument::presentedItemDidChange);
+}
+
+QuoDocument::~QuoDocument() = default;
+
+// ----- The file ---------------------------------------------------------------------------
+
+void QuoDocument::setTaskList(const QList<QuoTaskPtr> &tasks)
+{
+    m_taskList = tasks;
+    m_arrayController->setContent(m_taskList);
+}
+
+QString QuoDocument::filePath() const
+{
+    return m_file->path;
+}
+
+QString QuoDocument::fileName() const
+{
+    return m_file->path.isEmpty() ? tr("Untitled") : QFileInfo(m_file->path).fileName();
+}
+
+void QuoDocument::setFilePath(const QString &path)
+{
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (absolute == m_file->path)
+        return;
+    m_file->path = absolute;
+    // A new target: what is there now was chosen by the user to be replaced.
+    m_file->fingerprint.reset();
+    m_file->baseBytes.clear();
+    m_file->watcher.setPath(absolute);
+}
+
+QString QuoDocument::lastErrorMessage() const
+{
+    return m_file->lastError;
+}
+
+void QuoDocument::setAutosaveDelay(int ms)
+{
+    m_file->autosaveDelay = ms;
+    if (ms < 0)
+        m_file->autosaveTimer.stop();
+}
+
+int QuoDocument::autosaveDelay() const
+{
+    return m_file->autosaveDelay;
+}
+
+bool QuoDocument::readFromFile(const QString &path, QString *errorMessage)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QByteArray bytes;
+    const QuoFileResult result = QuoFileIO::readFile(absolute, &bytes);
+    if (!result.ok) {
+        m_file->lastError = result.message;
+        if (errorMessage)
+            *errorMessage = result.message;
+        return false;
+    }
+    const QString oldPath = m_file->path;
+    m_file->path = absolute;
+    if (!readFromData(bytes, errorMessage)) {
+        m_file->path = oldPath;
+        return false;
+    }
+    if (absolute != oldPath)
+        m_file->watcher.setPath(absolute);
+    return true;
+}
+
+bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
+{
+    QuoDocumentFileText decoded;
+    QString error;
+    if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
+        m_file->lastError = error;
+        if (errorMessage)
+            *errorMessage = error;
+        return false;
+    }
+    m_usesWindowsLineEndings = decoded.usesWindowsLineEndings;
+    m_preferredLineEnding = m_usesWindowsLineEndings ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    m_hasByteOrderMark = decoded.hasByteOrderMark;
+    addTasksFromArray(decoded.pieces, true, QString());
+    if (!m_file->path.isEmpty())
+        recordFingerprint(bytes);
+    m_file->lastError.clear();
+    setEdited(false);
+    return true;
+}
+
+QByteArray QuoDocument::dataOfType(const QString &typeName) const
+{
+    Q_UNUSED(typeName);
+    qsizetype length = 0;
+    for (const QuoTaskPtr &t : m_taskList)
+        length += t->rawText().size() + m_preferredLineEnding.size();
+    QString text;
+    text.reserve(length);
+    for (const QuoTaskPtr &t : m_taskList) {
+        text += t->rawText();
+        text += m_preferredLineEnding;
+    }
+    QByteArray bytes;
+    if (m_hasByteOrderMark)
+        bytes = QuoDocumentFileText::byteOrderMark();
+    bytes += text.toUtf8();
+    return bytes;
+}
+
+QStringList QuoDocument::taskLines() const
+{
+    QStringList lines;
+    lines.reserve(m_taskList.size());
+    for (const QuoTaskPtr &t : m_taskList)
+        lines.append(t->rawText());
+    return lines;
+}
+
+void QuoDocument::recordFingerprint(const QByteArray &bytes)
+{
+    m_file->fingerprint = QuoFileFingerprint::ofBytes(m_file->path, bytes);
+    m_file->baseBytes = bytes;
+}
+
+bool QuoDocument::fileChangedOnDisk() const
+{
+    if (!m_file->fingerprint)
+        return false;
+    const QuoFileFingerprint now = QuoFileFingerprint::of(m_file->path);
+    if (now == *m_file->fingerprint)
+        return false;
+    // A file that is gone is written anew with the document's tasks; a file rewritten with the
+    // same bytes (touched, copied back) has nothing to merge.
+    if (!now.exists)
+        return false;
+    if (now.hasSameContent(*m_file->fingerprint)) {
+        m_file->fingerprint = now;
+        return false;
+    }
+    return true;
+}
+
+bool QuoDocument::saveToFile()
+{
+    if (m_file->path.isEmpty() || m_file->saving)
+        return false;
+    m_file->saving = true;
+    m_file->autosaveTimer.stop();
+    QuoFileWatcher::Suspension suspension(&m_file->watcher);
+
+    bool ok = true;
+    if (fileChangedOnDisk())
+        ok = mergeOutsideChange(nullptr);
+    QByteArray bytes;
+    QuoFileResult result;
+    if (ok) {
+        bytes = dataOfType();
+        result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
+        ok = result.ok;
+        if (!ok)
+            m_file->lastError = result.message;
+    }
+    m_file->saving = false;
+
+    if (!ok) {
+        setEdited(true);
+        emit saveFailed(m_file->lastError);
+        return false;
+    }
+    recordFingerprint(bytes);
+    m_file->lastError.clear();
+    setEdited(false);
+    if (result.savedInPlace && !result.message.isEmpty())
+        emit saveWarning(result.message);
+    emit saved();
+    return true;
+}
+
+void QuoDocument::setEdited(bool edited)
+{
+    if (m_edited == edited)
+        return;
+    m_edited = edited;
+    emit documentEditedChanged(edited);
+}
+
+void QuoDocument::scheduleAutosave()
+{
+    if (m_file->autosaveDelay < 0 || m_file->path.isEmpty() || m_file->autosaveTimer.isActive())
+        return;
+    m_file->autosaveTimer.start(m_file->autosaveDelay);
+}
+
+void QuoDocument::onSettingChanged(const QString &key)
+{
+    if (key == kLevelsOfUndo)
+        m_undoManager->setLevelsOfUndo(clampedLevels(QuoUserDefaults::standard().integerForKey(kLevelsOfUndo)));
+}
+
+// ----- Outside changes --------------------------------------------------------------------
+
+void QuoDocument::presentedItemDidChange()
+{
+    if (m_file->saving || m_file->path.isEmpty())
+        return;
+    const QuoFileFingerprint now = QuoFileFingerprint::of(m_file->path);
+    // A deleted file has nothing to read; the tasks stay and the next save writes them.
+    if (!now.exists)
+        return;
+    if (m_file->fingerprint) {
+        if (now == *m_file->fingerprint)
+            return;
+        if (now.hasSameContent(*m_file->fingerprint)) {
+            m_file->fingerprint = now;
+            return;
+        }
+    }
+    if (m_edited && m_file->fingerprint) {
+        // Unsaved changes of our own: keep both sides instead of replacing ours.
+        if (mergeOutsideChange(nullptr))
+            saveToFile();
+        else
+            emit saveFailed(m_file->lastError);
+        return;
+    }
+    reloadFile();
+}
+
+void QuoDocument::reloadFile()
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const bool wasEdited = m_edited;
+    const QList<QuoTask> before = copiesOf(m_taskList);
+    m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::reloadFile));
+    const QList<QuoTaskPtr> selection = getTaskListSelections();
+
+    bool ok = false;
+    if (!m_file->path.isEmpty()) {
+        QByteArray bytes;
+        const QuoFileResult result = QuoFileIO::readFile(m_file->path, &bytes);
+        if (result.ok)
+            ok = readFromData(bytes);
+        else
+            m_file->lastError = result.message;
+    }
+    if (!ok)
+        setEdited(wasEdited);
+    setTaskListSelections(selection);
+    listViewUpdateMetadata();
+    if (ok)
+        emit fileReloaded();
+}
+
+bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
+{
+    QByteArray theirsBytes;
+    const QuoFileResult read = QuoFileIO::readFile(m_file->path, &theirsBytes);
+    if (!read.ok) {
+        m_file->lastError = tr("%1 was changed by another program and cannot be read back (%2). "
+                               "It was not saved, so that change is not overwritten; your changes "
+                               "are kept in the window.")
+                                .arg(QFileInfo(m_file->path).fileName(), read.message);
+        return false;
+    }
+    QuoDocumentFileText theirs;
+    if (!QuoDocumentFileText::decode(theirsBytes, &theirs, nullptr)) {
+        m_file->lastError = tr("%1 was changed by another program and is no longer UTF-8 text. "
+                               "It was not saved, so that change is not overwritten; your changes "
+                               "are kept in the window. Save them under another name, or restore "
+                               "the file as UTF-8 text.")
+                                .arg(QFileInfo(m_file->path).fileName());
+        return false;
+    }
+    QuoDocumentFileText base;
+    QuoDocumentFileText::decode(m_file->baseBytes, &base, nullptr);
+
+    const QStringList merged = QuoLineMerge::merge(base.lines(), taskLines(), theirs.lines());
+    // The file's own form wins where the other program changed it.
+    m_usesWindowsLineEndings = theirs.usesWindowsLineEndings;
+    m_preferredLineEnding = m_usesWindowsLineEndings ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    m_hasByteOrderMark = theirs.hasByteOrderMark;
+    applyMergedLines(merged);
+    // The file as it is now has been read: what differs from it is the document's own change.
+    recordFingerprint(theirsBytes);
+    setEdited(true);
+    if (mergedBytes)
+        *mergedBytes = dataOfType();
+    emit fileReloaded();
+    return true;
+}
+
+void QuoDocument::applyMergedLines(const QStringList &lines)
+{
+    // Keep the task objects of lines that survived (same text), so that selections, undo
+    // arguments (matched by text and id) and ids stay valid; new lines become new tasks.
+    QHash<QString, QList<QuoTaskPtr>> pool;
+    pool.reserve(m_taskList.size());
+    for (const QuoTaskPtr &t : m_taskList)
+        pool[t->rawText()].append(t);
+    QHash<QString, qsizetype> used;
+    quint64 nextId = numberOfShownTasks();
+    QList<QuoTaskPtr> result;
+    result.reserve(lines.size());
+    for (const QString &line : lines) {
+        auto it = pool.find(line);
+        qsizetype &n = used[line];
+        if (it != pool.end() && n < it->size()) {
+            result.append(it->at(n));
+            ++n;
+        } else {
+            result.append(std::make_shared<QuoTask>(line, nextId++));
+        }
+    }
+    const QList<QuoTaskPtr> selection = getTaskListSelections();
+    m_taskList = result;
+    m_arrayController->setContent(m_taskList);
+    m_arrayController->rearrangeObjects();
+    emit reloadTableRequested();
+    emit fitColumnWidthRequested();
+    setTaskListSelections(selection);
+    listViewUpdateMetadata();
+    emit taskListChanged();
+}
+
+// ----- Editing primitives -----------------------------------------------------------------
+
+quint64 QuoDocument::numberOfShownTasks() const
+{
+    return quint64(m_arrayController->arrangedObjects().size());
+}
+
+QList<QuoTaskPtr> QuoDocument::selectedTasks() const
+{
+    return m_arrayController->selectedObjects();
+}
+
+void QuoDocument::appendTaskObject(const QuoTaskPtr &task)
+{
+    m_taskList.append(task);
+    m_arrayController->addObject(task);
+}
+
+void QuoDocument::appendTaskObjects(const QList<QuoTaskPtr> &tasks)
+{
+    m_taskList.append(tasks);
+    m_arrayController->addObjects(tasks);
+}
+
+QList<QuoTask> QuoDocument::removeEqualTasks(const QList<QuoTask> &tasks)
+{
+    QList<QuoTask> removed;
+    if (tasks.isEmpty())
+        return removed;
+    QSet<QuoTask> wanted(tasks.begin(), tasks.end());
+    QList<QuoTaskPtr> kept;
+    kept.reserve(m_taskList.size());
+    for (const QuoTaskPtr &t : std::as_const(m_taskList)) {
+        if (wanted.contains(*t))
+            removed.append(*t);
+        else
+            kept.append(t);
+    }
+    if (removed.isEmpty())
+        return removed;
+    m_taskList = kept;
+    m_arrayController->removeObjects(tasks);
+    return removed;
+}
+
+void QuoDocument::replaceTasks(const QList<QuoTask> &oldTasks, const QList<QuoTask> &newTasks)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTask> removed = removeEqualTasks(oldTasks);
+    // Only what was really taken out comes back on undo, so undo and redo never duplicate tasks.
+    m_undoManager->registerUndo([this, removed, newTasks] { replaceTasks(newTasks, removed); });
+    appendTaskObjects(objectsFrom(newTasks));
+    refreshTaskListWithSave(true);
+}
+
+void QuoDocument::addTasks(const QList<QuoTask> &tasks)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    m_undoManager->registerUndo([this, tasks] { removeTasks(tasks); });
+    appendTaskObjects(objectsFrom(tasks));
+    refreshTaskListWithSave(true);
+}
+
+void QuoDocument::removeTasks(const QList<QuoTask> &tasks)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTask> removed = removeEqualTasks(tasks);
+    m_undoManager->registerUndo([this, removed] { addTasks(removed); });
+    refreshTaskListWithSave(true);
+}
+
+void QuoDocument::replaceAllTasks(const QList<QuoTask> &tasks)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTask> before = copiesOf(m_taskList);
+    m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
+    const QList<QuoTaskPtr> selection = getTaskListSelections();
+    const quint64 preset = listViewActivePreset();
+    listViewRemoveFilter();
+    removeAllTasks();
+    appendTaskObjects(objectsFrom(tasks));
+    refreshTaskListWithSave(false);
+    listViewChangePreset(preset);
+    setTaskListSelections(selection);
+}
+
+void QuoDocument::removeAllTasks()
+{
+    m_taskList.clear();
+    m_arrayController->setContent(m_taskList);
+}
+
+QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
+                                                 const QString &undoActionName)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    if (removeAllTasksFirst)
+        removeAllTasks();
+    quint64 counter = numberOfShownTasks();
+    QList<QuoTaskPtr> added;
+    added.reserve(texts.size());
+    for (const QString &text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (removeAllTasksFirst)
+            added.append(std::make_shared<QuoTask>(text, counter));
+        else
+            added.append(std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, counter)));
+        ++counter;
+    }
+    if (removeAllTasksFirst) {
+        // Reading: the whole list at once; a freshly read list has no selection.
+        m_taskList = added;
+        m_arrayController->setContent(m_taskList);
+        m_arrayController->setSelectionIndexes({});
+    } else {
+        // One by one, as the list view adds typed tasks: the last one ends up selected.
+        for (const QuoTaskPtr &t : std::as_const(added))
+            appendTaskObject(t);
+    }
+    if (!undoActionName.isEmpty()) {
+        const QList<QuoTask> copies = copiesOf(added);
+        m_undoManager->setActionName(undoActionName);
+        m_undoManager->registerUndo([this, copies] { removeTasks(copies); });
+    }
+    if (removeAllTasksFirst)
+        visualRefreshOnly();
+    else
+        listViewUpdateMetadata();
+    return added;
+}
+
+QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId)
+{
+    static const QuoRegex dueValue(QStringLiteral("(?<=due:)\\S*"));
+    QString line = text;
+    const std::optional<QString> value = dueValue.firstMatch(line);
+    const std::optional<QString> dateText = QuoDateUtility::dateStringFromNaturalLanguageString(value);
+    if (dateText)
+        line = dueValue.replaceAll(line, *dateText);
+    if (QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks))
+        return QuoTask(line, taskId, QuoDateUtility::today());
+    return QuoTask(line, taskId);
+}
+
+bool QuoDocument::addNewTask(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    QuoUndoManager::Group group(m_undoManager);
+    auto task = std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, numberOfShownTasks()));
+    const QList<QuoTask> copies{*task};
+    m_undoManager->registerUndo([this, copies] { removeTasks(copies); });
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::addNewTask));
+    appendTaskObject(task);
+    listViewReapplyFilter();
+    refreshTaskListWithSave(true);
+    if (QuoUserDefaults::standard().boolForKey(kMoveToTaskListAfterTaskCreation) &&
+        selectedTasks().contains(task))
+        emit focusTaskListRequested();
+    return true;
+}
+
+int QuoDocument::addNewTasksFromPasteBoard(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QuoUndoManager::Group group(m_undoManager);
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            pieces.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.append(text.mid(start));
+    const QList<QuoTaskPtr> added = addTasksFromArray(pieces, false, QString::fromLatin1(QuoCommandTexts::paste));
+    listViewReapplyFilter();
+    refreshTaskListWithSave(true);
+    return int(added.size());
+}
+
+int QuoDocument::addNewTasksFromDragAndDrop(const QString &droppedText)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::dragAndDrop));
+    return addNewTasksFromPasteBoard(droppedText);
+}
+
+void QuoDocument::copyTaskToNewTask()
+{
+    const QList<QuoTaskPtr> selection = selectedTasks();
+    if (selection.size() != 1)
+        return;
+    emit newTaskFieldTextRequested(selection.first()->rawText());
+    emit focusNewTaskFieldRequested();
+}
+
+// ----- Refresh and selection --------------------------------------------------------------
+
+void QuoDocument::refreshTaskListWithSave(bool save)
+{
+    const QList<QuoTaskPtr> selection = getTaskListSelections();
+    if (save)
+        saveToFile();
+    m_arrayController->rearrangeObjects();
+    emit reloadTableRequested();
+    emit fitColumnWidthRequested();
+    setTaskListSelections(selection);
+    listViewUpdateMetadata();
+    emit taskListChanged();
+}
+
+void QuoDocument::visualRefreshOnly()
+{
+    emit applyTaskListFontRequested();
+    listViewReapplyFilter();
+    emit reloadTableRequested();
+    emit fitColumnWidthRequested();
+    listViewUpdateMetadata();
+    emit taskListChanged();
+}
+
+QList<QuoTaskPtr> QuoDocument::getTaskListSelections() const
+{
+    return m_arrayController->selectedObjects();
+}
+
+void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &tasks)
+{
+    if (!tasks)
+        return;
+    // Each saved entry matches one shown task with the same text, the first in shown order;
+    // counting the saved texts gives exactly that without a quadratic search.
+    QHash<QString, int> wanted;
+    wanted.reserve(tasks->size());
+    for (const QuoTaskPtr &t : *tasks)
+        ++wanted[t->rawText()];
+    QList<QuoTaskPtr> result;
+    if (!wanted.isEmpty()) {
+        for (const QuoTaskPtr &shown : m_arrayController->arrangedObjects()) {
+            auto it = wanted.find(shown->rawText());
+            if (it == wanted.end() || it.value() == 0)
+                continue;
+            --it.value();
+            result.append(shown);
+            if (result.size() == tasks->size())
+                break;
+        }
+    }
+    m_arrayController->setSelectedObjects(result);
+}
+
+// ----- In-place edit ----------------------------------------------------------------------
+
+void QuoDocument::updateSelectedTask()
+{
+    if (selectedTasks().size() == 1)
+        emit editSelectedTaskRequested();
+}
+
+void QuoDocument::initializeUpdateSelectedTask()
+{
+    m_file->originalTasks = copiesOf(selectedTasks());
+}
+
+void QuoDocument::finalizeUpdateSelectedTask()
+{
+    QuoUndoManager::Group group(m_undoManager);
+    if (!m_file->originalTasks) {
+        // No snapshot from before the edit: nothing to undo to, but the text is saved.
+        refreshTaskListWithSave(true);
+        return;
+    }
+    const QList<QuoTask> after = copiesOf(selectedTasks());
+    const bool prependDate = QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks);
+    QStringList occurrences;
+    bool anyCompleted = false;
+    for (const QuoTask &task : after) {
+        if (!task.isCompleted())
+            continue;
+        anyCompleted = true;
+        if (!task.isRecurring())
+            continue;
+        QuoTask incomplete = task;
+        incomplete.markIncomplete();
+        std::optional<QuoTask> next = incomplete.newRecurringTask();
+        if (!next)
+            continue;
+        if (prependDate)
+            next->removeCreationDate();
+        occurrences.append(next->rawText());
+    }
+    const QList<QuoTask> originals = *m_file->originalTasks;
+    m_undoManager->registerUndo([this, after, originals] { replaceTasks(after, originals); });
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::editTask));
+    m_file->originalTasks.reset();
+
+    if (anyCompleted && QuoUserDefaults::standard().integerForKey(kArchiveTasksUponCompletion) != 0)
+        archiveCompletedTasks();
+    else
+        refreshTaskListWithSave(true);
+    if (!occurrences.isEmpty())
+        addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTask));
+}
+
+// ----- List-view steps --------------------------------------------------------------------
+
+void QuoDocument::listViewReapplyFilter()
+{
+    m_arrayController->rearrangeObjects();
+}
+
+void QuoDocument::listViewRemoveFilter()
+{
+    m_arrayController->setFilterPredicate(nullptr);
+}
+
+quint64 QuoDocument::listViewActivePreset() const
+{
+    return 0;
+}
+
+void QuoDocument::listViewChangePreset(quint64 preset)
+{
+    Q_UNUSED(preset);
+    m_arrayController->rearrangeObjects();
+}
+
+void QuoDocument::listViewUpdateMetadata() {}

@@ -1,0 +1,132 @@
+// Archiving: moving the shown completed tasks to the archive file, and undoing that.
+//
+// Order of the steps matters for the user's data: the archive is appended and synced to disk
+// before any task leaves the list, and the task list is saved only after that, so a failure
+// or a crash in between duplicates a task at worst and never loses one.
+
+#include "document/QuoDocument.h"
+
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoCommandTexts.h"
+#include "document/QuoDocumentFileText.h"
+#include "document/QuoFileIO.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QtDebug>
+
+QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
+{
+    QuoUndoManager::Group group(m_undoManager);
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    const QString archiveFile = defaults.stringForKey(QStringLiteral("archiveFilePath"));
+    if (archiveFile.isEmpty()) {
+        emit alertRequested(QuoCommandTexts::noArchiveFileMessage(), QuoCommandTexts::noArchiveFileInformativeText(),
+                            QuoCommandTexts::dismissButtonTitle());
+        return ArchiveOutcome::NoArchiveFile;
+    }
+
+    const QList<QuoTaskPtr> &shown = m_arrayController->arrangedObjects();
+    QList<qsizetype> positions;
+    QList<QuoTask> copies;
+    QSet<const QuoTask *> gone;
+    QString block;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QuoTaskPtr &task = shown.at(i);
+        if (!task->isCompleted())
+            continue;
+        positions.append(i);
+        block += m_preferredLineEnding;
+        block += task->rawText();
+        copies.append(*task);
+        gone.insert(task.get());
+    }
+    if (positions.isEmpty())
+        return ArchiveOutcome::NothingToArchive;
+
+    QString error;
+    if (!appendString(block, archiveFile, &error)) {
+        // Nothing was added to the archive, so nothing leaves the list and no undo step is
+        // recorded that would bring back tasks that were never removed.
+        qWarning("Exception: %s", qUtf8Printable(error));
+        emit alertRequested(QuoCommandTexts::archiveFailedMessage(), error, QuoCommandTexts::dismissButtonTitle());
+        refreshTaskListWithSave(false);
+        return ArchiveOutcome::Failed;
+    }
+    if (defaults.boolForKey(QStringLiteral("allowUndoOfArchiveCommand"))) {
+        m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::archiveTasks));
+        m_undoManager->registerUndo([this, copies, archiveFile] { undoArchiveTasks(copies, archiveFile); });
+    }
+    m_taskList.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+    m_arrayController->removeObjectsAtArrangedObjectIndexes(positions);
+    refreshTaskListWithSave(true);
+    return ArchiveOutcome::Archived;
+}
+
+bool QuoDocument::appendString(const QString &text, const QString &archiveFile, QString *errorMessage)
+{
+    const QuoFileResult result = QuoFileIO::appendToFile(archiveFile, text.toUtf8());
+    if (!result.ok && errorMessage)
+        *errorMessage = result.message;
+    return result.ok;
+}
+
+void QuoDocument::undoArchiveTasks(const QList<QuoTask> &tasks, const QString &archiveFile)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    addTasks(tasks);
+    removeTasks(tasks, archiveFile);
+}
+
+bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    // Redo archives again whatever completed tasks are shown then.
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::removeTasksFromArchive));
+    m_undoManager->registerUndo([this] { archiveCompletedTasks(); });
+
+    const QString name = QFileInfo(archiveFile).fileName();
+    QByteArray bytes;
+    const QuoFileResult read = QuoFileIO::readFile(archiveFile, &bytes);
+    QString text;
+    bool hasByteOrderMark = false;
+    QString reason;
+    if (!read.ok)
+        reason = read.message;
+    else if (!QuoDocumentFileText::decodeText(bytes, &text, &hasByteOrderMark, &reason))
+        reason = tr("%1 is not valid UTF-8 text. ").arg(name) + reason;
+    if (!reason.isEmpty()) {
+        // The archive is left exactly as it is: rewriting what could not be read would lose lines.
+        emit alertRequested(tr("The tasks could not be removed from the archive file"),
+                            reason + u' ' + tr("The archived lines are still in %1.").arg(archiveFile),
+                            QuoCommandTexts::dismissButtonTitle());
+        return false;
+    }
+
+    const QString separator = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(separator);
+    bool removedAny = false;
+    for (const QuoTask &task : tasks) {
+        // From the end, so the most recently archived copy of a line goes first; the first
+        // line is never an archived one, since every block starts with a line terminator.
+        for (qsizetype i = lines.size() - 1; i >= 1; --i) {
+            if (lines.at(i) == task.rawText()) {
+                lines.removeAt(i);
+                removedAny = true;
+                break;
+            }
+        }
+    }
+    if (!removedAny)
+        return true;
+    QByteArray out = hasByteOrderMark ? QuoDocumentFileText::byteOrderMark() : QByteArray();
+    out += lines.join(separator).toUtf8();
+    const QuoFileResult written = QuoFileIO::writeFileAtomically(archiveFile, out);
+    if (!written.ok) {
+        emit alertRequested(tr("The tasks could not be removed from the archive file"), written.message,
+                            QuoCommandTexts::dismissButtonTitle());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,255 @@
+// The commands on the selected tasks: each changes the selected task objects in place and
+// records one undo step that puts copies of the tasks from before back.
+
+#include "document/QuoDocument.h"
+
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoCommandTexts.h"
+
+#include <QSet>
+
+using Command = QuoCommandTexts::Command;
+
+namespace {
+
+QString stepName(Command command)
+{
+    return QString::fromLatin1(QuoCommandTexts::undoName(command));
+}
+
+QList<QuoTask> copiesOfTasks(const QList<QuoTaskPtr> &tasks)
+{
+    QList<QuoTask> copies;
+    copies.reserve(tasks.size());
+    for (const QuoTaskPtr &t : tasks)
+        copies.append(*t);
+    return copies;
+}
+
+} // namespace
+
+template <typename Change>
+void QuoDocument::changeSelectedTasks(const char *undoName, bool refresh, Change change)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTaskPtr> selection = selectedTasks();
+    const QList<QuoTask> before = copiesOfTasks(selection);
+    QList<QuoTask> after;
+    after.reserve(selection.size());
+    for (const QuoTaskPtr &task : selection) {
+        change(*task);
+        after.append(*task);
+    }
+    m_undoManager->registerUndo([this, after, before] { replaceTasks(after, before); });
+    m_undoManager->setActionName(QString::fromLatin1(undoName));
+    if (refresh) {
+        refreshTaskListWithSave(true);
+    } else {
+        // The rows show the new texts; order, filter and counts wait for the next refresh.
+        emit reloadTableRequested();
+        emit taskListChanged();
+    }
+}
+
+std::optional<char16_t> QuoDocument::priorityFromInput(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QChar first = text.toUpper().at(0);
+    const QChar::Category category = first.category();
+    if (category != QChar::Letter_Uppercase && category != QChar::Letter_Titlecase)
+        return std::nullopt;
+    return first.unicode();
+}
+
+std::optional<qint64> QuoDocument::postponeDaysFromInput(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    // Saturates instead of overflowing, like reading an integer value from text does.
+    qint64 value = 0;
+    const qint64 limit = std::numeric_limits<qint64>::max();
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const int digit = text.at(i).unicode() - u'0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+    if (negative)
+        value = -value;
+    if (value == 0)
+        return std::nullopt;
+    return value;
+}
+
+void QuoDocument::toggleTaskCompletion()
+{
+    QuoUndoManager::Group group(m_undoManager);
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    const QList<QuoTaskPtr> selection = selectedTasks();
+    const QList<QuoTask> before = copiesOfTasks(selection);
+    const bool prependDate = defaults.boolForKey(QStringLiteral("prependDateOnNewTasks"));
+    QStringList occurrences;
+    QList<QuoTask> after;
+    after.reserve(selection.size());
+    for (const QuoTaskPtr &task : selection) {
+        if (!task->isCompleted() && task->isRecurring()) {
+            std::optional<QuoTask> next = task->newRecurringTask();
+            if (next) {
+                if (prependDate)
+                    next->removeCreationDate();
+                occurrences.append(next->rawText());
+            }
+        }
+        task->toggleCompletionStatus();
+        after.append(*task);
+    }
+    m_undoManager->registerUndo([this, after, before] { replaceTasks(after, before); });
+    m_undoManager->setActionName(stepName(Command::ToggleCompletion));
+
+    if (defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
+        // With nothing to archive the toggle itself still has to be shown and saved; when
+        // archiving failed or has no file, the list stays unsaved as archiving left it.
+        if (archiveCompletedTasks() == ArchiveOutcome::NothingToArchive)
+            refreshTaskListWithSave(true);
+    } else {
+        refreshTaskListWithSave(true);
+    }
+    if (!occurrences.isEmpty())
+        addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTasks));
+}
+
+void QuoDocument::deleteSelectedTasks()
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTaskPtr> selection = selectedTasks();
+    const QList<QuoTask> copies = copiesOfTasks(selection);
+    m_undoManager->registerUndo([this, copies] { addTasks(copies); });
+    m_undoManager->setActionName(stepName(Command::DeleteTasks));
+    QSet<const QuoTask *> gone;
+    for (const QuoTaskPtr &t : selection)
+        gone.insert(t.get());
+    m_taskList.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+    m_arrayController->removeObjectsAtArrangedObjectIndexes(m_arrayController->selectionIndexes());
+    refreshTaskListWithSave(true);
+}
+
+bool QuoDocument::appendText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::AppendText), false,
+                        [&text](QuoTask &t) { t.appendText(text); });
+    return true;
+}
+
+bool QuoDocument::prependText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::PrependText), false,
+                        [&text](QuoTask &t) { t.prependText(text); });
+    return true;
+}
+
+bool QuoDocument::replaceText(const QString &findText, const QString &replacementText)
+{
+    if (findText.isEmpty())
+        return false;
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::ReplaceText), false,
+                        [&](QuoTask &t) { t.replaceText(findText, replacementText); });
+    return true;
+}
+
+bool QuoDocument::setPriority(const QString &text)
+{
+    const std::optional<char16_t> priority = priorityFromInput(text);
+    if (!priority)
+        return false;
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetPriority), true,
+                        [p = *priority](QuoTask &t) { t.setPriority(p); });
+    return true;
+}
+
+void QuoDocument::increasePriority()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreasePriority), true,
+                        [](QuoTask &t) { t.increasePriority(); });
+}
+
+void QuoDocument::decreasePriority()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreasePriority), true,
+                        [](QuoTask &t) { t.decreasePriority(); });
+}
+
+void QuoDocument::removePriority()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::RemovePriority), true,
+                        [](QuoTask &t) { t.removePriority(); });
+}
+
+void QuoDocument::setDueDate(const QDate &date)
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetDueDate), true,
+                        [&date](QuoTask &t) { t.setDueDate(date); });
+}
+
+void QuoDocument::increaseDueDateByOneDay()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreaseDueDate), true,
+                        [](QuoTask &t) { t.incrementDueDate(1); });
+}
+
+void QuoDocument::decreaseDueDateByOneDay()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreaseDueDate), true,
+                        [](QuoTask &t) { t.decrementDueDate(1); });
+}
+
+void QuoDocument::removeDueDate()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::RemoveDueDate), true,
+                        [](QuoTask &t) { t.removeDueDate(); });
+}
+
+bool QuoDocument::postpone(const QString &text)
+{
+    const std::optional<qint64> days = postponeDaysFromInput(text);
+    if (!days)
+        return false;
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::Postpone), true,
+                        [n = *days](QuoTask &t) { t.postponeTask(n); });
+    return true;
+}
+
+void QuoDocument::setThresholdDate(const QDate &date)
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetThresholdDate), true,
+                        [&date](QuoTask &t) { t.setThresholdDate(date); });
+}
+
+void QuoDocument::increaseThresholdDateByOneDay()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreaseThresholdDate), true,
+                        [](QuoTask &t) { t.incrementThresholdDate(1); });
+}
+
+void QuoDocument::decreaseThresholdDateByOneDay()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreaseThresholdDate), true,
+                        [](QuoTask &t) { t.decrementThresholdDate(1); });
+}
+
+void QuoDocument::removeThresholdDate()
+{
+    changeSelectedTasks(QuoCommandTexts::undoName(Command::RemoveThresholdDate), true,
+                        [](QuoTask &t) { t.removeThresholdDate(); });
+}

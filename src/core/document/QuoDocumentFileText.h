@@ -1,0 +1,31 @@
+#pragma once
+// The bytes of a task-list file as text: strict UTF-8 decoding, byte-order mark and line
+// endings. Used for reading the task list, for merging outside changes and for the archive.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QuoDocumentFileText {
+public:
+    // The pieces between line terminators, as read: with CR LF anywhere in the text, every CR
+    // is deleted and the text is cut at LF; otherwise it is cut at LF and a lone CR stays in
+    // its piece. Empty pieces are kept (readers skip them).
+    QStringList pieces;
+    bool usesWindowsLineEndings = false;
+    bool hasByteOrderMark = false;   // the bytes began with EF BB BF (not part of any piece)
+
+    // The task lines these bytes hold: the non-empty pieces without CR characters, which is
+    // what the tasks read from them store as their text.
+    QStringList lines() const;
+
+    // Decodes `bytes`. Invalid UTF-8 (also a sequence cut off at the end): returns false,
+    // sets *errorMessage (when given) to a message naming the offset of the first bad byte,
+    // and leaves *out untouched.
+    static bool decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage);
+    // Only the UTF-8 check of decode(): strict decoding into text, without cutting it.
+    static bool decodeText(const QByteArray &bytes, QString *text, bool *hasByteOrderMark,
+                           QString *errorMessage);
+
+    static QByteArray byteOrderMark() { return QByteArray("\xEF\xBB\xBF", 3); }
+};
