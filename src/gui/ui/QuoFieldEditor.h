@@ -88,4 +88,5 @@ private:
     QTimer *m_completionTimer = nullptr;
     QCompleter *m_completer = nullptr;
     QStringListModel *m_listModel = nullptr;
+    bool m_hadFocus = false;
 };

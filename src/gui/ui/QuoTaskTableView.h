@@ -85,10 +85,13 @@ enum class QuoTableCommand {
     Copy                 // Ctrl+C
 };
 
+Q_DECLARE_METATYPE(QuoTableCommand)
+
 class QuoTaskTableView : public QTableView {
     Q_OBJECT
 public:
     explicit QuoTaskTableView(QWidget *parent = nullptr);
+    using QTableView::edit;
     ~QuoTaskTableView() override;
 
     // The list view shown (not owned; may be null). Row n is arranged object n;

@@ -1,0 +1,233 @@
+#include "ui/QuoTaskCellDelegate.h"
+
+#include "app/QuoUserDefaults.h"
+#include "model/QuoTask.h"
+#include "ui/QuoFieldEditor.h"
+#include "ui/QuoTaskTableModel.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QTextCharFormat>
+
+#include <cmath>
+
+namespace {
+
+QColor toQColor(const QuoColor &c)
+{
+    return QColor(c.red, c.green, c.blue, c.alpha);
+}
+
+QuoColor chosenColor(const QuoUserDefaults &defaults, const QString &switchKey,
+                     const QString &colorKey, const QuoColor &builtIn)
+{
+    if (!defaults.boolForKey(switchKey))
+        return builtIn;
+    return defaults.colorForKey(colorKey).value_or(builtIn);
+}
+
+const QuoTaskTableModel *taskModelOf(const QModelIndex &index)
+{
+    return qobject_cast<const QuoTaskTableModel *>(index.model());
+}
+
+} // namespace
+
+QuoTaskCellDelegate::QuoTaskCellDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings()
+{
+    const QuoUserDefaults &d = QuoUserDefaults::standard();
+    const QuoColor darkGray = QuoColor::darkGrayColor();
+    QuoDisplayColors colors;
+    colors.completedColor = QuoColor::lightGrayColor();
+    colors.dueTodayColor = chosenColor(d, QStringLiteral("useCustomColorForDueTodayTasks"),
+                                       QStringLiteral("dueTodayColor"), QuoColor::redColor());
+    colors.overdueColor = chosenColor(d, QStringLiteral("useCustomColorForOverdueTasks"),
+                                      QStringLiteral("overdueColor"), QuoColor::purpleColor());
+    colors.projectColor = chosenColor(d, QStringLiteral("useCustomColorForProjects"),
+                                      QStringLiteral("projectColor"), darkGray);
+    colors.contextColor = chosenColor(d, QStringLiteral("useCustomColorForContexts"),
+                                      QStringLiteral("contextColor"), darkGray);
+    colors.tagColor = chosenColor(d, QStringLiteral("useCustomColorForTags"),
+                                  QStringLiteral("tagColor"), darkGray);
+    colors.dueDateColor = chosenColor(d, QStringLiteral("useCustomColorForDueDates"),
+                                      QStringLiteral("dueDateColor"), darkGray);
+    colors.thresholdDateColor = chosenColor(d, QStringLiteral("useCustomColorForThresholdDates"),
+                                            QStringLiteral("thresholdDateColor"), darkGray);
+    colors.creationDateColor = chosenColor(d, QStringLiteral("useCustomColorForCreationDates"),
+                                           QStringLiteral("creationDateColor"), darkGray);
+    return colors;
+}
+
+QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDisplayText &text,
+                                                                    const QFont &font)
+{
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(text.runs.size());
+    for (const QuoTextRun &run : text.runs) {
+        if (!run.bold && !run.strikethrough && !run.color)
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = run.start;
+        range.length = run.length;
+        if (run.bold) {
+            QFont bold = font;
+            bold.setBold(true);
+            range.format.setFont(bold);
+        }
+        if (run.strikethrough)
+            range.format.setFontStrikeOut(true);
+        if (run.color)
+            range.format.setForeground(toQColor(*run.color));
+        formats.append(range);
+    }
+    return formats;
+}
+
+int QuoTaskCellDelegate::textWidth(const QuoTask &task, const QFont &font)
+{
+    const QString &text = task.rawText();
+    const QFontMetricsF metrics(font);
+    qreal width = 0;
+    // Only the priority changes the width: it is drawn bold on open tasks.
+    if (task.isPrioritized() && !task.isCompleted() && text.size() >= 3) {
+        QFont bold = font;
+        bold.setBold(true);
+        width = QFontMetricsF(bold).horizontalAdvance(text.left(3))
+            + metrics.horizontalAdvance(text.mid(3));
+    } else {
+        width = metrics.horizontalAdvance(text);
+    }
+    return int(std::ceil(width)) + 2 * horizontalPadding + 1;
+}
+
+void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QuoTask &task)
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    QStyleOptionViewItem background = option;
+    background.text.clear();
+    background.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    if (task.isBlank())
+        return;
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool highlight =
+        QuoUserDefaults::standard().boolForKey(QStringLiteral("useHighlightColorsInTaskList"));
+    const QuoDisplayText display = task.displayText(selected, highlight, displayColorsFromSettings());
+
+    QTextLayout layout(display.text, option.font);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(textOption);
+    layout.setFormats(formatsForRuns(display, option.font));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : (option.state & QStyle::State_Active)                             ? QPalette::Active
+                                                                             : QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    const qreal textHeight = line.isValid() ? line.height() : 0;
+    const QPointF origin(option.rect.left() + horizontalPadding,
+                         option.rect.top() + (option.rect.height() - textHeight) / 2.0);
+    layout.draw(painter, origin);
+    painter->restore();
+}
+
+void QuoTaskCellDelegate::setCompletionListsProvider(std::function<QuoCompletionLists()> provider)
+{
+    m_completionListsProvider = std::move(provider);
+}
+
+void QuoTaskCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    const QuoTaskTableModel *model = taskModelOf(index);
+    const QuoTaskPtr task = model ? model->taskAt(index.row()) : nullptr;
+    if (!task) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    paintTask(painter, opt, *task);
+}
+
+QSize QuoTaskCellDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    const QuoTaskTableModel *model = taskModelOf(index);
+    const QuoTaskPtr task = model ? model->taskAt(index.row()) : nullptr;
+    if (!task)
+        return QStyledItemDelegate::sizeHint(option, index);
+    return QSize(textWidth(*task, option.font), QFontMetrics(option.font).height());
+}
+
+QWidget *QuoTaskCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    Q_UNUSED(index);
+    auto *editor = new QLineEdit(parent);
+    editor->setObjectName(QStringLiteral("taskCellEditor"));
+    editor->setFrame(false);
+    editor->setFont(option.font);
+    editor->setTextMargins(horizontalPadding - 2, 0, 0, 0);
+    new QuoFieldEditor(editor, m_completionListsProvider);
+    return editor;
+}
+
+void QuoTaskCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *lineEdit = qobject_cast<QLineEdit *>(editor);
+    if (!lineEdit)
+        return;
+    const QString text = index.data(Qt::EditRole).toString();
+    if (lineEdit->text() == text)
+        return;
+    lineEdit->setText(text);
+    lineEdit->selectAll();
+}
+
+void QuoTaskCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const
+{
+    if (auto *lineEdit = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, lineEdit->text(), Qt::EditRole);
+}
+
+void QuoTaskCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                               const QModelIndex &index) const
+{
+    Q_UNUSED(index);
+    editor->setGeometry(option.rect);
+}
+
+bool QuoTaskCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (auto *lineEdit = qobject_cast<QLineEdit *>(object)) {
+        const QuoFieldEditor *fieldEditor = QuoFieldEditor::of(lineEdit);
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return false;   // the field editor decides what Escape does
+        if (event->type() == QEvent::FocusOut && fieldEditor
+            && fieldEditor->isCompletionListVisible())
+            return false;   // the completion list took the keyboard; the edit goes on
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,97 @@
+#include "ui/QuoTaskTableModel.h"
+
+#include "document/QuoArrayController.h"
+#include "model/QuoTask.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
+
+QuoTaskTableModel::QuoTaskTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+QuoArrayController *QuoTaskTableModel::arrayController() const
+{
+    return m_controller;
+}
+
+void QuoTaskTableModel::setArrayController(QuoArrayController *controller)
+{
+    if (controller == m_controller)
+        return;
+    disconnect(m_connection);
+    m_controller = controller;
+    if (controller) {
+        m_connection = connect(controller, &QuoArrayController::arrangedObjectsChanged, this,
+                               &QuoTaskTableModel::reload);
+    }
+    reload();
+}
+
+void QuoTaskTableModel::reload()
+{
+    // A reset is cheap here: rows are not measured, and the view keeps no
+    // per-row state beyond the selection, which it takes back from the controller.
+    beginResetModel();
+    const qsizetype count = m_controller ? m_controller->arrangedObjects().size() : 0;
+    m_rowCount = int(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    endResetModel();
+}
+
+QuoTaskPtr QuoTaskTableModel::taskAt(int row) const
+{
+    if (!m_controller || row < 0 || row >= m_rowCount)
+        return nullptr;
+    const QList<QuoTaskPtr> &tasks = m_controller->arrangedObjects();
+    return row < tasks.size() ? tasks.at(row) : nullptr;
+}
+
+int QuoTaskTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int QuoTaskTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant QuoTaskTableModel::data(const QModelIndex &index, int role) const
+{
+    if (index.column() != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QuoTaskPtr task = taskAt(index.row());
+    return task ? QVariant(task->rawText()) : QVariant();
+}
+
+bool QuoTaskTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || index.column() != 0)
+        return false;
+    const QuoTaskPtr task = taskAt(index.row());
+    if (!task)
+        return false;
+    const QString text = value.toString();
+    if (text == task->rawText())
+        return true;
+    task->setRawText(text);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+Qt::ItemFlags QuoTaskTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
+}
+
+QVariant QuoTaskTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+        return QCoreApplication::translate("QuoTaskTableModel", "Task");
+    return {};
+}

@@ -1,0 +1,496 @@
+#include "ui/QuoTaskTableView.h"
+
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "listviews/QuoCompletion.h"
+#include "model/QuoTask.h"
+#include "ui/QuoFieldEditor.h"
+#include "ui/QuoTaskCellDelegate.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The character the dispatch looks at: Tab, Return, Enter, Backspace and Delete
+// by their codes, letters by case (Shift makes capitals), other keys by their
+// text; 0 for keys without a character (arrows, function keys).
+char16_t dispatchCharacter(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: return 13;
+    case Qt::Key_Enter: return 3;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Delete: return 127;
+    default: break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return char16_t((modifiers & Qt::ShiftModifier) ? key : key - Qt::Key_A + 'a');
+    if (key >= 0x20 && key < 0x7f)
+        return char16_t(key);
+    if (!text.isEmpty() && text.at(0).isPrint())
+        return text.at(0).unicode();
+    return 0;
+}
+
+bool isArrowKey(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+constexpr Qt::KeyboardModifiers kCommandModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+std::optional<QuoTableCommand> commandForCharacter(char16_t ch)
+{
+    switch (ch) {
+    case u'n': return QuoTableCommand::NewTask;
+    case u'x': return QuoTableCommand::ToggleCompletion;
+    case u'd': return QuoTableCommand::SetDueDate;
+    case u'f': return QuoTableCommand::Find;
+    case u'p': return QuoTableCommand::Postpone;
+    case u'r': return QuoTableCommand::Replace;
+    case u'c': return QuoTableCommand::CopyToNewTask;
+    case u's': return QuoTableCommand::SetPriority;
+    case u'a': return QuoTableCommand::Append;
+    case u'i': return QuoTableCommand::Prepend;
+    case u't': return QuoTableCommand::SetThresholdDate;
+    case u'.': return QuoTableCommand::Reload;
+    default: break;
+    }
+    if (ch >= u'0' && ch <= u'9')
+        return QuoTableCommand(int(QuoTableCommand::Preset0) + (ch - u'0'));
+    return std::nullopt;
+}
+
+} // namespace
+
+QuoTaskTableView::QuoTaskTableView(QWidget *parent)
+    : QTableView(parent)
+{
+    setObjectName(QStringLiteral("taskTableView"));
+    m_model = new QuoTaskTableModel(this);
+    m_delegate = new QuoTaskCellDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->hide();
+    // Uniform row heights: the view never asks the rows for their sizes.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QuoTaskTableView::modelWasReset);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_contentWidthValid = false; });
+    setTaskFont(font(), false);
+}
+
+QuoTaskTableView::~QuoTaskTableView() = default;
+
+void QuoTaskTableView::setArrayController(QuoArrayController *controller)
+{
+    if (QuoArrayController *old = m_model->arrayController())
+        disconnect(old, nullptr, this, nullptr);
+    m_model->setArrayController(controller);
+    if (controller) {
+        connect(controller, &QuoArrayController::selectionChanged, this,
+                &QuoTaskTableView::applyControllerSelection);
+    }
+    applyControllerSelection();
+}
+
+QuoArrayController *QuoTaskTableView::arrayController() const
+{
+    return m_model->arrayController();
+}
+
+void QuoTaskTableView::setParentDocument(QuoDocument *document)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_documentConnections))
+        disconnect(c);
+    m_documentConnections.clear();
+    m_document = document;
+    if (!document) {
+        setArrayController(nullptr);
+        return;
+    }
+    setArrayController(document->arrayController());
+    m_documentConnections = {
+        connect(this, &QuoTaskTableView::taskEditStarted, document,
+                [document] { document->initializeUpdateSelectedTask(); }),
+        connect(this, &QuoTaskTableView::taskEditCommitted, document,
+                [document] { document->finalizeUpdateSelectedTask(); }),
+        connect(this, &QuoTaskTableView::textDropped, document,
+                [document](const QString &text) { document->addNewTasksFromDragAndDrop(text); }),
+        connect(document, &QuoDocument::reloadTableRequested, m_model, &QuoTaskTableModel::reload),
+        connect(document, &QuoDocument::fitColumnWidthRequested, this,
+                &QuoTaskTableView::setTableWidthToWidthOfContents),
+        connect(document, &QuoDocument::editSelectedTaskRequested, this,
+                &QuoTaskTableView::editSelectedTask),
+    };
+}
+
+QuoDocument *QuoTaskTableView::parentDocument() const
+{
+    return m_document;
+}
+
+int QuoTaskTableView::defaultLineHeightForFont(const QFont &font)
+{
+    return int(std::ceil(QFontMetricsF(font).lineSpacing()));
+}
+
+void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
+{
+    m_taskFont = font;
+    m_usingUserFont = usingUserFont;
+    setFont(font);
+    // The table's own row height leaves a little air around the control font;
+    // the user font gets exactly its line height.
+    const int lineHeight = defaultLineHeightForFont(font);
+    const int rowHeight = usingUserFont ? lineHeight : lineHeight + 6;
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_widthCache.clear();
+    m_measuredTextCount = 0;
+    m_contentWidthValid = false;
+    if (!isEditingTask())
+        setTableWidthToWidthOfContents();
+}
+
+void QuoTaskTableView::setCompletionListsProvider(std::function<QuoCompletionLists()> provider)
+{
+    m_completionListsProvider = provider;
+    m_delegate->setCompletionListsProvider(std::move(provider));
+}
+
+bool QuoTaskTableView::editSelectedTask()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return false;
+    const QModelIndex index = rows.first();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+    return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+QuoFieldEditor *QuoTaskTableView::activeFieldEditor() const
+{
+    if (!isEditingTask())
+        return nullptr;
+    const QModelIndex index = m_model->index(m_editingRow, 0);
+    return QuoFieldEditor::of(qobject_cast<QLineEdit *>(indexWidget(index) ? indexWidget(index)
+                                                                           : focusWidget()));
+}
+
+int QuoTaskTableView::measuredWidth(const QuoTask &task)
+{
+    const auto found = m_widthCache.constFind(task.rawText());
+    if (found != m_widthCache.cend())
+        return found.value();
+    const int width = QuoTaskCellDelegate::textWidth(task, m_taskFont);
+    m_widthCache.insert(task.rawText(), width);
+    ++m_measuredTextCount;
+    return width;
+}
+
+int QuoTaskTableView::tableViewContentWidth()
+{
+    if (m_contentWidthValid)
+        return m_contentWidth;
+    int widest = 0;
+    if (QuoArrayController *controller = m_model->arrayController()) {
+        for (const QuoTaskPtr &task : controller->arrangedObjects())
+            widest = std::max(widest, measuredWidth(*task));
+    }
+    // Texts that left the list would otherwise pile up across a long session.
+    if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount())) {
+        m_widthCache.clear();
+        m_contentWidthValid = false;
+        return tableViewContentWidth();
+    }
+    m_contentWidth = widest;
+    m_contentWidthValid = true;
+    return widest;
+}
+
+void QuoTaskTableView::setTableWidthToWidthOfContents()
+{
+    const int width = std::max(tableViewContentWidth(), viewport()->width());
+    if (columnWidth(0) != width)
+        setColumnWidth(0, width);
+}
+
+std::optional<QuoTableCommand> QuoTaskTableView::commandForKey(int key,
+                                                               Qt::KeyboardModifiers modifiers,
+                                                               const QString &text)
+{
+    const char16_t ch = dispatchCharacter(key, modifiers, text);
+    const bool command = modifiers & Qt::ControlModifier;
+    if (ch == 9)
+        return std::nullopt;
+    if (command && ch == u'c')
+        return QuoTableCommand::Copy;
+    if (modifiers & Qt::AltModifier) {
+        if (key == Qt::Key_Right)
+            return QuoTableCommand::IncreaseThresholdDate;
+        if (key == Qt::Key_Left)
+            return QuoTableCommand::DecreaseThresholdDate;
+        return std::nullopt;
+    }
+    if (command && isArrowKey(key)) {
+        switch (key) {
+        case Qt::Key_Up: return QuoTableCommand::IncreasePriority;
+        case Qt::Key_Down: return QuoTableCommand::DecreasePriority;
+        case Qt::Key_Right: return QuoTableCommand::IncreaseDueDate;
+        default: return QuoTableCommand::DecreaseDueDate;
+        }
+    }
+    if (modifiers & kCommandModifiers)
+        return std::nullopt;
+    if (ch == 13 || ch == 3 || ch == u'u')
+        return QuoTableCommand::EditTask;
+    if (ch == 8 || ch == 127)
+        return QuoTableCommand::DeleteTasks;
+    return commandForCharacter(ch);
+}
+
+bool QuoTaskTableView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && state() != EditingState) {
+        // Keys the table turns into commands reach keyPressEvent even when a
+        // window shortcut uses the same key; the window acts on commandRequested.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const char16_t ch = dispatchCharacter(key->key(), key->modifiers(), key->text());
+        const bool plain = !(key->modifiers() & kCommandModifiers);
+        if (commandForKey(key->key(), key->modifiers(), key->text())
+            || (plain && (ch == u'j' || ch == u'k'))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void QuoTaskTableView::sendStandardKey(QKeyEvent *event, int key)
+{
+    QKeyEvent translated(QEvent::KeyPress, key, event->modifiers(), QString(), event->isAutoRepeat(),
+                         ushort(event->count()));
+    QTableView::keyPressEvent(&translated);
+    event->setAccepted(translated.isAccepted());
+}
+
+void QuoTaskTableView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const char16_t ch = dispatchCharacter(event->key(), modifiers, event->text());
+
+    if (ch == 9) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    if (const std::optional<QuoTableCommand> command =
+            commandForKey(event->key(), modifiers, event->text())) {
+        event->accept();
+        emit commandRequested(*command);
+        return;
+    }
+    const bool keypad = (modifiers & Qt::KeypadModifier) || isArrowKey(event->key());
+    if ((modifiers & Qt::AltModifier) || ((modifiers & Qt::ControlModifier) && keypad)) {
+        // Handed on to the window unchanged.
+        event->ignore();
+        return;
+    }
+    if (!(modifiers & kCommandModifiers)) {
+        if (ch == u'j') {
+            sendStandardKey(event, Qt::Key_Down);
+            return;
+        }
+        if (ch == u'k') {
+            sendStandardKey(event, Qt::Key_Up);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool QuoTaskTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool wasEditing = state() == EditingState;
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (wasEditing || isEditingTask() || state() != EditingState)
+        return true;
+    const QuoTaskPtr task = m_model->taskAt(index.row());
+    if (!task)
+        return true;
+    m_editingRow = index.row();
+    // The document snapshots the selected tasks before the text can change.
+    emit taskEditStarted();
+    m_selectedRawText = task->rawText();
+    horizontalScrollBar()->setValue(0);
+    setColumnWidth(0, viewport()->width());
+    emit editingChanged(true);
+    return true;
+}
+
+void QuoTaskTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // With one column, Tab ends the edit instead of moving it to another row.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
+    if (!isEditingTask())
+        return;
+    const QuoTaskPtr task = m_model->taskAt(m_editingRow);
+    const std::optional<QString> before = m_selectedRawText;
+    m_editingRow = -1;
+    m_selectedRawText.reset();
+    emit editingChanged(false);
+    const QString after = task ? task->rawText() : QString();
+    if (!task || !before || *before == after) {
+        setTableWidthToWidthOfContents();
+        emit taskEditUnchanged();
+        return;
+    }
+    emit taskEditCommitted(after);
+}
+
+void QuoTaskTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void QuoTaskTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void QuoTaskTableView::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    const QString text = event->mimeData()->text();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit textDropped(text);
+}
+
+void QuoTaskTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (isEditingTask())
+        setColumnWidth(0, viewport()->width());
+    else
+        setTableWidthToWidthOfContents();
+}
+
+void QuoTaskTableView::selectionChanged(const QItemSelection &selected,
+                                        const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    QuoArrayController *controller = m_model->arrayController();
+    if (m_syncingSelection || !controller)
+        return;
+    QList<qsizetype> rows;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    m_syncingSelection = true;
+    controller->setSelectionIndexes(rows);
+    m_syncingSelection = false;
+}
+
+void QuoTaskTableView::applyControllerSelection()
+{
+    if (m_syncingSelection)
+        return;
+    QuoArrayController *controller = m_model->arrayController();
+    QItemSelection selection;
+    int first = -1;
+    if (controller) {
+        const QList<qsizetype> indexes = controller->selectionIndexes();
+        // Runs of consecutive rows become one range each, so selecting all of a
+        // long list stays a single range.
+        qsizetype i = 0;
+        while (i < indexes.size()) {
+            qsizetype j = i;
+            while (j + 1 < indexes.size() && indexes.at(j + 1) == indexes.at(j) + 1)
+                ++j;
+            const int top = int(indexes.at(i));
+            const int bottom = int(indexes.at(j));
+            if (top >= 0 && bottom < m_model->rowCount()) {
+                selection.select(m_model->index(top, 0), m_model->index(bottom, 0));
+                if (first < 0)
+                    first = top;
+            }
+            i = j + 1;
+        }
+    }
+    m_syncingSelection = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (first >= 0) {
+        const QModelIndex current = selectionModel()->currentIndex();
+        if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+            selectionModel()->setCurrentIndex(m_model->index(first, 0), QItemSelectionModel::NoUpdate);
+    }
+    m_syncingSelection = false;
+}
+
+void QuoTaskTableView::modelWasReset()
+{
+    if (isEditingTask() && state() != EditingState) {
+        // The reset closed the editor without an end of editing (the list was
+        // reloaded under it): the edit is over and changed nothing.
+        m_editingRow = -1;
+        m_selectedRawText.reset();
+        emit editingChanged(false);
+    }
+    m_contentWidthValid = false;
+    applyControllerSelection();
+    setTableWidthToWidthOfContents();
+}
