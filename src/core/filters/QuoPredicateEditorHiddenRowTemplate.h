@@ -1,0 +1,23 @@
+#pragma once
+// The hidden row: "hidden" is Yes / No (the task carries h:1 or not).
+
+#include "filters/QuoPredicateEditorPopUpRowTemplate.h"
+
+class QuoPredicateEditorHiddenRowTemplate : public QuoPredicateEditorPopUpRowTemplate {
+public:
+    QuoPredicateEditorHiddenRowTemplate();
+    std::unique_ptr<QuoPredicateEditorRowTemplate> makeRow() const override;
+    QString kindName() const override { return QStringLiteral("hidden"); }
+
+    // "Yes/No": "Yes" = true (tag 1), "No" = false (tag 0). Built on the first call.
+    QuoPopUpMenu &boolPopUp() { return valueMenu(); }
+    void setBoolPopUp(const QuoPopUpMenu &popUp) { setValueMenu(popUp); }
+
+    // The selected field equal to the selected flag, without options; the operator pop-up
+    // plays no part.
+    QuoPredicatePtr predicateWithSubpredicates(const QList<QuoPredicatePtr> &subpredicates) const override;
+
+protected:
+    QuoPopUpMenu makeKeypathPopUp() const override;
+    QuoPopUpMenu makeValuePopUp() const override;
+};
