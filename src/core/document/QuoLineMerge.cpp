@@ -90,103 +90,82 @@ bool myers(const Ids &a, qsizetype alo, qsizetype ahi, const Ids &b, qsizetype b
     return true;
 }
 
-// Matched line pairs between a and b, in increasing order of both indexes. Common ends are
-// trimmed first; the middle is split at lines that occur exactly once on each side (patience
-// anchors, in longest increasing order) and the pieces between them go to Myers.
-std::vector<Match> matchLines(const Ids &a, const Ids &b)
+// Matched line pairs between a and b (ids below idCount), in increasing order of both indexes.
+// Common ends are trimmed; the middle is split at lines that occur exactly once on each side
+// (patience anchors, in longest increasing order) and pieces without such lines go to Myers.
+std::vector<Match> matchLines(const Ids &a, const Ids &b, int idCount)
 {
     std::vector<Match> matches;
     struct Piece {
         qsizetype alo, ahi, blo, bhi;
     };
-    // A work stack instead of recursion (deep nesting on large inputs). Items are processed in
-    // order so that `matches` stays sorted: a piece's parts are pushed in reverse. An item is
-    // either a piece still to be matched or matches ready to be appended.
-    struct Item {
-        bool isPiece;
-        Piece piece;
-        std::vector<Match> ready;
-    };
-    std::vector<Item> work;
-    work.push_back({true, {0, qsizetype(a.size()), 0, qsizetype(b.size())}, {}});
+    // A work list instead of recursion (deep nesting on large inputs). Pieces are disjoint, so
+    // their matches can be collected in any order and sorted at the end.
+    std::vector<Piece> work{{0, qsizetype(a.size()), 0, qsizetype(b.size())}};
+    // Per-id occurrence counts and last positions within the current piece; entries touched
+    // by a piece are reset after it, so each piece costs only its own length.
+    std::vector<int> countA(size_t(idCount), 0), countB(size_t(idCount), 0);
+    std::vector<qsizetype> whereA(size_t(idCount), 0);
+    std::vector<Match> unique;
+    std::vector<size_t> tails;
+    std::vector<qsizetype> prev;
     while (!work.empty()) {
-        Item item = std::move(work.back());
+        Piece p = work.back();
         work.pop_back();
-        if (!item.isPiece) {
-            matches.insert(matches.end(), item.ready.begin(), item.ready.end());
-            continue;
-        }
-        Piece p = item.piece;
         while (p.alo < p.ahi && p.blo < p.bhi && a[size_t(p.alo)] == b[size_t(p.blo)])
             matches.push_back({p.alo++, p.blo++});
-        std::vector<Match> suffix;
         while (p.alo < p.ahi && p.blo < p.bhi && a[size_t(p.ahi - 1)] == b[size_t(p.bhi - 1)])
-            suffix.push_back({--p.ahi, --p.bhi});
-        std::reverse(suffix.begin(), suffix.end());
-        if (p.alo == p.ahi || p.blo == p.bhi) {
-            matches.insert(matches.end(), suffix.begin(), suffix.end());
+            matches.push_back({--p.ahi, --p.bhi});
+        if (p.alo == p.ahi || p.blo == p.bhi)
             continue;
-        }
-        // Patience anchors.
-        QHash<int, std::pair<int, qsizetype>> countA;  // id -> (count, last index)
+
         for (qsizetype i = p.alo; i < p.ahi; ++i) {
-            auto &e = countA[a[size_t(i)]];
-            ++e.first;
-            e.second = i;
+            ++countA[size_t(a[size_t(i)])];
+            whereA[size_t(a[size_t(i)])] = i;
         }
-        QHash<int, std::pair<int, qsizetype>> countB;
+        for (qsizetype j = p.blo; j < p.bhi; ++j)
+            ++countB[size_t(b[size_t(j)])];
+        unique.clear();  // ordered by b
         for (qsizetype j = p.blo; j < p.bhi; ++j) {
-            auto &e = countB[b[size_t(j)]];
-            ++e.first;
-            e.second = j;
+            const size_t id = size_t(b[size_t(j)]);
+            if (countB[id] == 1 && countA[id] == 1)
+                unique.push_back({whereA[id], j});
         }
-        std::vector<Match> unique;  // ordered by b
-        for (qsizetype j = p.blo; j < p.bhi; ++j) {
-            const int id = b[size_t(j)];
-            const auto eb = countB.value(id);
-            if (eb.first != 1)
-                continue;
-            const auto ea = countA.value(id, {0, 0});
-            if (ea.first == 1)
-                unique.push_back({ea.second, j});
-        }
-        std::vector<Match> anchors;
-        if (!unique.empty()) {
-            // Longest increasing subsequence of a-indexes (patience sorting).
-            std::vector<size_t> tails;
-            std::vector<qsizetype> prev(unique.size(), -1);
-            for (size_t i = 0; i < unique.size(); ++i) {
-                auto it = std::lower_bound(tails.begin(), tails.end(), unique[i].a,
-                                           [&](size_t t, qsizetype val) { return unique[t].a < val; });
-                if (it != tails.begin())
-                    prev[i] = qsizetype(*(it - 1));
-                if (it == tails.end())
-                    tails.push_back(i);
-                else
-                    *it = i;
-            }
-            for (qsizetype i = qsizetype(tails.back()); i >= 0; i = prev[size_t(i)])
-                anchors.push_back(unique[size_t(i)]);
-            std::reverse(anchors.begin(), anchors.end());
-        }
-        if (anchors.empty()) {
-            std::vector<Match> middle;
-            if (myers(a, p.alo, p.ahi, b, p.blo, p.bhi, &middle))
-                matches.insert(matches.end(), middle.begin(), middle.end());
-            matches.insert(matches.end(), suffix.begin(), suffix.end());
+        for (qsizetype i = p.alo; i < p.ahi; ++i)
+            countA[size_t(a[size_t(i)])] = 0;
+        for (qsizetype j = p.blo; j < p.bhi; ++j)
+            countB[size_t(b[size_t(j)])] = 0;
+
+        if (unique.empty()) {
+            myers(a, p.alo, p.ahi, b, p.blo, p.bhi, &matches);
             continue;
         }
-        // Schedule: gap, anchor, gap, anchor, ..., last gap, suffix (pushed in reverse).
-        work.push_back({false, {}, std::move(suffix)});
-        qsizetype nextA = p.ahi, nextB = p.bhi;
-        for (auto it = anchors.rbegin(); it != anchors.rend(); ++it) {
-            work.push_back({true, {it->a + 1, nextA, it->b + 1, nextB}, {}});
-            work.push_back({false, {}, {*it}});
-            nextA = it->a;
-            nextB = it->b;
+        // Longest increasing subsequence of the a-indexes (patience sorting).
+        tails.clear();
+        prev.assign(unique.size(), -1);
+        for (size_t i = 0; i < unique.size(); ++i) {
+            auto it = std::lower_bound(tails.begin(), tails.end(), unique[i].a,
+                                       [&](size_t t, qsizetype val) { return unique[t].a < val; });
+            if (it != tails.begin())
+                prev[i] = qsizetype(*(it - 1));
+            if (it == tails.end())
+                tails.push_back(i);
+            else
+                *it = i;
         }
-        work.push_back({true, {p.alo, nextA, p.blo, nextB}, {}});
+        qsizetype nextA = p.ahi, nextB = p.bhi;
+        for (qsizetype i = qsizetype(tails.back()); i >= 0; i = prev[size_t(i)]) {
+            const Match &anchor = unique[size_t(i)];
+            matches.push_back(anchor);
+            if (anchor.a + 1 < nextA || anchor.b + 1 < nextB)
+                work.push_back({anchor.a + 1, nextA, anchor.b + 1, nextB});
+            nextA = anchor.a;
+            nextB = anchor.b;
+        }
+        if (p.alo < nextA || p.blo < nextB)
+            work.push_back({p.alo, nextA, p.blo, nextB});
     }
+    std::sort(matches.begin(), matches.end(), [](const Match &x, const Match &y) { return x.a < y.a; });
     return matches;
 }
 
@@ -210,6 +189,7 @@ QuoLineMerge::Changes changesFrom(const QStringList &base, const QStringList &si
         c.kept[i] = true;
 
     QHash<QString, int> ids;
+    ids.reserve(base.size() - prefix - suffix);
     const auto intern = [&ids](const QStringList &lines, qsizetype from, qsizetype to) {
         Ids out;
         out.reserve(size_t(to - from));
@@ -233,7 +213,7 @@ QuoLineMerge::Changes changesFrom(const QStringList &base, const QStringList &si
         for (qsizetype j = nextB; j < b; ++j)
             c.inserted[nextA].append(side.at(j));
     };
-    for (const Match &mt : matchLines(baseIds, sideIds)) {
+    for (const Match &mt : matchLines(baseIds, sideIds, int(ids.size()))) {
         const qsizetype a = mt.a + prefix;
         const qsizetype b = mt.b + prefix;
         insertUpTo(b);
