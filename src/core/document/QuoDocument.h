@@ -207,9 +207,73 @@ public:
     // Removes one line per task from the archive file, searching from its end.
     bool removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile);
 
-    // ----- List views (owner: list views) -----
-    // The list-view operations are declared here and implemented in QuoDocumentListViews.cpp.
-    // ----- End of list views -----
+    // --- List views: sorting, filtering, metadata ---
+    // Implemented in QuoDocumentListViews.cpp.
+
+    // Applies the sort type (above 8 orders like 0) to the list view, makes it activeSortType,
+    // stores it in "taskListSortType" (written to disk at once) and recounts.
+    void sortTaskList(quint64 sortType);
+    void sortTaskListUsingTagforPreset(int tag) { sortTaskList(tag < 0 ? 0 : quint64(tag)); }
+    quint64 activeSortType() const { return m_activeSortType; }
+    void setActiveSortType(quint64 sortType) { m_activeSortType = sortType; }
+
+    // Both present: all-of(preset, search); one present: that one; neither: null.
+    static std::shared_ptr<const class QuoPredicate> combineFilterPresetPredicate(
+        const std::shared_ptr<const QuoPredicate> &presetPredicate,
+        const std::shared_ptr<const QuoPredicate> &searchFilterPredicate);
+    // Preset predicate (with the hide options) combined with the search predicate becomes the
+    // active filter; the settings "activeFilterPredicate" and "activeFilterPreset" are written;
+    // activeFilterPredicateNumber becomes `number`; recounts.
+    void changeActiveFilterPredicateToPreset(quint64 number);
+    void filterTaskListUsingTagforPreset(int tag) { changeActiveFilterPredicateToPreset(tag < 0 ? 0 : quint64(tag)); }
+    void removeTaskListFilter() { changeActiveFilterPredicateToPreset(0); }
+    void reapplyActiveFilterPredicate() { changeActiveFilterPredicateToPreset(m_activeFilterPredicateNumber); }
+    // visualRefreshOnly() when `number` is the active preset number, otherwise nothing.
+    void visualRefreshIfFilterChangedAtPreset(qint32 number);
+    // Dispatch of the observed keys: "selection", "searchFieldPredicate", "levelsOfUndo",
+    // "filterPredicate1" to "filterPredicate9"; any other key is ignored.
+    void observeValueForKeyPath(const QString &keyPath);
+    // Starts the observations of the settings and of the list view's selection (once; done
+    // by the window when it has loaded).
+    void startObservingListViews();
+    // What the window does for the list view when it has loaded: the stored sort type, and the
+    // stored active preset as the filter (writing no setting).
+    void applyStoredListViewSettings();
+
+    const std::shared_ptr<const QuoPredicate> &activeFilterPredicate() const { return m_activeFilterPredicate; }
+    // Sets the filter in force; the visible list is rebuilt at once (null shows every task).
+    void setActiveFilterPredicate(const std::shared_ptr<const QuoPredicate> &predicate);
+    quint64 activeFilterPredicateNumber() const { return m_activeFilterPredicateNumber; }
+    void setActiveFilterPredicateNumber(quint64 number) { m_activeFilterPredicateNumber = number; }
+    const std::shared_ptr<const QuoPredicate> &searchFieldPredicate() const { return m_searchFieldPredicate; }
+    // Observed: while the list views are observed, each change re-applies the active filter.
+    void setSearchFieldPredicate(const std::shared_ptr<const QuoPredicate> &predicate);
+    // The search field's text: every word must occur in the raw text (case and diacritics
+    // ignored); an empty text means no search condition.
+    void setSearchText(const QString &text);
+
+    // Recounts both metadata objects (all tasks, shown tasks), then the status bar text.
+    void updateTaskListMetadata();
+    const class QuoTasklistMetadata &tasklistMetadata() const;
+    const QuoTasklistMetadata &filteredTasklistMetadata() const;
+    // Fills the setting "statusBarFormat" with this window's values.
+    void updateStatusBarText();
+    const QString &statusBarText() const { return m_statusBarText; }
+    Q_SIGNAL void statusBarTextChanged(const QString &text);
+
+private:
+    quint64 m_activeSortType = 1;
+    quint64 m_activeFilterPredicateNumber = storedActiveFilterPresetNumber();
+    std::shared_ptr<const QuoPredicate> m_activeFilterPredicate;
+    std::shared_ptr<const QuoPredicate> m_searchFieldPredicate;
+    mutable std::shared_ptr<QuoTasklistMetadata> m_tasklistMetadata;
+    mutable std::shared_ptr<QuoTasklistMetadata> m_filteredTasklistMetadata;
+    QString m_statusBarText;
+    bool m_observingListViews = false;
+    static quint64 storedActiveFilterPresetNumber();
+
+public:
+    // --- end list views ---
 
 signals:
     // The window reloads the table's rows.

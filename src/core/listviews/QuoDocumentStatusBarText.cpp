@@ -95,8 +95,3 @@ QString QuoDocumentStatusBarText::statusBarText() const
     }
     return text;
 }
-
-QuoStatusBarValues QuoDocumentStatusBarText::values() const
-{
-    return m_values;
-}

@@ -84,8 +84,33 @@ void QuoTasklistMetadata::finish()
     m_prioritiesCount = m_prioritiesSet.size();
 }
 
+void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks)
+{
+    if (m_seenValid && m_seenTasks.size() == tasks.size()) {
+        bool same = true;
+        for (qsizetype i = 0; i < tasks.size() && same; ++i) {
+            const QuoTask *t = tasks[i].get();
+            same = t == m_seenTasks[i] && (!t || (t->rawText().constData() == m_seenTexts[i].constData()
+                                                  && t->rawText().size() == m_seenTexts[i].size()));
+        }
+        if (same)
+            return;
+    }
+    updateMetadataFromTaskArray(tasks);
+    m_seenTasks.clear();
+    m_seenTexts.clear();
+    m_seenTasks.reserve(tasks.size());
+    m_seenTexts.reserve(tasks.size());
+    for (const QuoTaskPtr &t : tasks) {
+        m_seenTasks.append(t.get());
+        m_seenTexts.append(t ? t->rawText() : QString());
+    }
+    m_seenValid = true;
+}
+
 void QuoTasklistMetadata::updateMetadataFromTaskArray(const QList<QuoTaskPtr> &tasks)
 {
+    m_seenValid = false;
     initialize();
     for (const QuoTaskPtr &t : tasks) {
         if (t)
@@ -96,6 +121,7 @@ void QuoTasklistMetadata::updateMetadataFromTaskArray(const QList<QuoTaskPtr> &t
 
 void QuoTasklistMetadata::updateMetadataFromTaskArray(const QList<QuoTask> &tasks)
 {
+    m_seenValid = false;
     initialize();
     for (const QuoTask &t : tasks)
         addTask(t);

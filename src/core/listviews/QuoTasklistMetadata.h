@@ -17,6 +17,10 @@ public:
 
     void updateMetadataFromTaskArray(const QList<QuoTaskPtr> &tasks);
     void updateMetadataFromTaskArray(const QList<QuoTask> &tasks);
+    // The same result as updateMetadataFromTaskArray(), but skips the walk when the array
+    // holds the same task objects with the same lines as at the previous update (every field
+    // counted is derived from the line).
+    void updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks);
     // Every count 0, the sets, maps and lists empty.
     void initialize();
     // Adds 1 to the count of each text of the array (a text twice counts twice).
@@ -50,6 +54,12 @@ public:
 private:
     void addTask(const QuoTask &task);
     void finish();
+
+    // What the last update saw: task objects and their lines (copies share the text buffers,
+    // so an unchanged line keeps its buffer address).
+    QList<const QuoTask *> m_seenTasks;
+    QList<QString> m_seenTexts;
+    bool m_seenValid = false;
 
     QSet<QString> m_projectsSet;
     QSet<QString> m_contextsSet;

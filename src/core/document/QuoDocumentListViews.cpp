@@ -1,0 +1,171 @@
+// The document's list-view operations: sorting, the active filter and its observations, the
+// metadata of all and of the shown tasks, and the status bar text.
+#include "document/QuoDocument.h"
+
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "filters/QuoFilterPredicates.h"
+#include "filters/QuoPredicate.h"
+#include "listviews/QuoDocumentStatusBarText.h"
+#include "listviews/QuoTaskFiltering.h"
+#include "listviews/QuoTasklistMetadata.h"
+
+namespace {
+
+const QString kSortTypeKey = QStringLiteral("taskListSortType");
+const QString kFilterPredicatePrefix = QStringLiteral("filterPredicate");
+
+} // namespace
+
+quint64 QuoDocument::storedActiveFilterPresetNumber()
+{
+    return QuoFilterPredicates::activeFilterPredicatePresetNumber();
+}
+
+// ----- Sorting -----------------------------------------------------------------------------
+
+void QuoDocument::sortTaskList(quint64 sortType)
+{
+    m_arrayController->setSortType(sortType > 8 ? 0 : int(sortType));
+    setActiveSortType(sortType);
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    defaults.setInteger(qint64(sortType), kSortTypeKey);
+    QString error;
+    if (!defaults.sync(&error))
+        emit saveWarning(error);
+    updateTaskListMetadata();
+}
+
+// ----- Filtering ---------------------------------------------------------------------------
+
+std::shared_ptr<const QuoPredicate> QuoDocument::combineFilterPresetPredicate(
+    const std::shared_ptr<const QuoPredicate> &presetPredicate,
+    const std::shared_ptr<const QuoPredicate> &searchFilterPredicate)
+{
+    if (presetPredicate && searchFilterPredicate)
+        return QuoPredicate::allOf({presetPredicate, searchFilterPredicate});
+    return presetPredicate ? presetPredicate : searchFilterPredicate;
+}
+
+void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
+{
+    const QuoPredicatePtr preset = QuoFilterPredicates::getFilterPredicateFromPresetNumber(number);
+    const QuoPredicatePtr combined = combineFilterPresetPredicate(preset, m_searchFieldPredicate);
+    setActiveFilterPredicate(combined);
+    QuoFilterPredicates::setActiveFilterPredicate(combined);
+    QuoFilterPredicates::setActiveFilterPredicatePresetNumber(number);
+    setActiveFilterPredicateNumber(number);
+    updateTaskListMetadata();
+}
+
+void QuoDocument::setActiveFilterPredicate(const std::shared_ptr<const QuoPredicate> &predicate)
+{
+    m_activeFilterPredicate = predicate;
+    m_arrayController->setFilterPredicate(predicate);
+}
+
+void QuoDocument::setSearchFieldPredicate(const std::shared_ptr<const QuoPredicate> &predicate)
+{
+    m_searchFieldPredicate = predicate;
+    if (m_observingListViews)
+        observeValueForKeyPath(QStringLiteral("searchFieldPredicate"));
+}
+
+void QuoDocument::setSearchText(const QString &text)
+{
+    setSearchFieldPredicate(QuoTaskFiltering::searchPredicate(text));
+}
+
+void QuoDocument::visualRefreshIfFilterChangedAtPreset(qint32 number)
+{
+    if (number >= 0 && quint64(number) == m_activeFilterPredicateNumber)
+        visualRefreshOnly();
+}
+
+void QuoDocument::observeValueForKeyPath(const QString &keyPath)
+{
+    if (keyPath == u"selection") {
+        updateStatusBarText();
+    } else if (keyPath == u"searchFieldPredicate") {
+        reapplyActiveFilterPredicate();
+    } else if (keyPath == u"levelsOfUndo") {
+        const qint64 levels = QuoUserDefaults::standard().integerForKey(keyPath);
+        m_undoManager->setLevelsOfUndo(levels < 0 ? 0 : levels > 1000000 ? 1000000 : int(levels));
+    } else if (keyPath.size() == kFilterPredicatePrefix.size() + 1 && keyPath.startsWith(kFilterPredicatePrefix)) {
+        const QChar digit = keyPath.back();
+        if (digit >= u'1' && digit <= u'9')
+            visualRefreshIfFilterChangedAtPreset(digit.unicode() - u'0');
+    }
+}
+
+void QuoDocument::startObservingListViews()
+{
+    if (m_observingListViews)
+        return;
+    m_observingListViews = true;
+    connect(m_arrayController, &QuoArrayController::selectionChanged, this,
+            [this] { observeValueForKeyPath(QStringLiteral("selection")); });
+    // levelsOfUndo is followed by the document from its creation on.
+    connect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key.startsWith(kFilterPredicatePrefix))
+            observeValueForKeyPath(key);
+    });
+}
+
+void QuoDocument::applyStoredListViewSettings()
+{
+    const qint64 stored = QuoUserDefaults::standard().integerForKey(kSortTypeKey);
+    const quint64 sortType = stored < 0 ? 0 : quint64(stored);
+    setActiveSortType(sortType);
+    sortTaskList(sortType);
+    setActiveFilterPredicate(QuoFilterPredicates::activeFilterPredicate());
+    updateTaskListMetadata();
+}
+
+// ----- Metadata and status bar -------------------------------------------------------------
+
+const QuoTasklistMetadata &QuoDocument::tasklistMetadata() const
+{
+    if (!m_tasklistMetadata)
+        m_tasklistMetadata = std::make_shared<QuoTasklistMetadata>();
+    return *m_tasklistMetadata;
+}
+
+const QuoTasklistMetadata &QuoDocument::filteredTasklistMetadata() const
+{
+    if (!m_filteredTasklistMetadata)
+        m_filteredTasklistMetadata = std::make_shared<QuoTasklistMetadata>();
+    return *m_filteredTasklistMetadata;
+}
+
+void QuoDocument::updateTaskListMetadata()
+{
+    tasklistMetadata();
+    filteredTasklistMetadata();
+    m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList);
+    m_filteredTasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_arrayController->arrangedObjects());
+    updateStatusBarText();
+}
+
+void QuoDocument::updateStatusBarText()
+{
+    const QString format = QuoUserDefaults::standard().stringForKey(QStringLiteral("statusBarFormat"));
+    const QString text = QuoDocumentStatusBarText(this, format).statusBarText();
+    if (text == m_statusBarText)
+        return;
+    m_statusBarText = text;
+    emit statusBarTextChanged(m_statusBarText);
+}
+
+QuoStatusBarValues QuoDocumentStatusBarText::values() const
+{
+    if (!m_document)
+        return m_values;
+    QuoStatusBarValues v;
+    v.allTasks = &m_document->tasklistMetadata();
+    v.shownTasks = &m_document->filteredTasklistMetadata();
+    v.filterPreset = m_document->activeFilterPredicateNumber();
+    v.sortType = m_document->activeSortType();
+    v.selected = m_document->arrayController()->selectionIndexes().size();
+    return v;
+}
