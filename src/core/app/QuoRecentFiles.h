@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The list of recently opened files, most recent first, kept in the settings
+// store under the key "recentDocumentPaths" as a JSON array of texts (outside
+// the defaults table, so a
+// reset of the settings keeps it).
+class QuoRecentFiles {
+public:
+    static constexpr qsizetype maximumCount = 10;
+    static QString settingsKey();
+
+    // `list` with `path` moved (or added) to the front; at most maximumCount
+    // entries. Paths are compared after normalising (absolute, cleaned).
+    static QStringList withPathAdded(const QStringList &list, const QString &path);
+    static QStringList withPathRemoved(const QStringList &list, const QString &path);
+
+    // Read and write the stored list through QuoUserDefaults::standard().
+    static QStringList storedList();
+    static void addToStoredList(const QString &path);
+    static void removeFromStoredList(const QString &path);
+    static void clearStoredList();
+};
