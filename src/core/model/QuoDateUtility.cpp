@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -66,9 +67,17 @@ QDate QuoDateUtility::dateFromText(QStringView t)
     const int day = (t.at(n - 2).unicode() - u'0') * 10 + (t.at(n - 1).unicode() - u'0');
     if (year < 1 || year > 999999999 || month < 1 || month > 12 || day < 1)
         return QDate();
-    if (!QDate::isValid(int(year), month, day))
+    static const int monthLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthLength[month - 1] + (month == 2 && leap ? 1 : 0))
         return QDate();
-    return QDate(int(year), month, day);
+    // Julian day of a proleptic Gregorian date (years from 1 on), computed
+    // here because QDate's own constructor goes through the calendar system
+    // and showed up when parsing large lists.
+    const qint64 a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    return QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
 std::optional<QString> QuoDateUtility::convertDateToString(const std::optional<QDate> &date)
@@ -100,7 +109,23 @@ QDate QuoDateUtility::today()
         if (g_testClock)
             return g_testClock().date();
     }
-    return QDate::currentDate();
+    // Turning the current moment into a local date asks the C library for
+    // the time zone (a stat of /etc/localtime per call), which dominated
+    // parsing. The clock is still read at every call; only its conversion is
+    // reused, while the moment stays within the same local day and for at
+    // most one second, so a change of the system time zone shows promptly.
+    thread_local qint64 validFromMs = 0;
+    thread_local qint64 validUntilMs = 0;
+    thread_local QDate cachedDay;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs >= validFromMs && nowMs < validUntilMs)
+        return cachedDay;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime);
+    cachedDay = now.date();
+    const qint64 dayEndMs = QDateTime(cachedDay.addDays(1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    validFromMs = nowMs;
+    validUntilMs = std::min(dayEndMs, nowMs + 1000);
+    return cachedDay;
 }
 
 QString QuoDateUtility::todayAsString()

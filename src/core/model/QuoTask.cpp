@@ -11,6 +11,10 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QDate &farFuture()
@@ -71,8 +75,20 @@ void sortWords(const QString &line, QuoTextSpan *first, QuoTextSpan *last)
 
 bool containsLineBreak(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c == u'\n' || c == u'\r')
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(0x0A);
+    const __m128i cr = _mm_set1_epi16(0x0D);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))) != 0)
+            return true;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == u'\n' || p[i] == u'\r')
             return true;
     }
     return false;
@@ -187,8 +203,8 @@ void QuoTask::parse(const QString &text, Engine engine)
         m_isCompleted = m_isPrioritized = m_isHidden = false;
         m_completionDateText = m_creationDateText = m_dueDateText = m_thresholdDateText = {0, 0};
         m_completionDate = m_creationDate = m_dueDate = m_thresholdDate = QDate();
-        m_dueState = DueState::NotDue;
-        m_thresholdState = ThresholdState::NoThresholdDate;
+        m_dueState = quint8(DueState::NotDue);
+        m_thresholdState = quint8(ThresholdState::NoThresholdDate);
         return;
     }
     m_isBlank = false;
@@ -238,8 +254,8 @@ void QuoTask::parse(const QString &text, Engine engine)
               &m_creationDate, farFuture());
     dateField(scan.thresholdDate, &m_thresholdDateText, &m_thresholdDate, farPast());
 
-    m_dueState = getDueState();
-    m_thresholdState = getThresholdState();
+    m_dueState = quint8(getDueState());
+    m_thresholdState = quint8(getThresholdState());
 
     m_recurrence = scan.recurrence;
     m_isHidden = scan.hidden;
@@ -711,9 +727,9 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
             for (const QuoTextSpan &r : re.allMatchRanges(m_rawText))
                 paint(r.start, r.length, color);
         };
-        if (m_dueState == DueState::DueToday)
+        if (dueState() == DueState::DueToday)
             paint(0, n, DueToday);
-        if (m_dueState == DueState::Overdue)
+        if (dueState() == DueState::Overdue)
             paint(0, n, Overdue);
         paintMatches(QuoTaskPatterns::project(), Project);
         paintMatches(QuoTaskPatterns::context(), Context);

@@ -69,8 +69,8 @@ public:
     QStringList contextsArray() const;
     QString contexts() const;
     bool hasContexts() const { return m_words.size() > m_projectCount; }
-    DueState dueState() const { return m_dueState; }
-    ThresholdState thresholdState() const { return m_thresholdState; }
+    DueState dueState() const { return DueState(m_dueState); }
+    ThresholdState thresholdState() const { return ThresholdState(m_thresholdState); }
     // Computed afresh from the fields and today (setRawText stores them).
     DueState getDueState() const;
     ThresholdState getThresholdState() const;
@@ -142,8 +142,8 @@ private:
     QuoTextSpan m_recurrence;
     QVarLengthArray<QuoTextSpan, 4> m_words;   // sorted projects, then sorted contexts
     quint16 m_projectCount = 0;
-    DueState m_dueState = DueState::NotDue;
-    ThresholdState m_thresholdState = ThresholdState::NoThresholdDate;
+    quint8 m_dueState = quint8(DueState::NotDue);              // a DueState
+    quint8 m_thresholdState = quint8(ThresholdState::NoThresholdDate);
     bool m_hasParsed = false;
     bool m_isBlank = true;
     bool m_isCompleted = false;

@@ -5,6 +5,10 @@
 
 #include <unicode/uchar.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Length in code units of the decimal digit (any Unicode Nd, as \d) at i, or
@@ -47,6 +51,26 @@ inline qsizetype dateFormEnd(const QChar *s, qsizetype i, qsizetype end)
     if (i < 0 || i >= end || s[i] != u'-')
         return -1;
     return digits(s, i + 1, end, 2);
+}
+
+// Position of the next U+0020 at or after i, or end. Word ends are the hot
+// spot of the scan; eight code units are compared at a time where SSE2 is
+// available.
+inline qsizetype nextSpace(const QChar *s, qsizetype i, qsizetype end)
+{
+#if defined(__SSE2__)
+    const __m128i spaces = _mm_set1_epi16(0x20);
+    while (i + 8 <= end) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, spaces));
+        if (mask != 0)
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+        i += 8;
+    }
+#endif
+    while (i < end && s[i] != u' ')
+        ++i;
+    return i;
 }
 
 inline bool startsWith(const QChar *s, qsizetype i, qsizetype end, const char *ascii, int n)
@@ -121,8 +145,7 @@ QuoTaskScan QuoTaskScanner::scan(const QString &line)
             continue;
         }
         const qsizetype ws = i;
-        while (i < n && s[i] != u' ')
-            ++i;
+        i = nextSpace(s, i + 1, n);
         const qsizetype we = i;
         const qsizetype len = we - ws;
         const char16_t c0 = s[ws].unicode();

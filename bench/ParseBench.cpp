@@ -1,0 +1,121 @@
+// Parsing task lines: the hand-written scanner against the ICU patterns, and
+// what a parsed task costs in memory.
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ParseBench
+//   build-release/bench/ParseBench
+
+#include "TaskListGenerator.h"
+#include "model/QuoTask.h"
+#include "model/QuoTaskScanner.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList &corpus()
+{
+    static const QStringList lines = QuoTaskListGenerator::lines(100000);
+    return lines;
+}
+
+// Tasks by value, as a list view's copy of the fields would hold them.
+void BM_ParseTasks(benchmark::State &state)
+{
+    const QStringList &lines = corpus();
+    for (auto _ : state) {
+        std::vector<QuoTask> tasks;
+        tasks.reserve(lines.size());
+        quint64 id = 0;
+        for (const QString &line : lines)
+            tasks.emplace_back(line, id++);
+        benchmark::DoNotOptimize(tasks.data());
+        // Freeing the tasks is not parsing.
+        state.PauseTiming();
+        tasks = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_ParseTasks)->Unit(benchmark::kMillisecond);
+
+// Shared task objects, as the document makes them.
+void BM_ParseSharedTasks(benchmark::State &state)
+{
+    const QStringList &lines = corpus();
+    for (auto _ : state) {
+        std::vector<QuoTaskPtr> tasks;
+        tasks.reserve(lines.size());
+        quint64 id = 0;
+        for (const QString &line : lines)
+            tasks.push_back(std::make_shared<QuoTask>(line, id++));
+        benchmark::DoNotOptimize(tasks.data());
+        state.PauseTiming();
+        tasks = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_ParseSharedTasks)->Unit(benchmark::kMillisecond);
+
+// The same tasks parsed by the ICU patterns alone.
+void BM_ParseTasksWithPatterns(benchmark::State &state)
+{
+    const QStringList &lines = corpus();
+    for (auto _ : state) {
+        std::vector<QuoTask> tasks;
+        tasks.reserve(lines.size());
+        quint64 id = 0;
+        for (const QString &line : lines)
+            tasks.push_back(QuoTask::parsedWithPatterns(line, id++));
+        benchmark::DoNotOptimize(tasks.data());
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_ParseTasksWithPatterns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ScanOnly(benchmark::State &state)
+{
+    const QStringList &lines = corpus();
+    for (auto _ : state) {
+        for (const QString &line : lines)
+            benchmark::DoNotOptimize(QuoTaskScanner::scan(line));
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond);
+
+// Heap bytes a shared task costs beyond its line's characters: the lines are
+// already in memory and the tasks share them, so the heap growth is the
+// tasks' own (object, control block, word ranges that spill, ...).
+void BM_MemoryPerTask(benchmark::State &state)
+{
+    const QStringList &lines = corpus();
+    double bytesPerTask = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        std::vector<QuoTaskPtr> tasks;
+        tasks.reserve(lines.size());
+        const size_t afterReserve = mallinfo2().uordblks;
+        for (const QString &line : lines)
+            tasks.push_back(std::make_shared<QuoTask>(line, 0));
+        const size_t after = mallinfo2().uordblks;
+        // The vector's own slots (one shared pointer each) count too.
+        bytesPerTask = double(after - afterReserve + (afterReserve - before)) / double(lines.size());
+        benchmark::DoNotOptimize(tasks.data());
+    }
+    qint64 chars = 0;
+    for (const QString &line : lines)
+        chars += line.size();
+    state.counters["bytes_per_task"] = bytesPerTask;
+    state.counters["line_bytes_avg"] = double(chars * 2) / double(lines.size());
+    state.counters["sizeof_QuoTask"] = double(sizeof(QuoTask));
+}
+BENCHMARK(BM_MemoryPerTask)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
