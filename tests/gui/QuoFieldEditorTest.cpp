@@ -1,0 +1,183 @@
+#include "QuoGuiTableTestSupport.h"
+
+#include "ui/QuoFieldEditor.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuoFieldEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QuoGuiTableTest::resetSettings();
+        auto *layout = new QVBoxLayout(&window);
+        field = new QLineEdit;
+        other = new QLineEdit;
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.resize(400, 120);
+        editor = QuoFieldEditor::attach(field, [this] {
+            ++providerCalls;
+            return lists;
+        });
+        ASSERT_TRUE(QuoGuiTableTest::showAndActivate(&window));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+    }
+
+    QAbstractItemView *list() const { return editor->completer()->popup(); }
+
+    bool waitForList() const
+    {
+        return QTest::qWaitFor([this] { return editor->isCompletionListVisible(); }, 2000);
+    }
+
+    // Types `text` and lets the pending completion run.
+    void typeAndPause(const QString &text)
+    {
+        QTest::keyClicks(field, text);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->isCompletionPending(); }, 2000));
+    }
+
+    QApplication *app = QuoGuiTableTest::ensureApp();   // before any widget member
+    QuoCompletionLists lists{{"+Garden", "+groceries", "+Work"}, {"@home", "@phone"}};
+    int providerCalls = 0;
+    QWidget window;
+    QLineEdit *field = nullptr;
+    QLineEdit *other = nullptr;
+    QuoFieldEditor *editor = nullptr;
+};
+
+TEST_F(QuoFieldEditorTest, ListOpensAfterAPauseInAProjectWord)
+{
+    EXPECT_EQ(QuoFieldEditor::of(field), editor);
+    EXPECT_EQ(QuoFieldEditor::attach(field), editor);
+    EXPECT_GE(providerCalls, 1);   // the lists are read when the field takes the focus
+
+    QTest::keyClicks(field, "buy +g");
+    EXPECT_TRUE(editor->isCompletionPending());
+    EXPECT_FALSE(editor->isCompletionListVisible());
+    ASSERT_TRUE(waitForList());
+    EXPECT_FALSE(editor->isCompletionPending());
+    EXPECT_EQ(editor->completionListEntries(), QStringList({"+Garden", "+groceries"}));
+    EXPECT_EQ(list()->currentIndex().row(), 0);
+}
+
+TEST_F(QuoFieldEditorTest, CandidatesFollowTheWordKind)
+{
+    struct Case {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"buy +G", {"+Garden", "+groceries"}},
+        {"buy +", {"+Garden", "+groceries", "+Work"}},
+        {"call @p", {"@phone"}},
+        {"a+wo", {"+Work"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->clear();
+        typeAndPause(c.typed);
+        EXPECT_TRUE(editor->isCompletionListVisible());
+        EXPECT_EQ(editor->completionListEntries(), c.expected);
+        list()->hide();
+    }
+    // A plain word and an unknown project open no list.
+    for (const char *typed : {"buy milk", "buy +zzz"}) {
+        SCOPED_TRACE(typed);
+        field->clear();
+        typeAndPause(typed);
+        EXPECT_FALSE(editor->isCompletionListVisible());
+    }
+}
+
+TEST_F(QuoFieldEditorTest, ReturnPicksTheEntryWithoutReachingTheField)
+{
+    QSignalSpy returns(field, &QLineEdit::returnPressed);
+    typeAndPause("buy +g");
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(field->text(), "buy +groceries");
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+    EXPECT_FALSE(editor->isCompletionListVisible());
+    EXPECT_EQ(returns.count(), 0);
+
+    // With the list closed, Return is the field's again.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(returns.count(), 1);
+}
+
+TEST_F(QuoFieldEditorTest, PickedEntryReplacesOnlyTheWordAtTheCursor)
+{
+    field->setText("buy +gr now");
+    field->setCursorPosition(7);
+    QTest::keyClick(field, Qt::Key_O);   // "buy +gro| now"
+    ASSERT_TRUE(waitForList());
+    const QRect entry = list()->visualRect(list()->model()->index(0, 0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, entry.center());
+    EXPECT_EQ(field->text(), "buy +groceries now");
+    // The pick is one step of the field's own undo.
+    field->undo();
+    EXPECT_EQ(field->text(), "buy +gro now");
+}
+
+TEST_F(QuoFieldEditorTest, DeletionKeysDoNotStartTheCompletion)
+{
+    QTest::keyClicks(field, "buy +gro");
+    editor->stopCompletionTimer();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "buy +gr");
+    EXPECT_FALSE(editor->isCompletionPending());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(editor->isCompletionPending());
+    QTest::keyClick(field, Qt::Key_O);
+    EXPECT_TRUE(editor->isCompletionPending());
+}
+
+TEST_F(QuoFieldEditorTest, EscapeOpensTheListByDefault)
+{
+    QTest::keyClicks(field, "fix +w");
+    editor->stopCompletionTimer();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(editor->isCompletionListVisible());
+    EXPECT_EQ(editor->completionListEntries(), QStringList({"+Work"}));
+    EXPECT_EQ(field->text(), "fix +w");
+    // Escape on the open list closes it and leaves the text.
+    QTest::keyClick(list(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isCompletionListVisible());
+    EXPECT_EQ(field->text(), "fix +w");
+}
+
+TEST_F(QuoFieldEditorTest, EscapeRestoresTheTextFromWhenTheFieldGainedFocus)
+{
+    QuoUserDefaults::standard().setBool(true, "escapeKeyCancelsAllTextChanges");
+    other->setFocus();
+    field->setText("call mom");
+    field->setFocus();
+    EXPECT_EQ(editor->originalValue(), "call mom");
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, " +ga");
+    editor->stopCompletionTimer();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), "call mom");
+    EXPECT_FALSE(editor->isCompletionListVisible());
+    EXPECT_TRUE(field->hasFocus());
+    // The field's own typing history is gone with the restore.
+    EXPECT_FALSE(field->isUndoAvailable());
+
+    // Closing the list gives the focus back without renewing the original text.
+    QTest::keyClicks(field, " +g");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor->isCompletionListVisible(); }, 2000));
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(editor->originalValue(), "call mom");
+}
+
+} // namespace

@@ -1,0 +1,341 @@
+#include "QuoGuiTableTestSupport.h"
+
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "model/QuoTask.h"
+#include "ui/QuoFieldEditor.h"
+#include "ui/QuoTaskTableView.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class QuoTaskTableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QuoGuiTableTest::resetSettings();
+        ASSERT_TRUE(document.readFromData("alpha\nbravo +home\ncharlie @work\n"));
+        auto *layout = new QVBoxLayout(&window);
+        table = new QuoTaskTableView;
+        nextField = new QLineEdit;
+        nextField->setObjectName("nextField");
+        layout->addWidget(table);
+        layout->addWidget(nextField);
+        window.resize(600, 400);
+        table->setParentDocument(&document);
+        ASSERT_TRUE(QuoGuiTableTest::showAndActivate(&window));
+        table->setFocus();
+        ASSERT_TRUE(table->hasFocus());
+    }
+
+    QuoArrayController *controller() { return document.arrayController(); }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const QuoTaskPtr &task : document.taskList())
+            result.append(task->rawText());
+        return result;
+    }
+
+    QLineEdit *cellEditor() const { return table->findChild<QLineEdit *>("taskCellEditor"); }
+
+    // Return in the editor ends the edit at the next turn of the event loop.
+    bool waitForEditEnd() const
+    {
+        return QTest::qWaitFor([this] { return !table->isEditingTask() && !cellEditor(); }, 2000);
+    }
+
+    QApplication *app = QuoGuiTableTest::ensureApp();   // before any widget member
+    QuoDocument document;
+    QWidget window;
+    QuoTaskTableView *table = nullptr;
+    QLineEdit *nextField = nullptr;
+};
+
+TEST_F(QuoTaskTableViewTest, SingleKeysAreResentAsCommands)
+{
+    using C = QuoTableCommand;
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<C> command;
+        const char *name;
+    } cases[] = {
+        {Qt::Key_N, Qt::NoModifier, C::NewTask, "n"},
+        {Qt::Key_U, Qt::NoModifier, C::EditTask, "u"},
+        {Qt::Key_Return, Qt::NoModifier, C::EditTask, "Return"},
+        {Qt::Key_Enter, Qt::KeypadModifier, C::EditTask, "Enter"},
+        {Qt::Key_X, Qt::NoModifier, C::ToggleCompletion, "x"},
+        {Qt::Key_Backspace, Qt::NoModifier, C::DeleteTasks, "Backspace"},
+        {Qt::Key_Delete, Qt::NoModifier, C::DeleteTasks, "Delete"},
+        {Qt::Key_D, Qt::NoModifier, C::SetDueDate, "d"},
+        {Qt::Key_T, Qt::NoModifier, C::SetThresholdDate, "t"},
+        {Qt::Key_P, Qt::NoModifier, C::Postpone, "p"},
+        {Qt::Key_S, Qt::NoModifier, C::SetPriority, "s"},
+        {Qt::Key_A, Qt::NoModifier, C::Append, "a"},
+        {Qt::Key_I, Qt::NoModifier, C::Prepend, "i"},
+        {Qt::Key_R, Qt::NoModifier, C::Replace, "r"},
+        {Qt::Key_C, Qt::NoModifier, C::CopyToNewTask, "c"},
+        {Qt::Key_F, Qt::NoModifier, C::Find, "f"},
+        {Qt::Key_Period, Qt::NoModifier, C::Reload, "."},
+        {Qt::Key_0, Qt::NoModifier, C::Preset0, "0"},
+        {Qt::Key_4, Qt::NoModifier, C::Preset4, "4"},
+        {Qt::Key_9, Qt::NoModifier, C::Preset9, "9"},
+        {Qt::Key_Up, Qt::ControlModifier, C::IncreasePriority, "Ctrl+Up"},
+        {Qt::Key_Down, Qt::ControlModifier, C::DecreasePriority, "Ctrl+Down"},
+        {Qt::Key_Right, Qt::ControlModifier, C::IncreaseDueDate, "Ctrl+Right"},
+        {Qt::Key_Left, Qt::ControlModifier, C::DecreaseDueDate, "Ctrl+Left"},
+        {Qt::Key_Right, Qt::AltModifier, C::IncreaseThresholdDate, "Alt+Right"},
+        {Qt::Key_Left, Qt::AltModifier, C::DecreaseThresholdDate, "Alt+Left"},
+        {Qt::Key_C, Qt::ControlModifier, C::Copy, "Ctrl+C"},
+        // Not commands: capitals, Control/Meta chords, other Alt keys, other letters.
+        {Qt::Key_N, Qt::ShiftModifier, std::nullopt, "Shift+N"},
+        {Qt::Key_U, Qt::ShiftModifier, std::nullopt, "Shift+U"},
+        {Qt::Key_X, Qt::ControlModifier, std::nullopt, "Ctrl+X"},
+        {Qt::Key_X, Qt::AltModifier, std::nullopt, "Alt+X"},
+        {Qt::Key_X, Qt::MetaModifier, std::nullopt, "Meta+X"},
+        {Qt::Key_D, Qt::ControlModifier, std::nullopt, "Ctrl+D"},
+        {Qt::Key_Q, Qt::NoModifier, std::nullopt, "q"},
+        {Qt::Key_B, Qt::NoModifier, std::nullopt, "b"},
+        {Qt::Key_Up, Qt::NoModifier, std::nullopt, "Up"},
+    };
+    QSignalSpy commands(table, &QuoTaskTableView::commandRequested);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        QTest::keyClick(table, c.key, c.modifiers);
+        if (c.command) {
+            ASSERT_EQ(commands.count(), 1);
+            EXPECT_EQ(commands.at(0).at(0).value<QuoTableCommand>(), *c.command);
+        } else {
+            EXPECT_EQ(commands.count(), 0);
+        }
+        EXPECT_FALSE(table->isEditingTask());
+    }
+}
+
+TEST_F(QuoTaskTableViewTest, JAndKMoveTheSelectionAndStopAtTheEnds)
+{
+    controller()->setSelectionIndexes({0});
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(0, {}));
+
+    QTest::keyClick(table, Qt::Key_J);
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({1}));
+    QTest::keyClick(table, Qt::Key_J);
+    QTest::keyClick(table, Qt::Key_J);
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({2}));
+    QTest::keyClick(table, Qt::Key_K);
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({1}));
+    // Shift+J is no command and no movement.
+    QTest::keyClick(table, Qt::Key_J, Qt::ShiftModifier);
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({1}));
+}
+
+TEST_F(QuoTaskTableViewTest, SelectionFollowsClicksAndTheController)
+{
+    const QRect row2 = table->visualRect(table->model()->index(2, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row2.center());
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({2}));
+
+    controller()->setSelectionIndexes({0, 1});
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 2);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(1, {}));
+
+    // A reload keeps the controller's selection on screen.
+    table->taskModel()->reload();
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 2);
+}
+
+TEST_F(QuoTaskTableViewTest, TabMovesFocusToTheNextControl)
+{
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_TRUE(nextField->hasFocus());
+}
+
+TEST_F(QuoTaskTableViewTest, ChangedInPlaceEditIsOneEditTaskStep)
+{
+    controller()->setSelectionIndexes({1});
+    QSignalSpy committed(table, &QuoTaskTableView::taskEditCommitted);
+    ASSERT_TRUE(table->editSelectedTask());
+    ASSERT_TRUE(table->isEditingTask());
+    EXPECT_EQ(table->selectedRawText(), std::optional<QString>("bravo +home"));
+    // During the edit the column spans the visible table.
+    EXPECT_EQ(table->columnWidth(0), table->viewport()->width());
+
+    QLineEdit *editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "bravo +home");
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " @phone");
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    ASSERT_TRUE(waitForEditEnd());
+    ASSERT_EQ(committed.count(), 1);
+    EXPECT_TRUE(texts().contains("bravo +home @phone"));
+    QuoUndoManager *undo = document.undoManager();
+    EXPECT_EQ(undo->undoStepCount(), 1);
+    EXPECT_EQ(undo->undoActionName(), "Edit Task");
+
+    undo->undo();
+    EXPECT_TRUE(texts().contains("bravo +home"));
+    EXPECT_FALSE(texts().contains("bravo +home @phone"));
+}
+
+TEST_F(QuoTaskTableViewTest, UnchangedEditMakesNoStepAndRefitsTheColumn)
+{
+    controller()->setSelectionIndexes({0});
+    const int fitted = table->columnWidth(0);
+    QSignalSpy unchanged(table, &QuoTaskTableView::taskEditUnchanged);
+    QSignalSpy committed(table, &QuoTaskTableView::taskEditCommitted);
+    ASSERT_TRUE(table->editSelectedTask());
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    ASSERT_TRUE(waitForEditEnd());
+
+    EXPECT_EQ(unchanged.count(), 1);
+    EXPECT_EQ(committed.count(), 0);
+    EXPECT_EQ(document.undoManager()->undoStepCount(), 0);
+    EXPECT_EQ(table->columnWidth(0), fitted);
+    EXPECT_FALSE(table->selectedRawText());
+}
+
+TEST_F(QuoTaskTableViewTest, EscapeAndTabInTheEditor)
+{
+    controller()->setSelectionIndexes({0});
+    ASSERT_TRUE(table->editSelectedTask());
+    QLineEdit *editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " more");
+    // Escape belongs to the field editor: the edit goes on.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(table->isEditingTask());
+
+    QuoUserDefaults::standard().setBool(true, "escapeKeyCancelsAllTextChanges");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(table->isEditingTask());
+    EXPECT_EQ(editor->text(), "alpha");
+
+    // Tab ends the edit without opening an editor on the next row.
+    QTest::keyClicks(editor, "!");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_FALSE(table->isEditingTask());
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_TRUE(texts().contains("alpha!"));
+    EXPECT_EQ(document.undoManager()->undoActionName(), "Edit Task");
+}
+
+TEST_F(QuoTaskTableViewTest, CompletionInTheCellEditorKeepsTheEditOpen)
+{
+    table->setCompletionListsProvider([] { return QuoCompletionLists{{"+garden", "+home"}, {"@work"}}; });
+    controller()->setSelectionIndexes({0});
+    ASSERT_TRUE(table->editSelectedTask());
+    QLineEdit *editor = cellEditor();
+    ASSERT_NE(editor, nullptr);
+    QuoFieldEditor *fieldEditor = QuoFieldEditor::of(editor);
+    ASSERT_NE(fieldEditor, nullptr);
+    EXPECT_EQ(table->activeFieldEditor(), fieldEditor);
+
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " +h");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fieldEditor->isCompletionListVisible(); }, 2000));
+    EXPECT_EQ(fieldEditor->completionListEntries(), QStringList({"+home"}));
+    QTest::keyClick(fieldEditor->completer()->popup(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(table->isEditingTask());
+    EXPECT_EQ(editor->text(), "alpha +home");
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_TRUE(texts().contains("alpha +home"));
+}
+
+TEST_F(QuoTaskTableViewTest, EditOnlyWithExactlyOneSelectedRow)
+{
+    controller()->setSelectionIndexes({});
+    EXPECT_FALSE(table->editSelectedTask());
+    controller()->setSelectionIndexes({0, 2});
+    EXPECT_FALSE(table->editSelectedTask());
+    EXPECT_FALSE(table->isEditingTask());
+}
+
+TEST_F(QuoTaskTableViewTest, DroppedTextBecomesTasksAtTheEnd)
+{
+    QMimeData mime;
+    mime.setText("delta\n\necho due:2030-01-01\r\nfoxtrot");
+    const QPoint pos = table->visualRect(table->model()->index(0, 0)).center();
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+    QSignalSpy dropped(table, &QuoTaskTableView::textDropped);
+    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(dropped.count(), 1);
+
+    const QStringList all = texts();
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_EQ(all.mid(3), QStringList({"delta", "echo due:2030-01-01", "foxtrot"}));
+    EXPECT_EQ(table->model()->rowCount(), 6);
+
+    // A drag without text is refused.
+    QMimeData image;
+    image.setData("image/png", QByteArray("\x89PNG", 4));
+    QDragEnterEvent refused(pos, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(QuoTaskTableViewTest, RowHeightFollowsTheUserFont)
+{
+    QFont large = table->font();
+    large.setPointSize(28);
+    table->setTaskFont(large, true);
+    EXPECT_EQ(table->rowHeight(0), QuoTaskTableView::defaultLineHeightForFont(large));
+    table->setTaskFont(large, false);
+    EXPECT_GT(table->rowHeight(0), QuoTaskTableView::defaultLineHeightForFont(large));
+    QFont small = large;
+    small.setPointSize(9);
+    table->setTaskFont(small, true);
+    EXPECT_LT(table->rowHeight(0), QuoTaskTableView::defaultLineHeightForFont(large));
+}
+
+TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
+{
+    const int narrow = table->tableViewContentWidth();
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(table->columnWidth(0), std::max(narrow, table->viewport()->width()));
+    const qint64 measured = table->measuredTextCount();
+
+    const QString longText = QString("a long task ").repeated(20);
+    document.addNewTask(longText);
+    const int wide = table->tableViewContentWidth();
+    EXPECT_GT(wide, narrow);
+    EXPECT_GT(wide, table->viewport()->width());
+    EXPECT_EQ(table->columnWidth(0), wide);
+    // Only the new line was measured, however often the list was refreshed.
+    EXPECT_EQ(table->measuredTextCount(), measured + 1);
+
+    // A new font measures again.
+    QFont bigger = table->font();
+    bigger.setPointSize(bigger.pointSize() + 6);
+    table->setTaskFont(bigger, true);
+    EXPECT_GT(table->tableViewContentWidth(), wide);
+}
+
+} // namespace
