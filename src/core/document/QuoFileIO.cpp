@@ -473,6 +473,13 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
         return result;
     };
 
+    // A file its owner made read-only is not replaced behind their back, although the folder
+    // would allow it.
+    if (exists && ::faccessat(AT_FDCWD, encoded(target).constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        return QuoFileResult::failure(tr("The file “%1” could not be saved: it is read-only. Make it writable "
+                                         "or save it under another name.")
+                                              .arg(displayName(path)));
+
     // Replacing a file with several names would leave the other names with the old contents.
     if (exists && old.st_nlink > 1)
         return inPlace(false);
@@ -483,7 +490,7 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
     Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (!fd.valid()) {
         const int err = errno;
-        if (exists && (err == EACCES || err == EPERM) && ::access(encoded(target).constData(), W_OK) == 0)
+        if (exists && (err == EACCES || err == EPERM))  // the file itself is writable (checked above)
             return inPlace(true);
         if (err == ENOENT)
             return QuoFileResult::failure(missingFolderMessage(path, folder, false));

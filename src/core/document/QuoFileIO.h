@@ -12,6 +12,8 @@
 //  - Symbolic links are followed to their final target (relative, absolute, chains, into other
 //    folders); the link itself stays a link and the target is replaced.
 //  - The permission bits of the old file are kept; a new file gets 0666 minus the umask.
+//  - A file that is not writable for this process is refused ("read-only"), although a writable
+//    folder would let a rename replace it.
 //  - A file with several hard links is written in place, so that every name keeps seeing the same
 //    contents (replacing it would silently split the links).
 //  - A file owned by another user or group than a new file would get is replaced atomically with
