@@ -282,8 +282,9 @@ TEST(KilledDuringSave, FileIsAlwaysTheOldOrTheNewContentsAndTheNextSaveLeavesNoT
         ASSERT_TRUE(child.waitForStarted(10000));
         // Kill at different points: before the first save is through, and at spread-out moments
         // in the loop of saves after it.
-        if (round % 5 != 0)
+        if (round % 5 != 0) {
             ASSERT_TRUE(child.waitForReadyRead(20000));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds((round * 7919) % 30000));
         child.kill();  // SIGKILL
         ASSERT_TRUE(child.waitForFinished(10000));
