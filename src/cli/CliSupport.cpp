@@ -40,6 +40,7 @@ int usage(const QuoCliContext &context, const QString &message)
 bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
 {
     document.setAutosaveDelay(-1);
+    document.setListViewsEnabled(false);
     QObject::connect(&document, &QuoDocument::alertRequested, &document,
                      [&context](const QString &message, const QString &informative, const QString &) {
                          writeError(context, informative.isEmpty() ? message : message + QStringLiteral(": ") + informative);

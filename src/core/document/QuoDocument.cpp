@@ -722,25 +722,42 @@ void QuoDocument::finalizeUpdateSelectedTask()
 
 // ----- List-view steps --------------------------------------------------------------------
 
+void QuoDocument::setListViewsEnabled(bool enabled)
+{
+    m_listViewsEnabled = enabled;
+    if (!enabled) {
+        m_arrayController->setFilterPredicate(nullptr);
+        m_arrayController->setSortType(0);
+    }
+}
+
 void QuoDocument::listViewReapplyFilter()
 {
-    m_arrayController->rearrangeObjects();
+    if (m_listViewsEnabled)
+        reapplyActiveFilterPredicate();
+    else
+        m_arrayController->rearrangeObjects();
 }
 
 void QuoDocument::listViewRemoveFilter()
 {
-    m_arrayController->setFilterPredicate(nullptr);
+    if (m_listViewsEnabled)
+        removeTaskListFilter();
 }
 
 quint64 QuoDocument::listViewActivePreset() const
 {
-    return 0;
+    return m_listViewsEnabled ? activeFilterPredicateNumber() : 0;
 }
 
 void QuoDocument::listViewChangePreset(quint64 preset)
 {
-    Q_UNUSED(preset);
-    m_arrayController->rearrangeObjects();
+    if (m_listViewsEnabled)
+        changeActiveFilterPredicateToPreset(preset);
 }
 
-void QuoDocument::listViewUpdateMetadata() {}
+void QuoDocument::listViewUpdateMetadata()
+{
+    if (m_listViewsEnabled)
+        updateTaskListMetadata();
+}

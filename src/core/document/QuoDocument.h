@@ -84,6 +84,12 @@ public:
     // Has changes that are not in the file yet.
     bool isDocumentEdited() const { return m_edited; }
 
+    // With list views off, the list view shows every task in file order: no filter preset,
+    // search, sort or metadata, and no list-view setting is read or written (the command-line
+    // tool works on all tasks by number). On by default.
+    void setListViewsEnabled(bool enabled);
+    bool listViewsEnabled() const { return m_listViewsEnabled; }
+
     // Number of milliseconds after a change that did not save by itself (append text, ...)
     // before the document saves on its own; 0 saves at the next event-loop turn,
     // a negative value switches automatic saving off (the command-line tool saves itself).
@@ -338,5 +344,6 @@ private:
     bool m_usesWindowsLineEndings = false;
     bool m_hasByteOrderMark = false;
     bool m_edited = false;
+    bool m_listViewsEnabled = true;
     std::unique_ptr<FileState> m_file;
 };

@@ -1,0 +1,124 @@
+#include "QuoDocumentTestSupport.h"
+
+#include "TestSupport.h"
+
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+void QuoDocumentFixture::ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "quo-document-test";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
+bool QuoDocumentFixture::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void QuoDocumentFixture::spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void QuoDocumentFixture::SetUp()
+{
+    ensureApplication();
+    ASSERT_TRUE(m_dir.isValid());
+    QuoUserDefaults::resetForTesting(m_dir.filePath(QStringLiteral("config")));
+    m_clock = std::make_unique<QuoTestClock>(QDate(2020, 3, 4));
+}
+
+void QuoDocumentFixture::TearDown()
+{
+    m_doc.reset();
+    m_clock.reset();
+}
+
+QString QuoDocumentFixture::path(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+void QuoDocumentFixture::open(const QStringList &lines, const QString &name)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    ASSERT_TRUE(QuoTestSupport::writeAll(path(name), bytes));
+    m_doc = std::make_unique<QuoDocument>();
+    QString error;
+    ASSERT_TRUE(m_doc->readFromFile(path(name), &error)) << error.toStdString();
+}
+
+QStringList QuoDocumentFixture::fileLines(const QString &name) const
+{
+    QStringList lines = QString::fromUtf8(QuoTestSupport::readAll(path(name))).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+static QStringList textsOf(const QList<QuoTaskPtr> &tasks)
+{
+    QStringList result;
+    for (const QuoTaskPtr &t : tasks)
+        result << t->rawText();
+    return result;
+}
+
+QStringList QuoDocumentFixture::texts() const
+{
+    return textsOf(m_doc->taskList());
+}
+
+QStringList QuoDocumentFixture::shownTexts() const
+{
+    return textsOf(m_doc->arrayController()->arrangedObjects());
+}
+
+QStringList QuoDocumentFixture::selectedTexts() const
+{
+    return textsOf(m_doc->getTaskListSelections());
+}
+
+void QuoDocumentFixture::select(const QStringList &rawTexts)
+{
+    QList<QuoTaskPtr> wanted;
+    QStringList rest = rawTexts;
+    for (const QuoTaskPtr &t : m_doc->arrayController()->arrangedObjects()) {
+        const qsizetype i = rest.indexOf(t->rawText());
+        if (i >= 0) {
+            wanted << t;
+            rest.removeAt(i);
+        }
+    }
+    ASSERT_TRUE(rest.isEmpty()) << "not shown: " << rest.join(QStringLiteral(" | ")).toStdString();
+    m_doc->arrayController()->setSelectedObjects(wanted);
+}
+
+void QuoDocumentFixture::setSetting(const QString &key, const QVariant &value)
+{
+    QuoUserDefaults::standard().setObject(value, key);
+}
