@@ -1,0 +1,107 @@
+#include "document/QuoArrayController.h"
+
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QuoTaskPtr task(const char *text, quint64 id)
+{
+    return std::make_shared<QuoTask>(QString::fromUtf8(text), id);
+}
+
+// Counts the emissions of one signal.
+struct Spy {
+    template <typename Signal>
+    Spy(QuoArrayController *c, Signal signal)
+    {
+        QObject::connect(c, signal, c, [this] { ++n; });
+    }
+    int count() const { return n; }
+    int n = 0;
+};
+
+QStringList texts(const QList<QuoTaskPtr> &tasks)
+{
+    QStringList out;
+    for (const QuoTaskPtr &t : tasks)
+        out.append(t->rawText());
+    return out;
+}
+
+class ArrayControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        content = {task("(B) b", 0), task("c", 1), task("(A) a h:1", 2), task("d", 3)};
+        controller.setContent(content);
+    }
+    QuoArrayController controller;
+    QList<QuoTaskPtr> content;
+};
+
+TEST_F(ArrayControllerTest, ArrangesByFilterAndSortAndKeepsTheSelectionByObject)
+{
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(B) b", "c", "(A) a h:1", "d"}));
+    ASSERT_TRUE(controller.setSelectionIndexes({3, 1, 7, 1}));
+    EXPECT_EQ(controller.selectionIndexes(), (QList<qsizetype>{1, 3}));
+    EXPECT_FALSE(controller.setSelectionIndexes({1, 3}));   // unchanged: no signal
+
+    Spy arranged(&controller, &QuoArrayController::arrangedObjectsChanged);
+    Spy selection(&controller, &QuoArrayController::selectionChanged);
+    controller.setSortType(1);
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(A) a h:1", "(B) b", "c", "d"}));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c", "d"}));
+    EXPECT_EQ(controller.selectionIndexes(), (QList<qsizetype>{2, 3}));
+    controller.setFilterPredicate(QuoPredicate::parse(QStringLiteral("isHidden == 0 AND rawText != 'd'")).predicate);
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(B) b", "c"}));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c"}));
+    EXPECT_EQ(arranged.count(), 2);
+    EXPECT_GE(selection.count(), 2);
+    controller.setFilterPredicate(nullptr);
+    EXPECT_EQ(controller.arrangedObjects().size(), 4);
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c"}));   // d was dropped while hidden
+    controller.setSortType(42);
+    EXPECT_EQ(controller.sortType(), 0u);
+    EXPECT_TRUE(controller.setSelectedObjects({content[3], std::make_shared<QuoTask>(QStringLiteral("stranger"), 9)}));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"d"}));
+}
+
+TEST_F(ArrayControllerTest, AddedTasksAreAppendedAndBecomeTheSelection)
+{
+    controller.setFilterPredicate(QuoPredicate::parse(QStringLiteral("rawText CONTAINS 'x'")).predicate);
+    EXPECT_TRUE(controller.arrangedObjects().isEmpty());
+    Spy contentSpy(&controller, &QuoArrayController::contentChanged);
+    controller.addObjects({task("y1", 4), task("y2", 5)});
+    // Shown until the next rearrangement, even though the filter would hide them.
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"y1", "y2"}));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"y1", "y2"}));
+    EXPECT_EQ(controller.content().size(), 6);
+    EXPECT_EQ(contentSpy.count(), 1);
+    controller.addObject(task("x", 6));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"x"}));
+    controller.rearrangeObjects();
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"x"}));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"x"}));
+}
+
+TEST_F(ArrayControllerTest, RemovesByEqualityAndByArrangedIndex)
+{
+    content.append(task("c", 1));   // equal to content[1]
+    content.append(task("c", 7));   // same text, other id: not equal
+    controller.setContent(content);
+    controller.setSelectionIndexes({1, 5});
+    Spy selection(&controller, &QuoArrayController::selectionChanged);
+    controller.removeObjects({QuoTask(QStringLiteral("c"), 1), QuoTask(QStringLiteral("nothing"), 0)});
+    EXPECT_EQ(texts(controller.content()), (QStringList{"(B) b", "(A) a h:1", "d", "c"}));
+    EXPECT_EQ(controller.content().back()->taskId(), 7u);
+    EXPECT_EQ(controller.selectionIndexes(), (QList<qsizetype>{3}));
+    EXPECT_EQ(selection.count(), 1);
+    controller.setSortType(8);   // (A) a h:1, (B) b, c, d
+    controller.removeObjectsAtArrangedObjectIndexes({0, 3, 99, -1});
+    EXPECT_EQ(texts(controller.content()), (QStringList{"(B) b", "c"}));
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(B) b", "c"}));
+    EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c"}));
+}
+
+} // namespace

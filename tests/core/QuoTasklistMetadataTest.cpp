@@ -1,0 +1,129 @@
+#include "app/QuoUserDefaults.h"
+#include "listviews/QuoDocumentStatusBarText.h"
+#include "listviews/QuoTasklistMetadata.h"
+
+#include "QuoTestClock.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QuoTaskPtr> tasksOf(const QStringList &lines)
+{
+    QList<QuoTaskPtr> tasks;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        tasks.append(std::make_shared<QuoTask>(lines[i], quint64(i)));
+    return tasks;
+}
+
+TEST(QuoTasklistMetadata, CountsSetsMapsAndSortedLists)
+{
+    QuoTestClock clock(QDate(2026, 3, 10));
+    QuoTasklistMetadata m;
+    m.updateMetadataFromTaskArray(tasksOf({"x 2026-03-01 old due:2026-03-01 h:1", "(A) +Home +home @work due:2026-03-10",
+                                           "(A) +Home twice +Home", "(C) +beta +Alpha +alpha @work @phone due:2026-04-01",
+                                           ""}));
+    EXPECT_EQ(m.allTaskCount(), 5);
+    EXPECT_EQ(m.completedTaskCount(), 1);
+    EXPECT_EQ(m.incompleteTaskCount(), 4);
+    EXPECT_EQ(m.overdueTaskCount(), 1);
+    EXPECT_EQ(m.dueTodayTaskCount(), 1);
+    EXPECT_EQ(m.notDueTaskCount() + m.noDueDateTaskCount(), 3);
+    EXPECT_EQ(m.hiddenCount(), 1);
+    EXPECT_EQ(m.projectsSet().size(), 5);
+    EXPECT_EQ(m.projectTaskCounts().value(QStringLiteral("+Home")), 3);
+    EXPECT_EQ(m.projectTaskCounts().value(QStringLiteral("+home")), 1);
+    EXPECT_EQ(m.contextTaskCounts().value(QStringLiteral("@work")), 2);
+    EXPECT_EQ(m.priorityTaskCounts().value(QStringLiteral("A")), 2);
+    EXPECT_EQ(m.prioritiesArray(), (QStringList{"A", "C"}));
+    EXPECT_EQ(m.prioritiesCount(), 2);
+    EXPECT_EQ(m.contextsArray(), (QStringList{"@phone", "@work"}));
+    EXPECT_EQ(m.projectsCount(), 5);
+    // +Alpha and +alpha (either order) before +beta; case-insensitive, not locale-aware.
+    ASSERT_EQ(m.projectsArray().size(), 5);
+    EXPECT_EQ(m.projectsArray()[0].toLower(), QStringLiteral("+alpha"));
+    EXPECT_EQ(m.projectsArray()[1].toLower(), QStringLiteral("+alpha"));
+    EXPECT_EQ(m.projectsArray()[2], QStringLiteral("+beta"));
+    EXPECT_EQ(m.contexts(), QStringLiteral("@phone\n@work"));
+
+    // An earlier list is kept by its holder; an empty array clears everything.
+    const QStringList before = m.projectsArray();
+    m.updateMetadataFromTaskArray(QList<QuoTaskPtr>());
+    EXPECT_EQ(before.size(), 5);
+    EXPECT_EQ(m.allTaskCount(), 0);
+    EXPECT_TRUE(m.projectsSet().isEmpty());
+    EXPECT_TRUE(m.priorityTaskCounts().isEmpty());
+    EXPECT_EQ(m.projects(), QString());
+}
+
+TEST(QuoTasklistMetadata, SkippingAnUnchangedArrayStillSeesChangedLines)
+{
+    QList<QuoTaskPtr> tasks = tasksOf({"+a", "+b"});
+    QuoTasklistMetadata m;
+    m.updateMetadataFromTaskArrayIfChanged(tasks);
+    EXPECT_EQ(m.projectsArray(), (QStringList{"+a", "+b"}));
+    tasks[1]->setRawText(QStringLiteral("+c"));
+    m.updateMetadataFromTaskArrayIfChanged(tasks);
+    EXPECT_EQ(m.projectsArray(), (QStringList{"+a", "+c"}));
+    tasks.removeFirst();
+    m.updateMetadataFromTaskArrayIfChanged(tasks);
+    EXPECT_EQ(m.projectsArray(), (QStringList{"+c"}));
+}
+
+TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoTestClock clock(QDate(2026, 3, 10));
+    QStringList all;
+    for (int i = 0; i < 25; ++i)
+        all.append(i < 10 ? QStringLiteral("shown %1").arg(i) : QStringLiteral("x 2026-01-01 other %1").arg(i));
+    all[0] = QStringLiteral("shown due:2026-03-10");
+    all[1] = QStringLiteral("x 2026-01-01 shown done");
+    all[2] = QStringLiteral("x 2026-01-01 shown done");
+    all[3] = QStringLiteral("x 2026-01-01 shown done");
+    const QList<QuoTaskPtr> tasks = tasksOf(all);
+    QuoTasklistMetadata allMeta, shownMeta;
+    allMeta.updateMetadataFromTaskArray(tasks);
+    shownMeta.updateMetadataFromTaskArray(tasks.mid(0, 10));
+    QuoStatusBarValues v{&allMeta, &shownMeta, 2, 1, 3};
+
+    EXPECT_EQ(QuoDocumentStatusBarText(v, QuoDocumentStatusBarText::defaultFormat()).statusBarText(),
+              QStringLiteral("Filter #: 2 | Sort: Priority | Tasks: 10 of 25 | Incomplete: 7 | Due Today: 1 | "
+                             "Overdue: 0 | Hide Future Tasks: No"));
+    const struct {
+        const char *format;
+        const char *expected;
+    } cases[] = {
+        {"{all tasks}/{ALL TASKS}", "25/25"},
+        {"{Open Tasks} {Shown Tasks", "{Open Tasks} {Shown Tasks"},
+        {"", ""},
+        {"{Selected} selected, sort {Sort Preset}", "3 selected, sort 1"},
+        {"{Hide Hidden Tasks}", "No"},
+        {"{All Completed}+{All Incomplete}", "18+7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(QuoDocumentStatusBarText(v, QString::fromUtf8(c.format)).statusBarText(), QString::fromUtf8(c.expected));
+    }
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
+    EXPECT_EQ(QuoDocumentStatusBarText(v, QStringLiteral("{hide hidden tasks}")).statusBarText(), QStringLiteral("Yes"));
+
+    // Every tag has a value, and the values are in tag order.
+    const auto map = QuoDocumentStatusBarText(v, QString()).documentMetadata();
+    ASSERT_EQ(map.size(), 26);
+    ASSERT_EQ(QuoDocumentStatusBarText::availableTags().size(), 26);
+    for (qsizetype i = 0; i < map.size(); ++i)
+        EXPECT_EQ(map[i].first, QuoDocumentStatusBarText::availableTags()[i]);
+    EXPECT_EQ(map[22].second.toString(), QStringLiteral("Priority"));
+
+    // {All Priorities} counts distinct letters.
+    QuoTasklistMetadata pri;
+    pri.updateMetadataFromTaskArray(tasksOf({"(A) a", "(A) b", "(C) c"}));
+    QuoStatusBarValues pv{&pri, &pri, 0, 0, 0};
+    EXPECT_EQ(QuoDocumentStatusBarText(pv, QStringLiteral("{All Priorities}")).statusBarText(), QStringLiteral("2"));
+}
+
+} // namespace
