@@ -112,16 +112,18 @@ int QuoTaskCellDelegate::textWidth(const QuoTask &task, const QFont &font)
 void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QuoTask &task)
 {
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    QStyleOptionViewItem background = option;
-    background.text.clear();
-    background.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : (option.state & QStyle::State_Active)                             ? QPalette::Active
+                                                                             : QPalette::Inactive;
+    // The whole row carries the selection, whatever the style does for cells.
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    else if (option.features & QStyleOptionViewItem::Alternate)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::AlternateBase));
     if (task.isBlank())
         return;
 
-    const bool selected = option.state & QStyle::State_Selected;
     const bool highlight =
         QuoUserDefaults::standard().boolForKey(QStringLiteral("useHighlightColorsInTaskList"));
     const QuoDisplayText display = task.displayText(selected, highlight, displayColorsFromSettings());
@@ -137,9 +139,6 @@ void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewIte
         line.setLineWidth(1e6);
     layout.endLayout();
 
-    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-        : (option.state & QStyle::State_Active)                             ? QPalette::Active
-                                                                             : QPalette::Inactive;
     painter->save();
     painter->setClipRect(option.rect);
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));

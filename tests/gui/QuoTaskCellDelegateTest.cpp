@@ -1,0 +1,237 @@
+#include "QuoGuiTableTestSupport.h"
+
+#include "model/QuoDateUtility.h"
+#include "model/QuoTask.h"
+#include "ui/QuoTaskCellDelegate.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kWidth = 700;
+constexpr int kHeight = 34;
+
+class QuoTaskCellDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QuoGuiTableTest::resetSettings();
+        font = QApplication::font();
+        font.setPixelSize(22);   // large enough for solid glyph stems
+    }
+
+    QImage render(const QString &line, bool selected = false) const
+    {
+        const QuoTask task(line);
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, kWidth, kHeight);
+        option.font = font;
+        option.palette = palette();
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        QPainter painter(&image);
+        QuoTaskCellDelegate::paintTask(&painter, option, task);
+        return image;
+    }
+
+    static QPalette palette()
+    {
+        QPalette p;
+        p.setColor(QPalette::Text, Qt::black);
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Highlight, QColor(30, 90, 200));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        return p;
+    }
+
+    static int count(const QImage &image, const std::function<bool(QColor)> &test)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += test(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    static std::function<bool(QColor)> near(QColor target, int tolerance = 24)
+    {
+        return [=](QColor c) {
+            return std::abs(c.red() - target.red()) <= tolerance
+                && std::abs(c.green() - target.green()) <= tolerance
+                && std::abs(c.blue() - target.blue()) <= tolerance;
+        };
+    }
+
+    // The longest horizontal run of pixels passing `test` in any pixel row.
+    static int longestRun(const QImage &image, const std::function<bool(QColor)> &test)
+    {
+        int best = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                run = test(image.pixelColor(x, y)) ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        }
+        return best;
+    }
+
+    QApplication *app = QuoGuiTableTest::ensureApp();
+    QFont font;
+};
+
+const QColor kPurple(128, 0, 128);
+const QColor kRed(255, 0, 0);
+const QColor kDarkGray(85, 85, 85);
+const QColor kLightGray(170, 170, 170);
+
+TEST_F(QuoTaskCellDelegateTest, ColoursComeFromTheSwitchesAndStoredColours)
+{
+    QuoDisplayColors defaults = QuoTaskCellDelegate::displayColorsFromSettings();
+    EXPECT_EQ(defaults.completedColor, QuoColor::lightGrayColor());
+    EXPECT_EQ(defaults.dueTodayColor, QuoColor::redColor());
+    EXPECT_EQ(defaults.overdueColor, QuoColor::purpleColor());
+    EXPECT_EQ(defaults.projectColor, QuoColor::darkGrayColor());
+    EXPECT_EQ(defaults.creationDateColor, QuoColor::darkGrayColor());
+
+    struct Role {
+        const char *switchKey;
+        const char *colorKey;
+        QuoColor QuoDisplayColors::*member;
+    } roles[] = {
+        {"useCustomColorForDueTodayTasks", "dueTodayColor", &QuoDisplayColors::dueTodayColor},
+        {"useCustomColorForOverdueTasks", "overdueColor", &QuoDisplayColors::overdueColor},
+        {"useCustomColorForProjects", "projectColor", &QuoDisplayColors::projectColor},
+        {"useCustomColorForContexts", "contextColor", &QuoDisplayColors::contextColor},
+        {"useCustomColorForTags", "tagColor", &QuoDisplayColors::tagColor},
+        {"useCustomColorForDueDates", "dueDateColor", &QuoDisplayColors::dueDateColor},
+        {"useCustomColorForThresholdDates", "thresholdDateColor", &QuoDisplayColors::thresholdDateColor},
+        {"useCustomColorForCreationDates", "creationDateColor", &QuoDisplayColors::creationDateColor},
+    };
+    QuoUserDefaults &settings = QuoUserDefaults::standard();
+    const QuoColor custom{10, 200, 30, 255};
+    for (const Role &role : roles) {
+        SCOPED_TRACE(role.switchKey);
+        const QuoColor builtIn = defaults.*role.member;
+        settings.setColor(custom, role.colorKey);
+        // A stored colour alone changes nothing; the switch chooses it.
+        EXPECT_EQ(QuoTaskCellDelegate::displayColorsFromSettings().*role.member, builtIn);
+        settings.setBool(true, role.switchKey);
+        const QuoDisplayColors chosen = QuoTaskCellDelegate::displayColorsFromSettings();
+        EXPECT_EQ(chosen.*role.member, custom);
+        EXPECT_EQ(chosen.completedColor, QuoColor::lightGrayColor());
+        settings.setBool(false, role.switchKey);
+    }
+}
+
+TEST_F(QuoTaskCellDelegateTest, RunsMapOntoTextFormats)
+{
+    QuoDisplayText text;
+    text.text = "(A) Call +p";
+    text.runs = {{0, 3, true, false, std::nullopt},
+                 {3, 6, false, false, std::nullopt},
+                 {9, 2, false, true, QuoColor{0, 128, 0, 255}}};
+    const QList<QTextLayout::FormatRange> formats = QuoTaskCellDelegate::formatsForRuns(text, font);
+    // Plain runs need no format: they take the painter's pen and the font.
+    ASSERT_EQ(formats.size(), 2);
+    EXPECT_EQ(formats[0].start, 0);
+    EXPECT_EQ(formats[0].length, 3);
+    EXPECT_TRUE(formats[0].format.font().bold());
+    EXPECT_FALSE(formats[0].format.hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_EQ(formats[1].start, 9);
+    EXPECT_EQ(formats[1].length, 2);
+    EXPECT_TRUE(formats[1].format.fontStrikeOut());
+    EXPECT_FALSE(formats[1].format.font().bold());
+    EXPECT_EQ(formats[1].format.foreground().color(), QColor(0, 128, 0));
+
+    // A real completed line: struck through and light grey from end to end.
+    const QuoTask done("x 2020-01-01 Call mom +family");
+    const QuoDisplayText display =
+        done.displayText(false, true, QuoTaskCellDelegate::displayColorsFromSettings());
+    const auto doneFormats = QuoTaskCellDelegate::formatsForRuns(display, font);
+    int covered = 0;
+    for (const QTextLayout::FormatRange &range : doneFormats) {
+        EXPECT_TRUE(range.format.fontStrikeOut());
+        EXPECT_EQ(range.format.foreground().color(), kLightGray);
+        covered += range.length;
+    }
+    EXPECT_EQ(covered, done.rawText().size());
+}
+
+TEST_F(QuoTaskCellDelegateTest, CompletedRowIsStruckThroughInLightGrey)
+{
+    const QString line = "x 2020-01-01 Call mom +family";
+    const QImage image = render(line);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(line);
+    // Nothing darker than the light grey, and one long horizontal line of it.
+    EXPECT_EQ(count(image, [](QColor c) { return c.red() < 160 || c.green() < 160; }), 0);
+    EXPECT_GT(longestRun(image, near(kLightGray, 12)), textWidth * 8 / 10);
+
+    // An open task has no such line.
+    const QImage open = render("Call mom +family");
+    EXPECT_LT(longestRun(open, [](QColor c) { return c != Qt::white; }), textWidth / 3);
+}
+
+TEST_F(QuoTaskCellDelegateTest, HighlightColoursFollowStateSelectionAndSwitch)
+{
+    const QString overdue = "Call mom +family due:2019-01-01";
+    EXPECT_GT(count(render(overdue), near(kPurple)), 20);
+    EXPECT_GT(count(render(overdue), near(kDarkGray, 10)), 20);   // project and due tag
+
+    const QString dueToday = "Pay rent due:" + QuoDateUtility::todayAsString();
+    EXPECT_GT(count(render(dueToday), near(kRed)), 20);
+    EXPECT_EQ(count(render(dueToday), near(kPurple)), 0);
+
+    // Selected: the highlight background, the selection's text colour, no colours.
+    const QImage selected = render(overdue, true);
+    EXPECT_GT(count(selected, near(QColor(30, 90, 200), 2)), kWidth * kHeight / 2);
+    EXPECT_EQ(count(selected, near(kPurple)), 0);
+
+    QuoUserDefaults::standard().setBool(false, "useHighlightColorsInTaskList");
+    const QImage plain = render(overdue);
+    EXPECT_EQ(count(plain, near(kPurple)), 0);
+    EXPECT_GT(count(plain, near(Qt::black, 10)), 20);
+}
+
+TEST_F(QuoTaskCellDelegateTest, ChangedProjectColourShowsAtTheNextPaint)
+{
+    const QString line = "Call +family";
+    const QColor green(10, 200, 30);
+    EXPECT_EQ(count(render(line), near(green)), 0);
+
+    QuoUserDefaults &settings = QuoUserDefaults::standard();
+    settings.setColor(QuoColor{10, 200, 30, 255}, "projectColor");
+    settings.setBool(true, "useCustomColorForProjects");
+    EXPECT_GT(count(render(line), near(green)), 20);
+
+    settings.setBool(false, "useCustomColorForProjects");
+    EXPECT_EQ(count(render(line), near(green)), 0);
+}
+
+TEST_F(QuoTaskCellDelegateTest, BlankLineIsAnEmptyRow)
+{
+    EXPECT_EQ(count(render(QString()), [](QColor c) { return c != Qt::white; }), 0);
+}
+
+TEST_F(QuoTaskCellDelegateTest, WidthCountsTheBoldPriority)
+{
+    const QuoTask prioritized("(A) Call mom");
+    const int plain = QFontMetrics(font).horizontalAdvance("(A) Call mom");
+    EXPECT_GE(QuoTaskCellDelegate::textWidth(prioritized, font),
+              plain + 2 * QuoTaskCellDelegate::horizontalPadding);
+    EXPECT_GT(QuoTaskCellDelegate::textWidth(prioritized, font),
+              QuoTaskCellDelegate::textWidth(QuoTask("(a) Call mom"), font));
+    EXPECT_GT(QuoTaskCellDelegate::textWidth(QuoTask("a much longer line of text"), font),
+              QuoTaskCellDelegate::textWidth(QuoTask("short"), font));
+}
+
+} // namespace
