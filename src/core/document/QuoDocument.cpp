@@ -532,7 +532,8 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
         for (const QuoTaskPtr &t : std::as_const(added))
             appendTaskObject(t);
     }
-    if (!undoActionName.isEmpty()) {
+    // A paste of nothing but line breaks adds nothing and is no undo step.
+    if (!undoActionName.isEmpty() && !added.isEmpty()) {
         const QList<QuoTask> copies = copiesOf(added);
         m_undoManager->setActionName(undoActionName);
         m_undoManager->registerUndo([this, copies] { removeTasks(copies); });
