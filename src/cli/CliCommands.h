@@ -67,3 +67,8 @@ int quoCliUnthreshold(QuoCliContext &context);
 
 // Archiving.
 int quoCliArchive(QuoCliContext &context);
+
+// List views and settings (CliListViews.cpp).
+int quoCliStatus(QuoCliContext &context);
+int quoCliPreset(QuoCliContext &context);
+int quoCliConfig(QuoCliContext &context);

@@ -1,6 +1,7 @@
 // quo-cli ls: every task in file order, plain or as JSON Lines.
 
 #include "CliCommands.h"
+#include "CliListViews.h"
 #include "CliSupport.h"
 
 #include "document/QuoDocument.h"
@@ -22,14 +23,16 @@ struct LsOption {
 
 const LsOption lsOptions[] = {
     {"--json", false},
+    {"--sort", true},
+    {"--preset", true},
+    {"--search", true},
 };
 
 // The tasks ls prints, in the order it prints them. Listing options that choose or order
 // tasks (sort, preset, search) go here.
 QList<QuoTaskPtr> arrangeForLs(QuoDocument &document, const LsOptions &options)
 {
-    Q_UNUSED(options);
-    return document.taskList();
+    return quoCliArrangedTasks(document, options.values);
 }
 
 } // namespace
@@ -54,6 +57,10 @@ int quoCliLs(QuoCliContext &context)
             options.json = true;
         }
     }
+
+    QString viewError;
+    if (!quoCliCheckViewOptions(options.values, &viewError))
+        return QuoCli::usage(context, QStringLiteral("ls: ") + viewError);
 
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))

@@ -18,7 +18,7 @@
 
 // Adding a command is one line here (see CliCommands.h).
 const QuoCliCommand quoCliCommands[] = {
-    {"ls", quoCliLs, "[--json]", "print every task in file order"},
+    {"ls", quoCliLs, "[--sort TYPE] [--preset N] [--search TEXT] [--json]", "print the tasks a window shows"},
     {"add", quoCliAdd, "TEXT", "add a task"},
     {"paste", quoCliPaste, "", "add one task per line of standard input"},
     {"do", quoCliDo, "SEL", "toggle completion"},
@@ -41,6 +41,9 @@ const QuoCliCommand quoCliCommands[] = {
     {"t-down", quoCliThresholdDown, "SEL", "move the threshold date one day earlier"},
     {"unt", quoCliUnthreshold, "SEL", "remove the threshold date"},
     {"archive", quoCliArchive, "", "move completed tasks to the archive file"},
+    {"status", quoCliStatus, "[--sort TYPE] [--preset N] [--search TEXT] [--format TEXT]", "print the status bar text"},
+    {"preset", quoCliPreset, "N [TEXT] | --reset", "print or set filter preset N, or reset all nine"},
+    {"config", quoCliConfig, "KEY [VALUE] | --reset", "print or set a setting, or reset the settings"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

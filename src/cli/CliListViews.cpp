@@ -1,0 +1,221 @@
+// quo-cli status, preset and config, and the view options of ls.
+
+#include "CliListViews.h"
+
+#include "CliCommands.h"
+#include "CliSupport.h"
+
+#include "app/QuoDefaultsTable.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "filters/QuoFilterPredicates.h"
+#include "listviews/QuoDocumentStatusBarText.h"
+#include "listviews/QuoTaskFiltering.h"
+#include "listviews/QuoTaskSorting.h"
+
+#include <optional>
+
+namespace {
+
+const QString kSort = QStringLiteral("--sort");
+const QString kPreset = QStringLiteral("--preset");
+const QString kSearch = QStringLiteral("--search");
+const QString kFormat = QStringLiteral("--format");
+
+std::optional<quint64> presetFromText(const QString &text)
+{
+    bool ok = false;
+    const uint n = text.trimmed().toUInt(&ok);
+    if (!ok || n > 9)
+        return std::nullopt;
+    return n;
+}
+
+void print(const QuoCliContext &context, const QString &text)
+{
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
+}
+
+// Parses "--name value" pairs of the allowed names; false with a usage message otherwise.
+bool parseValueOptions(const QuoCliContext &context, const QStringList &allowed, QMap<QString, QString> *values,
+                       QString *error)
+{
+    for (qsizetype i = 0; i < context.arguments.size(); ++i) {
+        const QString &a = context.arguments.at(i);
+        if (!allowed.contains(a)) {
+            *error = QStringLiteral("%1: unknown argument %2").arg(context.commandName, a);
+            return false;
+        }
+        if (i + 1 >= context.arguments.size()) {
+            *error = QStringLiteral("%1: %2 needs a value").arg(context.commandName, a);
+            return false;
+        }
+        values->insert(a, context.arguments.at(++i));
+    }
+    return true;
+}
+
+bool saveSettings(const QuoCliContext &context)
+{
+    QString error;
+    if (QuoUserDefaults::standard().sync(&error))
+        return true;
+    QuoCli::failPlain(context, error.startsWith(QLatin1String("quo: ")) ? error.mid(5) : error);
+    return false;
+}
+
+bool isSettingKey(const QString &key)
+{
+    return QuoDefaultsTable::entry(key) || key == u"userFontFamily" || key == u"userFontPointSize";
+}
+
+} // namespace
+
+bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error)
+{
+    if (values.contains(kSort) && !QuoTaskSorting::sortTypeFromText(values.value(kSort))) {
+        *error = QStringLiteral("unknown sort type \"%1\" (0 to 8, or File, Priority, Project, Context, Due Date, "
+                                "Creation Date, Completion Date, Threshold Date, Alphabetical)")
+                     .arg(values.value(kSort));
+        return false;
+    }
+    if (values.contains(kPreset) && !presetFromText(values.value(kPreset))) {
+        *error = QStringLiteral("the filter preset must be a number from 0 to 9, not \"%1\"").arg(values.value(kPreset));
+        return false;
+    }
+    return true;
+}
+
+QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values)
+{
+    quint64 sortType = 0;
+    if (values.contains(kSort)) {
+        sortType = QuoTaskSorting::sortTypeFromText(values.value(kSort)).value_or(0);
+    } else {
+        const qint64 stored = QuoUserDefaults::standard().integerForKey(QStringLiteral("taskListSortType"));
+        sortType = stored < 0 ? 0 : quint64(stored);
+    }
+    const quint64 preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
+    const QuoPredicatePtr search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
+
+    // What changeActiveFilterPredicateToPreset() and sortTaskList() do, minus the settings they write.
+    document.setActiveSortType(sortType);
+    document.setActiveFilterPredicateNumber(preset);
+    document.setSearchFieldPredicate(search);
+    QuoArrayController *controller = document.arrayController();
+    controller->setSortType(sortType > 8 ? 0 : int(sortType));
+    document.setActiveFilterPredicate(QuoDocument::combineFilterPresetPredicate(
+        QuoFilterPredicates::getFilterPredicateFromPresetNumber(preset), search));
+    return controller->arrangedObjects();
+}
+
+int quoCliStatus(QuoCliContext &context)
+{
+    QMap<QString, QString> values;
+    QString error;
+    if (!parseValueOptions(context, {kSort, kPreset, kSearch, kFormat}, &values, &error)
+        || !quoCliCheckViewOptions(values, &error))
+        return QuoCli::usage(context, error.startsWith(QLatin1String("status")) ? error : QStringLiteral("status: ") + error);
+    QuoDocument document;
+    if (!QuoCli::openDocument(context, document))
+        return QuoCliFailure;
+    quoCliArrangedTasks(document, values);
+    document.updateTaskListMetadata();
+    const QString format = values.contains(kFormat)
+        ? values.value(kFormat)
+        : QuoUserDefaults::standard().stringForKey(QStringLiteral("statusBarFormat"));
+    print(context, QuoDocumentStatusBarText(&document, format).statusBarText());
+    return QuoCliOk;
+}
+
+int quoCliPreset(QuoCliContext &context)
+{
+    const QStringList &args = context.arguments;
+    if (args.size() == 1 && args[0] == u"--reset") {
+        QuoFilterPredicates::resetAllFilterPredicates();
+        return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+    }
+    if (args.isEmpty() || args.size() > 2)
+        return QuoCli::usage(context, QStringLiteral("preset: give a preset number, optionally with a filter text, or --reset"));
+    const std::optional<quint64> number = presetFromText(args[0]);
+    if (!number || *number == 0)
+        return QuoCli::usage(context, QStringLiteral("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
+    if (args.size() == 1) {
+        const QString key = *QuoFilterPredicates::keyFromPresetNumber(*number);
+        print(context, QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
+        return QuoCliOk;
+    }
+    const QuoPredicateParseResult parsed = QuoPredicate::parse(args[1]);
+    if (!parsed.ok())
+        return QuoCli::failPlain(context, QStringLiteral("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
+    QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed.predicate, *number);
+    if (!saveSettings(context))
+        return QuoCliFailure;
+    print(context, parsed.predicate->canonicalText());
+    return QuoCliOk;
+}
+
+int quoCliConfig(QuoCliContext &context)
+{
+    const QStringList &args = context.arguments;
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    if (args.size() == 1 && args[0] == u"--reset") {
+        defaults.resetUserDefaults();
+        return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+    }
+    if (args.isEmpty() || args.size() > 2)
+        return QuoCli::usage(context, QStringLiteral("config: give a setting name, optionally with a value, or --reset"));
+    const QString &key = args[0];
+    if (!isSettingKey(key))
+        return QuoCli::failPlain(context, QStringLiteral("unknown setting \"%1\"").arg(key));
+    const QuoDefaultEntry *entry = QuoDefaultsTable::entry(key);
+    if (args.size() == 1) {
+        print(context, defaults.stringForKey(key));
+        return QuoCliOk;
+    }
+    const QString &value = args[1];
+    auto invalid = [&](const QString &expected) {
+        return QuoCli::failPlain(context, QStringLiteral("invalid value \"%1\" for %2: %3").arg(value, key, expected));
+    };
+    const QuoSettingType type = entry ? entry->type : QuoSettingType::Text;
+    switch (type) {
+    case QuoSettingType::Boolean: {
+        const QString v = value.trimmed().toLower();
+        if (v == u"true" || v == u"yes" || v == u"on" || v == u"1")
+            defaults.setBool(true, key);
+        else if (v == u"false" || v == u"no" || v == u"off" || v == u"0")
+            defaults.setBool(false, key);
+        else
+            return invalid(QStringLiteral("expected true or false"));
+        break;
+    }
+    case QuoSettingType::Integer: {
+        bool ok = false;
+        const qint64 n = value.trimmed().toLongLong(&ok);
+        if (!ok)
+            return invalid(QStringLiteral("expected a whole number"));
+        defaults.setInteger(n, key);
+        break;
+    }
+    case QuoSettingType::Color: {
+        const std::optional<QuoColor> c = QuoColor::fromText(value);
+        if (!c)
+            return invalid(QStringLiteral("expected a colour written #rrggbb or #rrggbbaa"));
+        defaults.setColor(*c, key);
+        break;
+    }
+    case QuoSettingType::Filter: {
+        const QuoPredicateParseResult parsed = QuoPredicate::parse(value);
+        if (!parsed.ok())
+            return invalid(parsed.error);
+        QuoFilterPredicates::setFilterPredicate(parsed.predicate, key);
+        break;
+    }
+    case QuoSettingType::Text:
+        defaults.setObject(value, key);
+        break;
+    }
+    return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The list-view side of quo-cli: which tasks a window would show (sort type, filter preset,
+// search text) for `ls` and `status`.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "model/QuoTask.h"
+
+class QuoDocument;
+
+// Checks the values of "--sort", "--preset" and "--search" in `values` (other entries are
+// ignored). False with *error naming the bad value.
+bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error);
+
+// Applies the view to the document's list view without writing any setting: the sort type
+// (--sort, else the stored "taskListSortType"), the preset (--preset, else 0; the hide options
+// apply as in a window) combined with the search text (--search). The values must have passed
+// quoCliCheckViewOptions. Returns the shown tasks in shown order.
+QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values);
