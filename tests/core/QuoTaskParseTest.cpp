@@ -131,6 +131,12 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         EXPECT_EQ(task.projects(), task.projectsArray().join(QStringLiteral(", ")));
         EXPECT_EQ(task.contexts(), task.contextsArray().join(QStringLiteral(", ")));
         EXPECT_EQ(task.rawText(), QString::fromUtf8(c.line));
+        ASSERT_EQ(task.projectCount(), task.projectsArray().size());
+        for (qsizetype i = 0; i < task.projectCount(); ++i)
+            EXPECT_EQ(task.projectAt(i), task.projectsArray().at(i));
+        ASSERT_EQ(task.contextCount(), task.contextsArray().size());
+        for (qsizetype i = 0; i < task.contextCount(); ++i)
+            EXPECT_EQ(task.contextAt(i), task.contextsArray().at(i));
         // The ICU patterns give the same fields as the fast scanner.
         EXPECT_EQ(describe(QuoTask::parsedWithPatterns(QString::fromUtf8(c.line), 7)), c.fields);
     }

@@ -12,15 +12,34 @@ const char16_t *const kFullNames[7] = {u"Monday", u"Tuesday", u"Wednesday", u"Th
                                        u"Friday", u"Saturday", u"Sunday"};
 const char16_t *const kShortNames[7] = {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
 
+// The keys of the "RelativeDates" translation context; the markers let
+// lupdate collect them.
+const char *const kToday = QT_TRANSLATE_NOOP("RelativeDates", "today");
+const char *const kTomorrow = QT_TRANSLATE_NOOP("RelativeDates", "tomorrow");
+const char *const kYesterday = QT_TRANSLATE_NOOP("RelativeDates", "yesterday");
+const char *const kFullKeys[7] = {
+    QT_TRANSLATE_NOOP("RelativeDates", "Monday"),   QT_TRANSLATE_NOOP("RelativeDates", "Tuesday"),
+    QT_TRANSLATE_NOOP("RelativeDates", "Wednesday"), QT_TRANSLATE_NOOP("RelativeDates", "Thursday"),
+    QT_TRANSLATE_NOOP("RelativeDates", "Friday"),   QT_TRANSLATE_NOOP("RelativeDates", "Saturday"),
+    QT_TRANSLATE_NOOP("RelativeDates", "Sunday")};
+const char *const kShortKeys[7] = {
+    QT_TRANSLATE_NOOP("RelativeDates", "Mon"), QT_TRANSLATE_NOOP("RelativeDates", "Tue"),
+    QT_TRANSLATE_NOOP("RelativeDates", "Wed"), QT_TRANSLATE_NOOP("RelativeDates", "Thu"),
+    QT_TRANSLATE_NOOP("RelativeDates", "Fri"), QT_TRANSLATE_NOOP("RelativeDates", "Sat"),
+    QT_TRANSLATE_NOOP("RelativeDates", "Sun")};
+
 QString tr(const char *key)
 {
     return QCoreApplication::translate("RelativeDates", key);
 }
 
-QStringList lowerCased(QStringList words)
+// The words for the seven keys, looked up and turned to lower case.
+QStringList lowerCasedWords(const char *const (&keys)[7])
 {
-    for (QString &w : words)
-        w = w.toLower();
+    QStringList words;
+    words.reserve(7);
+    for (const char *key : keys)
+        words.append(tr(key).toLower());
     return words;
 }
 
@@ -58,21 +77,17 @@ std::optional<QDate> QuoRelativeDates::dateFromNaturalLanguageString(const std::
     if (!text)
         return std::nullopt;
     const QString &t = *text;
-    if (t.compare(tr("today"), Qt::CaseInsensitive) == 0)
+    if (t.compare(tr(kToday), Qt::CaseInsensitive) == 0)
         return QuoDateUtility::today();
-    if (t.compare(tr("tomorrow"), Qt::CaseInsensitive) == 0)
+    if (t.compare(tr(kTomorrow), Qt::CaseInsensitive) == 0)
         return QuoDateUtility::addDays(1, QuoDateUtility::today());
-    if (t.compare(tr("yesterday"), Qt::CaseInsensitive) == 0)
+    if (t.compare(tr(kYesterday), Qt::CaseInsensitive) == 0)
         return QuoDateUtility::addDays(-1, QuoDateUtility::today());
 
     const QString lower = t.toLower();
-    const QStringList fullNames = lowerCased({tr("Monday"), tr("Tuesday"), tr("Wednesday"), tr("Thursday"),
-                                              tr("Friday"), tr("Saturday"), tr("Sunday")});
-    if (auto date = relativeDateFromWeekdayName(lower, fullNames, QStringLiteral("eeee")))
+    if (auto date = relativeDateFromWeekdayName(lower, lowerCasedWords(kFullKeys), QStringLiteral("eeee")))
         return date;
-    const QStringList shortNames = lowerCased({tr("Mon"), tr("Tue"), tr("Wed"), tr("Thu"), tr("Fri"),
-                                               tr("Sat"), tr("Sun")});
-    return relativeDateFromWeekdayName(lower, shortNames, QStringLiteral("eee"));
+    return relativeDateFromWeekdayName(lower, lowerCasedWords(kShortKeys), QStringLiteral("eee"));
 }
 
 std::optional<QString> QuoRelativeDates::dateStringFromNaturalLanguageString(const std::optional<QString> &text)

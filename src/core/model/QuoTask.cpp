@@ -353,6 +353,19 @@ QStringList QuoTask::projectsArray() const
     return out;
 }
 
+QStringView QuoTask::projectAt(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < projectCount());
+    return QStringView(m_rawText).mid(m_words[i].start, m_words[i].length);
+}
+
+QStringView QuoTask::contextAt(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < contextCount());
+    const QuoTextSpan &w = m_words[m_projectCount + i];
+    return QStringView(m_rawText).mid(w.start, w.length);
+}
+
 QString QuoTask::projects() const
 {
     return projectsArray().join(u", ");

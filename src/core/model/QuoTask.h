@@ -66,7 +66,13 @@ public:
     QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
     QString projects() const;            // joined with ", "
     bool hasProjects() const { return m_projectCount > 0; }
+    // The sorted project words without building a list (views into rawText,
+    // valid until the line changes).
+    qsizetype projectCount() const { return m_projectCount; }
+    QStringView projectAt(qsizetype i) const;
     QStringList contextsArray() const;
+    qsizetype contextCount() const { return m_words.size() - m_projectCount; }
+    QStringView contextAt(qsizetype i) const;
     QString contexts() const;
     bool hasContexts() const { return m_words.size() > m_projectCount; }
     DueState dueState() const { return DueState(m_dueState); }
