@@ -162,3 +162,18 @@ TEST(QuoDateUtility, WeekdayStepsAgreeWithCountingDayByDay)
     EXPECT_TRUE(QuoDateUtility::isWeekendDay(d(2020, 1, 12)));
     EXPECT_TRUE(QuoDateUtility::isWeekday(d(2020, 1, 13)));
 }
+
+TEST(QuoDateUtility, EveryDayRoundTripsAndMatchesQDate)
+{
+    // Every day of three centuries and a sample of others: the reader's own
+    // day count agrees with QDate, and writing gives the text back.
+    auto check = [](const QDate &day) {
+        const std::optional<QString> text = QuoDateUtility::convertDateToString(day);
+        ASSERT_TRUE(text.has_value());
+        ASSERT_EQ(QuoDateUtility::convertStringToDate(text), day) << text->toStdString();
+    };
+    for (QDate day(1899, 1, 1); day <= QDate(2200, 12, 31); day = day.addDays(1))
+        check(day);
+    for (QDate day(1, 1, 1); day <= QDate(99999, 12, 31); day = day.addDays(997))
+        check(day);
+}

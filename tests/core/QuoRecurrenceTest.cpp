@@ -43,6 +43,7 @@ TEST(QuoRecurrence, NextTaskOfTheSeries)
         {"Far due:2020-01-01 rec:+99999999999999999999y", d(2020, 1, 12),
          "Far due:2020-01-01 rec:+99999999999999999999y"},
         {"Far rec:9223372036854775807b", d(2020, 1, 12), "Far rec:9223372036854775807b"},
+        {"Far t:2020-01-09 rec:+99999999999999999999y", d(2020, 1, 12), "Far t:2020-01-09 rec:+99999999999999999999y"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

@@ -31,6 +31,10 @@ public:
             return QStringLiteral("morgen");
         if (qstrcmp(source, "today") == 0)
             return QStringLiteral("heute");
+        if (qstrcmp(source, "Friday") == 0)
+            return QStringLiteral("Freitag");
+        if (qstrcmp(source, "Fri") == 0)
+            return QStringLiteral("Fr");
         return QString();
     }
 };
@@ -120,5 +124,9 @@ TEST(QuoRelativeDates, TranslatedWordsReplaceTheEnglishOnes)
     EXPECT_EQ(word("heute"), d(2020, 1, 15));
     EXPECT_FALSE(word("tomorrow").has_value());
     EXPECT_EQ(word("yesterday"), d(2020, 1, 14));   // untranslated key stands for itself
+    EXPECT_EQ(word("freitag"), d(2020, 1, 17));
+    EXPECT_EQ(word("FR"), d(2020, 1, 17));
+    EXPECT_FALSE(word("friday").has_value());
+    EXPECT_EQ(word("monday"), d(2020, 1, 20));
     QCoreApplication::removeTranslator(&german);
 }

@@ -68,6 +68,11 @@ std::optional<QDate> QuoRelativeDates::relativeDateFromWeekdayName(const QString
         const QDate day = QuoDateUtility::addDays(i, today);
         if (name.compare(weekdayName(day, dateFormat).toLower(), Qt::CaseInsensitive) == 0)
             return day;
+        // A translated word never equals the language-neutral name; a list
+        // of seven words in weekday order (Monday first) names the days too.
+        if (allowedWeekdayNames.size() == 7
+            && name.compare(allowedWeekdayNames.at(day.dayOfWeek() - 1), Qt::CaseInsensitive) == 0)
+            return day;
     }
     return std::nullopt;
 }

@@ -16,7 +16,10 @@ public:
     static std::optional<QString> dateStringFromNaturalLanguageString(const std::optional<QString> &text);
     // The first of the next seven days (today + 1 .. today + 7) whose weekday
     // name in `dateFormat` ("eeee" full, "eee" abbreviated) equals `name`
-    // ignoring case, provided `name` is one of `allowedWeekdayNames`.
+    // ignoring case, provided `name` is one of `allowedWeekdayNames`. When
+    // the allowed list holds seven words (Monday first, as the translated
+    // words are passed), a day also matches the word at its weekday's place,
+    // so translated weekday words work.
     static std::optional<QDate> relativeDateFromWeekdayName(const QString &name,
                                                             const QStringList &allowedWeekdayNames,
                                                             const QString &dateFormat);

@@ -630,7 +630,11 @@ std::optional<QuoTask> QuoTask::newRecurringTask() const
     QuoTask next(*this);
     const QDate today = QuoDateUtility::today();
     next.advanceDueDateBasedOnReccurencePattern(today);
-    if (m_thresholdDateText.isPresent()) {
+    // When the step gave no date (beyond the calendar's range) the copy may
+    // have no real due date; a threshold counted back from the 9999-12-31
+    // stand-in would be nonsense, so it stays as it was.
+    const bool nextHasDue = next.m_dueDateText.isPresent() && next.m_dueDateText.length > 0;
+    if (m_thresholdDateText.isPresent() && nextHasDue) {
         const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
         const qint64 days = QuoDateUtility::daysBetweenDate(m_thresholdDate, hasDue ? m_dueDate : today);
         next.setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(std::max<qint64>(days, 0));
