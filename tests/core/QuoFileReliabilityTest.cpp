@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -393,4 +395,35 @@ TEST(Permissions, MissingFolderIsNamedAndNothingIsCreated)
         EXPECT_TRUE(r.message.contains(QStringLiteral("does not exist"))) << r.message.toStdString();
         EXPECT_TRUE(entriesOf(root.path()).isEmpty());
     }
+}
+
+// ---- Several saves of one file at once ------------------------------------------------------
+
+TEST(ConcurrentSaves, EverySaveSucceedsAndTheFileIsOneOfThemWithNoTemporaryFileLeft)
+{
+    // Each save also sweeps stale temporary files of the same file: it must never take the one
+    // another save is still writing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("todo.txt"));
+    constexpr int threads = 4;
+    constexpr int savesEach = 60;
+    std::vector<QByteArray> contents;
+    for (int t = 0; t < threads; ++t)
+        contents.push_back(linesOf(char('a' + t), 200 + 50 * t));
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < savesEach; ++i) {
+                if (!QuoFileIO::writeFileAtomically(path, contents[size_t(t)]).ok)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    EXPECT_EQ(failures.load(), 0);
+    const QByteArray now = readAll(path);
+    EXPECT_TRUE(std::find(contents.begin(), contents.end(), now) != contents.end());
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("todo.txt")});
 }

@@ -486,8 +486,25 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
 
     removeStaleTemporaryFiles(folder, targetName);
 
-    QByteArray tempPath = encoded(folder) + '/' + tempPrefixFor(targetName) + "XXXXXX";
-    Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
+    const QByteArray tempTemplate = encoded(folder) + '/' + tempPrefixFor(targetName) + "XXXXXX";
+    QByteArray tempPath;
+    Fd fd;
+    for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
+        tempPath = tempTemplate;
+        fd.reset(::mkostemp(tempPath.data(), O_CLOEXEC));
+        if (!fd.valid())
+            break;
+        // Tells removeStaleTemporaryFiles of other saves that this file is in use. Between
+        // creating and locking, such a cleaner may have taken the file for a stale one and
+        // removed it: then start over with a new one.
+        // A file system without locks (ENOLCK) is used without this protection.
+        struct stat mine{};
+        const bool takenByCleaner = ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (takenByCleaner || (::fstat(fd.get(), &mine) == 0 && mine.st_nlink == 0)) {
+            fd.reset();
+            errno = EBUSY;
+        }
+    }
     if (!fd.valid()) {
         const int err = errno;
         if (exists && (err == EACCES || err == EPERM))  // the file itself is writable (checked above)
@@ -507,9 +524,6 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
                 ::unlink(path.constData());
         }
     } remover{tempPath, renamed};
-
-    // Tells removeStaleTemporaryFiles of other saves that this file is in use.
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
     if (exists) {
