@@ -16,6 +16,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 using QuoTestSupport::readAll;
 using QuoTestSupport::writeAll;
 
@@ -199,4 +201,24 @@ TEST_F(FileWatcherTest, OtherFilesInTheFolderAndSuspensionsHoldBackTheSignal)
     writeAll(path, "unwatched\n");
     spin(500);
     EXPECT_EQ(seen.size(), before);
+}
+
+TEST_F(FileWatcherTest, ALinkedFileIsFollowedIntoItsOwnFolder)
+{
+    // The watched path is a link in one folder to a file in another: the file is replaced there,
+    // deleted there and created there again.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("real-todo.txt"));
+    ASSERT_TRUE(writeAll(target, "real\n"));
+    const QString link = dir.filePath(QStringLiteral("linked.txt"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    path = link;
+    watcher.setPath(link);
+    EXPECT_EQ(runWriter([&] { ASSERT_TRUE(QuoFileIO::writeFileAtomically(link, "saved\n").ok); }), 1);
+    EXPECT_EQ(seen.last(), "saved\n");
+    EXPECT_EQ(runWriter([&] { QFile::remove(target); }), 1);
+    EXPECT_EQ(runWriter([&] { writeAll(target, "created again\n"); }), 1);
+    EXPECT_EQ(seen.last(), "created again\n");
+    EXPECT_EQ(runWriter([&] { writeAll(target, "and edited\n"); }), 1);
+    EXPECT_EQ(seen.last(), "and edited\n");
 }

@@ -1,5 +1,7 @@
 #include "document/QuoFileWatcher.h"
 
+#include "document/QuoFileIO.h"
+
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -18,7 +20,7 @@ QuoFileWatcher::QuoFileWatcher(QObject *parent)
             onFileNotice();
     });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &changedPath) {
-        if (changedPath == m_folder)
+        if (changedPath == m_folder || changedPath == m_targetFolder)
             onFolderNotice();
     });
 }
@@ -34,6 +36,7 @@ void QuoFileWatcher::setPath(const QString &path)
     m_pending = false;
     m_unstableRounds = 0;
     m_watchedInode = 0;
+    m_targetFolder.clear();
     if (path.isEmpty()) {
         m_path.clear();
         m_folder.clear();
@@ -84,6 +87,17 @@ void QuoFileWatcher::rearm()
         m_watchedInode = now.inode;
     if (!m_watcher->directories().contains(m_folder) && QFileInfo(m_folder).isDir())
         m_watcher->addPath(m_folder);
+    // The file a link points to is replaced or created again in its own folder.
+    const QString resolved = QuoFileIO::resolvedTargetPath(m_path);
+    const QString targetFolder = resolved.isEmpty() ? QString() : QFileInfo(resolved).absolutePath();
+    if (targetFolder != m_targetFolder) {
+        if (!m_targetFolder.isEmpty() && m_targetFolder != m_folder)
+            m_watcher->removePath(m_targetFolder);
+        m_targetFolder = targetFolder == m_folder ? QString() : targetFolder;
+    }
+    if (!m_targetFolder.isEmpty() && !m_watcher->directories().contains(m_targetFolder)
+        && QFileInfo(m_targetFolder).isDir())
+        m_watcher->addPath(m_targetFolder);
 }
 
 void QuoFileWatcher::onFileNotice()

@@ -11,8 +11,9 @@
 class QFileSystemWatcher;
 
 // Lives on the thread that created it and needs that thread's event loop. Watches the file and
-// its folder, so it keeps watching after the file was replaced by a rename (as saves by other
-// editors and by QuoFileIO do), and after it was deleted and created again.
+// its folder (for a symbolic link also the folder of the file it points to), so it keeps
+// watching after the file was replaced by a rename (as saves by other editors and by QuoFileIO
+// do), and after it was deleted and created again.
 // Notices arriving in a burst are collected: changed() is emitted once no notice has arrived for
 // settleInterval() ms and the file's size and modification time have stayed the same meanwhile.
 // A burst that goes on for longer than two seconds (a program writing continuously) is announced
@@ -77,6 +78,7 @@ private:
     QTimer m_timer;
     QString m_path;
     QString m_folder;
+    QString m_targetFolder;            // folder of the file a symbolic link at m_path points to
     int m_settleMs = 150;
     int m_suspendCount = 0;
     bool m_pending = false;
