@@ -22,8 +22,10 @@ QuoRegex::QuoRegex(const QString &pattern)
     // UREGEX_UNIX_LINES: only LF counts as a line end, so "$" is the end of the
     // text (stored lines hold no LF) and not also before a trailing U+2028 etc.
     m_pattern.reset(icu::RegexPattern::compile(view(pattern), UREGEX_UNIX_LINES, parseError, status));
-    if (U_FAILURE(status) || !m_pattern)
-        qFatal("QuoRegex: pattern %s does not compile: %s", qPrintable(pattern), u_errorName(status));
+    if (U_FAILURE(status) || !m_pattern) {
+        m_pattern.reset();
+        qWarning("QuoRegex: pattern %s does not compile: %s", qPrintable(pattern), u_errorName(status));
+    }
 }
 
 QuoRegex::~QuoRegex() = default;
@@ -35,6 +37,8 @@ bool QuoRegex::matches(const QString &text) const
 
 QuoTextSpan QuoRegex::firstMatchRange(const QString &text) const
 {
+    if (!m_pattern)
+        return {};
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = view(text);
     std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(input, status));
@@ -50,6 +54,8 @@ QuoTextSpan QuoRegex::firstMatchRange(const QString &text) const
 QList<QuoTextSpan> QuoRegex::allMatchRanges(const QString &text) const
 {
     QList<QuoTextSpan> ranges;
+    if (!m_pattern)
+        return ranges;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = view(text);
     std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(input, status));

@@ -4,8 +4,8 @@
 // immutable and may be shared by threads). Matching is over the whole text:
 // case-sensitive, "^"/"$" at the ends of the text only.
 //
-// A pattern that does not compile is a programming error: it is reported with
-// qFatal at construction.
+// A pattern that does not compile is reported once with qWarning; such a
+// QuoRegex is not valid, matches nothing and replaces nothing.
 
 #include <QList>
 #include <QString>
@@ -27,6 +27,8 @@ public:
     ~QuoRegex();
     QuoRegex(const QuoRegex &) = delete;
     QuoRegex &operator=(const QuoRegex &) = delete;
+
+    bool isValid() const { return m_pattern != nullptr; }
 
     bool matches(const QString &text) const;
     std::optional<QString> firstMatch(const QString &text) const;

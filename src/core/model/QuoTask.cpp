@@ -227,8 +227,7 @@ void QuoTask::parse(const QString &text, Engine engine)
 
     for (const QuoTextSpan &w : scan.projects)
         m_words.append(w);
-    m_projectCount = quint16(std::min<qsizetype>(scan.projects.size(), std::numeric_limits<quint16>::max()));
-    m_words.resize(m_projectCount);
+    m_projectCount = quint32(scan.projects.size());
     for (const QuoTextSpan &w : scan.contexts)
         m_words.append(w);
     sortWords(m_rawText, m_words.data(), m_words.data() + m_projectCount);

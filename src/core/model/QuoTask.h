@@ -147,7 +147,7 @@ private:
     QuoTextSpan m_thresholdDateText;
     QuoTextSpan m_recurrence;
     QVarLengthArray<QuoTextSpan, 4> m_words;   // sorted projects, then sorted contexts
-    quint16 m_projectCount = 0;
+    quint32 m_projectCount = 0;
     quint8 m_dueState = quint8(DueState::NotDue);              // a DueState
     quint8 m_thresholdState = quint8(ThresholdState::NoThresholdDate);
     bool m_hasParsed = false;
