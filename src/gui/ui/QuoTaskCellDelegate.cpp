@@ -4,9 +4,11 @@
 #include "model/QuoTask.h"
 #include "ui/QuoFieldEditor.h"
 #include "ui/QuoTaskTableModel.h"
+#include "ui/QuoTextWidthMeter.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QTextCharFormat>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -36,6 +39,50 @@ const QuoTaskTableModel *taskModelOf(const QModelIndex &index)
 }
 
 } // namespace
+
+namespace {
+
+// Shaping a line is most of the cost of painting it; the shaped layouts of the
+// recently painted display texts are kept. An entry is used only for the very
+// same text, runs and font, so colours read from the settings at this paint
+// still decide what is drawn.
+struct LayoutEntry {
+    QList<QuoTextRun> runs;
+    QFont font;
+    std::shared_ptr<QTextLayout> layout;
+};
+
+constexpr qsizetype kLayoutCacheLimit = 2048;
+
+} // namespace
+
+const QTextLayout &QuoTaskCellDelegate::laidOutText(const QuoDisplayText &display, const QFont &font)
+{
+    static QHash<QString, LayoutEntry> cache;
+    auto found = cache.find(display.text);
+    if (found != cache.end() && found->runs == display.runs && found->font == font)
+        return *found->layout;
+    if (found == cache.end() && cache.size() >= kLayoutCacheLimit)
+        cache.clear();
+
+    auto layout = std::make_shared<QTextLayout>(display.text, font);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(textOption);
+    layout->setFormats(formatsForRuns(display, font));
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout->endLayout();
+
+    LayoutEntry &entry = cache[display.text];
+    entry.runs = display.runs;
+    entry.font = font;
+    entry.layout = std::move(layout);
+    return *entry.layout;
+}
 
 QuoTaskCellDelegate::QuoTaskCellDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -94,19 +141,13 @@ QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDis
 
 int QuoTaskCellDelegate::textWidth(const QuoTask &task, const QFont &font)
 {
-    const QString &text = task.rawText();
-    const QFontMetricsF metrics(font);
-    qreal width = 0;
-    // Only the priority changes the width: it is drawn bold on open tasks.
-    if (task.isPrioritized() && !task.isCompleted() && text.size() >= 3) {
-        QFont bold = font;
-        bold.setBold(true);
-        width = QFontMetricsF(bold).horizontalAdvance(text.left(3))
-            + metrics.horizontalAdvance(text.mid(3));
-    } else {
-        width = metrics.horizontalAdvance(text);
-    }
-    return int(std::ceil(width)) + 2 * horizontalPadding + 1;
+    QuoTextWidthMeter meter(font);
+    return paddedWidth(meter.width(task));
+}
+
+int QuoTaskCellDelegate::paddedWidth(qreal textWidth)
+{
+    return int(std::ceil(textWidth)) + 2 * horizontalPadding + 1;
 }
 
 void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewItem &option,
@@ -128,16 +169,8 @@ void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewIte
         QuoUserDefaults::standard().boolForKey(QStringLiteral("useHighlightColorsInTaskList"));
     const QuoDisplayText display = task.displayText(selected, highlight, displayColorsFromSettings());
 
-    QTextLayout layout(display.text, option.font);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(textOption);
-    layout.setFormats(formatsForRuns(display, option.font));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e6);
-    layout.endLayout();
+    const QTextLayout &layout = laidOutText(display, option.font);
+    const QTextLine line = layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
 
     painter->save();
     painter->setClipRect(option.rect);

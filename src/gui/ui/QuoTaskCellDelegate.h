@@ -36,12 +36,19 @@ public:
     static QList<QTextLayout::FormatRange> formatsForRuns(const QuoDisplayText &text,
                                                           const QFont &font);
 
-    // Width in pixels of the task's text as drawn in `font`, with padding.
+    // Width in pixels of the task's text as drawn in `font`, with padding
+    // (QuoTextWidthMeter measures the text).
     static int textWidth(const QuoTask &task, const QFont &font);
+    // A text width with the cell's padding added, in whole pixels.
+    static int paddedWidth(qreal textWidth);
 
     // Paints `task` into `rect` (row background included), as paint() does.
     static void paintTask(QPainter *painter, const QStyleOptionViewItem &option,
                           const QuoTask &task);
+
+    // The display text shaped in `font`, ready to draw (kept for the texts
+    // painted recently; valid until the next call).
+    static const QTextLayout &laidOutText(const QuoDisplayText &display, const QFont &font);
 
     void setCompletionListsProvider(std::function<QuoCompletionLists()> provider);
 

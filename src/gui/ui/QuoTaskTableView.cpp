@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,9 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     const int lineHeight = defaultLineHeightForFont(font);
     const int rowHeight = usingUserFont ? lineHeight : lineHeight + 6;
     verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
+    m_rowWidths.clear();
     m_measuredTextCount = 0;
     m_contentWidthValid = false;
     if (!isEditingTask())
@@ -215,7 +218,7 @@ int QuoTaskTableView::measuredWidth(const QuoTask &task)
     const auto found = m_widthCache.constFind(task.rawText());
     if (found != m_widthCache.cend())
         return found.value();
-    const int width = QuoTaskCellDelegate::textWidth(task, m_taskFont);
+    const int width = QuoTaskCellDelegate::paddedWidth(m_meter.width(task));
     m_widthCache.insert(task.rawText(), width);
     ++m_measuredTextCount;
     return width;
@@ -227,14 +230,31 @@ int QuoTaskTableView::tableViewContentWidth()
         return m_contentWidth;
     int widest = 0;
     if (QuoArrayController *controller = m_model->arrayController()) {
-        for (const QuoTaskPtr &task : controller->arrangedObjects())
-            widest = std::max(widest, measuredWidth(*task));
+        const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
+        const size_t count = size_t(tasks.size());
+        if (m_rowWidths.size() > count)
+            m_rowWidths.resize(count);
+        for (size_t row = 0; row < count; ++row) {
+            const QString &text = tasks.at(qsizetype(row))->rawText();
+            if (row < m_rowWidths.size()) {
+                RowWidth &seen = m_rowWidths[row];
+                if (seen.text.constData() != text.constData() || seen.text.size() != text.size()) {
+                    seen.width = measuredWidth(*tasks.at(qsizetype(row)));
+                    seen.text = text;
+                }
+                widest = std::max(widest, seen.width);
+            } else {
+                const int width = measuredWidth(*tasks.at(qsizetype(row)));
+                m_rowWidths.push_back({text, width});
+                widest = std::max(widest, width);
+            }
+        }
     }
     // Texts that left the list would otherwise pile up across a long session.
     if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount())) {
         m_widthCache.clear();
-        m_contentWidthValid = false;
-        return tableViewContentWidth();
+        for (const RowWidth &row : m_rowWidths)
+            m_widthCache.insert(row.text, row.width);
     }
     m_contentWidth = widest;
     m_contentWidthValid = true;
@@ -492,5 +512,12 @@ void QuoTaskTableView::modelWasReset()
     }
     m_contentWidthValid = false;
     applyControllerSelection();
-    setTableWidthToWidthOfContents();
+    if (!m_fitScheduled) {
+        m_fitScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitScheduled = false;
+            if (!isEditingTask())
+                setTableWidthToWidthOfContents();
+        });
+    }
 }

@@ -44,6 +44,7 @@
 // without a document the window connects them itself.
 
 #include "ui/QuoTaskTableModel.h"
+#include "ui/QuoTextWidthMeter.h"
 
 #include <QFont>
 #include <QHash>
@@ -52,6 +53,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QuoArrayController;
 class QuoDocument;
@@ -129,7 +131,9 @@ public:
 
     // Width in pixels of the widest row as drawn (0 without rows). Measured
     // widths are cached per task text, so after a change only new texts are
-    // measured; the cache is dropped when the font changes.
+    // measured; the cache is dropped when the font changes. After a reload
+    // the column is fitted at the next turn of the event loop, so the several
+    // reloads of one refresh fit it once (at once when this is called).
     int tableViewContentWidth();
     // The column becomes as wide as its widest row (at least the viewport).
     void setTableWidthToWidthOfContents();
@@ -175,7 +179,17 @@ private:
     int m_editingRow = -1;
     std::optional<QString> m_selectedRawText;
     std::function<QuoCompletionLists()> m_completionListsProvider;
+    // Widths by text, and the texts and widths of the last pass in row order:
+    // a row whose text is still the very string seen there (same shared
+    // buffer, kept alive by the copy) needs no lookup at all.
+    struct RowWidth {
+        QString text;
+        int width = 0;
+    };
+    QuoTextWidthMeter m_meter;
     QHash<QString, int> m_widthCache;
+    std::vector<RowWidth> m_rowWidths;
+    bool m_fitScheduled = false;
     qint64 m_measuredTextCount = 0;
     int m_contentWidth = 0;
     bool m_contentWidthValid = false;

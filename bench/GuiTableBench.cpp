@@ -1,0 +1,186 @@
+// The task table with 100,000 tasks on the offscreen platform:
+//  - BM_PaintScreenful: one screenful (40 rows) of the table painted into an
+//    image through the view and its delegate, settings read for every row
+//    (target: under 8 ms);
+//  - BM_PaintRowsWithDelegate: the same 40 rows painted by the delegate alone;
+//  - BM_FitColumnAfterOneChange: one task's text changed, the table reloaded
+//    and the column fitted to its widest row; "measured_per_fit" shows that
+//    only the changed text is measured;
+//  - BM_FitColumnCold: the first fit after a font change, measuring every row
+//    (for comparison).
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiTableBench
+//   build-release/bench/GuiTableBench
+
+#include "TaskListGenerator.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "model/QuoTask.h"
+#include "ui/QuoTaskCellDelegate.h"
+#include "ui/QuoTaskTableView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTaskCount = 100000;
+constexpr int kVisibleRows = 40;
+
+struct TableFixture {
+    TableFixture()
+    {
+        document.readFromData(QuoTaskListGenerator::fileBytes(kTaskCount));
+        table.setParentDocument(&document);
+        const int rowHeight = table.verticalHeader()->defaultSectionSize();
+        table.resize(900, kVisibleRows * rowHeight + 2 * table.frameWidth());
+        table.show();
+        QCoreApplication::processEvents();
+    }
+
+    QuoDocument document;
+    QuoTaskTableView table;
+};
+
+TableFixture &fixture()
+{
+    static TableFixture f;
+    return f;
+}
+
+void BM_PaintScreenful(benchmark::State &state)
+{
+    TableFixture &f = fixture();
+    f.document.arrayController()->setSelectionIndexes({3, 4, 5});
+    QImage image(f.table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        f.table.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    const int rowHeight = f.table.verticalHeader()->defaultSectionSize();
+    state.counters["rows"] = double(f.table.viewport()->height() / rowHeight);
+}
+BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond);
+
+// A screenful of rows never painted before (the table scrolled on by a page
+// each time), so no shaped line can be reused.
+void BM_PaintNewScreenful(benchmark::State &state)
+{
+    TableFixture &f = fixture();
+    QImage image(f.table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int page = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.table.scrollTo(f.table.model()->index((++page * kVisibleRows) % kTaskCount, 0),
+                         QAbstractItemView::PositionAtTop);
+        image.fill(Qt::white);
+        state.ResumeTiming();
+        f.table.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintNewScreenful)->Unit(benchmark::kMillisecond);
+
+void BM_PaintRowsWithDelegate(benchmark::State &state)
+{
+    TableFixture &f = fixture();
+    const QList<QuoTaskPtr> &tasks = f.document.arrayController()->arrangedObjects();
+    const int rowHeight = f.table.verticalHeader()->defaultSectionSize();
+    QImage image(900, kVisibleRows * rowHeight, QImage::Format_ARGB32_Premultiplied);
+    QStyleOptionViewItem option;
+    option.font = f.table.font();
+    option.palette = f.table.palette();
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (int row = 0; row < kVisibleRows; ++row) {
+            option.rect = QRect(0, row * rowHeight, 900, rowHeight);
+            QuoTaskCellDelegate::paintTask(&painter, option, *tasks.at(row));
+        }
+    }
+}
+BENCHMARK(BM_PaintRowsWithDelegate)->Unit(benchmark::kMillisecond);
+
+// The parts of painting one screenful: the settings reads and the display text.
+void BM_ReadColoursForScreenful(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (int row = 0; row < kVisibleRows; ++row)
+            benchmark::DoNotOptimize(QuoTaskCellDelegate::displayColorsFromSettings());
+    }
+}
+BENCHMARK(BM_ReadColoursForScreenful)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayTextForScreenful(benchmark::State &state)
+{
+    TableFixture &f = fixture();
+    const QList<QuoTaskPtr> &tasks = f.document.arrayController()->arrangedObjects();
+    const QuoDisplayColors colors = QuoTaskCellDelegate::displayColorsFromSettings();
+    for (auto _ : state) {
+        for (int row = 0; row < kVisibleRows; ++row)
+            benchmark::DoNotOptimize(tasks.at(row)->displayText(false, true, colors));
+    }
+}
+BENCHMARK(BM_DisplayTextForScreenful)->Unit(benchmark::kMillisecond);
+
+void BM_FitColumnAfterOneChange(benchmark::State &state)
+{
+    TableFixture &f = fixture();
+    f.table.setTableWidthToWidthOfContents();
+    const QuoTaskPtr task = f.document.arrayController()->arrangedObjects().at(7);
+    const QString base = task->rawText();
+    const qint64 measuredBefore = f.table.measuredTextCount();
+    static qint64 serial = 0;   // a new text in every iteration of every run
+    qint64 round = 0;
+    for (auto _ : state) {
+        ++round;
+        task->setRawText(base + QStringLiteral(" +edit%1").arg(++serial));
+        f.table.taskModel()->reload();   // reloads and fits, as a refresh does
+        f.table.setTableWidthToWidthOfContents();
+        benchmark::DoNotOptimize(f.table.columnWidth(0));
+    }
+    task->setRawText(base);
+    state.counters["measured_per_fit"] =
+        double(f.table.measuredTextCount() - measuredBefore) / double(std::max<qint64>(1, round));
+}
+BENCHMARK(BM_FitColumnAfterOneChange)->Unit(benchmark::kMillisecond);
+
+void BM_FitColumnCold(benchmark::State &state)
+{
+    TableFixture &f = fixture();
+    for (auto _ : state) {
+        f.table.setTaskFont(f.table.font(), false);   // drops the measured widths, fits again
+        benchmark::DoNotOptimize(f.table.columnWidth(0));
+    }
+    state.counters["measured"] = double(f.table.measuredTextCount());
+}
+BENCHMARK(BM_FitColumnCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    QApplication app(argc, argv);
+    QuoUserDefaults::resetForTesting(configHome.path());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Fast width of task lines in one font, for fitting the task column to its
+// widest row: the sum of the characters' advances (looked up once per
+// character), the priority of an open prioritized task in bold. Kerning is
+// left out, which can only make a line measure a little wider than drawn.
+// Lines with characters from U+0300 up (combining marks, complex scripts,
+// surrogate pairs) are shaped in full instead.
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <vector>
+
+class QuoTask;
+
+class QuoTextWidthMeter {
+public:
+    explicit QuoTextWidthMeter(const QFont &font = QFont());
+
+    const QFont &font() const { return m_font; }
+
+    // Width in pixels of the task's line as drawn (without cell padding).
+    qreal width(const QuoTask &task);
+
+private:
+    qreal advances(const QString &text, qsizetype from, qsizetype to, bool bold);
+
+    QFont m_font;
+    QFont m_boldFont;
+    QFontMetricsF m_metrics;
+    QFontMetricsF m_boldMetrics;
+    std::vector<float> m_advance;       // by character, < 0 = not looked up yet
+    std::vector<float> m_boldAdvance;
+};
