@@ -7,7 +7,10 @@
 
 #include "document/QuoFileIO.h"
 
+#include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
+
+#include "document/QuoDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +163,18 @@ OpResult runUnprivileged(const char *op, const QString &path, const QByteArray &
     return out;
 }
 
+// Fills the file system of `filler` with it, leaving `keepFree` bytes or a little less.
+void fillDisk(const QString &filler, qint64 keepFree)
+{
+    QFile f(filler);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+    f.close();
+    ASSERT_TRUE(f.resize(std::max<qint64>(f.size() - keepFree, 0)));
+}
+
 bool haveSetpriv()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
@@ -185,15 +200,7 @@ TEST(FullDiskInside, SaveAndAppend)
     const QByteArray oldDone = readAll(done);
 
     // Fill the disk, keeping a few KiB free.
-    {
-        QFile f(filler);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'f');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-        f.close();
-        ASSERT_TRUE(f.resize(f.size() - 8192));
-    }
+    fillDisk(filler, 8192);
     const QByteArray larger = linesOf('n', 2500);
     const auto noTemporaryFiles = [&] {
         for (const QString &e : entriesOf(folder))
@@ -235,6 +242,53 @@ TEST(FullDiskInside, SaveAndAppend)
     noTemporaryFiles();
 }
 
+// The document on a full disk: saving and archiving fail with a message, the tasks stay in the
+// window and the files stay as they were; once there is space, the next save writes everything.
+class FullDiskDocumentInside : public QuoDocumentFixture {};
+
+TEST_F(FullDiskDocumentInside, SaveAndArchive)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("QUO_FULLDISK_DIR"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only inside the private file system set up by FullDisk.*";
+    const QString todo = folder + QStringLiteral("/doc-todo.txt");
+    const QString archive = folder + QStringLiteral("/doc-done.txt");
+    const QString filler = folder + QStringLiteral("/doc-filler");
+    // The completed line is longer than a page, so archiving it needs a new block of the disk.
+    const QByteArray completed = "x 2020-03-01 paid the rent " + QByteArray(5000, 'r');
+    const QByteArray before = completed + "\n(A) call the bank\n" + linesOf('o', 300);
+    ASSERT_TRUE(writeAll(todo, before));
+    ASSERT_TRUE(writeAll(archive, "x 2020-01-01 older\n"));
+    setSetting(QStringLiteral("archiveFilePath"), archive);
+    QuoDocument doc;
+    doc.setAutosaveDelay(-1);
+    QString error;
+    ASSERT_TRUE(doc.readFromFile(todo, &error)) << error.toStdString();
+    QStringList failures;
+    QObject::connect(&doc, &QuoDocument::saveFailed, [&](const QString &m) { failures << m; });
+
+    fillDisk(filler, 0);
+    EXPECT_TRUE(doc.addNewTask(QStringLiteral("a task typed while the disk is full ") + QString(3000, u'z')));
+    EXPECT_FALSE(doc.saveToFile());
+    ASSERT_FALSE(failures.isEmpty());
+    EXPECT_TRUE(failures.last().contains(QStringLiteral("not enough space"))) << failures.last().toStdString();
+    EXPECT_TRUE(doc.isDocumentEdited());
+    EXPECT_EQ(readAll(todo), before);
+    const qsizetype tasksBefore = doc.taskList().size();
+    EXPECT_EQ(doc.archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Failed);
+    EXPECT_EQ(doc.taskList().size(), tasksBefore);  // nothing left the list
+    EXPECT_EQ(readAll(archive), "x 2020-01-01 older\n");
+    EXPECT_EQ(readAll(todo), before);
+
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(doc.saveToFile());
+    EXPECT_FALSE(doc.isDocumentEdited());
+    EXPECT_TRUE(readAll(todo).contains("a task typed while the disk is full"));
+    EXPECT_EQ(doc.archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
+    EXPECT_EQ(readAll(archive), "x 2020-01-01 older\n\n" + completed);
+    EXPECT_FALSE(readAll(todo).contains("paid the rent"));
+}
+
 TEST(FullDisk, SavesAndAppendsThatDoNotFitFailAndKeepTheFile)
 {
     if (::geteuid() != 0)
@@ -251,14 +305,14 @@ TEST(FullDisk, SavesAndAppendsThatDoNotFitFailAndKeepTheFile)
     child.start(QStringLiteral("unshare"),
                 {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
                  QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$0\" || exit 77; "
-                                "exec \"$1\" --gtest_filter=FullDiskInside.*"),
+                                "exec \"$1\" --gtest_filter=FullDisk*Inside.*"),
                  mountPoint.path(), selfPath()});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (child.exitCode() == 77 || output.contains(QStringLiteral("unshare failed")))
         GTEST_SKIP() << "cannot mount a private tmpfs here: " << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
     EXPECT_TRUE(entriesOf(mountPoint.path()).isEmpty());  // the tmpfs was private to the child
 }
