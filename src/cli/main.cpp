@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstring>
 
 // Adding a command is one line here (see CliCommands.h).
@@ -75,6 +76,9 @@ static int usageError(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    // A write beyond the file size limit then fails with an error the save reports, instead
+    // of killing the process in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
