@@ -24,10 +24,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -480,4 +482,47 @@ TEST(ConcurrentSaves, EverySaveSucceedsAndTheFileIsOneOfThemWithNoTemporaryFileL
     const QByteArray now = readAll(path);
     EXPECT_TRUE(std::find(contents.begin(), contents.end(), now) != contents.end());
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("todo.txt")});
+}
+
+// ---- A file size limit (ulimit -f) ----------------------------------------------------------
+
+TEST(FileSizeLimit, WritesBeyondTheLimitFailAndLeaveEveryFileAsItWas)
+{
+    // Unlike a full disk this needs no privileges, and it also stops writes into blocks that are
+    // already reserved, so the in-place path has to write the old bytes back.
+    QTemporaryDir dir;
+    const QString todo = dir.filePath(QStringLiteral("todo.txt"));
+    const QString linked = dir.filePath(QStringLiteral("linked.txt"));
+    const QString second = dir.filePath(QStringLiteral("second-name.txt"));
+    const QString done = dir.filePath(QStringLiteral("done.txt"));
+    const QByteArray old = linesOf('o', 200);
+    for (const QString &p : {todo, linked, done})
+        ASSERT_TRUE(writeAll(p, old));
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(second).constData()), 0);
+    const QByteArray larger = old + linesOf('n', 50);
+
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit{rlim_t(old.size() + 100), saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const QuoFileResult atomic = QuoFileIO::writeFileAtomically(todo, larger);
+    const QuoFileResult inPlace = QuoFileIO::writeFileAtomically(linked, larger);
+    const QuoFileResult appended = QuoFileIO::appendToFile(done, linesOf('x', 10));
+    const QuoFileResult fits = QuoFileIO::writeFileAtomically(todo, old.left(old.size() - 10));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    for (const QuoFileResult &r : {atomic, inPlace, appended}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("too large"))) << r.message.toStdString();
+    }
+    EXPECT_TRUE(fits.ok) << fits.message.toStdString();
+    EXPECT_EQ(readAll(todo), old.left(old.size() - 10));
+    EXPECT_EQ(readAll(linked), old);
+    EXPECT_EQ(readAll(second), old);
+    EXPECT_EQ(readAll(done), old);
+    const QStringList expected = {QStringLiteral("done.txt"), QStringLiteral("linked.txt"),
+                                  QStringLiteral("second-name.txt"), QStringLiteral("todo.txt")};
+    EXPECT_EQ(entriesOf(dir.path()), expected);
 }
