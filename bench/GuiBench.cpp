@@ -1,0 +1,158 @@
+// The editor window with a large task list, on the offscreen platform:
+//  - BM_WindowFirstRows: from reading a 100,000-task file to the first rows
+//    painted in a new window (target: under 700 ms);
+//  - BM_SearchKeystroke: one character typed into the search field, with the
+//    list filtered, counted and the table and status bar repainted (target:
+//    under 30 ms);
+//  - the peak resident memory of the process is reported as "peak_MB" (target:
+//    under 300 MB).
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiBench
+//   build-release/bench/GuiBench
+
+#include "TaskListGenerator.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "document/QuoDocumentWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTaskCount = 100000;
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString largeFile()
+{
+    static const QString path = [] {
+        const QString p = workDir().filePath(QStringLiteral("todo.txt"));
+        QFile file(p);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QuoTaskListGenerator::fileBytes(kTaskCount));
+        return p;
+    }();
+    return path;
+}
+
+double peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// A key typed into a widget, as the window system delivers it.
+void typeKey(QWidget *widget, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
+{
+    auto *document = new QuoDocument;
+    QString error;
+    if (!document->readFromFile(path, &error)) {
+        delete document;
+        return nullptr;
+    }
+    auto window = std::make_unique<QuoDocumentWindow>(document, nullptr);
+    window->resize(1000, 700);
+    window->show();
+    // The first frame: layout and a synchronous paint of the visible rows.
+    QCoreApplication::processEvents();
+    window->tableView()->viewport()->repaint();
+    return window;
+}
+
+void BM_WindowFirstRows(benchmark::State &state)
+{
+    const QString path = largeFile();
+    for (auto _ : state) {
+        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
+        if (!window) {
+            state.SkipWithError("the task list could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = kTaskCount;
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    std::unique_ptr<QuoDocumentWindow> window = openWindow(largeFile());
+    if (!window) {
+        state.SkipWithError("the task list could not be read");
+        return;
+    }
+    QLineEdit *search = window->searchField();
+    search->setFocus();
+    // Each keystroke narrows or widens the search by one character, as typing
+    // and deleting do; the table and status bar are repainted each time.
+    const QString word = QStringLiteral("+work");
+    qsizetype shown = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const int length = step % (2 * int(word.size()));
+        const bool typing = length < word.size();
+        if (typing)
+            typeKey(search, word.at(length).toUpper().unicode(), word.mid(length, 1));
+        else
+            typeKey(search, Qt::Key_Backspace, QString());
+        window->tableView()->viewport()->repaint();
+        window->statusBarTextField()->repaint();
+        shown = window->document()->arrayController()->arrangedObjects().size();
+        ++step;
+    }
+    benchmark::DoNotOptimize(shown);
+    state.counters["tasks"] = kTaskCount;
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Settings of their own, so a user's stored filter or sort does not change the figures.
+    QuoUserDefaults::resetForTesting(workDir().filePath(QStringLiteral("config")));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("peak resident memory: %.1f MB\n", peakResidentMegabytes());
+    return 0;
+}

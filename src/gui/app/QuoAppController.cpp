@@ -1,0 +1,373 @@
+#include "app/QuoAppController.h"
+
+#include "app/QuoDialogHook.h"
+#include "app/QuoHelp.h"
+#include "app/QuoRecentFiles.h"
+#include "app/QuoStartWindow.h"
+#include "app/QuoStartup.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoAlertSheet.h"
+#include "document/QuoDocument.h"
+#include "document/QuoDocumentWindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QuoAppController::QuoAppController(QObject *parent) : QObject(parent) {}
+
+QuoAppController::~QuoAppController()
+{
+    const QList<QuoDocumentWindow *> windows = m_windows;
+    m_windows.clear();
+    qDeleteAll(windows);
+    delete m_startWindow.data();
+    delete m_preferencesWindow.data();
+    delete m_filtersWindow.data();
+}
+
+void QuoAppController::initializeUserDefaults(const QStringList &launchArguments)
+{
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    defaults.registerDefaults();
+    defaults.setLaunchArguments(launchArguments);
+}
+
+std::optional<QString> QuoAppController::commandLineArgumentTodoFile() const
+{
+    const QString value = QuoUserDefaults::standard().stringForKey(QStringLiteral("todo-file"));
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+// ----- Opening ----------------------------------------------------------------------
+
+QuoDocumentWindow *QuoAppController::windowForPath(const QString &path) const
+{
+    const QString wanted = QuoStartup::normalizedPath(path);
+    const QString wantedCanonical = QFileInfo(wanted).canonicalFilePath();
+    for (QuoDocumentWindow *window : m_windows) {
+        const QString open = window->document()->filePath();
+        if (open.isEmpty())
+            continue;
+        if (QuoStartup::normalizedPath(open) == wanted)
+            return window;
+        if (!wantedCanonical.isEmpty() && QFileInfo(open).canonicalFilePath() == wantedCanonical)
+            return window;
+    }
+    return nullptr;
+}
+
+QuoDocumentWindow *QuoAppController::addWindowForDocument(QuoDocument *document)
+{
+    auto *window = new QuoDocumentWindow(document, this);
+    m_windows << window;
+    connect(window, &QuoDocumentWindow::windowClosed, this, &QuoAppController::windowClosed);
+    connect(window, &QuoDocumentWindow::documentPathChanged, this, &QuoAppController::rememberRecent);
+
+    // Each new window steps down and right from the last one, as desktop editors do.
+    if (m_windows.size() > 1) {
+        const QuoDocumentWindow *previous = m_windows.at(m_windows.size() - 2);
+        window->move(previous->pos() + QPoint(28, 28));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (m_startWindow)
+        m_startWindow->hide();
+    emit documentWindowOpened(window);
+    return window;
+}
+
+QuoDocumentWindow *QuoAppController::openDocumentFromFilePath(const QString &path, QString *errorMessage)
+{
+    const QString normalized = QuoStartup::normalizedPath(path);
+    if (normalized.isEmpty()) {
+        if (errorMessage)
+            *errorMessage = tr("No file name was given.");
+        return nullptr;
+    }
+    if (QuoDocumentWindow *open = windowForPath(normalized)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto *document = new QuoDocument;
+    QString reason;
+    if (!document->readFromFile(normalized, &reason)) {
+        delete document;
+        if (errorMessage) {
+            *errorMessage = tr("“%1” could not be opened. %2")
+                                .arg(QDir::toNativeSeparators(normalized),
+                                     reason.isEmpty() ? tr("The file could not be read.") : reason);
+        }
+        return nullptr;
+    }
+    QuoDocumentWindow *window = addWindowForDocument(document);
+    rememberRecent(normalized);
+    return window;
+}
+
+void QuoAppController::reportOpenFailure(const QString &message, QWidget *origin)
+{
+    if (origin && origin->isVisible()) {
+        QuoAlertSheet::show(origin, tr("The file could not be opened"), message, tr("OK"));
+        return;
+    }
+    QStringList problems = m_startWindow ? m_startWindow->problems() : QStringList();
+    problems << message;
+    showStartWindow(problems);
+}
+
+QuoDocumentWindow *QuoAppController::openDocumentReportingFailure(const QString &path, QWidget *origin)
+{
+    QString message;
+    QuoDocumentWindow *window = openDocumentFromFilePath(path, &message);
+    if (!window)
+        reportOpenFailure(message, origin);
+    return window;
+}
+
+QuoDocumentWindow *QuoAppController::newDocument()
+{
+    return addWindowForDocument(new QuoDocument);
+}
+
+void QuoAppController::openDocumentWithDialog(QWidget *origin)
+{
+    QWidget *parent = origin ? origin->window() : nullptr;
+    auto *dialog = new QFileDialog(parent, tr("Open Task List"));
+    dialog->setObjectName(QStringLiteral("openDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters({tr("Task lists (*.txt)"), tr("All files (*)")});
+    const QStringList recent = recentFiles();
+    dialog->setDirectory(recent.isEmpty() ? QDir::homePath() : QFileInfo(recent.first()).absolutePath());
+    QPointer<QWidget> originGuard = parent;
+    connect(dialog, &QFileDialog::filesSelected, this, [this, originGuard](const QStringList &paths) {
+        for (const QString &path : paths)
+            openDocumentReportingFailure(path, originGuard.data());
+    });
+    dialog->open();
+    QuoRunDialogHook(dialog);
+}
+
+void QuoAppController::openRecentFile(const QString &path, QWidget *origin)
+{
+    if (!openDocumentReportingFailure(path, origin)) {
+        // A recent file that no longer opens leaves the list.
+        QuoRecentFiles::removeFromStoredList(path);
+        if (m_startWindow)
+            m_startWindow->setRecentFiles(recentFiles());
+    }
+}
+
+QStringList QuoAppController::recentFiles() const
+{
+    return QuoRecentFiles::storedList();
+}
+
+void QuoAppController::clearRecentFiles()
+{
+    QuoRecentFiles::clearStoredList();
+    if (m_startWindow)
+        m_startWindow->setRecentFiles({});
+}
+
+void QuoAppController::rememberRecent(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QuoRecentFiles::addToStoredList(path);
+    if (m_startWindow)
+        m_startWindow->setRecentFiles(recentFiles());
+}
+
+// ----- Commands on all documents ----------------------------------------------------
+
+bool QuoAppController::closeAllWindows()
+{
+    const QList<QuoDocumentWindow *> windows = m_windows;
+    bool all = true;
+    for (QuoDocumentWindow *window : windows) {
+        if (!window->close())
+            all = false;
+    }
+    return all;
+}
+
+void QuoAppController::reloadAll()
+{
+    const QList<QuoDocumentWindow *> windows = m_windows;
+    for (QuoDocumentWindow *window : windows) {
+        if (!window->document()->filePath().isEmpty())
+            window->document()->reloadFile();
+    }
+}
+
+void QuoAppController::visualRefreshAll()
+{
+    const QList<QuoDocumentWindow *> windows = m_windows;
+    for (QuoDocumentWindow *window : windows)
+        window->document()->visualRefreshOnly();
+}
+
+void QuoAppController::resetUserDefaults()
+{
+    QuoUserDefaults::standard().resetUserDefaults();
+}
+
+namespace {
+// Stands in for a window that is not part of this build yet.
+QWidget *makePlaceholderWindow(const QString &title, const QString &text)
+{
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *label = new QLabel(text, window);
+    label->setObjectName(QStringLiteral("placeholderText"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    window->resize(420, 160);
+    return window;
+}
+
+void present(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+void QuoAppController::showPreferences()
+{
+    if (!m_preferencesWindow) {
+        m_preferencesWindow = makePlaceholderWindow(tr("Preferences"),
+                                                    tr("The preferences window is not part of this build yet."));
+        m_preferencesWindow->setObjectName(QStringLiteral("preferencesWindow"));
+    }
+    present(m_preferencesWindow);
+}
+
+void QuoAppController::showFilters()
+{
+    if (!m_filtersWindow) {
+        m_filtersWindow = makePlaceholderWindow(tr("Filters"), tr("The filters window is not part of this build yet."));
+        m_filtersWindow->setObjectName(QStringLiteral("filtersWindow"));
+    }
+    present(m_filtersWindow);
+}
+
+// ----- Help -------------------------------------------------------------------------
+
+std::function<bool(const QUrl &)> &QuoAppController::urlOpener()
+{
+    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+void QuoAppController::launchURL(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (!urlOpener()(url)) {
+        QWidget *origin = QApplication::activeWindow();
+        const QString where = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+        if (origin)
+            QuoAlertSheet::show(origin, tr("The page could not be opened"),
+                                tr("No program to show %1 was found.").arg(where), tr("OK"));
+    }
+}
+
+void QuoAppController::openWebSite()
+{
+    launchURL(QuoHelp::homePageUrl());
+}
+
+void QuoAppController::openGuideWebSite()
+{
+    launchURL(QuoHelp::guideUrl());
+}
+
+void QuoAppController::openTipsWebSite()
+{
+    launchURL(QuoHelp::tipsUrl());
+}
+
+// ----- Windows coming and going -----------------------------------------------------
+
+void QuoAppController::windowClosed(QuoDocumentWindow *window)
+{
+    m_windows.removeAll(window);
+    window->deleteLater();
+    if (m_windows.isEmpty() && !m_quitting)
+        lastWindowClosed();
+}
+
+void QuoAppController::lastWindowClosed()
+{
+    const bool quitAfterLast =
+        QuoUserDefaults::standard().boolForKey(QStringLiteral("closingLastWindowClosesApplication"));
+    if (QuoStartup::afterLastWindowClosed(quitAfterLast) == QuoStartup::NoWindowAction::Quit) {
+        quit();
+        return;
+    }
+    showStartWindow();
+}
+
+QuoStartWindow *QuoAppController::startWindow()
+{
+    if (!m_startWindow) {
+        m_startWindow = new QuoStartWindow;
+        connect(m_startWindow, &QuoStartWindow::newDocumentRequested, this, [this]() { newDocument(); });
+        connect(m_startWindow, &QuoStartWindow::openDocumentRequested, this,
+                [this]() { openDocumentWithDialog(m_startWindow); });
+        connect(m_startWindow, &QuoStartWindow::openRecentRequested, this,
+                [this](const QString &path) { openRecentFile(path, nullptr); });
+        connect(m_startWindow, &QuoStartWindow::quitRequested, this, &QuoAppController::quit);
+    }
+    return m_startWindow;
+}
+
+bool QuoAppController::isStartWindowVisible() const
+{
+    return m_startWindow && m_startWindow->isVisible();
+}
+
+void QuoAppController::showStartWindow(const QStringList &problems)
+{
+    QuoStartWindow *window = startWindow();
+    window->setRecentFiles(recentFiles());
+    window->setProblems(problems);
+    present(window);
+}
+
+void QuoAppController::quit()
+{
+    m_quitting = true;
+    if (!closeAllWindows()) {
+        // A window kept open (unsaved changes, the user is asked): stay.
+        m_quitting = false;
+        return;
+    }
+    if (m_startWindow)
+        m_startWindow->hide();
+    for (QWidget *window : {m_preferencesWindow.data(), m_filtersWindow.data()}) {
+        if (window)
+            window->hide();
+    }
+    emit quitRequested();
+    QCoreApplication::quit();
+}

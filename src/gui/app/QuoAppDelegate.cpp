@@ -1,0 +1,58 @@
+#include "app/QuoAppDelegate.h"
+
+#include "app/QuoAppController.h"
+#include "app/QuoStartup.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoAlertSheet.h"
+#include "document/QuoDocumentWindow.h"
+
+QuoAppDelegate::QuoAppDelegate(QuoAppController *controller, QObject *parent)
+    : QObject(parent), m_controller(controller)
+{
+}
+
+void QuoAppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
+{
+    const QuoStartup::CommandLine commandLine = QuoStartup::parseCommandLine(arguments);
+    m_filePaths = commandLine.filePaths;
+    m_controller->initializeUserDefaults(commandLine.launchArguments);
+
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    const QuoStartup::Plan plan = QuoStartup::plan(
+        m_controller->commandLineArgumentTodoFile(), m_filePaths,
+        defaults.boolForKey(QStringLiteral("openDefaultTodoFileOnStartup")),
+        defaults.stringForKey(QStringLiteral("defaultTodoFilePath")));
+
+    m_problems.clear();
+    for (const QString &option : commandLine.optionsWithoutValue)
+        m_problems << tr("The option “%1” needs a value and was ignored.").arg(option);
+    for (const QString &path : plan.filesToOpen) {
+        QString message;
+        if (!m_controller->openDocumentFromFilePath(path, &message))
+            m_problems << message;
+    }
+    if (plan.openUntitled)
+        m_controller->newDocument();
+
+    const QList<QuoDocumentWindow *> windows = m_controller->documentWindows();
+    if (windows.isEmpty()) {
+        m_controller->showStartWindow(m_problems);
+    } else if (!m_problems.isEmpty()) {
+        QuoAlertSheet::show(windows.first(),
+                            m_problems.size() == 1 ? tr("A file could not be opened")
+                                                   : tr("%n files could not be opened", nullptr, int(m_problems.size())),
+                            m_problems.join(QStringLiteral("\n\n")), tr("OK"));
+    }
+}
+
+bool QuoAppDelegate::applicationShouldOpenUntitledFile() const
+{
+    const bool named = m_controller->commandLineArgumentTodoFile().has_value() || !m_filePaths.isEmpty();
+    return QuoStartup::shouldOpenUntitledFile(
+        named, QuoUserDefaults::standard().boolForKey(QStringLiteral("openDefaultTodoFileOnStartup")));
+}
+
+bool QuoAppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
+{
+    return QuoUserDefaults::standard().boolForKey(QStringLiteral("closingLastWindowClosesApplication"));
+}

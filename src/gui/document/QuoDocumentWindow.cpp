@@ -1,0 +1,1025 @@
+#include "document/QuoDocumentWindow.h"
+
+#include "app/QuoAppController.h"
+#include "app/QuoDialogHook.h"
+#include "app/QuoGuiVersion.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoAlertSheet.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "document/QuoPromptSheet.h"
+#include "document/QuoTasklistMetadataSheet.h"
+#include "listviews/QuoTasklistMetadata.h"
+#include "model/QuoDateUtility.h"
+#include "ui/QuoFieldEditor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kTagProperty = "quoTag";
+
+int tagOf(const QObject *object)
+{
+    if (!object)
+        return 0;
+    const QVariant v = object->property(kTagProperty);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+// The sort names, in sort type order.
+const char *const kSortNames[] = {"File",          "Priority",        "Project",        "Context",     "Due Date",
+                                  "Creation Date", "Completion Date", "Threshold Date", "Alphabetical"};
+
+QString appendKey(const QString &text, const QString &singleKey)
+{
+    return singleKey.isEmpty() ? text : text + QLatin1Char('\t') + singleKey;
+}
+
+} // namespace
+
+QuoDocumentWindow::QuoDocumentWindow(QuoDocument *document, QuoAppController *app, QWidget *parent)
+    : QMainWindow(parent), m_document(document), m_app(app)
+{
+    setObjectName(QStringLiteral("documentWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_document->setParent(this);
+
+    buildWidgets();
+    buildMenus();
+    connectDocument();
+    awakeFromNib();
+    // The stored choice is applied without writing it back, so a value given
+    // on the command line for this run does not become the stored one.
+    applyStatusBarVisibility(QuoUserDefaults::standard().boolForKey(QStringLiteral("showStatusBar")));
+    updateWindowTitle();
+    validateAllMenuItems();
+
+    resize(860, 600);
+}
+
+QuoDocumentWindow::~QuoDocumentWindow()
+{
+    // The children (table, document) outlive this body and may still signal
+    // while they are torn down; nothing may reach the members destroyed first.
+    m_table->disconnect(this);
+    m_document->disconnect(this);
+    m_document->undoManager()->disconnect(this);
+    m_document->arrayController()->disconnect(this);
+    m_searchField->disconnect(this);
+    m_textField->disconnect(this);
+}
+
+// ----- Widgets -----------------------------------------------------------------------
+
+void QuoDocumentWindow::buildWidgets()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *top = new QWidget(central);
+    top->setObjectName(QStringLiteral("fieldBar"));
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(8, 8, 8, 8);
+    topLayout->setSpacing(8);
+
+    m_textField = new QLineEdit(top);
+    m_textField->setObjectName(QStringLiteral("newTaskField"));
+    m_textField->setPlaceholderText(tr("New task, e.g. (A) Call mom +family @phone due:tomorrow"));
+    m_textField->setClearButtonEnabled(false);
+    m_textField->setAccessibleName(tr("New task"));
+    topLayout->addWidget(m_textField, 3);
+
+    m_searchField = new QLineEdit(top);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(tr("Search"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setAccessibleName(tr("Search"));
+    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_searchField->setMinimumWidth(180);
+    topLayout->addWidget(m_searchField, 1);
+    layout->addWidget(top);
+
+    m_saveProblemBar = new QLabel(central);
+    m_saveProblemBar->setObjectName(QStringLiteral("saveProblemBar"));
+    m_saveProblemBar->setWordWrap(true);
+    m_saveProblemBar->setTextFormat(Qt::PlainText);
+    m_saveProblemBar->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_saveProblemBar->setContentsMargins(10, 6, 10, 6);
+    m_saveProblemBar->hide();
+    layout->addWidget(m_saveProblemBar);
+
+    m_table = new QuoTaskTableView(central);
+    m_table->setObjectName(QStringLiteral("taskTable"));
+    m_table->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_table, 1);
+    setCentralWidget(central);
+
+    // Tab goes from the new-task field to the table and back; the search field
+    // stays out of the keyboard order except right after moveFocusToSearchBox.
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
+    setTabOrder(m_textField, m_table);
+
+    QuoFieldEditor::attach(m_textField, [this]() {
+        return QuoCompletionLists{m_document->tasklistMetadata().projectsArray(),
+                                  m_document->tasklistMetadata().contextsArray()};
+    });
+    QuoFieldEditor::attach(m_searchField, [this]() {
+        return QuoCompletionLists{m_document->tasklistMetadata().projectsArray(),
+                                  m_document->tasklistMetadata().contextsArray()};
+    });
+    m_table->setCompletionListsProvider([this]() {
+        return QuoCompletionLists{m_document->tasklistMetadata().projectsArray(),
+                                  m_document->tasklistMetadata().contextsArray()};
+    });
+
+    m_statusBarLabel = new QLabel(this);
+    m_statusBarLabel->setObjectName(QStringLiteral("statusBarTextField"));
+    m_statusBarLabel->setTextFormat(Qt::PlainText);
+    m_statusBarLabel->setContentsMargins(6, 0, 6, 0);
+    QFont small = m_statusBarLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_statusBarLabel->setFont(small);
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(m_statusBarLabel, 1);
+    statusBar()->setFixedHeight(22);
+    statusBar()->setContentsMargins(0, 0, 0, 0);
+
+    m_searchFocusTimer = new QTimer(this);
+    m_searchFocusTimer->setSingleShot(true);
+    m_searchFocusTimer->setInterval(500);
+    connect(m_searchFocusTimer, &QTimer::timeout, this, &QuoDocumentWindow::makeSearchBoxRefuseFocus);
+
+    connect(m_textField, &QLineEdit::returnPressed, this, &QuoDocumentWindow::addNewTaskFromField);
+    connect(m_searchField, &QLineEdit::textChanged, this, &QuoDocumentWindow::searchTextChanged);
+    connect(m_table, &QuoTaskTableView::commandRequested, this, &QuoDocumentWindow::performTableCommand);
+    connect(m_table, &QuoTaskTableView::editingChanged, this, [this](bool) { validateAllMenuItems(); });
+    m_textField->installEventFilter(this);
+    m_searchField->installEventFilter(this);
+}
+
+QMenu *QuoDocumentWindow::addMenu(const QString &name, const QString &title, int tag)
+{
+    QMenu *menu = menuBar()->addMenu(title);
+    menu->setObjectName(name);
+    if (tag)
+        menu->setProperty(kTagProperty, tag);
+    m_menus.insert(name, menu);
+    m_menuList << menu;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu]() {
+        for (QAction *item : menu->actions())
+            validateMenuItem(item);
+    });
+    return menu;
+}
+
+QAction *QuoDocumentWindow::addAction(QMenu *menu, const QString &name, const QString &text,
+                                      const QKeySequence &shortcut, const QString &singleKey, int tag,
+                                      std::function<void()> handler)
+{
+    QString shown = text;
+    if (!singleKey.isEmpty()) {
+        // Both a single key (from the table) and a real shortcut: show both.
+        QString keys = singleKey;
+        if (!shortcut.isEmpty())
+            keys += QStringLiteral(", ") + shortcut.toString(QKeySequence::NativeText);
+        shown = appendKey(text, keys);
+    }
+    QAction *action = menu->addAction(shown);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (tag)
+        action->setProperty(kTagProperty, tag);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)]() { handler(); });
+    m_actions.insert(name, action);
+    return action;
+}
+
+QAction *QuoDocumentWindow::addAction(QMenu *menu, const QString &name, const QString &text,
+                                      const QKeySequence &shortcut, const QString &singleKey, int tag,
+                                      void (QuoDocumentWindow::*slot)())
+{
+    return addAction(menu, name, text, shortcut, singleKey, tag, [this, slot]() { (this->*slot)(); });
+}
+
+void QuoDocumentWindow::buildMenus()
+{
+    QuoDocument *doc = m_document;
+    const auto app = [this]() { return m_app.data(); };
+
+    // File
+    QMenu *file = addMenu(QStringLiteral("menuFile"), tr("&File"));
+    addAction(file, QStringLiteral("actionNew"), tr("&New"), QKeySequence::New, {}, 0, [app]() {
+        if (app())
+            app()->newDocument();
+    });
+    addAction(file, QStringLiteral("actionOpen"), tr("&Open…"), QKeySequence::Open, {}, 0, [this, app]() {
+        if (app())
+            app()->openDocumentWithDialog(this);
+    });
+    QMenu *recent = file->addMenu(tr("Open &Recent"));
+    recent->setObjectName(QStringLiteral("menuOpenRecent"));
+    m_menus.insert(recent->objectName(), recent);
+    connect(recent, &QMenu::aboutToShow, this, &QuoDocumentWindow::rebuildRecentMenu);
+    rebuildRecentMenu();
+    file->addSeparator();
+    addAction(file, QStringLiteral("actionSave"), tr("&Save"), QKeySequence::Save, {}, 0, &QuoDocumentWindow::save);
+    addAction(file, QStringLiteral("actionSaveAs"), tr("Save &As…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")), {},
+              0, &QuoDocumentWindow::saveAs);
+    addAction(file, QStringLiteral("actionReloadFile"), tr("Re&load File"), {}, QStringLiteral("."), 0,
+              [doc]() { doc->reloadFile(); });
+    addAction(file, QStringLiteral("actionReloadAll"), tr("Reload All"), {}, {}, 0, [app]() {
+        if (app())
+            app()->reloadAll();
+    });
+    file->addSeparator();
+    addAction(file, QStringLiteral("actionClose"), tr("&Close"), QKeySequence::Close, {}, 0, [this]() { close(); });
+    addAction(file, QStringLiteral("actionCloseAll"), tr("Close All"), QKeySequence(QStringLiteral("Ctrl+Shift+W")),
+              {}, 0, [app]() {
+                  if (app())
+                      app()->closeAllWindows();
+              });
+    file->addSeparator();
+    QAction *quit = addAction(file, QStringLiteral("actionQuit"), tr("&Quit"), QKeySequence::Quit, {}, 0, [app]() {
+        if (app())
+            app()->quit();
+    });
+    quit->setMenuRole(QAction::QuitRole);
+
+    // Edit
+    QMenu *edit = addMenu(QStringLiteral("menuEdit"), tr("&Edit"));
+    addAction(edit, QStringLiteral("actionUndo"), tr("&Undo"), QKeySequence::Undo, {}, 0, [this, doc]() {
+        if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && line->isUndoAvailable())
+            line->undo();
+        else if (!isEditingTask())
+            doc->undoManager()->undo();
+    });
+    addAction(edit, QStringLiteral("actionRedo"), tr("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), {}, 0,
+              [this, doc]() {
+                  if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                      line && line->isRedoAvailable())
+                      line->redo();
+                  else if (!isEditingTask())
+                      doc->undoManager()->redo();
+              });
+    edit->addSeparator();
+    addAction(edit, QStringLiteral("actionCut"), tr("Cu&t"), QKeySequence::Cut, {}, 0, &QuoDocumentWindow::cut);
+    addAction(edit, QStringLiteral("actionCopy"), tr("&Copy"), QKeySequence::Copy, {}, 0, &QuoDocumentWindow::copy);
+    addAction(edit, QStringLiteral("actionPaste"), tr("&Paste"), QKeySequence::Paste, {}, 0,
+              &QuoDocumentWindow::paste);
+    addAction(edit, QStringLiteral("actionSelectAll"), tr("Select &All"), QKeySequence::SelectAll, {}, 0, [this]() {
+        if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            line->selectAll();
+        else
+            m_table->selectAll();
+    });
+    edit->addSeparator();
+    addAction(edit, QStringLiteral("actionFind"), tr("&Find"), QKeySequence::Find, QStringLiteral("F"), 0,
+              &QuoDocumentWindow::moveFocusToSearchBox);
+    edit->addSeparator();
+    QAction *prefs = addAction(edit, QStringLiteral("actionPreferences"), tr("Pr&eferences…"),
+                               QKeySequence(QStringLiteral("Ctrl+,")), {}, 0, [app]() {
+                                   if (app())
+                                       app()->showPreferences();
+                               });
+    prefs->setMenuRole(QAction::PreferencesRole);
+
+    // Tasks: disabled while a row is edited in place, except single-task items.
+    QMenu *tasks = addMenu(QStringLiteral("menuTasks"), tr("&Tasks"), DisabledWhileEditingMenuTag);
+    addAction(tasks, QStringLiteral("actionNewTask"), tr("&New Task"), {}, QStringLiteral("N"), 0,
+              &QuoDocumentWindow::moveFocusToNewTaskTextField);
+    addAction(tasks, QStringLiteral("actionEditTask"), tr("&Edit Task"), {}, QStringLiteral("U, Return"),
+              SingleSelectionItemTag, [doc]() { doc->updateSelectedTask(); });
+    addAction(tasks, QStringLiteral("actionCopyTaskToNewTask"), tr("Copy Task to New Task"), {}, QStringLiteral("C"),
+              SingleSelectionItemTag, [doc]() { doc->copyTaskToNewTask(); });
+    addAction(tasks, QStringLiteral("actionToggleCompletion"), tr("Toggle &Completion"), {}, QStringLiteral("X"), 0,
+              [doc]() { doc->toggleTaskCompletion(); });
+    addAction(tasks, QStringLiteral("actionDeleteTasks"), tr("&Delete Tasks…"), {}, QStringLiteral("Backspace"), 0,
+              &QuoDocumentWindow::deleteSelectedTasks);
+    tasks->addSeparator();
+    addAction(tasks, QStringLiteral("actionAppendText"), tr("&Append Text…"), {}, QStringLiteral("A"), 0,
+              &QuoDocumentWindow::appendText);
+    addAction(tasks, QStringLiteral("actionPrependText"), tr("Prepend Text…"), {}, QStringLiteral("I"), 0,
+              &QuoDocumentWindow::prependText);
+    addAction(tasks, QStringLiteral("actionReplaceText"), tr("&Replace Text…"), {}, QStringLiteral("R"), 0,
+              &QuoDocumentWindow::replaceText);
+    tasks->addSeparator();
+    addAction(tasks, QStringLiteral("actionSetPriority"), tr("&Set Priority…"), {}, QStringLiteral("S"), 0,
+              &QuoDocumentWindow::setPriority);
+    addAction(tasks, QStringLiteral("actionIncreasePriority"), tr("Increase Priority"),
+              QKeySequence(QStringLiteral("Ctrl+Up")), {}, 0, [doc]() { doc->increasePriority(); });
+    addAction(tasks, QStringLiteral("actionDecreasePriority"), tr("Decrease Priority"),
+              QKeySequence(QStringLiteral("Ctrl+Down")), {}, 0, [doc]() { doc->decreasePriority(); });
+    addAction(tasks, QStringLiteral("actionRemovePriority"), tr("Remove Priority"), {}, {}, 0,
+              [doc]() { doc->removePriority(); });
+    tasks->addSeparator();
+    addAction(tasks, QStringLiteral("actionSetDueDate"), tr("Set D&ue Date…"), {}, QStringLiteral("D"), 0,
+              &QuoDocumentWindow::setDueDate);
+    addAction(tasks, QStringLiteral("actionIncreaseDueDate"), tr("Increase Due Date"),
+              QKeySequence(QStringLiteral("Ctrl+Right")), {}, 0, [doc]() { doc->increaseDueDateByOneDay(); });
+    addAction(tasks, QStringLiteral("actionDecreaseDueDate"), tr("Decrease Due Date"),
+              QKeySequence(QStringLiteral("Ctrl+Left")), {}, 0, [doc]() { doc->decreaseDueDateByOneDay(); });
+    addAction(tasks, QStringLiteral("actionRemoveDueDate"), tr("Remove Due Date"), {}, {}, 0,
+              [doc]() { doc->removeDueDate(); });
+    addAction(tasks, QStringLiteral("actionPostpone"), tr("&Postpone…"), {}, QStringLiteral("P"), 0,
+              &QuoDocumentWindow::postpone);
+    tasks->addSeparator();
+    addAction(tasks, QStringLiteral("actionSetThresholdDate"), tr("Set &Threshold Date…"), {}, QStringLiteral("T"), 0,
+              &QuoDocumentWindow::setThresholdDate);
+    addAction(tasks, QStringLiteral("actionIncreaseThresholdDate"), tr("Increase Threshold Date"),
+              QKeySequence(QStringLiteral("Alt+Right")), {}, 0, [doc]() { doc->increaseThresholdDateByOneDay(); });
+    addAction(tasks, QStringLiteral("actionDecreaseThresholdDate"), tr("Decrease Threshold Date"),
+              QKeySequence(QStringLiteral("Alt+Left")), {}, 0, [doc]() { doc->decreaseThresholdDateByOneDay(); });
+    addAction(tasks, QStringLiteral("actionRemoveThresholdDate"), tr("Remove Threshold Date"), {}, {}, 0,
+              [doc]() { doc->removeThresholdDate(); });
+    tasks->addSeparator();
+    addAction(tasks, QStringLiteral("actionArchiveCompletedTasks"), tr("Archive Completed Tasks"), {}, {}, 0,
+              [doc]() { doc->archiveCompletedTasks(); });
+
+    // Sort: item tags are the sort types.
+    QMenu *sort = addMenu(QStringLiteral("menuSort"), tr("&Sort"), SortMenuTag);
+    auto *sortGroup = new QActionGroup(this);
+    for (int type = 0; type < 9; ++type) {
+        QAction *item = addAction(sort, QStringLiteral("sortType%1").arg(type), tr(kSortNames[type]), {}, {}, 0,
+                                  [doc, type]() { doc->sortTaskList(quint64(type)); });
+        item->setProperty(kTagProperty, type);
+        item->setCheckable(true);
+        sortGroup->addAction(item);
+    }
+
+    // Filter: item tags are the preset numbers.
+    QMenu *filter = addMenu(QStringLiteral("menuFilter"), tr("F&ilter"), FilterMenuTag);
+    auto *filterGroup = new QActionGroup(this);
+    for (int preset = 0; preset < 10; ++preset) {
+        const QString text = preset == 0 ? tr("No Filter") : tr("Filter Preset %1").arg(preset);
+        QAction *item = addAction(filter, QStringLiteral("filterPreset%1").arg(preset), text, {},
+                                  QString::number(preset), 0,
+                                  [doc, preset]() { doc->changeActiveFilterPredicateToPreset(quint64(preset)); });
+        item->setProperty(kTagProperty, preset);
+        item->setCheckable(true);
+        filterGroup->addAction(item);
+        if (preset == 0)
+            filter->addSeparator();
+    }
+
+    // View
+    QMenu *view = addMenu(QStringLiteral("menuView"), tr("&View"));
+    addAction(view, QStringLiteral("actionToggleStatusBar"), tr("Hide Status Bar"), {}, {}, StatusBarItemTag,
+              &QuoDocumentWindow::toggleStatusBarVisability);
+    addAction(view, QStringLiteral("actionShowTasklistMetadata"), tr("Task List &Info…"),
+              QKeySequence(QStringLiteral("Ctrl+I")), {}, 0, &QuoDocumentWindow::showTasklistMetadata);
+    view->addSeparator();
+    addAction(view, QStringLiteral("actionRefreshAll"), tr("&Refresh All Windows"), QKeySequence::Refresh, {}, 0,
+              [app]() {
+                  if (app())
+                      app()->visualRefreshAll();
+              });
+
+    // Window
+    QMenu *window = addMenu(QStringLiteral("menuWindow"), tr("&Window"));
+    addAction(window, QStringLiteral("actionFilters"), tr("&Filters…"), QKeySequence(QStringLiteral("Ctrl+Shift+F")),
+              {}, 0, [app]() {
+                  if (app())
+                      app()->showFilters();
+              });
+    addAction(window, QStringLiteral("actionMinimize"), tr("&Minimize"), QKeySequence(QStringLiteral("Ctrl+M")), {}, 0,
+              [this]() { showMinimized(); });
+
+    // Help
+    QMenu *help = addMenu(QStringLiteral("menuHelp"), tr("&Help"));
+    addAction(help, QStringLiteral("actionHomePage"), tr("Quo &Home Page"), {}, {}, 0, [app]() {
+        if (app())
+            app()->openWebSite();
+    });
+    addAction(help, QStringLiteral("actionGuide"), tr("Quo User &Guide"), QKeySequence::HelpContents, {}, 0,
+              [app]() {
+                  if (app())
+                      app()->openGuideWebSite();
+              });
+    addAction(help, QStringLiteral("actionTips"), tr("todo.txt Format &Tips"), {}, {}, 0, [app]() {
+        if (app())
+            app()->openTipsWebSite();
+    });
+    help->addSeparator();
+    QAction *about = addAction(help, QStringLiteral("actionAbout"), tr("&About Quo"), {}, {}, 0, [this]() {
+        auto *box = new QMessageBox(QMessageBox::Information, tr("About Quo"),
+                                    tr("%1 %2").arg(QuoGuiVersion::applicationName(),
+                                                    QuoGuiVersion::applicationVersion()),
+                                    QMessageBox::Ok, this);
+        box->setInformativeText(tr("A desktop editor for task lists in the todo.txt format."));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        QuoRunDialogHook(box);
+    });
+    about->setMenuRole(QAction::AboutRole);
+}
+
+void QuoDocumentWindow::rebuildRecentMenu()
+{
+    QMenu *recent = m_menus.value(QStringLiteral("menuOpenRecent"));
+    if (!recent)
+        return;
+    recent->clear();
+    const QStringList paths = m_app ? m_app->recentFiles() : QStringList();
+    for (const QString &path : paths) {
+        QAction *item = recent->addAction(QFileInfo(path).fileName() + QStringLiteral("  —  ") +
+                                          QFileInfo(path).absolutePath());
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path]() {
+            if (m_app)
+                m_app->openRecentFile(path, this);
+        });
+    }
+    if (paths.isEmpty()) {
+        recent->addAction(tr("No Recent Files"))->setEnabled(false);
+    } else {
+        recent->addSeparator();
+        recent->addAction(tr("Clear Menu"), this, [this]() {
+            if (m_app)
+                m_app->clearRecentFiles();
+        });
+    }
+}
+
+// ----- Document ----------------------------------------------------------------------
+
+void QuoDocumentWindow::connectDocument()
+{
+    QuoDocument *doc = m_document;
+    m_table->setParentDocument(doc);
+
+    connect(doc, &QuoDocument::applyTaskListFontRequested, this, &QuoDocumentWindow::setTaskListFont);
+    connect(doc, &QuoDocument::focusTaskListRequested, this, [this]() {
+        m_table->setFocus(Qt::TabFocusReason);
+        const QModelIndex current = m_table->selectionModel()->selectedRows().value(0);
+        if (current.isValid())
+            m_table->scrollTo(current);
+    });
+    connect(doc, &QuoDocument::focusNewTaskFieldRequested, this, [this]() { m_textField->setFocus(); });
+    connect(doc, &QuoDocument::newTaskFieldTextRequested, this, [this](const QString &text) {
+        m_textField->setText(text);
+        m_textField->setFocus();
+    });
+    connect(doc, &QuoDocument::alertRequested, this,
+            [this](const QString &message, const QString &informativeText, const QString &buttonTitle) {
+                QuoAlertSheet::show(this, message, informativeText, buttonTitle);
+            });
+    connect(doc, &QuoDocument::saveFailed, this, [this](const QString &message) { showSaveProblem(message, false); });
+    connect(doc, &QuoDocument::saveWarning, this, [this](const QString &message) { showSaveProblem(message, true); });
+    connect(doc, &QuoDocument::saved, this, [this]() {
+        // A warning about a save in place stays until the next save; a failure ends here.
+        if (!m_saveProblemIsWarning)
+            hideSaveProblem();
+        m_saveProblemIsWarning = false;
+        updateWindowTitle();
+    });
+    connect(doc, &QuoDocument::documentEditedChanged, this, [this](bool) { updateWindowTitle(); });
+    connect(doc, &QuoDocument::statusBarTextChanged, this, [this](const QString &) { updateStatusBarText(); });
+    connect(doc, &QuoDocument::taskListChanged, this, [this]() { validateAllMenuItems(); });
+    connect(doc, &QuoDocument::fileReloaded, this, [this]() {
+        updateStatusBarText();
+        validateAllMenuItems();
+    });
+    connect(doc->undoManager(), &QuoUndoManager::stacksChanged, this, [this]() { validateAllMenuItems(); });
+    connect(doc->arrayController(), &QuoArrayController::selectionChanged, this, [this]() {
+        validateAllMenuItems();
+    });
+}
+
+void QuoDocumentWindow::awakeFromNib()
+{
+    // The stored sort type and the stored preset as the filter, then the
+    // observations of the selection, the search and the settings.
+    m_document->applyStoredListViewSettings();
+    m_document->startObservingListViews();
+    setTaskListFont();
+    setTableWidthToWidthOfContents();
+    updateStatusBarText();
+}
+
+void QuoDocumentWindow::setTaskListFont()
+{
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    m_usingUserFont = defaults.boolForKey(QStringLiteral("useUserFont"));
+    QFont font = QApplication::font();
+    if (m_usingUserFont) {
+        if (const std::optional<QuoUserFont> stored = defaults.userFont()) {
+            if (!stored->family.isEmpty())
+                font.setFamily(stored->family);
+            if (stored->pointSize > 0)
+                font.setPointSizeF(stored->pointSize);
+        }
+    }
+    m_userFont = font;
+    m_table->setTaskFont(font, m_usingUserFont);
+}
+
+void QuoDocumentWindow::setTableWidthToWidthOfContents()
+{
+    m_table->setTableWidthToWidthOfContents();
+}
+
+void QuoDocumentWindow::updateWindowTitle()
+{
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(m_document->fileName(), QuoGuiVersion::applicationName()));
+    setWindowFilePath(m_document->filePath());
+    setWindowModified(m_document->isDocumentEdited());
+}
+
+void QuoDocumentWindow::updateStatusBarText()
+{
+    m_statusBarLabel->setText(m_document->statusBarText());
+}
+
+// ----- Save problems ----------------------------------------------------------------
+
+void QuoDocumentWindow::showSaveProblem(const QString &message, bool isWarning)
+{
+    m_saveProblemIsWarning = isWarning;
+    m_saveProblemBar->setText(message);
+    m_saveProblemBar->setStyleSheet(
+        isWarning ? QStringLiteral("QLabel { background: #fff4ce; color: #5c4400; border-bottom: 1px solid #e8d27c; }")
+                  : QStringLiteral("QLabel { background: #fde7e9; color: #8a1c1c; border-bottom: 1px solid #f1b4b9; }"));
+    m_saveProblemBar->show();
+}
+
+void QuoDocumentWindow::hideSaveProblem()
+{
+    m_saveProblemBar->hide();
+    m_saveProblemBar->clear();
+}
+
+QString QuoDocumentWindow::saveProblemText() const
+{
+    return m_saveProblemBar->isVisible() || !m_saveProblemBar->isHidden() ? m_saveProblemBar->text() : QString();
+}
+
+// ----- Status bar -------------------------------------------------------------------
+
+bool QuoDocumentWindow::statusBarVisable() const
+{
+    return m_statusBarVisible;
+}
+
+void QuoDocumentWindow::applyStatusBarVisibility(bool visible)
+{
+    m_statusBarVisible = visible;
+    statusBar()->setVisible(visible);
+    m_statusBarLabel->setVisible(visible);
+    if (QAction *item = action(QStringLiteral("actionToggleStatusBar")))
+        validateMenuItem(item);
+}
+
+void QuoDocumentWindow::setStatusBarVisable(bool visible)
+{
+    applyStatusBarVisibility(visible);
+    QuoUserDefaults::standard().setBool(visible, QStringLiteral("showStatusBar"));
+}
+
+void QuoDocumentWindow::toggleStatusBarVisability()
+{
+    setStatusBarVisable(!statusBarVisable());
+}
+
+// ----- Focus ------------------------------------------------------------------------
+
+void QuoDocumentWindow::moveFocusToSearchBox()
+{
+    m_searchField->setFocusPolicy(Qt::StrongFocus);
+    m_searchField->setFocus(Qt::ShortcutFocusReason);
+    m_searchField->selectAll();
+    m_searchFocusTimer->start();
+}
+
+void QuoDocumentWindow::makeSearchBoxRefuseFocus()
+{
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
+}
+
+bool QuoDocumentWindow::searchBoxAcceptsKeyboardFocus() const
+{
+    return m_searchField->focusPolicy() & Qt::TabFocus;
+}
+
+void QuoDocumentWindow::moveFocusToNewTaskTextField()
+{
+    m_textField->setFocus(Qt::ShortcutFocusReason);
+}
+
+void QuoDocumentWindow::searchTextChanged(const QString &text)
+{
+    m_document->setSearchText(text);
+}
+
+void QuoDocumentWindow::addNewTaskFromField()
+{
+    const QString text = m_textField->text();
+    if (text.isEmpty())
+        return;
+    // The field is emptied before the document may move the focus to the table.
+    m_textField->clear();
+    if (!m_document->addNewTask(text))
+        m_textField->setText(text);
+}
+
+bool QuoDocumentWindow::eventFilter(QObject *object, QEvent *event)
+{
+    // Escape in the search field hands the keyboard back to the table, as
+    // desktop search boxes do once their text is cleared.
+    if (object == m_searchField && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && m_searchField->text().isEmpty()) {
+            m_table->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(object, event);
+}
+
+// ----- Clipboard --------------------------------------------------------------------
+
+void QuoDocumentWindow::copy()
+{
+    if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && line->window() == this) {
+        line->copy();
+        return;
+    }
+    QStringList lines;
+    const QList<QuoTaskPtr> &arranged = m_document->arrayController()->arrangedObjects();
+    for (qsizetype row : m_document->arrayController()->selectionIndexes()) {
+        if (row >= 0 && row < arranged.size())
+            lines << arranged.at(row)->rawText();
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(lines.join(QLatin1Char('\n')));
+}
+
+void QuoDocumentWindow::cut()
+{
+    if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && line->window() == this) {
+        line->cut();
+        return;
+    }
+    QList<QuoTask> copies;
+    for (const QuoTaskPtr &task : m_document->arrayController()->selectedObjects())
+        copies << QuoTask(*task);
+    QuoUndoManager *undo = m_document->undoManager();
+    undo->beginUndoGrouping();
+    copy();
+    // Removing records "add the tasks back" as its inverse, which is the undo
+    // of the cut; it refreshes and saves.
+    m_document->removeTasks(copies);
+    undo->setActionName(QStringLiteral("Cut"));
+    undo->endUndoGrouping();
+}
+
+void QuoDocumentWindow::paste()
+{
+    if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && line->window() == this) {
+        line->paste();
+        return;
+    }
+    m_document->addNewTasksFromClipboard(QGuiApplication::clipboard()->text());
+}
+
+// ----- Menu validation --------------------------------------------------------------
+
+bool QuoDocumentWindow::isEditingTask() const
+{
+    return m_table->isEditingTask();
+}
+
+int QuoDocumentWindow::selectedTaskCount() const
+{
+    return int(m_document->arrayController()->selectionIndexes().size());
+}
+
+bool QuoDocumentWindow::validateMenuItem(QAction *item)
+{
+    if (!item || item->isSeparator())
+        return false;
+    const int menuTag = tagOf(item->parent() ? qobject_cast<QMenu *>(item->parent()) : nullptr);
+    const int itemTag = tagOf(item);
+    if (menuTag == SortMenuTag)
+        item->setChecked(itemTag >= 0 && quint64(itemTag) == m_document->activeSortType());
+    if (menuTag == FilterMenuTag)
+        item->setChecked(itemTag >= 0 && quint64(itemTag) == m_document->activeFilterPredicateNumber());
+    if (itemTag == StatusBarItemTag)
+        item->setText(statusBarVisable() ? tr("Hide Status Bar") : tr("Show Status Bar"));
+
+    bool enabled = true;
+    if (itemTag == SingleSelectionItemTag) {
+        enabled = selectedTaskCount() == 1;
+    } else if (menuTag == DisabledWhileEditingMenuTag) {
+        enabled = !isEditingTask();
+    } else {
+        // The standard validation of document commands.
+        const QString name = item->objectName();
+        QuoUndoManager *undo = m_document->undoManager();
+        if (name == QLatin1String("actionUndo")) {
+            enabled = undo->canUndo() && !isEditingTask();
+            item->setText(enabled && !undo->undoActionName().isEmpty() ? tr("&Undo %1").arg(undo->undoActionName())
+                                                                        : tr("&Undo"));
+        } else if (name == QLatin1String("actionRedo")) {
+            enabled = undo->canRedo() && !isEditingTask();
+            item->setText(enabled && !undo->redoActionName().isEmpty() ? tr("&Redo %1").arg(undo->redoActionName())
+                                                                        : tr("&Redo"));
+        } else if (name == QLatin1String("actionReloadFile")) {
+            enabled = !m_document->filePath().isEmpty();
+        }
+    }
+    // The clipboard items also serve the text fields, so they stay enabled.
+    item->setEnabled(enabled);
+    return enabled;
+}
+
+void QuoDocumentWindow::validateAllMenuItems()
+{
+    for (QAction *item : std::as_const(m_actions))
+        validateMenuItem(item);
+}
+
+QAction *QuoDocumentWindow::action(const QString &objectName) const
+{
+    return m_actions.value(objectName);
+}
+
+QMenu *QuoDocumentWindow::menu(const QString &objectName) const
+{
+    return m_menus.value(objectName);
+}
+
+// ----- Commands ---------------------------------------------------------------------
+
+void QuoDocumentWindow::performTableCommand(QuoTableCommand command)
+{
+    static const QHash<int, QString> names = {
+        {int(QuoTableCommand::NewTask), QStringLiteral("actionNewTask")},
+        {int(QuoTableCommand::EditTask), QStringLiteral("actionEditTask")},
+        {int(QuoTableCommand::ToggleCompletion), QStringLiteral("actionToggleCompletion")},
+        {int(QuoTableCommand::DeleteTasks), QStringLiteral("actionDeleteTasks")},
+        {int(QuoTableCommand::SetDueDate), QStringLiteral("actionSetDueDate")},
+        {int(QuoTableCommand::SetThresholdDate), QStringLiteral("actionSetThresholdDate")},
+        {int(QuoTableCommand::Postpone), QStringLiteral("actionPostpone")},
+        {int(QuoTableCommand::SetPriority), QStringLiteral("actionSetPriority")},
+        {int(QuoTableCommand::Append), QStringLiteral("actionAppendText")},
+        {int(QuoTableCommand::Prepend), QStringLiteral("actionPrependText")},
+        {int(QuoTableCommand::Replace), QStringLiteral("actionReplaceText")},
+        {int(QuoTableCommand::CopyToNewTask), QStringLiteral("actionCopyTaskToNewTask")},
+        {int(QuoTableCommand::Find), QStringLiteral("actionFind")},
+        {int(QuoTableCommand::Reload), QStringLiteral("actionReloadFile")},
+        {int(QuoTableCommand::IncreasePriority), QStringLiteral("actionIncreasePriority")},
+        {int(QuoTableCommand::DecreasePriority), QStringLiteral("actionDecreasePriority")},
+        {int(QuoTableCommand::IncreaseDueDate), QStringLiteral("actionIncreaseDueDate")},
+        {int(QuoTableCommand::DecreaseDueDate), QStringLiteral("actionDecreaseDueDate")},
+        {int(QuoTableCommand::IncreaseThresholdDate), QStringLiteral("actionIncreaseThresholdDate")},
+        {int(QuoTableCommand::DecreaseThresholdDate), QStringLiteral("actionDecreaseThresholdDate")},
+        {int(QuoTableCommand::Copy), QStringLiteral("actionCopy")},
+    };
+    QString name = names.value(int(command));
+    if (name.isEmpty() && int(command) >= int(QuoTableCommand::Preset0) &&
+        int(command) <= int(QuoTableCommand::Preset9))
+        name = QStringLiteral("filterPreset%1").arg(int(command) - int(QuoTableCommand::Preset0));
+    QAction *item = action(name);
+    if (item && validateMenuItem(item))
+        item->trigger();
+}
+
+void QuoDocumentWindow::deleteSelectedTasks()
+{
+    QuoPromptSheet::askForConfirmation(this, QStringLiteral("Delete"),
+                                       QStringLiteral("Are you sure you want to delete all selected tasks?"),
+                                       [doc = QPointer<QuoDocument>(m_document)]() {
+                                           if (doc)
+                                               doc->deleteSelectedTasks();
+                                       });
+}
+
+void QuoDocumentWindow::appendText()
+{
+    QuoPromptSheet::askForText(this, QStringLiteral("Append Text"), QStringLiteral("Text to append to each selected task:"),
+                               [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
+                                   if (doc)
+                                       doc->appendText(text);
+                               });
+}
+
+void QuoDocumentWindow::prependText()
+{
+    QuoPromptSheet::askForText(this, QStringLiteral("Prepend Text"),
+                               QStringLiteral("Text to prepend to each selected task:"),
+                               [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
+                                   if (doc)
+                                       doc->prependText(text);
+                               });
+}
+
+void QuoDocumentWindow::replaceText()
+{
+    QuoPromptSheet::askForFindAndReplace(
+        this, QStringLiteral("Replace Text"), QStringLiteral("Text to find and replace in each selected task:"),
+        [doc = QPointer<QuoDocument>(m_document)](const QString &find, const QString &replacement) {
+            if (doc)
+                doc->replaceText(find, replacement);
+        });
+}
+
+void QuoDocumentWindow::setPriority()
+{
+    QuoPromptSheet::askForText(this, QStringLiteral("Set Priority"), QStringLiteral("Priority:"),
+                               [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
+                                   if (doc)
+                                       doc->setPriority(text);
+                               });
+}
+
+void QuoDocumentWindow::setDueDate()
+{
+    QuoPromptSheet::askForDate(this, QStringLiteral("Due date"), QStringLiteral("Set the due date:"),
+                               QuoDateUtility::today(), [doc = QPointer<QuoDocument>(m_document)](const QDate &date) {
+                                   if (doc)
+                                       doc->setDueDate(date);
+                               });
+}
+
+void QuoDocumentWindow::setThresholdDate()
+{
+    QuoPromptSheet::askForDate(this, QStringLiteral("Threshold Date"), QStringLiteral("Set the threshold date:"),
+                               QuoDateUtility::today(), [doc = QPointer<QuoDocument>(m_document)](const QDate &date) {
+                                   if (doc)
+                                       doc->setThresholdDate(date);
+                               });
+}
+
+void QuoDocumentWindow::postpone()
+{
+    QuoPromptSheet::askForText(this, QStringLiteral("Postpone"), QStringLiteral("Days to postpone task:"),
+                               [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
+                                   if (doc)
+                                       doc->postpone(text);
+                               });
+}
+
+// ----- Metadata sheet ---------------------------------------------------------------
+
+void QuoDocumentWindow::showTasklistMetadata()
+{
+    m_document->updateTaskListMetadata();
+    if (!m_metadataSheet) {
+        m_metadataSheet = new QuoTasklistMetadataSheet(this);
+        connect(m_metadataSheet, &QuoTasklistMetadataSheet::closeRequested, this,
+                &QuoDocumentWindow::hideTasklistMetadata);
+    }
+    m_metadataSheet->showMetadata(m_document->tasklistMetadata(), m_document->filteredTasklistMetadata());
+    QuoRunDialogHook(m_metadataSheet);
+}
+
+void QuoDocumentWindow::hideTasklistMetadata()
+{
+    if (!m_metadataSheet)
+        return;
+    QuoTasklistMetadataSheet *sheet = m_metadataSheet;
+    m_metadataSheet = nullptr;
+    sheet->hide();
+    sheet->deleteLater();
+}
+
+// ----- Saving and closing -----------------------------------------------------------
+
+void QuoDocumentWindow::save()
+{
+    if (m_document->filePath().isEmpty()) {
+        saveAs();
+        return;
+    }
+    if (m_document->saveToFile())
+        emit documentPathChanged(m_document->filePath());
+}
+
+void QuoDocumentWindow::saveAs()
+{
+    auto *dialog = new QFileDialog(this, tr("Save Task List As"));
+    dialog->setObjectName(QStringLiteral("saveAsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({tr("Task lists (*.txt)"), tr("All files (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    if (m_document->filePath().isEmpty())
+        dialog->selectFile(QStringLiteral("todo.txt"));
+    else
+        dialog->selectFile(m_document->filePath());
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (path.isEmpty())
+            return;
+        m_document->setFilePath(path);
+        updateWindowTitle();
+        if (m_document->saveToFile()) {
+            emit documentPathChanged(m_document->filePath());
+            if (m_closeAfterSaveAs) {
+                m_closeConfirmed = true;
+                close();
+            }
+        }
+        m_closeAfterSaveAs = false;
+    });
+    connect(dialog, &QDialog::rejected, this, [this]() { m_closeAfterSaveAs = false; });
+    dialog->open();
+    QuoRunDialogHook(dialog);
+}
+
+void QuoDocumentWindow::closeDiscardingChanges()
+{
+    m_closeConfirmed = true;
+    close();
+}
+
+void QuoDocumentWindow::askToSaveBeforeClosing()
+{
+    if (m_closeQuestionOpen)
+        return;
+    m_closeQuestionOpen = true;
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("closeQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(tr("Unsaved Changes"));
+    box->setText(tr("Do you want to save the changes made to “%1”?").arg(m_document->fileName()));
+    box->setInformativeText(m_document->filePath().isEmpty()
+                                ? tr("Your changes will be lost if you don't save them.")
+                                : tr("The last save failed: %1").arg(m_document->lastErrorMessage()));
+    QPushButton *saveButton = box->addButton(tr("Save…"), QMessageBox::AcceptRole);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    QPushButton *discard = box->addButton(tr("Don't Save"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardButton"));
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(saveButton);
+    connect(box, &QMessageBox::finished, this, [this, box, saveButton, discard]() {
+        m_closeQuestionOpen = false;
+        if (box->clickedButton() == discard) {
+            // Queued: the answer may come while the window is still inside its close event.
+            QTimer::singleShot(0, this, &QuoDocumentWindow::closeDiscardingChanges);
+        } else if (box->clickedButton() == saveButton) {
+            // A file that failed to save may be saved elsewhere.
+            m_closeAfterSaveAs = true;
+            QTimer::singleShot(0, this, &QuoDocumentWindow::saveAs);
+        }
+    });
+    box->open();
+    QuoRunDialogHook(box);
+}
+
+void QuoDocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeConfirmed && m_document->isDocumentEdited()) {
+        // A document with a file saves itself; only when that fails (or there
+        // is no file) the user decides.
+        if (m_document->filePath().isEmpty() || !m_document->saveToFile()) {
+            event->ignore();
+            askToSaveBeforeClosing();
+            return;
+        }
+    }
+    if (m_metadataSheet)
+        hideTasklistMetadata();
+    event->accept();
+    emit windowClosed(this);
+}
+
+void QuoDocumentWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        validateAllMenuItems();
+    QMainWindow::changeEvent(event);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Shared set-up of the widget tests: one QApplication on the offscreen
+// platform (set before it is made, since test discovery runs the binary
+// without CTest's environment), settings in a temporary folder, and a helper
+// that answers the next dialog through QuoDialogHook.
+
+#include "app/QuoDialogHook.h"
+#include "app/QuoUserDefaults.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace QuoGuiTest {
+
+inline QApplication *ensureApp()
+{
+    static QApplication *app = nullptr;
+    if (!app) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QTemporaryDir configHome;
+        qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+        static int argc = 1;
+        static char name[] = "quo-gui-test";
+        static char *argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    return app;
+}
+
+// Fresh settings for one test: an empty settings folder of its own.
+class SettingsScope {
+public:
+    SettingsScope()
+    {
+        ensureApp();
+        QuoUserDefaults::resetForTesting(m_dir.path());
+    }
+    ~SettingsScope() { QuoDialogHook() = nullptr; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Answers dialogs as they open: each call of the hook hands the dialog to
+// `answer`; the dialogs seen are counted and the last one's title kept.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(QDialog *)> answer = {}) : m_answer(std::move(answer))
+    {
+        QuoDialogHook() = [this](QDialog *dialog) {
+            ++m_count;
+            m_lastTitle = dialog->windowTitle();
+            m_last = dialog;
+            if (m_answer)
+                m_answer(dialog);
+        };
+    }
+    ~DialogAnswerer() { QuoDialogHook() = nullptr; }
+    void setAnswer(std::function<void(QDialog *)> answer) { m_answer = std::move(answer); }
+    int count() const { return m_count; }
+    QString lastTitle() const { return m_lastTitle; }
+    QDialog *last() const { return m_last; }
+
+private:
+    std::function<void(QDialog *)> m_answer;
+    int m_count = 0;
+    QString m_lastTitle;
+    QDialog *m_last = nullptr;
+};
+
+// Lets queued work (deferred deletes, zero timers, implicit undo groups) run.
+inline void processEvents(int times = 3)
+{
+    for (int i = 0; i < times; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+} // namespace QuoGuiTest
+
+// Readable QString values in test failure messages.
+#include <ostream>
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
