@@ -537,8 +537,9 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
             return inPlace(false);
         }
     }
-    // After fchown, which may clear set-user-ID bits.
-    if (::fchmod(fd.get(), mode) != 0)
+    // After fchown, which may clear set-user-ID bits. File systems without Unix permissions
+    // (FAT on a USB stick) refuse the call; their files all have the same bits anyway.
+    if (::fchmod(fd.get(), mode) != 0 && errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
         return QuoFileResult::failure(saveFailure(path, errno));
     if (!writeAll(fd.get(), bytes.constData(), bytes.size()))
         return QuoFileResult::failure(saveFailure(path, errno));
