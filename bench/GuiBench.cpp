@@ -139,6 +139,31 @@ void BM_SearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// The same keystrokes without widgets: the document's filter, sort and counts
+// alone, to show how the keystroke time splits between core and window.
+void BM_SearchKeystrokeCoreOnly(benchmark::State &state)
+{
+    std::unique_ptr<QuoDocumentWindow> window = openWindow(largeFile());
+    if (!window) {
+        state.SkipWithError("the task list could not be read");
+        return;
+    }
+    QuoDocument *document = window->document();
+    // Detached from the window so only the core's work is timed.
+    window->tableView()->setParentDocument(nullptr);
+    window->tableView()->setArrayController(nullptr);
+    const QString word = QStringLiteral("+work");
+    int step = 0;
+    for (auto _ : state) {
+        const int length = step % (2 * int(word.size()));
+        const int shownLength = length < word.size() ? length + 1 : int(2 * word.size()) - length - 1;
+        document->setSearchText(word.left(shownLength));
+        benchmark::DoNotOptimize(document->statusBarText());
+        ++step;
+    }
+}
+BENCHMARK(BM_SearchKeystrokeCoreOnly)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 } // namespace
 
 int main(int argc, char **argv)
