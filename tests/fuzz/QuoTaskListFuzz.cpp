@@ -1,6 +1,8 @@
-// Fuzz target: the bytes of a task-list file. Bytes that read become tasks whose file contents,
-// read and written again, are the same bytes (writing is a fixed point after one round); bytes
+// Fuzz target: the bytes of a task-list file. Bytes that read become tasks that survive a save
+// and a read unchanged, and from then on reading and writing gives the same bytes again; bytes
 // that do not read leave the document as it was.
+// The one change a first round may make by design: a piece that holds only CR characters is a
+// task whose text is empty, written as an empty line, and empty lines are dropped when read.
 #include "document/QuoDocument.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+QStringList nonEmptyLines(const QuoDocument &document)
+{
+    QStringList out;
+    for (const QuoTaskPtr &task : document.taskList()) {
+        if (!task->rawText().isEmpty())
+            out << task->rawText();
+    }
+    return out;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -40,10 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fprintf(stderr, "written bytes do not read back: %s\n", error.toUtf8().constData());
         std::abort();
     }
+    if (nonEmptyLines(second) != nonEmptyLines(document)) {
+        std::fprintf(stderr, "a task changed or was lost by a save and a read\n");
+        std::abort();
+    }
     const QByteArray twice = second.dataOfType();
-    if (twice != once || second.taskList().size() != document.taskList().size()) {
-        std::fprintf(stderr, "writing is not stable: %lld bytes then %lld bytes\n", (long long)once.size(),
-                     (long long)twice.size());
+    QuoDocument third;
+    third.setAutosaveDelay(-1);
+    if (!third.readFromData(twice, &error) || third.dataOfType() != twice) {
+        std::fprintf(stderr, "writing is not stable: %lld bytes, then %lld bytes\n", (long long)twice.size(),
+                     (long long)third.dataOfType().size());
         std::abort();
     }
     return 0;
