@@ -25,6 +25,7 @@
 //  during the write can leave a damaged file), so the folder case is reported as a warning.
 //  - Temporary files are named ".<name>.quo-save-XXXXXX" and are locked while in use. One left
 //    behind by a process that was killed during a save is removed by the next save of that file.
+//  - Extended attributes and ACLs of the old file are not carried over to its replacement.
 
 #include <QByteArray>
 #include <QString>
@@ -66,7 +67,8 @@ public:
     // not exist (not a missing folder). The bytes are written as given: a caller that wants a
     // line break before them when the file does not end with one checks lastByteOfFile() first.
     // On failure the file is left exactly as it was (cut back to its old size, or removed again
-    // when this call created it).
+    // when this call created it). Appending is not atomic: a crash or kill during the write can
+    // leave part of the bytes at the end of the file.
     static QuoFileResult appendToFile(const QString &path, const QByteArray &bytes);
 
     // The last byte of the file; nothing when the file is missing, empty or unreadable.
