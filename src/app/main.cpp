@@ -1,4 +1,5 @@
 #include "app/QuoAppController.h"
+#include "app/QuoAppIcon.h"
 #include "app/QuoAppDelegate.h"
 #include "app/QuoGuiVersion.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());
     QApplication::setApplicationVersion(QuoGuiVersion::applicationVersion());
     QApplication::setDesktopFileName(QStringLiteral("quo"));
+    QApplication::setWindowIcon(QuoAppIcon::applicationIcon());
     // The controller decides what happens when the last document window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
 #include "document/QuoDocumentWindow.h"
 
 #include "app/QuoAppController.h"
+#include "app/QuoAppIcon.h"
 #include "app/QuoDialogHook.h"
 #include "app/QuoGuiVersion.h"
 #include "app/QuoUserDefaults.h"
@@ -117,7 +118,8 @@ void QuoDocumentWindow::buildWidgets()
     m_searchField->setPlaceholderText(tr("Search"));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setAccessibleName(tr("Search"));
-    m_searchField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_searchField->addAction(QuoAppIcon::searchIcon(palette().color(QPalette::PlaceholderText)),
+                             QLineEdit::LeadingPosition);
     m_searchField->setMinimumWidth(180);
     topLayout->addWidget(m_searchField, 1);
     layout->addWidget(top);
