@@ -87,6 +87,23 @@ void BM_ScanOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond);
 
+// Styled display text of the rows of a screenful, repeated: what a table
+// repaint asks for.
+void BM_DisplayText(benchmark::State &state)
+{
+    const QStringList &lines = corpus();
+    std::vector<QuoTask> tasks;
+    for (qsizetype i = 0; i < 1000; ++i)
+        tasks.emplace_back(lines.at(i), quint64(i));
+    const QuoDisplayColors colors{};
+    for (auto _ : state) {
+        for (const QuoTask &task : tasks)
+            benchmark::DoNotOptimize(task.displayText(false, true, colors));
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(tasks.size()));
+}
+BENCHMARK(BM_DisplayText)->Unit(benchmark::kMillisecond);
+
 // Heap bytes a shared task costs beyond its line's characters: the lines are
 // already in memory and the tasks share them, so the heap growth is the
 // tasks' own (object, control block, word ranges that spill, ...).

@@ -1,7 +1,9 @@
 #include "model/QuoRegex.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <unicode/regex.h>
+#include <unordered_map>
 #include <unicode/unistr.h>
 
 namespace {
@@ -17,6 +19,8 @@ icu::UnicodeString view(const QString &text)
 
 QuoRegex::QuoRegex(const QString &pattern)
 {
+    static std::atomic<quint64> nextId{1};
+    m_id = nextId.fetch_add(1, std::memory_order_relaxed);
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     // UREGEX_UNIX_LINES: only LF counts as a line end, so "$" is the end of the
@@ -30,6 +34,25 @@ QuoRegex::QuoRegex(const QString &pattern)
 
 QuoRegex::~QuoRegex() = default;
 
+icu::RegexMatcher *QuoRegex::matcherFor(const icu::UnicodeString &input) const
+{
+    // Matchers of patterns that no longer exist stay until the cache is
+    // cleared; the bound keeps short-lived patterns from piling up.
+    thread_local std::unordered_map<quint64, std::unique_ptr<icu::RegexMatcher>> matchers;
+    auto it = matchers.find(m_id);
+    if (it == matchers.end()) {
+        if (matchers.size() >= 128)
+            matchers.clear();
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(status));
+        if (U_FAILURE(status) || !m)
+            return nullptr;
+        it = matchers.emplace(m_id, std::move(m)).first;
+    }
+    it->second->reset(input);
+    return it->second.get();
+}
+
 bool QuoRegex::matches(const QString &text) const
 {
     return firstMatchRange(text).isPresent();
@@ -41,8 +64,8 @@ QuoTextSpan QuoRegex::firstMatchRange(const QString &text) const
         return {};
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = view(text);
-    std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(input, status));
-    if (U_FAILURE(status) || !m->find(status) || U_FAILURE(status))
+    icu::RegexMatcher *m = matcherFor(input);
+    if (!m || !m->find(status) || U_FAILURE(status))
         return {};
     const int32_t s = m->start(status);
     const int32_t e = m->end(status);
@@ -58,8 +81,8 @@ QList<QuoTextSpan> QuoRegex::allMatchRanges(const QString &text) const
         return ranges;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = view(text);
-    std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(input, status));
-    if (U_FAILURE(status))
+    icu::RegexMatcher *m = matcherFor(input);
+    if (!m)
         return ranges;
     while (m->find(status) && U_SUCCESS(status)) {
         const int32_t s = m->start(status);

@@ -8,6 +8,7 @@
 // QuoRegex is not valid, matches nothing and replaces nothing.
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,6 +20,8 @@
 
 U_NAMESPACE_BEGIN
 class RegexPattern;
+class RegexMatcher;
+class UnicodeString;
 U_NAMESPACE_END
 
 class QuoRegex {
@@ -41,5 +44,11 @@ public:
     QList<QuoTextSpan> allMatchRanges(const QString &text) const;
 
 private:
+    // A matcher of this pattern set to `input`, reused per thread so that a
+    // match does not allocate one each time. Valid until the next call on
+    // this QuoRegex from the same thread.
+    icu::RegexMatcher *matcherFor(const icu::UnicodeString &input) const;
+
     std::unique_ptr<icu::RegexPattern> m_pattern;
+    quint64 m_id = 0;   // key of the per-thread matchers; never reused
 };

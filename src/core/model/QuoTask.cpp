@@ -253,8 +253,11 @@ void QuoTask::parse(const QString &text, Engine engine)
               &m_creationDate, farFuture());
     dateField(scan.thresholdDate, &m_thresholdDateText, &m_thresholdDate, farPast());
 
-    m_dueState = quint8(getDueState());
-    m_thresholdState = quint8(getThresholdState());
+    // Today is read once for both states, and only when a date needs it.
+    const bool needsToday = (m_dueDateText.isPresent() && m_dueDateText.length > 0) || m_thresholdDateText.isPresent();
+    const QDate today = needsToday ? QuoDateUtility::today() : QDate();
+    m_dueState = quint8(dueStateOn(today));
+    m_thresholdState = quint8(thresholdStateOn(today));
 
     m_recurrence = scan.recurrence;
     m_isHidden = scan.hidden;
@@ -386,23 +389,33 @@ QString QuoTask::contexts() const
 
 DueState QuoTask::getDueState() const
 {
+    return dueStateOn(QuoDateUtility::today());
+}
+
+ThresholdState QuoTask::getThresholdState() const
+{
+    return thresholdStateOn(QuoDateUtility::today());
+}
+
+DueState QuoTask::dueStateOn(const QDate &today) const
+{
     if (m_isBlank)
         return DueState::NotDue;
     if (!m_dueDateText.isPresent())
         return DueState::NoDueDate;
     if (m_dueDateText.length == 0 && m_dueDate == farFuture())
         return DueState::NoDueDate;
-    const qint64 d = QuoDateUtility::daysBetweenDate(QuoDateUtility::today(), m_dueDate);
+    const qint64 d = QuoDateUtility::daysBetweenDate(today, m_dueDate);
     if (d < 0)
         return DueState::Overdue;
     return d == 0 ? DueState::DueToday : DueState::NotDue;
 }
 
-ThresholdState QuoTask::getThresholdState() const
+ThresholdState QuoTask::thresholdStateOn(const QDate &today) const
 {
     if (m_isBlank || !m_thresholdDateText.isPresent())
         return ThresholdState::NoThresholdDate;
-    const qint64 d = QuoDateUtility::daysBetweenDate(QuoDateUtility::today(), m_thresholdDate);
+    const qint64 d = QuoDateUtility::daysBetweenDate(today, m_thresholdDate);
     if (d < 0)
         return ThresholdState::BeforeToday;
     return d == 0 ? ThresholdState::IsToday : ThresholdState::AfterToday;

@@ -131,6 +131,8 @@ public:
 private:
     enum class Engine { Scanner, Patterns };
     void parse(const QString &text, Engine engine);
+    DueState dueStateOn(const QDate &today) const;
+    ThresholdState thresholdStateOn(const QDate &today) const;
     QString spanText(const QuoTextSpan &span) const;
     std::optional<QString> optionalSpanText(const QuoTextSpan &span) const;
 
