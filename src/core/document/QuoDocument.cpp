@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringEncoder>
 #include <QTimer>
 
 namespace {
@@ -180,19 +181,32 @@ bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
 QByteArray QuoDocument::dataOfType(const QString &typeName) const
 {
     Q_UNUSED(typeName);
-    qsizetype length = 0;
+    // Encoded straight into one buffer (at most 3 bytes per UTF-16 unit), without building
+    // the whole text as a QString first: this runs on every save.
+    qsizetype capacity = m_hasByteOrderMark ? 3 : 0;
     for (const QuoTaskPtr &t : m_taskList)
-        length += t->rawText().size() + m_preferredLineEnding.size();
-    QString text;
-    text.reserve(length);
-    for (const QuoTaskPtr &t : m_taskList) {
-        text += t->rawText();
-        text += m_preferredLineEnding;
+        capacity += 3 * (t->rawText().size() + m_preferredLineEnding.size());
+    QByteArray bytes(capacity, Qt::Uninitialized);
+    char *out = bytes.data();
+    if (m_hasByteOrderMark) {
+        const QByteArray mark = QuoDocumentFileText::byteOrderMark();
+        out = std::copy(mark.cbegin(), mark.cend(), out);
     }
-    QByteArray bytes;
-    if (m_hasByteOrderMark)
-        bytes = QuoDocumentFileText::byteOrderMark();
-    bytes += text.toUtf8();
+    const bool crlf = m_preferredLineEnding == QLatin1String("\r\n");
+    const bool lf = m_preferredLineEnding == QLatin1String("\n");
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (const QuoTaskPtr &t : m_taskList) {
+        out = encoder.appendToBuffer(out, t->rawText());
+        if (crlf) {
+            *out++ = '\r';
+            *out++ = '\n';
+        } else if (lf) {
+            *out++ = '\n';
+        } else {
+            out = encoder.appendToBuffer(out, m_preferredLineEnding);
+        }
+    }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 
@@ -647,21 +661,39 @@ void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &
 {
     if (!tasks)
         return;
-    // Each saved entry matches one shown task with the same text, the first in shown order;
-    // counting the saved texts gives exactly that without a quadratic search.
-    QHash<QString, int> wanted;
-    wanted.reserve(tasks->size());
-    for (const QuoTaskPtr &t : *tasks)
-        ++wanted[t->rawText()];
+    // Each saved entry matches one shown task with the same text, the first in shown order.
+    // Usually few tasks are selected: compare with each (a length check rejects most shown
+    // tasks at once); for many, count the saved texts in a hash instead.
     QList<QuoTaskPtr> result;
-    if (!wanted.isEmpty()) {
+    const qsizetype wantedCount = tasks->size();
+    if (wantedCount > 0 && wantedCount <= 16) {
+        QStringList wanted;
+        for (const QuoTaskPtr &t : *tasks)
+            wanted.append(t->rawText());
+        for (const QuoTaskPtr &shown : m_arrayController->arrangedObjects()) {
+            const QString &text = shown->rawText();
+            for (qsizetype i = 0; i < wanted.size(); ++i) {
+                if (wanted.at(i) == text) {
+                    wanted.removeAt(i);
+                    result.append(shown);
+                    break;
+                }
+            }
+            if (wanted.isEmpty())
+                break;
+        }
+    } else if (wantedCount > 16) {
+        QHash<QString, int> wanted;
+        wanted.reserve(wantedCount);
+        for (const QuoTaskPtr &t : *tasks)
+            ++wanted[t->rawText()];
         for (const QuoTaskPtr &shown : m_arrayController->arrangedObjects()) {
             auto it = wanted.find(shown->rawText());
             if (it == wanted.end() || it.value() == 0)
                 continue;
             --it.value();
             result.append(shown);
-            if (result.size() == tasks->size())
+            if (result.size() == wantedCount)
                 break;
         }
     }

@@ -1,0 +1,130 @@
+// The document on 100,000 tasks: reading the file's bytes into tasks and writing them back,
+// saving to disk (fingerprint check and atomic save included), toggling the completion of one
+// task with its refresh and save as the editor does it, and `quo-cli do 1` as a process.
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target DocumentBench quo-cli
+//   build-release/bench/DocumentBench
+
+#include "TaskListGenerator.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTasks = 100000;
+
+const QByteArray &fileBytes()
+{
+    static const QByteArray bytes = QuoTaskListGenerator::fileBytes(kTasks);
+    return bytes;
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString writeTaskFile(const QString &name)
+{
+    const QString path = folder().filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(fileBytes()) != fileBytes().size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void BM_ReadFromData(benchmark::State &state)
+{
+    QuoDocument doc;
+    doc.readFromData(fileBytes());   // the corpus is made outside the timed loop
+    for (auto _ : state) {
+        doc.readFromData(fileBytes());
+        benchmark::DoNotOptimize(doc.taskList().size());
+    }
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+BENCHMARK(BM_ReadFromData)->Unit(benchmark::kMillisecond);
+
+void BM_DataOfType(benchmark::State &state)
+{
+    QuoDocument doc;
+    doc.readFromData(fileBytes());
+    for (auto _ : state) {
+        QByteArray bytes = doc.dataOfType();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+BENCHMARK(BM_DataOfType)->Unit(benchmark::kMillisecond);
+
+void BM_SaveToFile(benchmark::State &state)
+{
+    QuoDocument doc;
+    doc.setAutosaveDelay(-1);
+    doc.readFromFile(writeTaskFile(QStringLiteral("save.txt")));
+    for (auto _ : state) {
+        if (!doc.saveToFile())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As the editor does it: list views on, the stored sort (priority) applied, one task
+// selected, toggled, refreshed (re-sort, re-filter, selection, metadata) and saved.
+void BM_ToggleCompletionWithRefreshAndSave(benchmark::State &state)
+{
+    QuoDocument doc;
+    doc.setAutosaveDelay(-1);
+    doc.readFromFile(writeTaskFile(QStringLiteral("toggle.txt")));
+    doc.applyStoredListViewSettings();
+    doc.arrayController()->setSelectionIndexes({kTasks / 2});
+    for (auto _ : state) {
+        doc.toggleTaskCompletion();
+        if (doc.isDocumentEdited())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_ToggleCompletionWithRefreshAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CliDo(benchmark::State &state)
+{
+    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/cli/quo-cli"));
+    if (!QFile::exists(cli)) {
+        state.SkipWithError("quo-cli is not built");
+        return;
+    }
+    const QString path = writeTaskFile(QStringLiteral("cli.txt"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder().filePath(QStringLiteral("config")));
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(cli, {QStringLiteral("--file"), path, QStringLiteral("do"), QStringLiteral("1")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            state.SkipWithError("quo-cli failed");
+    }
+}
+BENCHMARK(BM_CliDo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QuoUserDefaults::resetForTesting(folder().filePath(QStringLiteral("config")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
