@@ -32,13 +32,43 @@ QuoRegex::QuoRegex(const QString &pattern)
     }
 }
 
-QuoRegex::~QuoRegex() = default;
+namespace {
+
+using MatcherMap = std::unordered_map<quint64, std::unique_ptr<icu::RegexMatcher>>;
+
+// The map lives while its thread does. The plain pointer outlives the owner
+// (it has no destructor), so a QuoRegex destroyed after the thread's
+// thread-local objects (a static one at exit) finds no map instead of a
+// destroyed one.
+thread_local MatcherMap *t_matchers = nullptr;
+
+struct MatcherMapOwner {
+    MatcherMap map;
+    MatcherMapOwner() { t_matchers = &map; }
+    ~MatcherMapOwner() { t_matchers = nullptr; }
+};
+
+MatcherMap &threadMatchers()
+{
+    thread_local MatcherMapOwner owner;
+    return owner.map;
+}
+
+} // namespace
+
+QuoRegex::~QuoRegex()
+{
+    // The matcher points at the pattern: drop it with the pattern. Matchers
+    // that other threads made for it are never used again (ids are not
+    // reused) and go with their thread or the next cache clear.
+    if (t_matchers)
+        t_matchers->erase(m_id);
+}
 
 icu::RegexMatcher *QuoRegex::matcherFor(const icu::UnicodeString &input) const
 {
-    // Matchers of patterns that no longer exist stay until the cache is
-    // cleared; the bound keeps short-lived patterns from piling up.
-    thread_local std::unordered_map<quint64, std::unique_ptr<icu::RegexMatcher>> matchers;
+    // The bound keeps matchers of short-lived patterns from piling up.
+    MatcherMap &matchers = threadMatchers();
     auto it = matchers.find(m_id);
     if (it == matchers.end()) {
         if (matchers.size() >= 128)
