@@ -263,6 +263,31 @@ TEST_F(QuoTaskTableViewTest, CompletionInTheCellEditorKeepsTheEditOpen)
     EXPECT_TRUE(texts().contains("alpha +home"));
 }
 
+TEST_F(QuoTaskTableViewTest, FocusLeavingEndsTheEditAndAReloadAbandonsIt)
+{
+    controller()->setSelectionIndexes({2});
+    ASSERT_TRUE(table->editSelectedTask());
+    QTest::keyClick(cellEditor(), Qt::Key_End);
+    QTest::keyClicks(cellEditor(), " now");
+    nextField->setFocus();
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_TRUE(texts().contains("charlie @work now"));
+    EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+
+    // The list reloaded under a running edit (an outside change): the edit is
+    // over, nothing was written and no step was made.
+    controller()->setSelectionIndexes({0});
+    QSignalSpy editing(table, &QuoTaskTableView::editingChanged);
+    ASSERT_TRUE(table->editSelectedTask());
+    QTest::keyClicks(cellEditor(), "typed");
+    table->taskModel()->reload();
+    EXPECT_FALSE(table->isEditingTask());
+    ASSERT_EQ(editing.count(), 2);
+    EXPECT_FALSE(editing.at(1).at(0).toBool());
+    EXPECT_TRUE(texts().contains("alpha"));
+    EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+}
+
 TEST_F(QuoTaskTableViewTest, EditOnlyWithExactlyOneSelectedRow)
 {
     controller()->setSelectionIndexes({});

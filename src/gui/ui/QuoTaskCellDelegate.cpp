@@ -219,7 +219,11 @@ QWidget *QuoTaskCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     editor->setObjectName(QStringLiteral("taskCellEditor"));
     editor->setFrame(false);
     editor->setFont(option.font);
-    editor->setTextMargins(horizontalPadding - 2, 0, 0, 0);
+    // A thin border in the selection colour shows which line is being edited;
+    // the text stays where the row drew it.
+    editor->setStyleSheet(QStringLiteral(
+        "QLineEdit { border: 1px solid palette(highlight); padding: 0px %1px; }")
+                              .arg(horizontalPadding - 2));
     new QuoFieldEditor(editor, m_completionListsProvider);
     return editor;
 }
