@@ -105,9 +105,15 @@ QuoDocumentWindow *QuoAppController::openDocumentFromFilePath(const QString &pat
     if (!document->readFromFile(normalized, &reason)) {
         delete document;
         if (errorMessage) {
-            *errorMessage = tr("“%1” could not be opened. %2")
-                                .arg(QDir::toNativeSeparators(normalized),
-                                     reason.isEmpty() ? tr("The file could not be read.") : reason);
+            // The reader's message usually names the file already; the file is
+            // named once either way.
+            const QString shown = QDir::toNativeSeparators(normalized);
+            if (reason.isEmpty())
+                *errorMessage = tr("“%1” could not be opened: the file could not be read.").arg(shown);
+            else if (reason.contains(QFileInfo(normalized).fileName()))
+                *errorMessage = reason;
+            else
+                *errorMessage = tr("“%1” could not be opened. %2").arg(shown, reason);
         }
         return nullptr;
     }

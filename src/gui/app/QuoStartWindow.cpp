@@ -1,5 +1,6 @@
 #include "app/QuoStartWindow.h"
 
+#include "app/QuoAppIcon.h"
 #include "app/QuoGuiVersion.h"
 
 #include <QCloseEvent>
@@ -21,16 +22,25 @@ QuoStartWindow::QuoStartWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
+    auto *header = new QHBoxLayout;
+    header->setSpacing(14);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(QuoAppIcon::applicationIcon().pixmap(56, 56));
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
     auto *title = new QLabel(QuoGuiVersion::applicationName(), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    layout->addWidget(title);
-
+    titles->addWidget(title);
     auto *subtitle = new QLabel(tr("Task lists in the todo.txt format"), this);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(subtitle);
+    titles->addWidget(subtitle);
+    titles->addStretch(1);
+    header->addLayout(titles, 1);
+    layout->addLayout(header);
 
     m_problemLabel = new QLabel(this);
     m_problemLabel->setObjectName(QStringLiteral("startProblems"));

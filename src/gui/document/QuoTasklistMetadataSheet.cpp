@@ -67,7 +67,7 @@ QuoTasklistMetadataSheet::QuoTasklistMetadataSheet(QWidget *window) : QDialog(wi
     m_counts->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_counts->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_counts->setAlternatingRowColors(true);
-    layout->addWidget(m_counts, 3);
+    layout->addWidget(m_counts);
 
     m_tabs = new QTabWidget(this);
     m_projects = makeList(QStringLiteral("metadataProjects"), tr("Project"), m_tabs);
@@ -76,7 +76,7 @@ QuoTasklistMetadataSheet::QuoTasklistMetadataSheet(QWidget *window) : QDialog(wi
     m_tabs->addTab(m_projects, tr("Projects"));
     m_tabs->addTab(m_contexts, tr("Contexts"));
     m_tabs->addTab(m_priorities, tr("Priorities"));
-    layout->addWidget(m_tabs, 2);
+    layout->addWidget(m_tabs, 1);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
@@ -85,7 +85,7 @@ QuoTasklistMetadataSheet::QuoTasklistMetadataSheet(QWidget *window) : QDialog(wi
     connect(buttons, &QDialogButtonBox::rejected, this, &QuoTasklistMetadataSheet::reject);
     layout->addWidget(buttons);
 
-    resize(460, 620);
+    resize(460, 600);
 }
 
 void QuoTasklistMetadataSheet::showMetadata(const QuoTasklistMetadata &all, const QuoTasklistMetadata &shown)
@@ -114,6 +114,12 @@ void QuoTasklistMetadataSheet::showMetadata(const QuoTasklistMetadata &all, cons
             m_counts->setItem(row, column, item);
         }
     }
+    // The counts table is exactly as tall as its rows; the lists take the rest.
+    m_counts->resizeRowsToContents();
+    int height = m_counts->horizontalHeader()->sizeHint().height() + 2 * m_counts->frameWidth();
+    for (int row = 0; row < m_counts->rowCount(); ++row)
+        height += m_counts->rowHeight(row);
+    m_counts->setFixedHeight(height);
     fillList(m_projects, all.projectsArray(), all.projectTaskCounts(), shown.projectTaskCounts());
     fillList(m_contexts, all.contextsArray(), all.contextTaskCounts(), shown.contextTaskCounts());
     fillList(m_priorities, all.prioritiesArray(), all.priorityTaskCounts(), shown.priorityTaskCounts());
