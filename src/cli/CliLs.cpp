@@ -29,7 +29,8 @@ const LsOption lsOptions[] = {
 };
 
 // The tasks ls prints, in the order it prints them. Listing options that choose or order
-// tasks (sort, preset, search) go here.
+// tasks (sort, preset, search) go here; the document was opened with list views off (every
+// task, file order), so such an option turns them on first: document.setListViewsEnabled(true).
 QList<QuoTaskPtr> arrangeForLs(QuoDocument &document, const LsOptions &options)
 {
     return quoCliArrangedTasks(document, options.values);

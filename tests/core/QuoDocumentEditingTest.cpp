@@ -203,3 +203,18 @@ TEST_F(QuoDocumentEditing, ReplaceAllTasksIncludesHiddenOnesAndUndoBringsThemBac
     m_doc->undoManager()->redo();
     EXPECT_EQ(texts(), QStringList{"new milk"});
 }
+
+TEST_F(QuoDocumentEditing, UndoLevelsFollowTheSettingAtOnce)
+{
+    setSetting(QStringLiteral("levelsOfUndo"), 2);
+    open({"a"});
+    for (const char *t : {"b", "c", "d"})
+        ASSERT_TRUE(m_doc->addNewTask(QString::fromLatin1(t)));
+    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 2);
+    setSetting(QStringLiteral("levelsOfUndo"), 1);
+    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 1);
+    setSetting(QStringLiteral("levelsOfUndo"), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("more %1").arg(i)));
+    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 6);
+}

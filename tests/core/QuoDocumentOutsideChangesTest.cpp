@@ -51,6 +51,20 @@ TEST_F(QuoDocumentOutsideChanges, AnotherProgramsAppendIsReadBackAsAnUndoableRel
     EXPECT_EQ(texts(), (QStringList{"first", "second"}));
 }
 
+TEST_F(QuoDocumentOutsideChanges, DirectReloadIsAStepEvenWhenNothingChanged)
+{
+    open({"a", "b"});
+    m_doc->reloadFile();
+    EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Reload File"));
+    EXPECT_EQ(texts(), (QStringList{"a", "b"}));
+    EXPECT_FALSE(m_doc->isDocumentEdited());
+    // A reload that cannot read the file keeps the tasks; its step stays.
+    ASSERT_TRUE(QFile::remove(path()));
+    m_doc->reloadFile();
+    EXPECT_EQ(texts(), (QStringList{"a", "b"}));
+    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 2);
+}
+
 TEST_F(QuoDocumentOutsideChanges, OwnSavesAreNotTakenForOutsideChanges)
 {
     open({"first"});
