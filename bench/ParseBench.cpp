@@ -1,7 +1,7 @@
 // Parsing task lines: the hand-written scanner against the ICU patterns, and
 // what a parsed task costs in memory.
 //
-//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ParseBench
+//   make bench   (or: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ParseBench)
 //   build-release/bench/ParseBench
 
 #include "TaskListGenerator.h"

@@ -130,7 +130,8 @@ QDate QuoDateUtility::today()
 
 QString QuoDateUtility::todayAsString()
 {
-    return *convertDateToString(today());
+    // Only a test clock can give an invalid day; that writes as nothing.
+    return convertDateToString(today()).value_or(QString());
 }
 
 QDate QuoDateUtility::addDays(qint64 days, const QDate &date)
