@@ -52,6 +52,9 @@ void QuoDocumentFixture::SetUp()
 
 void QuoDocumentFixture::TearDown()
 {
+    // The document's list and the list view's content must never drift apart.
+    if (m_doc)
+        EXPECT_TRUE(m_doc->taskList() == m_doc->arrayController()->content());
     m_doc.reset();
     m_clock.reset();
 }
