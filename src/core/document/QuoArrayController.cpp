@@ -12,6 +12,7 @@ QuoArrayController::~QuoArrayController() = default;
 void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
 {
     m_content = tasks;
+    m_contentTexts.clear();
     emit contentChanged();
     rearrangeObjects();
 }
@@ -67,6 +68,7 @@ void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
         selection.append(m_arranged.size());
         m_arranged.append(t);
     }
+    m_contentTexts.clear();
     emit contentChanged();
     emit arrangedObjectsChanged();
     // The selection changes even when the new indexes happen to equal the old ones.
@@ -92,6 +94,7 @@ void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
         return;
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+    m_contentTexts.clear();
     m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     emit contentChanged();
     emit arrangedObjectsChanged();
@@ -155,21 +158,7 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    QList<QuoTaskPtr> arranged;
-    arranged.reserve(m_content.size());
-    if (m_filter) {
-        for (const QuoTaskPtr &t : std::as_const(m_content)) {
-            if (t && m_filter->evaluate(*t))
-                arranged.append(t);
-        }
-    } else {
-        for (const QuoTaskPtr &t : std::as_const(m_content)) {
-            if (t)
-                arranged.append(t);
-        }
-    }
-    m_sorter.sort(arranged, m_sortType);
-    m_arranged = std::move(arranged);
+    m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts);
     emit arrangedObjectsChanged();
 
     QSet<const QuoTask *> wanted;

@@ -60,6 +60,11 @@ public:
 
     QuoTaskSorter &sorter() { return m_sorter; }
 
+    // The raw texts of the content as they were at the last rearrangement, parallel to
+    // content(); empty once the content changed through the controller since then. Tasks
+    // edited in place afterwards are not reflected.
+    const QList<QString> &contentTextsAtLastArrangement() const { return m_contentTexts; }
+
 signals:
     void arrangedObjectsChanged();
     void selectionChanged();
@@ -72,6 +77,7 @@ private:
     bool setSelectionInternal(QList<qsizetype> indexes);
 
     QList<QuoTaskPtr> m_content;
+    QList<QString> m_contentTexts;
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;

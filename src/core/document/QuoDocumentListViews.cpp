@@ -55,7 +55,15 @@ void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
     QuoFilterPredicates::setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicatePresetNumber(number);
     setActiveFilterPredicateNumber(number);
-    updateTaskListMetadata();
+    // The list view has just read every line while filtering: the recount of all tasks can
+    // check against those texts instead of reading every task again.
+    const QList<QString> &texts = m_arrayController->contentTextsAtLastArrangement();
+    const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
+    m_tasklistMetadata = m_tasklistMetadata ? m_tasklistMetadata : std::make_shared<QuoTasklistMetadata>();
+    m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
+    filteredTasklistMetadata();
+    m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
+    updateStatusBarText();
 }
 
 void QuoDocument::setActiveFilterPredicate(const std::shared_ptr<const QuoPredicate> &predicate)
@@ -143,7 +151,7 @@ void QuoDocument::updateTaskListMetadata()
     tasklistMetadata();
     filteredTasklistMetadata();
     m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList);
-    m_filteredTasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_arrayController->arrangedObjects());
+    m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
     updateStatusBarText();
 }
 

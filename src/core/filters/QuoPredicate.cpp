@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QTimeZone>
 
 #include <unicode/normalizer2.h>
@@ -11,7 +12,12 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct QuoPredicate::Private {
     Kind kind;
@@ -158,71 +164,139 @@ inline char16_t asciiLower(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c | 0x20) : c;
 }
 
-// `needle` is lower-case ASCII; `hay` is ASCII.
-bool asciiEqualCI(QStringView hay, QStringView needle)
+// The folded form of single UTF-16 code units, per option set, filled on first use: up to
+// three units (ß -> ss), or nothing for a dropped mark. A unit whose folding depends on its
+// neighbours (a mark that may compose with the text before it, a surrogate) is "complex": a
+// text holding one is folded as a whole.
+struct FoldEntry {
+    char16_t units[3];
+    qint8 length;   // -1 unknown, -2 complex, else 0..3
+};
+
+FoldEntry *foldTable(int options)
 {
-    if (hay.size() != needle.size())
-        return false;
-    for (qsizetype i = 0; i < hay.size(); ++i) {
-        if (asciiLower(hay[i].unicode()) != needle[i].unicode())
-            return false;
+    thread_local std::unique_ptr<FoldEntry[]> tables[4];
+    std::unique_ptr<FoldEntry[]> &t = tables[options & 3];
+    if (!t) {
+        t.reset(new FoldEntry[0x10000]);
+        std::fill_n(t.get(), 0x10000, FoldEntry{{0, 0, 0}, -1});
     }
+    return t.get();
+}
+
+const FoldEntry &foldUnit(char16_t c, int options, FoldEntry *table)
+{
+    FoldEntry &e = table[c];
+    if (e.length != -1)
+        return e;
+    e.length = -2;
+    if (!QChar::isSurrogate(c)) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+        if ((options & QuoPredicate::DiacriticInsensitive) && u_charType(c) == U_NON_SPACING_MARK) {
+            e.length = 0;
+        } else if (U_SUCCESS(status) && nfc->hasBoundaryBefore(c)) {
+            const char16_t unit[1] = {c};
+            const QString folded = QuoPredicate::foldText(QStringView(unit, 1), options);
+            bool plain = folded.size() <= 3;
+            for (const QChar f : folded)
+                plain = plain && !f.isSurrogate();
+            if (plain) {
+                for (qsizetype i = 0; i < folded.size(); ++i)
+                    e.units[i] = folded[i].unicode();
+                e.length = qint8(folded.size());
+            }
+        }
+    }
+    return e;
+}
+
+// Folds `text` unit by unit into `out`; false when a unit needs the whole text folded.
+// Runs of ASCII are folded eight units at a time.
+bool foldInto(QStringView text, int options, QVarLengthArray<char16_t, 512> &out)
+{
+    out.resize(text.size() * 3);
+    FoldEntry *table = nullptr;
+    char16_t *o = out.data();
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    const bool lower = options & QuoPredicate::CaseInsensitive;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i beforeA = _mm_set1_epi16('A' - 1);
+    const __m128i afterZ = _mm_set1_epi16('Z' + 1);
+    const __m128i bit = _mm_set1_epi16(0x20);
+#endif
+    while (p != end) {
+#if defined(__SSE2__)
+        if (end - p >= 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) == 0xFFFF) {
+                if (lower) {
+                    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, beforeA), _mm_cmplt_epi16(v, afterZ));
+                    v = _mm_or_si128(v, _mm_and_si128(upper, bit));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
+                o += 8;
+                p += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *o++ = lower ? asciiLower(c) : c;
+            continue;
+        }
+        if (!table)
+            table = foldTable(options);
+        const FoldEntry &e = foldUnit(c, options, table);
+        if (e.length < 0)
+            return false;
+        for (qint8 i = 0; i < e.length; ++i)
+            *o++ = e.units[i];
+    }
+    out.resize(o - out.data());
     return true;
 }
 
-qsizetype asciiIndexOfCI(QStringView hay, QStringView needle)
+// Position of `needle` in `hay`, or -1; an empty needle is found nowhere. Candidates are the
+// places where the first and the last unit of the needle both match, eight at a time.
+qsizetype findUnits(QStringView hay, QStringView needle)
 {
-    const qsizetype n = needle.size();
-    const qsizetype last = hay.size() - n;
-    if (n == 0 || last < 0)
+    const qsizetype m = needle.size(), n = hay.size();
+    if (m == 0 || m > n)
         return -1;
     const char16_t *h = hay.utf16();
     const char16_t *nd = needle.utf16();
-    const char16_t first = nd[0];
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (asciiLower(h[i]) != first)
-            continue;
-        qsizetype j = 1;
-        while (j < n && asciiLower(h[i + j]) == nd[j])
-            ++j;
-        if (j == n)
+    if (m == 1) {
+        const qsizetype i = hay.indexOf(QChar(nd[0]));
+        return i;
+    }
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(nd[0]));
+    const __m128i last = _mm_set1_epi16(short(nd[m - 1]));
+    for (; i + m - 1 + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        while (mask) {
+            const int bitPos = __builtin_ctz(mask);
+            const qsizetype pos = i + bitPos / 2;
+            if (std::memcmp(h + pos + 1, nd + 1, size_t(m - 2) * sizeof(char16_t)) == 0)
+                return pos;
+            mask &= ~(3u << bitPos);
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if (h[i] == nd[0] && h[i + m - 1] == nd[m - 1]
+            && std::memcmp(h + i + 1, nd + 1, size_t(m - 2) * sizeof(char16_t)) == 0)
             return i;
     }
     return -1;
-}
-
-// Folded texts of task lines that are not pure ASCII, keyed by task object and checked against
-// the line, so a changed task recomputes only its own entry.
-struct FoldEntry {
-    QString raw;
-    QString folded[4];
-    bool have[4] = {false, false, false, false};
-};
-
-QHash<const QuoTask *, FoldEntry> &foldCache()
-{
-    thread_local QHash<const QuoTask *, FoldEntry> cache;
-    return cache;
-}
-
-const QString &cachedFoldedRawText(const QuoTask &task, int options)
-{
-    QHash<const QuoTask *, FoldEntry> &cache = foldCache();
-    if (cache.size() > 4'000'000)
-        cache.clear();
-    FoldEntry &e = cache[&task];
-    const QString &raw = task.rawText();
-    if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
-        if (e.raw != raw) {
-            e = FoldEntry();
-        }
-        e.raw = raw;
-    }
-    if (!e.have[options]) {
-        e.folded[options] = QuoPredicate::foldText(raw, options);
-        e.have[options] = true;
-    }
-    return e.folded[options];
 }
 
 bool likeMatch(QStringView text, QStringView pattern)
@@ -948,36 +1022,16 @@ bool QuoPredicate::evaluateComparison(const QuoTask &task) const
     return false;
 }
 
-bool QuoPredicate::compareText(const QuoTask &task, QStringView value) const
+bool QuoPredicate::compareText(const QuoTask &, QStringView value) const
 {
     const QStringView needle = m_needle;
-    int foldOptions = m_options;
-    // ASCII text is compared without building a folded copy where it can be.
-    if (foldOptions && isAscii(value)) {
-        if (!(foldOptions & CaseInsensitive)) {
-            foldOptions = 0;   // only the diacritic option: ASCII text has no marks to strip
-        } else if (m_needleIsAscii) {
-            switch (m_op) {
-            case QuoPredicateOperator::Contains:
-                return asciiIndexOfCI(value, needle) >= 0;
-            case QuoPredicateOperator::EqualTo:
-                return asciiEqualCI(value, needle);
-            case QuoPredicateOperator::NotEqualTo:
-                return !asciiEqualCI(value, needle);
-            case QuoPredicateOperator::BeginsWith:
-                return !needle.isEmpty() && value.size() >= needle.size() && asciiEqualCI(value.first(needle.size()), needle);
-            case QuoPredicateOperator::EndsWith:
-                return !needle.isEmpty() && value.size() >= needle.size() && asciiEqualCI(value.last(needle.size()), needle);
-            default:
-                break;
-            }
-        }
-    }
+    const int foldOptions = m_options;
     QString storage;
+    thread_local QVarLengthArray<char16_t, 512> buffer;
     QStringView hay = value;
     if (foldOptions) {
-        if (m_key == QuoTaskKey::RawText && value.utf16() == reinterpret_cast<const char16_t *>(task.rawText().utf16()) && !isAscii(value)) {
-            hay = cachedFoldedRawText(task, foldOptions);
+        if (foldInto(value, foldOptions, buffer)) {
+            hay = QStringView(buffer.constData(), buffer.size());
         } else {
             storage = foldText(value, foldOptions);
             hay = storage;
@@ -985,9 +1039,9 @@ bool QuoPredicate::compareText(const QuoTask &task, QStringView value) const
     }
     switch (m_op) {
     case QuoPredicateOperator::Contains:
-        return !needle.isEmpty() && hay.indexOf(needle) >= 0;
+        return findUnits(hay, needle) >= 0;
     case QuoPredicateOperator::In:
-        return !hay.isEmpty() && needle.indexOf(hay) >= 0;
+        return findUnits(needle, hay) >= 0;
     case QuoPredicateOperator::BeginsWith:
         return !needle.isEmpty() && hay.startsWith(needle);
     case QuoPredicateOperator::EndsWith:
@@ -1061,5 +1115,6 @@ QString QuoPredicate::foldText(QStringView text, int options)
 
 void QuoPredicate::clearCaches()
 {
-    foldCache().clear();
+    for (int options = 1; options < 4; ++options)
+        std::fill_n(foldTable(options), 0x10000, FoldEntry{{0, 0, 0}, -1});
 }

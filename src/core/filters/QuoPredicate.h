@@ -133,7 +133,7 @@ public:
 
     // The text as compared under the options (case folding, marks stripped).
     static QString foldText(QStringView text, int options);
-    // Drops the cached folded task texts (they are keyed by task object and validated by text).
+    // Drops the cached folded forms of single characters (rebuilt on use).
     static void clearCaches();
 
     ~QuoPredicate();

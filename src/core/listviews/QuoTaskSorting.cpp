@@ -1,5 +1,7 @@
 #include "listviews/QuoTaskSorting.h"
 
+#include "filters/QuoPredicate.h"
+
 #include <QLocale>
 
 #include <unicode/coll.h>
@@ -15,76 +17,38 @@ namespace {
 const char *const kSortNames[] = {"File", "Priority", "Project", "Context", "Due Date",
                                   "Creation Date", "Completion Date", "Threshold Date", "Alphabetical"};
 
-enum class Key : quint8 {
-    None, TaskId, NotPrioritized, Priority, IsCompleted, DueState, DueDate, ThresholdDate,
-    CreationDate, CompletionDate, NoProjects, NoContexts, ProjectsText, ContextsText, RawText,
+// One task reduced to comparable numbers: `first`, then the text key (types 2, 3, 8), then
+// `second`, then `third`, then the position in the input (which makes the sort stable).
+struct SortItem {
+    quint64 first;
+    quint64 second;
+    quint64 third;
+    quint64 textPrefix;   // the first 8 bytes of the text key, big-endian, zero-padded
+    const char *text;
+    quint32 textLength;
+    quint32 index;
 };
 
-// Most significant first; the descending flags are stored inverted ("No…", "NotPrioritized").
-const std::vector<Key> &keysOf(quint64 type)
+// Days of a date in 22 bits, 0 for an absent date (which orders before every present one).
+quint64 day22(const std::optional<QDate> &d)
 {
-    static const std::vector<Key> lists[9] = {
-        {Key::TaskId},
-        {Key::NotPrioritized, Key::Priority, Key::IsCompleted, Key::DueState, Key::DueDate, Key::ThresholdDate, Key::TaskId},
-        {Key::NoProjects, Key::ProjectsText, Key::Priority, Key::IsCompleted, Key::DueDate, Key::ThresholdDate, Key::TaskId},
-        {Key::NoContexts, Key::ContextsText, Key::NotPrioritized, Key::Priority, Key::IsCompleted, Key::DueDate,
-         Key::ThresholdDate, Key::TaskId},
-        {Key::DueDate, Key::NotPrioritized, Key::Priority, Key::ThresholdDate, Key::TaskId},
-        {Key::CreationDate, Key::TaskId},
-        {Key::CompletionDate, Key::TaskId},
-        {Key::ThresholdDate, Key::NotPrioritized, Key::Priority, Key::IsCompleted, Key::DueState, Key::DueDate, Key::TaskId},
-        {Key::RawText},
-    };
-    return lists[type > 8 ? 0 : type];
+    if (!d || !d->isValid())
+        return 0;
+    const qint64 v = d->toJulianDay() - 1721000;   // 0000-01-01 and later are positive
+    return quint64(std::clamp<qint64>(v, 1, (qint64(1) << 22) - 1));
 }
 
-// An absent date orders before every present one.
-quint64 dateKey(const std::optional<QDate> &d)
+int compareText(const SortItem &a, const SortItem &b)
 {
-    return d && d->isValid() ? quint64(d->toJulianDay() + (qint64(1) << 40)) : 0;
-}
-
-quint64 numericKey(const QuoTask &t, Key k)
-{
-    switch (k) {
-    case Key::TaskId: return t.taskId();
-    case Key::NotPrioritized: return t.isPrioritized() ? 0 : 1;
-    case Key::Priority: return t.priority();
-    case Key::IsCompleted: return t.isCompleted() ? 1 : 0;
-    case Key::DueState: return quint64(t.dueState());
-    case Key::DueDate: return dateKey(t.dueDate());
-    case Key::ThresholdDate: return dateKey(t.thresholdDate());
-    case Key::CreationDate: return dateKey(t.creationDate());
-    case Key::CompletionDate: return dateKey(t.completionDate());
-    case Key::NoProjects: return t.hasProjects() ? 0 : 1;
-    case Key::NoContexts: return t.hasContexts() ? 0 : 1;
-    default: return 0;
-    }
-}
-
-int textIndex(Key k)
-{
-    switch (k) {
-    case Key::ProjectsText: return 0;
-    case Key::ContextsText: return 1;
-    case Key::RawText: return 2;
-    default: return -1;
-    }
-}
-
-struct Entry {
-    quint64 keys[8];
-    const QByteArray *text;
-    QuoTaskPtr task;
-};
-
-int compareBytes(const QByteArray *a, const QByteArray *b)
-{
-    const qsizetype n = std::min(a->size(), b->size());
-    const int c = n ? std::memcmp(a->constData(), b->constData(), size_t(n)) : 0;
+    if (a.textPrefix != b.textPrefix)
+        return a.textPrefix < b.textPrefix ? -1 : 1;
+    if (a.text == b.text && a.textLength == b.textLength)
+        return 0;
+    const quint32 n = std::min(a.textLength, b.textLength);
+    const int c = n ? std::memcmp(a.text, b.text, n) : 0;
     if (c != 0)
         return c;
-    return a->size() < b->size() ? -1 : (a->size() > b->size() ? 1 : 0);
+    return a.textLength < b.textLength ? -1 : (a.textLength > b.textLength ? 1 : 0);
 }
 
 } // namespace
@@ -113,11 +77,6 @@ std::optional<quint64> QuoTaskSorting::sortTypeFromText(const QString &text)
     return std::nullopt;
 }
 
-struct QuoTaskSorter::CacheEntry {
-    QString raw;
-    QByteArray keys[3];
-    bool have[3] = {false, false, false};
-};
 
 struct QuoTaskSorter::CollatorHolder {
     std::unique_ptr<icu::Collator> collator;
@@ -143,114 +102,211 @@ QuoTaskSorter::QuoTaskSorter() : m_collator(std::make_unique<CollatorHolder>())
 
 QuoTaskSorter::~QuoTaskSorter() = default;
 
+QByteArray QuoTaskSorter::makeCollationKey(const QString &text)
+{
+    ++m_keysComputed;
+    QByteArray key;
+    if (text.isEmpty())
+        return key;
+    if (m_collator->collator) {
+        const icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+        int32_t len = m_collator->collator->getSortKey(u, nullptr, 0);
+        key.resize(len);
+        len = m_collator->collator->getSortKey(u, reinterpret_cast<uint8_t *>(key.data()), len);
+        key.resize(len > 0 ? len - 1 : 0);   // drop the terminating zero byte
+    } else {
+        key = text.toCaseFolded().toUtf8();
+    }
+    return key;
+}
+
 const QByteArray &QuoTaskSorter::collationKey(const QuoTask &task, int which)
 {
-    std::shared_ptr<CacheEntry> &slot = m_cache[&task];
+    CacheEntry &e = m_cache[&task];
     const QString &raw = task.rawText();
-    if (!slot || (slot->raw.constData() != raw.constData() && slot->raw != raw)) {
-        slot = std::make_shared<CacheEntry>();
-        slot->raw = raw;
+    if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
+        if (e.raw != raw || e.raw.isNull() != raw.isNull())
+            e = CacheEntry();
+        e.raw = raw;
     }
-    CacheEntry &e = *slot;
     if (!e.have[which]) {
-        const QString text = which == 0 ? task.projects() : which == 1 ? task.contexts() : raw;
-        QByteArray key;
-        if (m_collator->collator && !text.isEmpty()) {
-            const icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-            int32_t len = m_collator->collator->getSortKey(u, nullptr, 0);
-            key.resize(len);
-            len = m_collator->collator->getSortKey(u, reinterpret_cast<uint8_t *>(key.data()), len);
-            key.resize(len > 0 ? len - 1 : 0);   // drop the terminating zero byte
-        } else if (!text.isEmpty()) {
-            key = text.toCaseFolded().toUtf8();
+        if (which == 2) {
+            e.keys[2] = makeCollationKey(raw);
+        } else {
+            // Many tasks share their project (context) text: one key per distinct text.
+            const QString text = which == 0 ? task.projects() : task.contexts();
+            auto it = m_textKeys.find(text);
+            if (it == m_textKeys.end()) {
+                if (m_textKeys.size() > 100000)
+                    m_textKeys.clear();
+                it = m_textKeys.insert(text, makeCollationKey(text));
+            }
+            e.keys[which] = *it;
         }
-        e.keys[which] = std::move(key);
         e.have[which] = true;
-        ++m_keysComputed;
     }
     return e.keys[which];
 }
 
+namespace {
+
+// Packs the keys of `type` for one task (see SortItem); `textKey` gives the collation key
+// of the text key (0 projects, 1 contexts, 2 rawText).
+template <typename TextKey>
+SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, TextKey &&textKey)
+{
+    SortItem it{0, 0, 0, 0, nullptr, 0, index};
+    const quint64 notPrio = t.isPrioritized() ? 0 : 1;
+    const quint64 prio = quint64(t.priority()) & 0x7F;
+    const quint64 done = t.isCompleted() ? 1 : 0;
+    const quint64 dueState = quint64(t.dueState()) & 3;
+    auto setText = [&](int which) {
+        const QByteArray &k = textKey(which);
+        it.text = k.constData();
+        it.textLength = quint32(k.size());
+        for (qsizetype i = 0; i < 8; ++i)
+            it.textPrefix = it.textPrefix << 8 | (i < k.size() ? quint8(k[i]) : 0);
+    };
+    switch (type > 8 ? 0 : type) {
+    case 0:
+        it.third = t.taskId();
+        break;
+    case 1:
+        it.first = notPrio << 54 | prio << 47 | done << 46 | dueState << 44 | day22(t.dueDate()) << 22
+            | day22(t.thresholdDate());
+        it.third = t.taskId();
+        break;
+    case 2:
+        it.first = t.hasProjects() ? 0 : 1;
+        setText(0);
+        it.second = prio << 45 | done << 44 | day22(t.dueDate()) << 22 | day22(t.thresholdDate());
+        it.third = t.taskId();
+        break;
+    case 3:
+        it.first = t.hasContexts() ? 0 : 1;
+        setText(1);
+        it.second = notPrio << 52 | prio << 45 | done << 44 | day22(t.dueDate()) << 22 | day22(t.thresholdDate());
+        it.third = t.taskId();
+        break;
+    case 4:
+        it.first = day22(t.dueDate()) << 30 | notPrio << 29 | prio << 22 | day22(t.thresholdDate());
+        it.third = t.taskId();
+        break;
+    case 5:
+        it.first = day22(t.creationDate());
+        it.third = t.taskId();
+        break;
+    case 6:
+        it.first = day22(t.completionDate());
+        it.third = t.taskId();
+        break;
+    case 7:
+        it.first = day22(t.thresholdDate()) << 33 | notPrio << 32 | prio << 25 | done << 24 | dueState << 22
+            | day22(t.dueDate());
+        it.third = t.taskId();
+        break;
+    case 8:
+        setText(2);
+        break;
+    }
+    return it;
+}
+
+int compareItems(const SortItem &a, const SortItem &b)
+{
+    if (a.first != b.first)
+        return a.first < b.first ? -1 : 1;
+    if (a.text || b.text) {
+        const int c = compareText(a, b);
+        if (c != 0)
+            return c;
+    }
+    if (a.second != b.second)
+        return a.second < b.second ? -1 : 1;
+    if (a.third != b.third)
+        return a.third < b.third ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
 int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
 {
-    for (const Key k : keysOf(sortType)) {
-        const int ti = textIndex(k);
-        if (ti >= 0) {
-            const QByteArray &ka = collationKey(a, ti);
-            const QByteArray &kb = collationKey(b, ti);
-            const int c = compareBytes(&ka, &kb);
-            if (c != 0)
-                return c;
-            continue;
-        }
-        const quint64 va = numericKey(a, k), vb = numericKey(b, k);
-        if (va != vb)
-            return va < vb ? -1 : 1;
+    auto keyOf = [this](const QuoTask &t) { return [this, &t](int which) -> const QByteArray & { return collationKey(t, which); }; };
+    const SortItem ia = makeItem(a, sortType, 0, keyOf(a));
+    const SortItem ib = makeItem(b, sortType, 0, keyOf(b));
+    return compareItems(ia, ib);
+}
+
+QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
+                                               quint64 sortType, QList<QString> *texts)
+{
+    std::vector<SortItem> items;
+    items.reserve(size_t(content.size()));
+    if (texts) {
+        texts->clear();
+        texts->reserve(content.size());
     }
-    return 0;
+    // Each task is read once, while its fields are in the cache: text, filter, sort keys.
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QuoTask *t = content[i].get();
+        if (texts)
+            texts->append(t ? t->rawText() : QString());
+        if (!t || (filter && !filter->evaluate(*t)))
+            continue;
+        items.push_back(makeItem(*t, sortType, quint32(i),
+                                 [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
+    }
+    std::sort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) {
+        const int c = compareItems(a, b);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    QList<QuoTaskPtr> sorted;
+    sorted.reserve(qsizetype(items.size()));
+    for (const SortItem &it : items)
+        sorted.append(content[it.index]);
+    trimCache(sorted.size() > content.size() / 2 ? content : sorted);
+    return sorted;
+}
+
+void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
+{
+    // Drop entries of tasks that are gone, once the cache holds far more than the live list.
+    if (m_cache.size() <= 2 * live.size() + 1024)
+        return;
+    QHash<const QuoTask *, CacheEntry> kept;
+    kept.reserve(live.size());
+    for (const QuoTaskPtr &t : live) {
+        if (!t)
+            continue;
+        const auto it = m_cache.constFind(t.get());
+        if (it != m_cache.cend())
+            kept.insert(t.get(), *it);
+    }
+    m_cache.swap(kept);
 }
 
 void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
 {
-    const std::vector<Key> &keys = keysOf(sortType);
-    const size_t nkeys = keys.size();
-    std::vector<Entry> entries;
-    entries.reserve(size_t(tasks.size()));
-    QList<QuoTaskPtr> nulls;
-    for (QuoTaskPtr &t : tasks) {
-        if (!t) {
-            nulls.append(t);
+    std::vector<SortItem> items;
+    items.reserve(size_t(tasks.size()));
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const QuoTask *t = tasks[i].get();
+        if (!t)
             continue;
-        }
-        Entry e;
-        e.text = nullptr;
-        for (size_t i = 0; i < nkeys; ++i) {
-            const int ti = textIndex(keys[i]);
-            if (ti >= 0) {
-                e.text = &collationKey(*t, ti);
-                e.keys[i] = 0;
-            } else {
-                e.keys[i] = numericKey(*t, keys[i]);
-            }
-        }
-        e.task = std::move(t);
-        entries.push_back(std::move(e));
+        items.push_back(makeItem(*t, sortType, quint32(i),
+                                 [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
     }
-    int textPos = -1;
-    for (size_t i = 0; i < nkeys; ++i) {
-        if (textIndex(keys[i]) >= 0)
-            textPos = int(i);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [nkeys, textPos](const Entry &a, const Entry &b) {
-        for (size_t i = 0; i < nkeys; ++i) {
-            if (int(i) == textPos) {
-                const int c = compareBytes(a.text, b.text);
-                if (c != 0)
-                    return c < 0;
-                continue;
-            }
-            if (a.keys[i] != b.keys[i])
-                return a.keys[i] < b.keys[i];
-        }
-        return false;
+    std::sort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) {
+        const int c = compareItems(a, b);
+        return c != 0 ? c < 0 : a.index < b.index;
     });
-    tasks.clear();
-    tasks.reserve(qsizetype(entries.size()) + nulls.size());
-    for (Entry &e : entries)
-        tasks.append(std::move(e.task));
-    tasks.append(nulls);
-
-    // Drop entries of tasks that are gone, once the cache holds far more than this list.
-    if (m_cache.size() > 2 * tasks.size() + 1024) {
-        QHash<const QuoTask *, std::shared_ptr<CacheEntry>> kept;
-        kept.reserve(tasks.size());
-        for (const QuoTaskPtr &t : std::as_const(tasks)) {
-            if (!t)
-                continue;
-            const auto it = m_cache.constFind(t.get());
-            if (it != m_cache.cend())
-                kept.insert(t.get(), *it);
-        }
-        m_cache.swap(kept);
-    }
+    QList<QuoTaskPtr> sorted;
+    sorted.reserve(tasks.size());
+    for (const SortItem &it : items)
+        sorted.append(std::move(tasks[it.index]));
+    while (sorted.size() < tasks.size())   // null entries go last
+        sorted.append(nullptr);
+    tasks.swap(sorted);
+    trimCache(tasks);
 }

@@ -34,18 +34,36 @@ public:
 
     // Sorts the tasks by the type's keys; a type above 8 sorts like 0. Null entries go last.
     void sort(QList<QuoTaskPtr> &tasks, quint64 sortType);
+    // The tasks of `content` for which `filter` holds (all when null), sorted: the same as
+    // filtering and then sort(), in one pass over the tasks. When `texts` is given it receives
+    // the raw text of every content entry (empty for a null entry), in content order.
+    QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
+                                    quint64 sortType, QList<QString> *texts = nullptr);
     // <0, 0 or >0 as a orders before, with or after b under the sort type.
     int compare(const QuoTask &a, const QuoTask &b, quint64 sortType);
 
-    // Number of collation keys computed so far (the cache keeps the others).
+    // Number of collation keys computed so far (the cache keeps the others; tasks with the
+    // same project or context text share one key).
     qint64 collationKeysComputed() const { return m_keysComputed; }
-    void clearCache() { m_cache.clear(); }
+    void clearCache()
+    {
+        m_cache.clear();
+        m_textKeys.clear();
+    }
 
 private:
-    struct CacheEntry;
+    // Collation keys of one task (projects, contexts, rawText), valid while its line is `raw`.
+    struct CacheEntry {
+        QString raw;
+        QByteArray keys[3];
+        bool have[3] = {false, false, false};
+    };
     const QByteArray &collationKey(const QuoTask &task, int which);
+    QByteArray makeCollationKey(const QString &text);
+    void trimCache(const QList<QuoTaskPtr> &live);
 
-    QHash<const QuoTask *, std::shared_ptr<CacheEntry>> m_cache;
+    QHash<const QuoTask *, CacheEntry> m_cache;
+    QHash<QString, QByteArray> m_textKeys;
     qint64 m_keysComputed = 0;
     struct CollatorHolder;
     std::unique_ptr<CollatorHolder> m_collator;

@@ -2,6 +2,46 @@
 
 #include <algorithm>
 
+void QuoTasklistMetadata::WordCounter::add(QStringView word)
+{
+    size_t h = 1469598103934665603ull;
+    for (const QChar c : word)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    if (m_used * 2 >= m_slots.size()) {
+        QList<Slot> old = std::move(m_slots);
+        m_slots = QList<Slot>(std::max<qsizetype>(64, old.size() * 2));
+        m_used = 0;
+        for (const Slot &s : old) {
+            if (!s.count)
+                continue;
+            size_t i = s.hash & size_t(m_slots.size() - 1);
+            while (m_slots[i].count)
+                i = (i + 1) & size_t(m_slots.size() - 1);
+            m_slots[i] = s;
+            ++m_used;
+        }
+    }
+    const size_t mask = size_t(m_slots.size() - 1);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        Slot &s = m_slots[i];
+        if (!s.count) {
+            s = Slot{word, 1, h};
+            ++m_used;
+            return;
+        }
+        if (s.hash == h && s.word == word) {
+            ++s.count;
+            return;
+        }
+    }
+}
+
+void QuoTasklistMetadata::WordCounter::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+}
+
 QuoTasklistMetadata::QuoTasklistMetadata()
 {
     initialize();
@@ -44,22 +84,31 @@ void QuoTasklistMetadata::addTask(const QuoTask &task)
     }
     if (task.isHidden())
         ++m_hiddenCount;
-    if (task.hasProjects()) {
-        const QStringList projects = task.projectsArray();
-        incrementCountsInDictionary(m_projectTaskCounts, projects);
-    }
-    if (task.hasContexts()) {
-        const QStringList contexts = task.contextsArray();
-        incrementCountsInDictionary(m_contextTaskCounts, contexts);
-    }
+    // Words are counted as views into the task lines (alive for the whole update) and become
+    // texts once, in finish().
+    for (qsizetype i = 0, n = task.projectCount(); i < n; ++i)
+        m_projectViews.add(task.projectAt(i));
+    for (qsizetype i = 0, n = task.contextCount(); i < n; ++i)
+        m_contextViews.add(task.contextAt(i));
     if (task.isPrioritized()) {
-        if (const std::optional<QString> p = task.priorityText())
-            ++m_priorityTaskCounts[*p];
+        const char16_t p = task.priority();
+        if (p >= u'A' && p <= u'Z')
+            ++m_priorityCounts[p - u'A'];
     }
 }
 
 void QuoTasklistMetadata::finish()
 {
+    m_projectViews.forEach([this](QStringView w, qint64 n) { m_projectTaskCounts.insert(w.toString(), n); });
+    m_contextViews.forEach([this](QStringView w, qint64 n) { m_contextTaskCounts.insert(w.toString(), n); });
+    for (int i = 0; i < 26; ++i) {
+        if (m_priorityCounts[i])
+            m_priorityTaskCounts.insert(QString(QChar(u'A' + i)), m_priorityCounts[i]);
+    }
+    m_projectViews.clear();
+    m_contextViews.clear();
+    std::fill(std::begin(m_priorityCounts), std::end(m_priorityCounts), 0);
+
     // Every word counted is in its map, so the sets are the maps' keys.
     for (auto it = m_projectTaskCounts.cbegin(); it != m_projectTaskCounts.cend(); ++it)
         m_projectsSet.insert(it.key());
@@ -84,14 +133,21 @@ void QuoTasklistMetadata::finish()
     m_prioritiesCount = m_prioritiesSet.size();
 }
 
-void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks)
+void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
+                                                               const QList<QString> *knownTexts)
 {
+    if (knownTexts && knownTexts->size() != tasks.size())
+        knownTexts = nullptr;
     if (m_seenValid && m_seenTasks.size() == tasks.size()) {
         bool same = true;
         for (qsizetype i = 0; i < tasks.size() && same; ++i) {
             const QuoTask *t = tasks[i].get();
-            same = t == m_seenTasks[i] && (!t || (t->rawText().constData() == m_seenTexts[i].constData()
-                                                  && t->rawText().size() == m_seenTexts[i].size()));
+            if (t != m_seenTasks[i]) {
+                same = false;
+            } else if (t) {
+                const QString &now = knownTexts ? (*knownTexts)[i] : t->rawText();
+                same = now.constData() == m_seenTexts[i].constData() && now.size() == m_seenTexts[i].size();
+            }
         }
         if (same)
             return;

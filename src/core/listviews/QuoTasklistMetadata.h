@@ -20,7 +20,10 @@ public:
     // The same result as updateMetadataFromTaskArray(), but skips the walk when the array
     // holds the same task objects with the same lines as at the previous update (every field
     // counted is derived from the line).
-    void updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks);
+    // `knownTexts`, when given and as long as `tasks`, are the tasks' current lines (taken
+    // by the caller just before), so the tasks themselves need not be read for the check.
+    void updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
+                                              const QList<QString> *knownTexts = nullptr);
     // Every count 0, the sets, maps and lists empty.
     void initialize();
     // Adds 1 to the count of each text of the array (a text twice counts twice).
@@ -57,6 +60,33 @@ private:
 
     // What the last update saw: task objects and their lines (copies share the text buffers,
     // so an unchanged line keeps its buffer address).
+    // Counts of words seen as views into task lines, during an update only: an open-addressing
+    // table with a cheap hash, since an update looks up every word of every task.
+    class WordCounter {
+    public:
+        void add(QStringView word);
+        template <typename F>
+        void forEach(F &&f) const
+        {
+            for (const Slot &s : m_slots) {
+                if (s.count)
+                    f(s.word, s.count);
+            }
+        }
+        void clear();
+
+    private:
+        struct Slot {
+            QStringView word;
+            qint64 count = 0;
+            size_t hash = 0;
+        };
+        QList<Slot> m_slots;
+        qsizetype m_used = 0;
+    };
+    WordCounter m_projectViews;
+    WordCounter m_contextViews;
+    qint64 m_priorityCounts[26] = {};
     QList<const QuoTask *> m_seenTasks;
     QList<QString> m_seenTexts;
     bool m_seenValid = false;

@@ -1,0 +1,145 @@
+// List views on 100,000 tasks: sorting by each sort type (first sort with every collation key
+// to compute, then re-sorts after one task changed), and one keystroke in the search field
+// (filter + search, both metadata objects, status bar text).
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ListViewBench
+//   build-release/bench/ListViewBench
+
+#include "TaskListGenerator.h"
+#include "app/QuoUserDefaults.h"
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "listviews/QuoTaskFiltering.h"
+#include "listviews/QuoTasklistMetadata.h"
+#include "listviews/QuoTaskSorting.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTasks = 100000;
+
+QList<QuoTaskPtr> makeTasks()
+{
+    const QStringList lines = QuoTaskListGenerator::lines(kTasks);
+    QList<QuoTaskPtr> tasks;
+    tasks.reserve(lines.size());
+    quint64 id = 0;
+    for (const QString &line : lines)
+        tasks.append(std::make_shared<QuoTask>(line, id++));
+    return tasks;
+}
+
+const QList<QuoTaskPtr> &corpus()
+{
+    static const QList<QuoTaskPtr> tasks = makeTasks();
+    return tasks;
+}
+
+// A fresh sorter every time: every collation key of the type is computed.
+void BM_SortCold(benchmark::State &state)
+{
+    const quint64 type = quint64(state.range(0));
+    for (auto _ : state) {
+        QList<QuoTaskPtr> tasks = corpus();
+        QuoTaskSorter sorter;
+        sorter.sort(tasks, type);
+        benchmark::DoNotOptimize(tasks.data());
+    }
+    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
+}
+BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// The window's case: the list is re-sorted after one task's text changed; only that task's
+// collation key is computed again.
+void BM_ResortAfterOneChange(benchmark::State &state)
+{
+    const quint64 type = quint64(state.range(0));
+    QList<QuoTaskPtr> tasks = makeTasks();
+    QuoTaskSorter sorter;
+    sorter.sort(tasks, type);
+    const qint64 keysBefore = sorter.collationKeysComputed();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QuoTask &changed = *tasks[(n * 7919) % tasks.size()];
+        changed.setRawText(changed.rawText() + QStringLiteral(" +changed%1").arg(n++));
+        state.ResumeTiming();
+        sorter.sort(tasks, type);
+        benchmark::DoNotOptimize(tasks.data());
+    }
+    state.counters["keys/iteration"] =
+        double(sorter.collationKeysComputed() - keysBefore) / double(std::max<qint64>(1, state.iterations()));
+    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
+}
+BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search field with hide options on and preset 0: the active filter is
+// rebuilt, the list re-filtered and re-sorted (priority), both metadata objects recounted and
+// the status bar text rebuilt.
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
+    QuoDocument document;
+    document.setAutosaveDelay(-1);
+    document.setTaskList(makeTasks());
+    document.sortTaskList(1);
+    document.changeActiveFilterPredicateToPreset(0);
+    const QStringList texts = {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"), QStringLiteral("café"),
+                               QStringLiteral("caf"), QStringLiteral("ca")};
+    int i = 0;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        document.setSearchText(texts[i++ % texts.size()]);
+        document.reapplyActiveFilterPredicate();
+        shown += document.arrayController()->arrangedObjects().size();
+        benchmark::DoNotOptimize(document.statusBarText().size());
+    }
+    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, state.iterations()));
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The parts of a keystroke on their own: evaluating the search and hide conditions on every
+// task, and counting the metadata of all tasks.
+void BM_FilterOnly(benchmark::State &state)
+{
+    const QList<QuoTaskPtr> &tasks = corpus();
+    const QuoPredicatePtr p = QuoPredicate::allOf(
+        {QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate,
+         QuoTaskFiltering::searchPredicate(QStringLiteral("café"))});
+    for (auto _ : state) {
+        qsizetype n = 0;
+        for (const QuoTaskPtr &t : tasks)
+            n += p->evaluate(*t);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond);
+
+void BM_MetadataOnly(benchmark::State &state)
+{
+    const QList<QuoTaskPtr> &tasks = corpus();
+    for (auto _ : state) {
+        QuoTasklistMetadata m;
+        m.updateMetadataFromTaskArray(tasks);
+        benchmark::DoNotOptimize(m.allTaskCount());
+    }
+}
+BENCHMARK(BM_MetadataOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
