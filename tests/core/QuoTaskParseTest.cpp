@@ -211,6 +211,17 @@ TEST_F(QuoTaskParse, EqualityCopyAndHash)
     EXPECT_TRUE(assigned == b);
     QSet<QuoTask> set{a, b, copy};
     EXPECT_EQ(set.size(), 2);
+
+    // A move keeps the fields and leaves a blank task.
+    QuoTask source(QStringLiteral("x 2020-01-01 Done +p"), 5);
+    const QuoTask moved(std::move(source));
+    EXPECT_TRUE(moved.isCompleted());
+    EXPECT_EQ(moved.projectsArray(), QStringList{QStringLiteral("+p")});
+    EXPECT_EQ(moved.taskId(), 5u);
+    EXPECT_TRUE(source.isBlank());
+    EXPECT_FALSE(source.isCompleted());
+    source.setRawText(QStringLiteral("again"));
+    EXPECT_EQ(source.rawText(), QStringLiteral("again"));
 }
 
 TEST_F(QuoTaskParse, PrependedCreationDate)

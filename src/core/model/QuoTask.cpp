@@ -156,6 +156,40 @@ QuoTask &QuoTask::operator=(const QuoTask &other)
     return *this;
 }
 
+QuoTask::QuoTask(QuoTask &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_rawText = std::move(other.m_rawText);
+    m_taskId = other.m_taskId;
+    m_completionDate = other.m_completionDate;
+    m_creationDate = other.m_creationDate;
+    m_dueDate = other.m_dueDate;
+    m_thresholdDate = other.m_thresholdDate;
+    m_completionDateText = other.m_completionDateText;
+    m_creationDateText = other.m_creationDateText;
+    m_dueDateText = other.m_dueDateText;
+    m_thresholdDateText = other.m_thresholdDateText;
+    m_recurrence = other.m_recurrence;
+    m_words = std::move(other.m_words);
+    m_projectCount = other.m_projectCount;
+    m_dueState = other.m_dueState;
+    m_thresholdState = other.m_thresholdState;
+    m_hasParsed = other.m_hasParsed;
+    m_isBlank = other.m_isBlank;
+    m_isCompleted = other.m_isCompleted;
+    m_isPrioritized = other.m_isPrioritized;
+    m_isHidden = other.m_isHidden;
+    // Parsing the empty text allocates nothing.
+    other.parse(QString(), Engine::Scanner);
+    return *this;
+}
+
 QuoTask QuoTask::parsedWithPatterns(const QString &rawText, quint64 taskId)
 {
     QuoTask task;

@@ -8,7 +8,7 @@
 // materialised on access, so a task costs little beyond its line's characters.
 //
 // Copying re-parses the line (the two states are computed against the current
-// day); moving keeps everything as it is.
+// day); moving keeps everything as it is and leaves a blank task behind.
 
 #include "model/QuoDateUtility.h"
 #include "model/QuoDisplayText.h"
@@ -31,8 +31,10 @@ public:
     QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate);
     QuoTask(const QuoTask &other);
     QuoTask &operator=(const QuoTask &other);
-    QuoTask(QuoTask &&other) noexcept = default;
-    QuoTask &operator=(QuoTask &&other) noexcept = default;
+    // Moving takes the fields as they are (no re-parse) and leaves `other`
+    // a blank task.
+    QuoTask(QuoTask &&other) noexcept;
+    QuoTask &operator=(QuoTask &&other) noexcept;
     ~QuoTask() = default;
 
     // The same task parsed by the ICU patterns instead of the fast scanner
