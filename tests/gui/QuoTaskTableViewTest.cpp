@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -286,6 +287,25 @@ TEST_F(QuoTaskTableViewTest, FocusLeavingEndsTheEditAndAReloadAbandonsIt)
     EXPECT_FALSE(editing.at(1).at(0).toBool());
     EXPECT_TRUE(texts().contains("alpha"));
     EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+}
+
+TEST_F(QuoTaskTableViewTest, ColumnFollowsTheViewportWithoutNeedlessScrolling)
+{
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QString("task %1").arg(i);
+    document.addNewTasksFromPasteBoard(many.join('\n'));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(table->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(table->columnWidth(0), table->viewport()->width());
+
+    window.resize(900, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->columnWidth(0), table->viewport()->width());
+    window.resize(300, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->columnWidth(0), std::max(table->viewport()->width(), table->tableViewContentWidth()));
 }
 
 TEST_F(QuoTaskTableViewTest, EditOnlyWithExactlyOneSelectedRow)

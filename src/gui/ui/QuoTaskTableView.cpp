@@ -232,6 +232,8 @@ int QuoTaskTableView::tableViewContentWidth()
     if (QuoArrayController *controller = m_model->arrayController()) {
         const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
         const size_t count = size_t(tasks.size());
+        if (m_widthCache.isEmpty())
+            m_widthCache.reserve(tasks.size());
         if (m_rowWidths.size() > count)
             m_rowWidths.resize(count);
         for (size_t row = 0; row < count; ++row) {
