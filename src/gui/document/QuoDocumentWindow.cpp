@@ -290,6 +290,8 @@ void QuoDocumentWindow::buildMenus()
                   else if (!isEditingTask())
                       doc->undoManager()->redo();
               });
+    action(QStringLiteral("actionRedo"))->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     edit->addSeparator();
     addAction(edit, QStringLiteral("actionCut"), tr("Cu&t"), QKeySequence::Cut, {}, 0, &QuoDocumentWindow::cut);
     addAction(edit, QStringLiteral("actionCopy"), tr("&Copy"), QKeySequence::Copy, {}, 0, &QuoDocumentWindow::copy);
