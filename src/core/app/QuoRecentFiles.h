@@ -4,9 +4,8 @@
 #include <QStringList>
 
 // The list of recently opened files, most recent first, kept in the settings
-// store under the key "recentDocumentPaths" as a JSON array of texts (outside
-// the defaults table, so a
-// reset of the settings keeps it).
+// store under the key "recentDocumentPaths" as a JSON array of texts. The key
+// is outside the defaults table, so a reset of the settings keeps it.
 class QuoRecentFiles {
 public:
     static constexpr qsizetype maximumCount = 10;
