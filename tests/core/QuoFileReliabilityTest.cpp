@@ -55,6 +55,8 @@ QByteArray contentB() { return linesOf('b', 27000); }
 
 int runChild(const QByteArray &mode)
 {
+    if (qEnvironmentVariableIsSet("QUO_CHILD_NAMED_TEMP"))
+        QuoFileIO::setUnnamedTemporaryFilesEnabled(false);
     const QString path = QString::fromLocal8Bit(qgetenv("QUO_CHILD_PATH"));
     if (mode == "save-loop") {
         const QByteArray a = contentA();
@@ -209,11 +211,17 @@ TEST(FullDiskInside, SaveAndAppend)
             EXPECT_FALSE(e.contains(QStringLiteral("quo-save"))) << e.toStdString();
     };
 
-    QuoFileResult r = QuoFileIO::writeFileAtomically(todo, larger);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.message.contains(QStringLiteral("not enough space"))) << r.message.toStdString();
-    EXPECT_EQ(readAll(todo), old);
-    noTemporaryFiles();
+    QuoFileResult r;
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+        QuoFileIO::setUnnamedTemporaryFilesEnabled(!named);
+        r = QuoFileIO::writeFileAtomically(todo, larger);
+        QuoFileIO::setUnnamedTemporaryFilesEnabled(true);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("not enough space"))) << r.message.toStdString();
+        EXPECT_EQ(readAll(todo), old);
+        noTemporaryFiles();
+    }
 
     // In place (a file with two names): refused before any byte changes.
     const QString second = folder + QStringLiteral("/todo-link.txt");
@@ -321,8 +329,14 @@ TEST(FullDisk, SavesAndAppendsThatDoNotFitFailAndKeepTheFile)
 
 // ---- Killed during a save -------------------------------------------------------------------
 
-TEST(KilledDuringSave, FileIsAlwaysTheOldOrTheNewContentsAndTheNextSaveLeavesNoTemporaryFile)
+// Run with unnamed temporary files (the default) and with named ones (file systems without
+// O_TMPFILE), where a kill leaves a named file behind that the next save must remove.
+class KilledDuringSave : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KilledDuringSave, FileIsAlwaysTheOldOrTheNewContentsAndTheNextSaveLeavesNoTemporaryFile)
 {
+    const bool named = GetParam();
+    QuoFileIO::setUnnamedTemporaryFilesEnabled(!named);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("todo.txt"));
     const QByteArray a = contentA();
@@ -335,6 +349,8 @@ TEST(KilledDuringSave, FileIsAlwaysTheOldOrTheNewContentsAndTheNextSaveLeavesNoT
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUO_RELIABILITY_CHILD"), QStringLiteral("save-loop"));
         env.insert(QStringLiteral("QUO_CHILD_PATH"), path);
+        if (named)
+            env.insert(QStringLiteral("QUO_CHILD_NAMED_TEMP"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(selfPath(), QStringList());
         ASSERT_TRUE(child.waitForStarted(10000));
@@ -356,10 +372,16 @@ TEST(KilledDuringSave, FileIsAlwaysTheOldOrTheNewContentsAndTheNextSaveLeavesNoT
     RecordProperty("temporaryFilesLeftByKills", leftBehind);
     std::printf("temporary files left behind by killed saves: %d\n", leftBehind);
     const QuoFileResult r = QuoFileIO::writeFileAtomically(path, "after\n");
+    QuoFileIO::setUnnamedTemporaryFilesEnabled(true);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("todo.txt")});
     EXPECT_EQ(readAll(path), "after\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFiles, KilledDuringSave, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Named" : "Unnamed");
+                         });
 
 // ---- Permissions ----------------------------------------------------------------------------
 
@@ -455,8 +477,11 @@ TEST(Permissions, MissingFolderIsNamedAndNothingIsCreated)
 
 // ---- Several saves of one file at once ------------------------------------------------------
 
-TEST(ConcurrentSaves, EverySaveSucceedsAndTheFileIsOneOfThemWithNoTemporaryFileLeft)
+class ConcurrentSaves : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ConcurrentSaves, EverySaveSucceedsAndTheFileIsOneOfThemWithNoTemporaryFileLeft)
 {
+    QuoFileIO::setUnnamedTemporaryFilesEnabled(!GetParam());
     // Each save also sweeps stale temporary files of the same file: it must never take the one
     // another save is still writing.
     QTemporaryDir dir;
@@ -478,11 +503,17 @@ TEST(ConcurrentSaves, EverySaveSucceedsAndTheFileIsOneOfThemWithNoTemporaryFileL
     }
     for (std::thread &w : workers)
         w.join();
+    QuoFileIO::setUnnamedTemporaryFilesEnabled(true);
     EXPECT_EQ(failures.load(), 0);
     const QByteArray now = readAll(path);
     EXPECT_TRUE(std::find(contents.begin(), contents.end(), now) != contents.end());
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("todo.txt")});
 }
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFiles, ConcurrentSaves, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Named" : "Unnamed");
+                         });
 
 // ---- A file size limit (ulimit -f) ----------------------------------------------------------
 

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -240,6 +243,8 @@ mode_t currentUmask()
 }
 
 constexpr char tempMarker[] = ".quo-save-";
+constexpr char tempAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+std::atomic<bool> unnamedTemporaryFiles = true;
 constexpr int tempRandomLength = 6;  // mkstemp's XXXXXX
 constexpr int maxNameBytesInTemp = 200;  // keeps the temporary name below NAME_MAX
 
@@ -486,18 +491,27 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
 
     removeStaleTemporaryFiles(folder, targetName);
 
-    const QByteArray tempTemplate = encoded(folder) + '/' + tempPrefixFor(targetName) + "XXXXXX";
-    QByteArray tempPath;
+    const QByteArray folderBytes = encoded(folder);
+    const QByteArray tempPrefix = folderBytes + '/' + tempPrefixFor(targetName);
+    // While it is written the temporary file has no name (O_TMPFILE), so a crash or a kill
+    // leaves nothing behind; it is named right before the rename. File systems without unnamed
+    // files get a named one. Either is locked from creation until after the rename.
+    QByteArray tempPath;  // empty while the file has no name
     Fd fd;
+    if (unnamedTemporaryFiles.load() && ::access("/proc/self/fd", X_OK) == 0) {
+        fd.reset(::open(folderBytes.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (fd.valid())
+            ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    }
+    const bool unnamed = fd.valid();
     for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
-        tempPath = tempTemplate;
+        tempPath = tempPrefix + "XXXXXX";
         fd.reset(::mkostemp(tempPath.data(), O_CLOEXEC));
         if (!fd.valid())
             break;
-        // Tells removeStaleTemporaryFiles of other saves that this file is in use. Between
-        // creating and locking, such a cleaner may have taken the file for a stale one and
-        // removed it: then start over with a new one.
-        // A file system without locks (ENOLCK) is used without this protection.
+        // Between creating and locking, another save's cleanup may have taken the file for a
+        // stale one and removed it: then start over with a new one. A file system without
+        // locks (ENOLCK) is used without this protection.
         struct stat mine{};
         const bool takenByCleaner = ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         if (takenByCleaner || (::fstat(fd.get(), &mine) == 0 && mine.st_nlink == 0)) {
@@ -507,20 +521,21 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
     }
     if (!fd.valid()) {
         const int err = errno;
+        tempPath.clear();
         if (exists && (err == EACCES || err == EPERM))  // the file itself is writable (checked above)
             return inPlace(true);
         if (err == ENOENT)
             return QuoFileResult::failure(missingFolderMessage(path, folder, false));
         return QuoFileResult::failure(saveFailure(path, err));
     }
-    // From here on the temporary file must go on every failure.
+    // From here on a named temporary file must go on every failure.
     bool renamed = false;
     struct TempRemover {
         const QByteArray &path;
         const bool &renamed;
         ~TempRemover()
         {
-            if (!renamed)
+            if (!renamed && !path.isEmpty())
                 ::unlink(path.constData());
         }
     } remover{tempPath, renamed};
@@ -532,7 +547,8 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
             && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
             // The owner cannot be kept on a new file: write into the existing one instead.
             fd.reset();
-            ::unlink(tempPath.constData());
+            if (!tempPath.isEmpty())
+                ::unlink(tempPath.constData());
             renamed = true;  // nothing left to remove
             return inPlace(false);
         }
@@ -545,9 +561,24 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
         return QuoFileResult::failure(saveFailure(path, errno));
     if (!syncFd(fd.get()))
         return QuoFileResult::failure(saveFailure(path, errno));
+    if (unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 20 && tempPath.isEmpty(); ++attempt) {
+            QByteArray candidate = tempPrefix;
+            for (int i = 0; i < tempRandomLength; ++i)
+                candidate += tempAlphabet[QRandomGenerator::global()->bounded(int(sizeof tempAlphabet - 1))];
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                tempPath = candidate;
+            else if ((err = errno) != EEXIST)
+                break;
+        }
+        if (tempPath.isEmpty())
+            return QuoFileResult::failure(saveFailure(path, err));
+    }
     if (::rename(tempPath.constData(), encoded(target).constData()) != 0) {
         const int err = errno;
-        if (err == ENOENT && ::access(encoded(folder).constData(), F_OK) != 0)
+        if (err == ENOENT && ::access(folderBytes.constData(), F_OK) != 0)
             return QuoFileResult::failure(missingFolderMessage(path, folder, false));
         return QuoFileResult::failure(saveFailure(path, err));
     }
@@ -555,6 +586,11 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
     fd.reset();
     syncFolder(folder);
     return QuoFileResult::success();
+}
+
+void QuoFileIO::setUnnamedTemporaryFilesEnabled(bool enabled)
+{
+    unnamedTemporaryFiles.store(enabled);
 }
 
 QuoFileResult QuoFileIO::appendToFile(const QString &path, const QByteArray &bytes)

@@ -23,8 +23,10 @@
 //  In-place writes reserve the space first, check every write, sync, then cut the file to the
 //  new size; when a write fails the old bytes are written back. They are not atomic (a crash
 //  during the write can leave a damaged file), so the folder case is reported as a warning.
-//  - Temporary files are named ".<name>.quo-save-XXXXXX" and are locked while in use. One left
-//    behind by a process that was killed during a save is removed by the next save of that file.
+//  - The temporary file has no name while it is written (O_TMPFILE), so a crash or kill during
+//    the write leaves nothing behind. Right before the rename, and on file systems without
+//    unnamed files, it is named ".<name>.quo-save-XXXXXX" and locked while in use. One left
+//    behind by a process that was killed at that moment is removed by the next save of the file.
 //  - Extended attributes and ACLs of the old file are not carried over to its replacement.
 
 #include <QByteArray>
@@ -81,4 +83,8 @@ public:
 
     // True when `fileName` (no folder) is a temporary file name of a save of `targetFileName`.
     static bool isTemporaryFileNameFor(const QString &fileName, const QString &targetFileName);
+
+    // For tests: off makes saves use named temporary files from the start, as on file systems
+    // without unnamed ones (default on). Applies to the whole process.
+    static void setUnnamedTemporaryFilesEnabled(bool enabled);
 };
