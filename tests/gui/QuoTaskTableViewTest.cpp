@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -127,6 +128,40 @@ TEST_F(QuoTaskTableViewTest, SingleKeysAreResentAsCommands)
         }
         EXPECT_FALSE(table->isEditingTask());
     }
+}
+
+// Records the key presses that reach a widget (also those passed on by a child).
+class KeyRecorder : public QObject {
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // QTest also presses the modifier keys themselves; only chords count.
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt
+            && key != Qt::Key_Meta)
+            keys.append(key);
+        return false;
+    }
+};
+
+TEST_F(QuoTaskTableViewTest, OtherAltAndControlKeypadKeysArePassedOnToTheWindow)
+{
+    KeyRecorder recorder;
+    window.installEventFilter(&recorder);
+    QTest::keyClick(table, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(table, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(recorder.keys, QList<int>({Qt::Key_X, Qt::Key_5}));
+    // Commands and the table's own keys stay with the table.
+    recorder.keys.clear();
+    QTest::keyClick(table, Qt::Key_N);
+    QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_J);
+    EXPECT_TRUE(recorder.keys.isEmpty());
 }
 
 TEST_F(QuoTaskTableViewTest, JAndKMoveTheSelectionAndStopAtTheEnds)
