@@ -218,3 +218,19 @@ TEST_F(QuoDocumentEditing, UndoLevelsFollowTheSettingAtOnce)
         ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("more %1").arg(i)));
     EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 6);
 }
+
+TEST_F(QuoDocumentEditing, WithPrioritySortTheChangedTaskMovesAndStaysSelected)
+{
+    open({"(B) bread", "(C) milk", "eggs"});
+    m_doc->applyStoredListViewSettings();   // the stored sort type: priority
+    m_doc->startObservingListViews();
+    ASSERT_EQ(shownTexts(), (QStringList{"(B) bread", "(C) milk", "eggs"}));
+    select({"eggs"});
+    ASSERT_TRUE(m_doc->setPriority(QStringLiteral("a")));
+    EXPECT_EQ(shownTexts(), (QStringList{"(A) eggs", "(B) bread", "(C) milk"}));
+    EXPECT_EQ(selectedTexts(), QStringList{"(A) eggs"});
+    EXPECT_EQ(fileLines(), (QStringList{"(B) bread", "(C) milk", "(A) eggs"}));
+    m_doc->undoManager()->undo();
+    EXPECT_EQ(shownTexts(), (QStringList{"(B) bread", "(C) milk", "eggs"}));
+    EXPECT_EQ(selectedTexts(), QStringList{"eggs"});
+}
