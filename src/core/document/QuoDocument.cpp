@@ -251,13 +251,16 @@ bool QuoDocument::saveToFile()
     m_file->autosaveTimer.stop();
     QuoFileWatcher::Suspension suspension(&m_file->watcher);
 
+    // The bytes first, so that as little time as possible passes between the check for an
+    // outside change and the write.
+    QByteArray bytes = dataOfType();
     bool ok = true;
-    if (fileChangedOnDisk())
+    if (fileChangedOnDisk()) {
         ok = mergeOutsideChange(nullptr);
-    QByteArray bytes;
+        bytes = dataOfType();
+    }
     QuoFileResult result;
     if (ok) {
-        bytes = dataOfType();
         result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
         ok = result.ok;
         if (!ok)
