@@ -124,12 +124,22 @@ void QuoDocumentWindow::buildWidgets()
     topLayout->addWidget(m_searchField, 1);
     layout->addWidget(top);
 
-    m_saveProblemBar = new QLabel(central);
+    m_saveProblemBar = new QFrame(central);
     m_saveProblemBar->setObjectName(QStringLiteral("saveProblemBar"));
-    m_saveProblemBar->setWordWrap(true);
-    m_saveProblemBar->setTextFormat(Qt::PlainText);
-    m_saveProblemBar->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_saveProblemBar->setContentsMargins(10, 6, 10, 6);
+    auto *problemLayout = new QHBoxLayout(m_saveProblemBar);
+    problemLayout->setContentsMargins(10, 6, 8, 6);
+    problemLayout->setSpacing(10);
+    m_saveProblemLabel = new QLabel(m_saveProblemBar);
+    m_saveProblemLabel->setObjectName(QStringLiteral("saveProblemText"));
+    m_saveProblemLabel->setWordWrap(true);
+    m_saveProblemLabel->setTextFormat(Qt::PlainText);
+    m_saveProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemLayout->addWidget(m_saveProblemLabel, 1);
+    m_saveProblemSaveAs = new QPushButton(tr("Save As…"), m_saveProblemBar);
+    m_saveProblemSaveAs->setObjectName(QStringLiteral("saveProblemSaveAsButton"));
+    m_saveProblemSaveAs->setFocusPolicy(Qt::NoFocus);
+    connect(m_saveProblemSaveAs, &QPushButton::clicked, this, &QuoDocumentWindow::saveAs);
+    problemLayout->addWidget(m_saveProblemSaveAs, 0, Qt::AlignVCenter);
     m_saveProblemBar->hide();
     layout->addWidget(m_saveProblemBar);
 
@@ -567,22 +577,26 @@ void QuoDocumentWindow::updateStatusBarText()
 void QuoDocumentWindow::showSaveProblem(const QString &message, bool isWarning)
 {
     m_saveProblemIsWarning = isWarning;
-    m_saveProblemBar->setText(message);
+    m_saveProblemLabel->setText(message);
     m_saveProblemBar->setStyleSheet(
-        isWarning ? QStringLiteral("QLabel { background: #fff4ce; color: #5c4400; border-bottom: 1px solid #e8d27c; }")
-                  : QStringLiteral("QLabel { background: #fde7e9; color: #8a1c1c; border-bottom: 1px solid #f1b4b9; }"));
+        isWarning ? QStringLiteral("#saveProblemBar { background: #fff4ce; border-bottom: 1px solid #e8d27c; }"
+                                   "#saveProblemText { color: #5c4400; }")
+                  : QStringLiteral("#saveProblemBar { background: #fde7e9; border-bottom: 1px solid #f1b4b9; }"
+                                   "#saveProblemText { color: #8a1c1c; }"));
+    // A failed save can be taken elsewhere; a warning needs no action.
+    m_saveProblemSaveAs->setVisible(!isWarning);
     m_saveProblemBar->show();
 }
 
 void QuoDocumentWindow::hideSaveProblem()
 {
     m_saveProblemBar->hide();
-    m_saveProblemBar->clear();
+    m_saveProblemLabel->clear();
 }
 
 QString QuoDocumentWindow::saveProblemText() const
 {
-    return m_saveProblemBar->isVisible() || !m_saveProblemBar->isHidden() ? m_saveProblemBar->text() : QString();
+    return m_saveProblemBar->isHidden() ? QString() : m_saveProblemLabel->text();
 }
 
 // ----- Status bar -------------------------------------------------------------------

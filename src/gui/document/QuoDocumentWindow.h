@@ -25,6 +25,8 @@
 #include <QPointer>
 
 class QAction;
+class QFrame;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -54,7 +56,7 @@ public:
     QLineEdit *textField() const { return m_textField; }
     QLineEdit *searchField() const { return m_searchField; }
     QLabel *statusBarTextField() const { return m_statusBarLabel; }
-    QLabel *saveProblemBar() const { return m_saveProblemBar; }
+    QWidget *saveProblemBar() const { return m_saveProblemBar; }
     QuoTasklistMetadataSheet *tasklistMetadataSheet() const { return m_metadataSheet; }
 
     // The action or menu with this object name (see the .cpp for the names), or null.
@@ -156,7 +158,9 @@ private:
     QuoTaskTableView *m_table = nullptr;
     QLineEdit *m_textField = nullptr;
     QLineEdit *m_searchField = nullptr;
-    QLabel *m_saveProblemBar = nullptr;
+    QFrame *m_saveProblemBar = nullptr;
+    QLabel *m_saveProblemLabel = nullptr;
+    QPushButton *m_saveProblemSaveAs = nullptr;
     QLabel *m_statusBarLabel = nullptr;
     QTimer *m_searchFocusTimer = nullptr;
     QPointer<QuoTasklistMetadataSheet> m_metadataSheet;
