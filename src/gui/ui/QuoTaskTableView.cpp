@@ -102,7 +102,7 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragDropMode(QAbstractItemView::DropOnly);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -189,7 +189,6 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
 
 void QuoTaskTableView::setCompletionListsProvider(std::function<QuoCompletionLists()> provider)
 {
-    m_completionListsProvider = provider;
     m_delegate->setCompletionListsProvider(std::move(provider));
 }
 

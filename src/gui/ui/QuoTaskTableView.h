@@ -178,7 +178,6 @@ private:
     bool m_syncingSelection = false;
     int m_editingRow = -1;
     std::optional<QString> m_selectedRawText;
-    std::function<QuoCompletionLists()> m_completionListsProvider;
     // Widths by text, and the texts and widths of the last pass in row order:
     // a row whose text is still the very string seen there (same shared
     // buffer, kept alive by the copy) needs no lookup at all.
