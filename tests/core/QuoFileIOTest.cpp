@@ -1,5 +1,7 @@
 #include "document/QuoFileIO.h"
 
+#include "document/QuoFileFingerprint.h"
+
 #include "TestSupport.h"
 
 #include <QDir>
@@ -337,4 +339,52 @@ TEST_F(FileIOTest, AppendFailuresSayWhyAndChangeNothing)
         EXPECT_TRUE(r.message.contains(QString::fromLatin1(c.expected))) << r.message.toStdString();
         EXPECT_EQ(entries(), before);
     }
+}
+
+TEST_F(FileIOTest, ConditionalSaveNeverOverwritesAnotherProgramsChange)
+{
+    const QString p = path("todo.txt");
+    ASSERT_TRUE(QuoFileIO::writeFileAtomically(p, "mine\n").ok);
+    QuoFileFingerprint known = QuoFileFingerprint::ofBytes(p, "mine\n");
+
+    QuoFileResult r = QuoFileIO::writeFileAtomicallyIfUnchanged(p, "second\n", known);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(r.changedOnDisk);
+    known = QuoFileFingerprint::ofBytes(p, "second\n");
+
+    // Rewritten with the same bytes by a rename: nothing to lose, the save goes through.
+    ASSERT_TRUE(writeAll(path("copy"), "second\n"));
+    ASSERT_TRUE(QFile::remove(p) && QFile::rename(path("copy"), p));
+    r = QuoFileIO::writeFileAtomicallyIfUnchanged(p, "third\n", known);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    known = QuoFileFingerprint::ofBytes(p, "third\n");
+
+    // Another program appends: refused, and its line stays.
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("theirs\n");
+    }
+    r = QuoFileIO::writeFileAtomicallyIfUnchanged(p, "fourth\n", known);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.changedOnDisk);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("changed by another program"))) << r.message.toStdString();
+    EXPECT_EQ(readAll(p), "third\ntheirs\n");
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("todo.txt")});
+
+    // A file that must not exist yet, and a file that was deleted meanwhile.
+    const QuoFileFingerprint absent = QuoFileFingerprint::of(path("new.txt"));
+    EXPECT_TRUE(QuoFileIO::writeFileAtomicallyIfUnchanged(path("new.txt"), "n\n", absent).ok);
+    EXPECT_TRUE(QuoFileIO::writeFileAtomicallyIfUnchanged(path("new.txt"), "n2\n", absent).changedOnDisk);
+    EXPECT_EQ(readAll(path("new.txt")), "n\n");
+    const QuoFileFingerprint before = QuoFileFingerprint::of(path("new.txt"));
+    ASSERT_TRUE(QFile::remove(path("new.txt")));
+    EXPECT_TRUE(QuoFileIO::writeFileAtomicallyIfUnchanged(path("new.txt"), "n3\n", before).changedOnDisk);
+    EXPECT_FALSE(QFileInfo::exists(path("new.txt")));
+
+    // In place (two names): refused before a byte changes.
+    ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(path("second-name")).constData()), 0);
+    r = QuoFileIO::writeFileAtomicallyIfUnchanged(p, "fifth\n", known);
+    EXPECT_TRUE(r.changedOnDisk);
+    EXPECT_EQ(readAll(path("second-name")), "third\ntheirs\n");
 }

@@ -1,5 +1,7 @@
 #include "document/QuoFileIO.h"
 
+#include "document/QuoFileFingerprint.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -435,6 +437,17 @@ bool QuoFileIO::isTemporaryFileNameFor(const QString &fileName, const QString &t
 
 QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    return save(path, bytes, nullptr);
+}
+
+QuoFileResult QuoFileIO::writeFileAtomicallyIfUnchanged(const QString &path, const QByteArray &bytes,
+                                                        const QuoFileFingerprint &expected)
+{
+    return save(path, bytes, &expected);
+}
+
+QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, const QuoFileFingerprint *expected)
+{
     if (path.isEmpty())
         return QuoFileResult::failure(tr("No file name was given. Choose where to save the file."));
     const QString target = resolvedTargetPath(path);
@@ -461,7 +474,36 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
             return QuoFileResult::failure(saveFailure(path, ENOTDIR));
     }
 
+    // Whether the file is still the one the caller last read or wrote; checked as late as
+    // possible, right before the bytes replace it.
+    const auto unchanged = [&]() {
+        if (!expected)
+            return true;
+        const QuoFileFingerprint now = QuoFileFingerprint::statusOf(target);
+        if (now.exists != expected->exists)
+            return false;
+        if (!now.exists)
+            return true;
+        if (now.size == expected->size && now.modificationTimeNs == expected->modificationTimeNs
+            && now.inode == expected->inode && now.device == expected->device)
+            return true;
+        // Rewritten with the same bytes (touched, copied back): nothing would be lost.
+        return !expected->contentHash.isEmpty() && QuoFileFingerprint::of(target).hasSameContent(*expected);
+    };
+    const auto changedMessage = [&]() {
+        QuoFileResult result = QuoFileResult::failure(
+                tr("The file “%1” was changed by another program while it was being saved, so it was "
+                   "not overwritten. Your changes are kept; save again to combine them with that change.")
+                        .arg(displayName(path)));
+        result.changedOnDisk = true;
+        return result;
+    };
+    if (!unchanged())
+        return changedMessage();
+
     const auto inPlace = [&](bool warn) {
+        if (!unchanged())
+            return changedMessage();
         const InPlaceOutcome outcome = writeInPlace(target, bytes);
         if (!outcome.ok)
             return QuoFileResult::failure(inPlaceFailureMessage(path, outcome));
@@ -576,6 +618,8 @@ QuoFileResult QuoFileIO::writeFileAtomically(const QString &path, const QByteArr
         if (tempPath.isEmpty())
             return QuoFileResult::failure(saveFailure(path, err));
     }
+    if (!unchanged())
+        return changedMessage();
     if (::rename(tempPath.constData(), encoded(target).constData()) != 0) {
         const int err = errno;
         if (err == ENOENT && ::access(folderBytes.constData(), F_OK) != 0)

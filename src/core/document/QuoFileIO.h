@@ -34,6 +34,8 @@
 
 #include <optional>
 
+struct QuoFileFingerprint;
+
 struct QuoFileResult {
     bool ok = false;
     // For a person: what failed and what to do. Empty when ok and there is nothing to warn about.
@@ -44,9 +46,12 @@ struct QuoFileResult {
     // above, or by policy for a file with several hard links or an owner that cannot be kept).
     // Only `savedInPlace` is worth a warning.
     bool writtenInPlace = false;
+    // writeFileAtomicallyIfUnchanged only: nothing was written because another program changed
+    // the file since the caller's fingerprint was taken.
+    bool changedOnDisk = false;
 
-    static QuoFileResult success() { return {true, QString(), false, false}; }
-    static QuoFileResult failure(const QString &message) { return {false, message, false, false}; }
+    static QuoFileResult success() { return {true, QString(), false, false, false}; }
+    static QuoFileResult failure(const QString &message) { return {false, message, false, false, false}; }
 };
 
 class QuoFileIO {
@@ -64,6 +69,15 @@ public:
     // when it does not exist, but not a missing folder. On failure the file is byte-identical to
     // before and no temporary file remains.
     static QuoFileResult writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+    // The same, but only while the file is still as `expected` says (the fingerprint taken at
+    // the caller's last read or save; exists == false for a file that must not exist yet). It is
+    // checked again right before the bytes replace the file, so another program's change that
+    // arrives while the caller prepares its bytes is not overwritten. A file rewritten with the
+    // same contents still counts as unchanged. Changed: nothing is written and the result has
+    // changedOnDisk set, with a message; the caller reads the change, merges and saves again.
+    static QuoFileResult writeFileAtomicallyIfUnchanged(const QString &path, const QByteArray &bytes,
+                                                        const QuoFileFingerprint &expected);
 
     // Appends `bytes` at the end of the file and syncs it to disk, creating the file when it does
     // not exist (not a missing folder). The bytes are written as given: a caller that wants a
@@ -87,4 +101,7 @@ public:
     // For tests: off makes saves use named temporary files from the start, as on file systems
     // without unnamed ones (default on). Applies to the whole process.
     static void setUnnamedTemporaryFilesEnabled(bool enabled);
+
+private:
+    static QuoFileResult save(const QString &path, const QByteArray &bytes, const QuoFileFingerprint *expected);
 };
