@@ -104,10 +104,10 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
     document.setActiveSortType(sortType);
     document.setActiveFilterPredicateNumber(preset);
     document.setSearchFieldPredicate(search);
+    const QuoPredicatePtr filter = QuoDocument::combineFilterPresetPredicate(
+        QuoFilterPredicates::getFilterPredicateFromPresetNumber(preset), search);
     QuoArrayController *controller = document.arrayController();
-    controller->setSortType(sortType > 8 ? 0 : int(sortType));
-    document.setActiveFilterPredicate(QuoDocument::combineFilterPresetPredicate(
-        QuoFilterPredicates::getFilterPredicateFromPresetNumber(preset), search));
+    controller->setFilterPredicateAndSortType(filter, sortType > 8 ? 0 : int(sortType));
     return controller->arrangedObjects();
 }
 

@@ -158,7 +158,9 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts);
+    m_contentTexts.clear();
+    m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
+                                        m_collectsContentTexts ? &m_contentTexts : nullptr);
     emit arrangedObjectsChanged();
 
     QSet<const QuoTask *> wanted;
@@ -190,6 +192,13 @@ void QuoArrayController::setFilterPredicate(std::shared_ptr<const QuoPredicate> 
 
 void QuoArrayController::setSortType(int sortType)
 {
+    m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
+    arrange();
+}
+
+void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType)
+{
+    m_filter = std::move(predicate);
     m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
     arrange();
 }

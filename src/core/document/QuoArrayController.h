@@ -56,14 +56,17 @@ public:
     const std::shared_ptr<const QuoPredicate> &filterPredicate() const { return m_filter; }
     // A type above 8 orders like 0. Rearranges.
     void setSortType(int sortType);
+    // Both at once, with one rearrangement.
+    void setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType);
     quint64 sortType() const { return m_sortType; }
 
     QuoTaskSorter &sorter() { return m_sorter; }
 
     // The raw texts of the content as they were at the last rearrangement, parallel to
-    // content(); empty once the content changed through the controller since then. Tasks
-    // edited in place afterwards are not reflected.
+    // content(), kept only while setCollectsContentTexts(true); empty once the content changed
+    // through the controller since then. Tasks edited in place afterwards are not reflected.
     const QList<QString> &contentTextsAtLastArrangement() const { return m_contentTexts; }
+    void setCollectsContentTexts(bool collects) { m_collectsContentTexts = collects; }
 
 signals:
     void arrangedObjectsChanged();
@@ -78,6 +81,7 @@ private:
 
     QList<QuoTaskPtr> m_content;
     QList<QString> m_contentTexts;
+    bool m_collectsContentTexts = false;
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;

@@ -51,6 +51,7 @@ void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
 {
     const QuoPredicatePtr preset = QuoFilterPredicates::getFilterPredicateFromPresetNumber(number);
     const QuoPredicatePtr combined = combineFilterPresetPredicate(preset, m_searchFieldPredicate);
+    m_arrayController->setCollectsContentTexts(true);
     setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicatePresetNumber(number);

@@ -228,6 +228,23 @@ int compareItems(const SortItem &a, const SortItem &b)
     return 0;
 }
 
+// The sort order: the keys, then the input position (so equal keys keep their order).
+inline bool itemLess(const SortItem &a, const SortItem &b)
+{
+    if (a.first != b.first)
+        return a.first < b.first;
+    if (a.text || b.text) {
+        const int c = compareText(a, b);
+        if (c != 0)
+            return c < 0;
+    }
+    if (a.second != b.second)
+        return a.second < b.second;
+    if (a.third != b.third)
+        return a.third < b.third;
+    return a.index < b.index;
+}
+
 } // namespace
 
 int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
@@ -241,6 +258,17 @@ int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
                                                quint64 sortType, QList<QString> *texts)
 {
+    if (!filter && (sortType == 0 || sortType > 8) && !texts) {
+        // File order of a list in file order (as read): the list itself, shared, no copying.
+        bool inOrder = true;
+        for (qsizetype i = 0; i < content.size() && inOrder; ++i) {
+            if (i + 8 < content.size())
+                __builtin_prefetch(content[i + 8].get());
+            inOrder = content[i] && (i == 0 || content[i - 1]->taskId() <= content[i]->taskId());
+        }
+        if (inOrder)
+            return content;
+    }
     std::vector<SortItem> items;
     items.reserve(size_t(content.size()));
     if (texts) {
@@ -248,7 +276,11 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         texts->reserve(content.size());
     }
     // Each task is read once, while its fields are in the cache: text, filter, sort keys.
+    bool inOrder = true;   // the items are already in sort order (file order of a file just read)
+    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
     for (qsizetype i = 0; i < content.size(); ++i) {
+        if (i + ahead < content.size())
+            __builtin_prefetch(content[i + ahead].get());
         const QuoTask *t = content[i].get();
         if (texts)
             texts->append(t ? t->rawText() : QString());
@@ -256,15 +288,19 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
             continue;
         items.push_back(makeItem(*t, sortType, quint32(i),
                                  [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
+        if (inOrder && items.size() > 1 && itemLess(items.back(), items[items.size() - 2]))
+            inOrder = false;
     }
-    std::sort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) {
-        const int c = compareItems(a, b);
-        return c != 0 ? c < 0 : a.index < b.index;
-    });
+    if (!inOrder)
+        std::sort(items.begin(), items.end(), itemLess);
     QList<QuoTaskPtr> sorted;
     sorted.reserve(qsizetype(items.size()));
-    for (const SortItem &it : items)
-        sorted.append(content[it.index]);
+    for (size_t k = 0; k < items.size(); ++k) {
+        // Copying a task pointer touches its (scattered) reference count.
+        if (k + ahead < items.size())
+            __builtin_prefetch(content[items[k + ahead].index].get(), 1);
+        sorted.append(content[items[k].index]);
+    }
     trimCache(sorted.size() > content.size() / 2 ? content : sorted);
     return sorted;
 }
@@ -297,10 +333,7 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
         items.push_back(makeItem(*t, sortType, quint32(i),
                                  [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
     }
-    std::sort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) {
-        const int c = compareItems(a, b);
-        return c != 0 ? c < 0 : a.index < b.index;
-    });
+    std::sort(items.begin(), items.end(), itemLess);
     QList<QuoTaskPtr> sorted;
     sorted.reserve(tasks.size());
     for (const SortItem &it : items)
