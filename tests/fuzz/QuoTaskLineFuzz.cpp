@@ -1,6 +1,6 @@
 // Fuzz target: one task line. The fast scanner and the ICU patterns must derive the same fields,
-// the stored text never holds a line break, setting the stored text again changes nothing, and
-// the display runs cover the text without gaps or overlaps.
+// the stored text never holds a line break, parsing the stored text again gives the same task,
+// and the display runs cover the text without gaps or overlaps.
 #include "model/QuoDisplayText.h"
 #include "model/QuoTask.h"
 
@@ -47,9 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(patterns.recurrencePattern() == task.recurrencePattern(), "recurrencePattern", raw);
     check(patterns.isHidden() == task.isHidden(), "isHidden", raw);
 
+    // The stored text is the line: parsing it again (a copy does) must give the same task.
+    const QuoTask copy = task;
+    check(copy == task && copy.isBlank() == task.isBlank() && copy.dueState() == task.dueState()
+                  && copy.thresholdState() == task.thresholdState() && copy.isCompleted() == task.isCompleted(),
+          "a copy (the stored text parsed again) has the same fields", raw);
     QuoTask again = task;
     again.setRawText(raw);
-    check(again == task && again.dueState() == task.dueState(), "setting the stored text again", raw);
+    check(again == task && again.isBlank() == task.isBlank() && again.dueState() == task.dueState(),
+          "setting the stored text again changes nothing", raw);
 
     const QuoDisplayText display = task.displayText(false, true, QuoDisplayColors{});
     qsizetype at = 0;
