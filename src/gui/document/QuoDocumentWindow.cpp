@@ -76,7 +76,15 @@ QuoDocumentWindow::QuoDocumentWindow(QuoDocument *document, QuoAppController *ap
     updateWindowTitle();
     validateAllMenuItems();
 
-    resize(860, 600);
+    // The size the user last gave a window, within the screen.
+    QSize size(860, 600);
+    const QStringList stored =
+        QuoUserDefaults::standard().stringForKey(QStringLiteral("documentWindowSize")).split(QLatin1Char('x'));
+    if (stored.size() == 2 && stored[0].toInt() >= 400 && stored[1].toInt() >= 250)
+        size = QSize(stored[0].toInt(), stored[1].toInt());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 }
 
 QuoDocumentWindow::~QuoDocumentWindow()
@@ -1031,6 +1039,9 @@ void QuoDocumentWindow::closeEvent(QCloseEvent *event)
     }
     if (m_metadataSheet)
         hideTasklistMetadata();
+    if (!isMinimized() && !isMaximized() && !isFullScreen())
+        QuoUserDefaults::standard().setObject(QStringLiteral("%1x%2").arg(width()).arg(height()),
+                                              QStringLiteral("documentWindowSize"));
     event->accept();
     emit windowClosed(this);
 }
