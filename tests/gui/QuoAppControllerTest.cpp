@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -273,4 +274,45 @@ TEST_F(AppControllerTest, PreferencesAndFiltersAreOneWindowEachAndHelpOpensItsPa
     EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
     EXPECT_EQ(opened[1].fragment(), QStringLiteral("using"));
     EXPECT_EQ(opened[2], QUrl(QStringLiteral("https://github.com/todotxt/todo.txt")));
+}
+
+TEST_F(AppControllerTest, SaveAsGivesAnUntitledDocumentItsFileAndOpenDialogOpensFiles)
+{
+    QuoDocumentWindow *window = m_controller->newDocument();
+    window->document()->addNewTask(QStringLiteral("first task"));
+    processEvents();
+    const QString target = m_dir.filePath(QStringLiteral("saved.txt"));
+    DialogAnswerer answerer([&target](QDialog *dialog) {
+        auto *chooser = qobject_cast<QFileDialog *>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(target);
+        static_cast<QDialog *>(chooser)->accept();
+    });
+    // Save on an untitled document asks where.
+    window->save();
+    processEvents();
+    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(QuoTestSupport::readAll(target), QByteArray("first task\n"));
+    EXPECT_EQ(window->document()->filePath(), QFileInfo(target).absoluteFilePath());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("saved.txt")));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(m_controller->recentFiles().value(0), QFileInfo(target).absoluteFilePath());
+
+    // Later changes go to that file by themselves.
+    window->document()->addNewTask(QStringLiteral("second task"));
+    processEvents();
+    EXPECT_EQ(QuoTestSupport::readAll(target), QByteArray("first task\nsecond task\n"));
+
+    // Open… with two files opens both (the one already open is raised, not doubled).
+    const QString other = write(QStringLiteral("other.txt"), "other\n");
+    answerer.setAnswer([&](QDialog *dialog) {
+        auto *chooser = qobject_cast<QFileDialog *>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        chooser->setDirectory(m_dir.path());
+        chooser->selectFile(QStringLiteral("\"saved.txt\" \"other.txt\""));
+        static_cast<QDialog *>(chooser)->accept();
+    });
+    m_controller->openDocumentWithDialog(window);
+    processEvents();
+    EXPECT_EQ(openPaths(), (QStringList{"saved.txt", "other.txt"}));
 }
