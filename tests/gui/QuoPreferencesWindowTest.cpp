@@ -157,9 +157,8 @@ TEST_F(PreferencesWindowTest, HideOptionsFilterEveryWindowAtOnce)
 TEST_F(PreferencesWindowTest, AChosenColourIsStoredAndDrawnInEveryWindow)
 {
     const QColor green(0, 200, 0);
-    find<QCheckBox>("useCustomColorForProjects")->click();
     auto *button = find<QToolButton>("projectColor");
-    ASSERT_TRUE(button->isEnabled());
+    ASSERT_FALSE(find<QCheckBox>("useCustomColorForProjects")->isChecked());
     DialogAnswerer answer([&](QDialog *dialog) {
         auto *chooser = qobject_cast<QColorDialog *>(dialog);
         ASSERT_NE(chooser, nullptr);
@@ -172,6 +171,9 @@ TEST_F(PreferencesWindowTest, AChosenColourIsStoredAndDrawnInEveryWindow)
     const std::optional<QuoColor> stored = defaults().colorForKey(QStringLiteral("projectColor"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (QuoColor{0, 200, 0, 255}));
+    // Choosing a colour puts it to use.
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("useCustomColorForProjects")));
+    EXPECT_TRUE(find<QCheckBox>("useCustomColorForProjects")->isChecked());
 
     // The project word of every window's first row is drawn in the new colour.
     for (QuoDocumentWindow *window : m_windows) {
@@ -215,7 +217,7 @@ TEST_F(PreferencesWindowTest, AChosenFontBecomesTheUserFontOfEveryWindow)
     const std::optional<QuoUserFont> font = defaults().userFont();
     ASSERT_TRUE(font);
     EXPECT_DOUBLE_EQ(font->pointSize, 17);
-    EXPECT_EQ(find<QLabel>("fontNameLabel")->text(), font->family + QStringLiteral(" 17"));
+    EXPECT_EQ(find<QLineEdit>("fontNameLabel")->text(), font->family + QStringLiteral(" 17"));
     for (QuoDocumentWindow *window : m_windows) {
         EXPECT_TRUE(window->usingUserFont());
         EXPECT_DOUBLE_EQ(window->userFont().pointSizeF(), 17);

@@ -256,12 +256,10 @@ QWidget *QuoPreferencesWindow::buildDisplayTab()
     fontLayout->addWidget(boundCheckBox(tr("Use a custom font for the task list"),
                                         QStringLiteral("useUserFont"), true),
                           0, 0, 1, 2);
-    m_fontLabel = new QLabel;
+    m_fontLabel = new QLineEdit;
     m_fontLabel->setObjectName(QStringLiteral("fontNameLabel"));
-    m_fontLabel->setFrameShape(QFrame::StyledPanel);
-    m_fontLabel->setFrameShadow(QFrame::Sunken);
-    m_fontLabel->setMinimumHeight(26);
-    m_fontLabel->setContentsMargins(6, 0, 6, 0);
+    m_fontLabel->setReadOnly(true);
+    m_fontLabel->setFocusPolicy(Qt::NoFocus);
     auto *chooseFont = new QPushButton(tr("Choose Font…"));
     chooseFont->setObjectName(QStringLiteral("chooseFontButton"));
     connect(chooseFont, &QPushButton::clicked, this, &QuoPreferencesWindow::openFontPanel);
@@ -282,14 +280,8 @@ QWidget *QuoPreferencesWindow::buildDisplayTab()
         const QString colorKey = QString::fromLatin1(role.colorKey);
         QCheckBox *box = boundCheckBox(tr(role.label), switchKey, true);
         QToolButton *button = colorButton(colorKey, tr(role.label));
-        // The colour is used only while its switch is on.
-        button->setEnabled(box->isChecked());
-        connect(box, &QCheckBox::toggled, button, &QWidget::setEnabled);
-        // The checkbox's updater blocks its signals, so it sets the button state itself.
-        m_updaters[switchKey] = [update = m_updaters.value(switchKey), box, button] {
-            update();
-            button->setEnabled(box->isChecked());
-        };
+        // Choosing a colour means wanting it used: its switch goes on too.
+        button->setProperty("quoSwitchKey", switchKey);
         const int row = 1 + index / 2;
         const int column = (index % 2) * 2;
         colorLayout->addWidget(box, row, column);
@@ -300,7 +292,7 @@ QWidget *QuoPreferencesWindow::buildDisplayTab()
     colorLayout->setColumnStretch(3, 1);
     layout->addWidget(colors);
     layout->addWidget(hintLabel(tr("Ticked items use the chosen colour; the others keep the "
-                                   "built-in colour.")));
+                                   "built-in colour. Choosing a colour ticks its item.")));
 
     layout->addStretch(1);
     return page;
@@ -365,6 +357,8 @@ QWidget *QuoPreferencesWindow::buildStatusBarTab()
         if (m_statusBarFormat->text() != stored) {
             const QSignalBlocker blocker(m_statusBarFormat);
             m_statusBarFormat->setText(stored);
+            // Show the start of a long format rather than its end.
+            m_statusBarFormat->setCursorPosition(0);
             m_formatSelectionStart = -1;
             m_formatSelectionLength = 0;
         }
@@ -491,10 +485,16 @@ void QuoPreferencesWindow::chooseColor(const QString &key)
     dialog->setCurrentColor(
         toQColor(defaults().colorForKey(key).value_or(QuoColor::darkGrayColor())));
     dialog->setProperty("quoSettingsKey", key);
-    connect(dialog, &QColorDialog::colorSelected, this, [this, key](const QColor &color) {
+    QString switchKey;
+    for (const ColorRole &role : kColorRoles)
+        if (key == QLatin1String(role.colorKey))
+            switchKey = QString::fromLatin1(role.switchKey);
+    connect(dialog, &QColorDialog::colorSelected, this, [this, key, switchKey](const QColor &color) {
         if (!color.isValid())
             return;
         defaults().setColor(fromQColor(color), key);
+        if (!switchKey.isEmpty() && !defaults().boolForKey(switchKey))
+            defaults().setBool(true, switchKey);
         visualRefreshAll();
     });
     dialog->open();
@@ -503,8 +503,10 @@ void QuoPreferencesWindow::chooseColor(const QString &key)
 
 void QuoPreferencesWindow::updateFontLabel()
 {
-    m_fontLabel->setText(FontNameTransformer::transformedValue(defaults().userFont()));
+    // With no font chosen yet the label names the font the task list would start from.
     const QFont font = selectedFont();
+    m_fontLabel->setText(FontNameTransformer::transformedValue(
+        QuoUserFont{font.family(), font.pointSizeF()}));
     QFont shown = m_fontLabel->font();
     shown.setFamily(font.family());
     m_fontLabel->setFont(shown);

@@ -91,7 +91,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_statusBarFormat = nullptr;
     QListWidget *m_statusBarTags = nullptr;
-    QLabel *m_fontLabel = nullptr;
+    QLineEdit *m_fontLabel = nullptr;   // the chosen font's name and size
     // The format field's selection while it last had focus, so a tag inserted from the
     // list goes where the person left the cursor.
     int m_formatSelectionStart = -1;

@@ -129,7 +129,6 @@ void QuoRuleEditor::rebuildRows(const QuoRuleEditorRow *focusRow)
     QWidget *focusTarget = nullptr;
     for (int i = 0; i < rows.size(); ++i) {
         QWidget *widget = makeRowWidget(rows[i]);
-        widget->setProperty("quoAlternate", i % 2 == 1);
         m_rowsLayout->insertWidget(i, widget);
         m_rowWidgets.append(widget);
         if (rows[i] == focusRow) {
@@ -194,6 +193,13 @@ QWidget *QuoRuleEditor::makeRowWidget(QuoRuleEditorRow *row)
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         text->setPalette(palette);
         layout->addWidget(text, 1);
+        auto *note = new QLabel(tr("read-only"));
+        note->setObjectName(QStringLiteral("readOnlyNote"));
+        note->setToolTip(text->toolTip());
+        QPalette notePalette = note->palette();
+        notePalette.setColor(QPalette::WindowText, notePalette.color(QPalette::PlaceholderText));
+        note->setPalette(notePalette);
+        layout->addWidget(note);
         break;
     }
     }
@@ -223,6 +229,8 @@ void QuoRuleEditor::addSimpleControls(QuoRuleEditorRow *row, QHBoxLayout *layout
     layout->addWidget(field);
 
     QComboBox *op = popUpComboBox(simple->operatorPopUp(), QStringLiteral("operatorPopUp"));
+    // Operator and value pop-ups of all row kinds line up at one width.
+    op->setMinimumWidth(op->fontMetrics().horizontalAdvance(tr("is on or before")) + 48);
     connect(op, &QComboBox::activated, this, [this, row](int index) {
         row->rowTemplate()->operatorPopUp().selectItemAtIndex(index);
         rowChanged(row);
@@ -232,6 +240,7 @@ void QuoRuleEditor::addSimpleControls(QuoRuleEditorRow *row, QHBoxLayout *layout
     switch (simple->valueKind()) {
     case QuoRowValueKind::PopUp: {
         QComboBox *value = popUpComboBox(*simple->valuePopUp(), QStringLiteral("valuePopUp"));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(tr("threshold before today")) + 48);
         connect(value, &QComboBox::activated, this, [this, row](int index) {
             row->rowTemplate()->valuePopUp()->selectItemAtIndex(index);
             rowChanged(row);
