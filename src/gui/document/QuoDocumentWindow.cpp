@@ -432,6 +432,33 @@ void QuoDocumentWindow::buildMenus()
               });
     addAction(window, QStringLiteral("actionMinimize"), tr("&Minimize"), QKeySequence(QStringLiteral("Ctrl+M")), {}, 0,
               [this]() { showMinimized(); });
+    window->addSeparator();
+    // The open document windows, to switch between them; rebuilt each time the menu opens.
+    connect(window, &QMenu::aboutToShow, this, [this, window]() {
+        for (QAction *item : window->actions()) {
+            if (item->property("quoWindowItem").toBool()) {
+                window->removeAction(item);
+                item->deleteLater();
+            }
+        }
+        if (!m_app)
+            return;
+        for (QuoDocumentWindow *other : m_app->documentWindows()) {
+            QAction *item = window->addAction(other->document()->fileName());
+            item->setProperty("quoWindowItem", true);
+            item->setCheckable(true);
+            item->setChecked(other == this);
+            item->setToolTip(other->document()->filePath());
+            QPointer<QuoDocumentWindow> target = other;
+            connect(item, &QAction::triggered, this, [target]() {
+                if (!target)
+                    return;
+                target->showNormal();
+                target->raise();
+                target->activateWindow();
+            });
+        }
+    });
 
     // Help
     QMenu *help = addMenu(QStringLiteral("menuHelp"), tr("&Help"));
