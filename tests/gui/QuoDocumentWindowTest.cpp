@@ -174,6 +174,16 @@ TEST_F(DocumentWindowTest, FocusKeysAndCopyToNewTask)
     processEvents();
     EXPECT_EQ(m_window->searchField()->text(), QStringLiteral("x"));
     EXPECT_EQ(doc()->taskList().first()->rawText(), QStringLiteral("(A) alpha +p"));
+    // Word moves in a field stay with the field instead of changing dates.
+    m_window->searchField()->clear();
+    QLineEdit *field = m_window->textField();
+    field->setFocus();
+    field->setText(QStringLiteral("one two due:2026-01-01"));
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ControlModifier);
+    processEvents();
+    EXPECT_LT(field->cursorPosition(), int(field->text().size()));
+    EXPECT_EQ(doc()->undoManager()->undoStepCount(), 0);
 }
 
 TEST_F(DocumentWindowTest, PromptAnsweredWithOkChangesTasksAndCancelChangesNothing)
