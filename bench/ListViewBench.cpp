@@ -53,14 +53,14 @@ void BM_SortCold(benchmark::State &state)
 }
 BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
-// The window's case: the list is re-sorted after one task's text changed; only that task's
-// collation key is computed again.
+// The window's case: the list view re-sorts its content (in file order) after one task's text
+// changed; only that task's collation key is computed again.
 void BM_ResortAfterOneChange(benchmark::State &state)
 {
     const quint64 type = quint64(state.range(0));
-    QList<QuoTaskPtr> tasks = makeTasks();
+    const QList<QuoTaskPtr> tasks = makeTasks();
     QuoTaskSorter sorter;
-    sorter.sort(tasks, type);
+    benchmark::DoNotOptimize(sorter.filterAndSort(tasks, nullptr, type).size());
     const qint64 keysBefore = sorter.collationKeysComputed();
     int n = 0;
     for (auto _ : state) {
@@ -68,8 +68,8 @@ void BM_ResortAfterOneChange(benchmark::State &state)
         QuoTask &changed = *tasks[(n * 7919) % tasks.size()];
         changed.setRawText(changed.rawText() + QStringLiteral(" +changed%1").arg(n++));
         state.ResumeTiming();
-        sorter.sort(tasks, type);
-        benchmark::DoNotOptimize(tasks.data());
+        const QList<QuoTaskPtr> sorted = sorter.filterAndSort(tasks, nullptr, type);
+        benchmark::DoNotOptimize(sorted.data());
     }
     state.counters["keys/iteration"] =
         double(sorter.collationKeysComputed() - keysBefore) / double(std::max<qint64>(1, state.iterations()));

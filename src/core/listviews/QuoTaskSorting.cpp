@@ -3,6 +3,7 @@
 #include "filters/QuoPredicate.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -110,19 +111,29 @@ QByteArray QuoTaskSorter::makeCollationKey(const QString &text)
         return key;
     if (m_collator->collator) {
         const icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-        int32_t len = m_collator->collator->getSortKey(u, nullptr, 0);
-        key.resize(len);
-        len = m_collator->collator->getSortKey(u, reinterpret_cast<uint8_t *>(key.data()), len);
-        key.resize(len > 0 ? len - 1 : 0);   // drop the terminating zero byte
+        // One call for keys that fit the buffer (nearly all), a second one for longer keys.
+        uint8_t buffer[1024];
+        int32_t len = m_collator->collator->getSortKey(u, buffer, int32_t(sizeof buffer));
+        if (len <= int32_t(sizeof buffer)) {
+            key = QByteArray(reinterpret_cast<const char *>(buffer), len > 0 ? len - 1 : 0);
+        } else {
+            key.resize(len);
+            len = m_collator->collator->getSortKey(u, reinterpret_cast<uint8_t *>(key.data()), len);
+            key.resize(len > 0 ? len - 1 : 0);   // without the terminating zero byte
+        }
     } else {
         key = text.toCaseFolded().toUtf8();
     }
     return key;
 }
 
-const QByteArray &QuoTaskSorter::collationKey(const QuoTask &task, int which)
+QuoTaskSorter::CacheEntry &QuoTaskSorter::entryFor(const QuoTask &task)
 {
-    CacheEntry &e = m_cache[&task];
+    return m_cache[&task];
+}
+
+const QByteArray &QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task, int which)
+{
     const QString &raw = task.rawText();
     if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
         if (e.raw != raw || e.raw.isNull() != raw.isNull())
@@ -277,6 +288,11 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     }
     // Each task is read once, while its fields are in the cache: text, filter, sort keys.
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
+    const bool sameList = m_slotsContent.constData() == content.constData() && m_slotsContent.size() == content.size();
+    if (!sameList) {
+        m_slotsContent = content;
+        m_slots.assign(size_t(content.size()), nullptr);
+    }
     constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
     for (qsizetype i = 0; i < content.size(); ++i) {
         if (i + ahead < content.size())
@@ -286,8 +302,12 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
             texts->append(t ? t->rawText() : QString());
         if (!t || (filter && !filter->evaluate(*t)))
             continue;
-        items.push_back(makeItem(*t, sortType, quint32(i),
-                                 [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
+        CacheEntry *&slot = m_slots[size_t(i)];
+        items.push_back(makeItem(*t, sortType, quint32(i), [this, t, &slot](int which) -> const QByteArray & {
+            if (!slot)
+                slot = &entryFor(*t);
+            return collationKey(*slot, *t, which);
+        }));
         if (inOrder && items.size() > 1 && itemLess(items.back(), items[items.size() - 2]))
             inOrder = false;
     }
@@ -301,25 +321,30 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
             __builtin_prefetch(content[items[k + ahead].index].get(), 1);
         sorted.append(content[items[k].index]);
     }
-    trimCache(sorted.size() > content.size() / 2 ? content : sorted);
+    trimCache(content);
     return sorted;
 }
 
 void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
 {
     // Drop entries of tasks that are gone, once the cache holds far more than the live list.
-    if (m_cache.size() <= 2 * live.size() + 1024)
+    // Entries of live tasks stay where they are (the slots point at them).
+    if (qsizetype(m_cache.size()) <= 2 * live.size() + 1024)
         return;
-    QHash<const QuoTask *, CacheEntry> kept;
-    kept.reserve(live.size());
-    for (const QuoTaskPtr &t : live) {
-        if (!t)
-            continue;
-        const auto it = m_cache.constFind(t.get());
-        if (it != m_cache.cend())
-            kept.insert(t.get(), *it);
+    QSet<const QuoTask *> alive;
+    alive.reserve(live.size());
+    for (const QuoTaskPtr &t : live)
+        alive.insert(t.get());
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (alive.contains(it->first))
+            ++it;
+        else
+            it = m_cache.erase(it);
     }
-    m_cache.swap(kept);
+    if (m_slotsContent.constData() != live.constData()) {
+        m_slotsContent.clear();
+        m_slots.clear();
+    }
 }
 
 void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
@@ -333,7 +358,8 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
         items.push_back(makeItem(*t, sortType, quint32(i),
                                  [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
     }
-    std::sort(items.begin(), items.end(), itemLess);
+    if (!std::is_sorted(items.begin(), items.end(), itemLess))
+        std::sort(items.begin(), items.end(), itemLess);
     QList<QuoTaskPtr> sorted;
     sorted.reserve(tasks.size());
     for (const SortItem &it : items)

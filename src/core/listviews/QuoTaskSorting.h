@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class QuoTaskSorting {
 public:
@@ -49,6 +51,8 @@ public:
     {
         m_cache.clear();
         m_textKeys.clear();
+        m_slots.clear();
+        m_slotsContent.clear();
     }
 
 private:
@@ -58,11 +62,18 @@ private:
         QByteArray keys[3];
         bool have[3] = {false, false, false};
     };
-    const QByteArray &collationKey(const QuoTask &task, int which);
+    CacheEntry &entryFor(const QuoTask &task);
+    const QByteArray &collationKey(CacheEntry &entry, const QuoTask &task, int which);
+    const QByteArray &collationKey(const QuoTask &task, int which) { return collationKey(entryFor(task), task, which); }
     QByteArray makeCollationKey(const QString &text);
     void trimCache(const QList<QuoTaskPtr> &live);
 
-    QHash<const QuoTask *, CacheEntry> m_cache;
+    // Node-based, so entries stay where they are while others come and go.
+    std::unordered_map<const QuoTask *, CacheEntry> m_cache;
+    // The entries of the last content list given to filterAndSort(), by position, so that
+    // sorting the same list again needs no look-ups.
+    QList<QuoTaskPtr> m_slotsContent;
+    std::vector<CacheEntry *> m_slots;
     QHash<QString, QByteArray> m_textKeys;
     qint64 m_keysComputed = 0;
     struct CollatorHolder;
