@@ -113,6 +113,17 @@ TEST_F(QuoFieldEditorTest, ReturnPicksTheEntryWithoutReachingTheField)
     // With the list closed, Return is the field's again.
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(returns.count(), 1);
+
+    // Tab picks as well and keeps the focus in the field.
+    field->setText("call @");
+    typeAndPause("p");
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    QTest::keyClick(list(), Qt::Key_Tab);
+    EXPECT_EQ(field->text(), "call @phone");
+    // (The offscreen platform does not activate the window again after a
+    // popup, so the window's focus child is what shows where the focus is.)
+    EXPECT_EQ(window.focusWidget(), field);
+    EXPECT_EQ(returns.count(), 1);
 }
 
 TEST_F(QuoFieldEditorTest, PickedEntryReplacesOnlyTheWordAtTheCursor)

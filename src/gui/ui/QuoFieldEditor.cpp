@@ -35,6 +35,12 @@ bool isEnterKey(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+// Keys that pick the highlighted entry of an open list.
+bool picksEntry(const QKeyEvent *event)
+{
+    return isEnterKey(event) || (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier);
+}
+
 } // namespace
 
 QuoFieldEditor::QuoFieldEditor(QLineEdit *lineEdit, ListsProvider provider)
@@ -187,10 +193,11 @@ void QuoFieldEditor::cancelOperation()
 bool QuoFieldEditor::eventFilter(QObject *object, QEvent *event)
 {
     if (object == m_completer->popup()) {
-        if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(event))
+        if (event->type() == QEvent::KeyPress && picksEntry(static_cast<QKeyEvent *>(event))
             && isCompletionListVisible()) {
-            // The completer would hand Return on to the line edit too (adding the
-            // task in the new-task field); here it only picks the entry.
+            // The completer would hand Return and Tab on to the line edit too
+            // (adding the task in the new-task field, moving the focus away);
+            // here they only pick the entry.
             const QModelIndex current = m_completer->popup()->currentIndex();
             const QString entry = current.isValid() ? current.data().toString() : QString();
             m_completer->popup()->hide();

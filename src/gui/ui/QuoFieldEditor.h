@@ -5,10 +5,11 @@
 //  - After each key release inside a word beginning with "+" or "@" (except
 //    Backspace, Delete, Return and Enter) the completion is (re)scheduled
 //    0.25 s later; when it fires, a list of the matching projects or contexts
-//    opens under the cursor. Picking an entry (click, or Return/Enter on the
-//    highlighted entry) replaces the word with it. Return and Enter while the
-//    list is open are consumed: they never reach the line edit, so the
-//    field's returnPressed() (adding a task) does not fire.
+//    opens under the cursor. Picking an entry (click, or Return/Enter/Tab on
+//    the highlighted entry) replaces the word with it. Return, Enter and Tab
+//    while the list is open are consumed: they never reach the line edit, so
+//    the field's returnPressed() (adding a task) does not fire and the focus
+//    stays.
 //  - Escape: with the setting escapeKeyCancelsAllTextChanges on, the text the
 //    field had when it last gained the focus is restored (the field's own
 //    typing history is dropped); off, the completion list opens.
