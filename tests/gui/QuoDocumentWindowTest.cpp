@@ -167,6 +167,16 @@ TEST_F(DocumentWindowTest, FocusKeysAndCopyToNewTask)
     pressInTable('c');
     EXPECT_EQ(m_window->textField()->text(), QStringLiteral("(A) alpha +p"));
     EXPECT_TRUE(m_window->textField()->hasFocus());
+    for (int key : {int(Qt::Key_U), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        SCOPED_TRACE(key);
+        select({1});
+        pressInTable(key);
+        EXPECT_TRUE(table()->isEditingTask());
+        table()->setFocus();   // ends the edit unchanged
+        processEvents();
+        EXPECT_FALSE(table()->isEditingTask());
+    }
+    EXPECT_EQ(doc()->undoManager()->undoStepCount(), 0);
     pressInTable('f');
     EXPECT_TRUE(m_window->searchField()->hasFocus());
     // Typing a letter into a field types it; it runs no command.
