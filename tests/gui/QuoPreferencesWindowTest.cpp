@@ -15,6 +15,7 @@
 #include "ui/QuoTaskTableView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -120,6 +121,13 @@ TEST_F(PreferencesWindowTest, CheckBoxesAndFieldsStoreAtOnceAndFollowTheirSettin
         EXPECT_EQ(box->isChecked(), defaults().boolForKey(k));
     }
 
+    auto *sort = find<QComboBox>("taskListSortType");
+    EXPECT_EQ(sort->currentText(), QStringLiteral("File"));
+    sort->setCurrentIndex(4);
+    emit sort->activated(4);
+    EXPECT_EQ(defaults().integerForKey(QStringLiteral("taskListSortType")), 4);
+    EXPECT_EQ(sort->currentText(), QStringLiteral("Due Date"));
+
     auto *undo = find<QSpinBox>("levelsOfUndo");
     undo->setValue(25);
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("levelsOfUndo")), 25);
@@ -136,6 +144,7 @@ TEST_F(PreferencesWindowTest, CheckBoxesAndFieldsStoreAtOnceAndFollowTheirSettin
     EXPECT_TRUE(archive->text().isEmpty());
     EXPECT_EQ(undo->value(), 0);
     EXPECT_EQ(undo->text(), QStringLiteral("Unlimited"));
+    EXPECT_EQ(sort->currentText(), QStringLiteral("Priority"));
     EXPECT_TRUE(find<QCheckBox>("showStatusBar")->isChecked());
     EXPECT_TRUE(find<QCheckBox>("allowUndoOfArchiveCommand")->isChecked());
     EXPECT_FALSE(find<QCheckBox>("hideHiddenTasks")->isChecked());

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -190,6 +191,26 @@ QWidget *QuoPreferencesWindow::buildGeneralTab()
 
     auto *app = new QGroupBox(tr("Windows"));
     auto *appLayout = new QVBoxLayout(app);
+    auto *sortRow = new QHBoxLayout;
+    auto *sortLabel = new QLabel(tr("Sort new windows by:"));
+    auto *sort = new QComboBox;
+    sort->setObjectName(QStringLiteral("taskListSortType"));
+    for (quint64 type = 0; type <= 8; ++type)
+        sort->addItem(QuoDocumentStatusBarText::sortName(type));
+    sortLabel->setBuddy(sort);
+    // Every window stores its sort here when it changes; new windows start with it.
+    connect(sort, &QComboBox::activated, this, [](int index) {
+        defaults().setInteger(index, QStringLiteral("taskListSortType"));
+    });
+    m_updaters.insert(QStringLiteral("taskListSortType"), [sort] {
+        const QSignalBlocker blocker(sort);
+        const qint64 type = defaults().integerForKey(QStringLiteral("taskListSortType"));
+        sort->setCurrentIndex(type >= 0 && type <= 8 ? int(type) : -1);
+    });
+    sortRow->addWidget(sortLabel);
+    sortRow->addWidget(sort);
+    sortRow->addStretch(1);
+    appLayout->addLayout(sortRow);
     appLayout->addWidget(boundCheckBox(tr("Quit when the last window is closed"),
                                        QStringLiteral("closingLastWindowClosesApplication"), false));
     layout->addWidget(app);
