@@ -89,6 +89,15 @@ TEST_F(QuoDocumentFile, ByteOrderMarkIsNotTextAndIsWrittenBack)
     EXPECT_EQ(doc.taskList().first()->rawText(), QString(QChar(0xFEFF)) + u'x');
     EXPECT_EQ(doc.dataOfType(), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\n"));
 
+    // U+FEFF that starts a later line moves to the front when the empty lines before it are
+    // dropped; a mark is written in front so it still reads back as text.
+    ASSERT_TRUE(doc.readFromData("\n\xEF\xBB\xBF\n+\n"));
+    ASSERT_EQ(doc.taskList().size(), 2);
+    EXPECT_EQ(doc.dataOfType(), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\n+\n"));
+    ASSERT_TRUE(doc.readFromData(doc.dataOfType()));
+    ASSERT_EQ(doc.taskList().size(), 2);
+    EXPECT_EQ(doc.taskList().first()->rawText(), QString(QChar(0xFEFF)));
+
     ASSERT_TRUE(doc.readFromData("plain\n"));
     EXPECT_FALSE(doc.hasByteOrderMark());
     EXPECT_EQ(doc.dataOfType(), QByteArray("plain\n"));

@@ -149,6 +149,14 @@ TEST_F(QuoTaskParse, LineBreaksAreRemovedAndDecideNothing)
     EXPECT_FALSE(task.isBlank());
     EXPECT_FALSE(task.hasProjects());   // "+baz" is no longer a word of its own
     EXPECT_TRUE(QuoTask(QString()).isBlank());
+    // A text of line breaks only stores the empty line and parses like it, so its copy agrees.
+    for (const char *breaks : {"\r", "\n", "\r\n\r"}) {
+        SCOPED_TRACE(breaks);
+        const QuoTask only(QString::fromLatin1(breaks));
+        EXPECT_TRUE(only.isBlank());
+        EXPECT_EQ(only.dueState(), QuoTask(only).dueState());
+        EXPECT_EQ(only.isBlank(), QuoTask(only).isBlank());
+    }
 }
 
 TEST_F(QuoTaskParse, StatesAgainstToday)

@@ -183,12 +183,16 @@ QByteArray QuoDocument::dataOfType(const QString &typeName) const
     Q_UNUSED(typeName);
     // Encoded straight into one buffer (at most 3 bytes per UTF-16 unit), without building
     // the whole text as a QString first: this runs on every save.
-    qsizetype capacity = m_hasByteOrderMark ? 3 : 0;
+    // A first line that itself begins with U+FEFF would read back as a byte-order mark and
+    // lose that character, so such a file gets a mark in front even if it had none.
+    const bool writeMark = m_hasByteOrderMark
+        || (!m_taskList.isEmpty() && m_taskList.first()->rawText().startsWith(QChar(0xFEFF)));
+    qsizetype capacity = writeMark ? 3 : 0;
     for (const QuoTaskPtr &t : m_taskList)
         capacity += 3 * (t->rawText().size() + m_preferredLineEnding.size());
     QByteArray bytes(capacity, Qt::Uninitialized);
     char *out = bytes.data();
-    if (m_hasByteOrderMark) {
+    if (writeMark) {
         const QByteArray mark = QuoDocumentFileText::byteOrderMark();
         out = std::copy(mark.cbegin(), mark.cend(), out);
     }

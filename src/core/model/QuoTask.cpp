@@ -232,7 +232,9 @@ void QuoTask::parse(const QString &text, Engine engine)
     m_projectCount = 0;
     m_recurrence = {};
 
-    if (text.isEmpty()) {
+    // Blank is decided on the stored line: a text of line breaks only stores the empty line,
+    // and must parse like it, or a copy (which re-parses the stored line) would differ.
+    if (m_rawText.isEmpty()) {
         m_isBlank = true;
         m_isCompleted = m_isPrioritized = m_isHidden = false;
         m_completionDateText = m_creationDateText = m_dueDateText = m_thresholdDateText = {0, 0};
