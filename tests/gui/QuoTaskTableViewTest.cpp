@@ -350,6 +350,17 @@ TEST_F(QuoTaskTableViewTest, EditOnlyWithExactlyOneSelectedRow)
     controller()->setSelectionIndexes({0, 2});
     EXPECT_FALSE(table->editSelectedTask());
     EXPECT_FALSE(table->isEditingTask());
+
+    // F2 on the current row of a larger selection edits that row alone.
+    table->selectionModel()->setCurrentIndex(table->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(table, Qt::Key_F2);
+    ASSERT_TRUE(table->isEditingTask());
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({2}));
+    QTest::keyClick(cellEditor(), Qt::Key_End);
+    QTest::keyClicks(cellEditor(), "!");
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_EQ(texts(), QStringList({"alpha", "bravo +home", "charlie @work!"}));
 }
 
 TEST_F(QuoTaskTableViewTest, DroppedTextBecomesTasksAtTheEnd)

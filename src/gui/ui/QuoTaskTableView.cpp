@@ -366,6 +366,16 @@ void QuoTaskTableView::keyPressEvent(QKeyEvent *event)
 bool QuoTaskTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     const bool wasEditing = state() == EditingState;
+    const bool starts = index.isValid() && !wasEditing
+        && (trigger == AllEditTriggers || (editTriggers() & trigger));
+    if (starts) {
+        // The document's edit protocol works on the selection: the edited row
+        // is made the whole selection first (F2 with several rows selected).
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        if (rows.size() != 1 || rows.first().row() != index.row())
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect
+                                                | QItemSelectionModel::Rows);
+    }
     if (!QTableView::edit(index, trigger, event))
         return false;
     if (wasEditing || isEditingTask() || state() != EditingState)
