@@ -94,45 +94,6 @@ const QColor kRed(255, 0, 0);
 const QColor kDarkGray(85, 85, 85);
 const QColor kLightGray(170, 170, 170);
 
-TEST_F(QuoTaskCellDelegateTest, ColoursComeFromTheSwitchesAndStoredColours)
-{
-    QuoDisplayColors defaults = QuoTaskCellDelegate::displayColorsFromSettings();
-    EXPECT_EQ(defaults.completedColor, QuoColor::lightGrayColor());
-    EXPECT_EQ(defaults.dueTodayColor, QuoColor::redColor());
-    EXPECT_EQ(defaults.overdueColor, QuoColor::purpleColor());
-    EXPECT_EQ(defaults.projectColor, QuoColor::darkGrayColor());
-    EXPECT_EQ(defaults.creationDateColor, QuoColor::darkGrayColor());
-
-    struct Role {
-        const char *switchKey;
-        const char *colorKey;
-        QuoColor QuoDisplayColors::*member;
-    } roles[] = {
-        {"useCustomColorForDueTodayTasks", "dueTodayColor", &QuoDisplayColors::dueTodayColor},
-        {"useCustomColorForOverdueTasks", "overdueColor", &QuoDisplayColors::overdueColor},
-        {"useCustomColorForProjects", "projectColor", &QuoDisplayColors::projectColor},
-        {"useCustomColorForContexts", "contextColor", &QuoDisplayColors::contextColor},
-        {"useCustomColorForTags", "tagColor", &QuoDisplayColors::tagColor},
-        {"useCustomColorForDueDates", "dueDateColor", &QuoDisplayColors::dueDateColor},
-        {"useCustomColorForThresholdDates", "thresholdDateColor", &QuoDisplayColors::thresholdDateColor},
-        {"useCustomColorForCreationDates", "creationDateColor", &QuoDisplayColors::creationDateColor},
-    };
-    QuoUserDefaults &settings = QuoUserDefaults::standard();
-    const QuoColor custom{10, 200, 30, 255};
-    for (const Role &role : roles) {
-        SCOPED_TRACE(role.switchKey);
-        const QuoColor builtIn = defaults.*role.member;
-        settings.setColor(custom, role.colorKey);
-        // A stored colour alone changes nothing; the switch chooses it.
-        EXPECT_EQ(QuoTaskCellDelegate::displayColorsFromSettings().*role.member, builtIn);
-        settings.setBool(true, role.switchKey);
-        const QuoDisplayColors chosen = QuoTaskCellDelegate::displayColorsFromSettings();
-        EXPECT_EQ(chosen.*role.member, custom);
-        EXPECT_EQ(chosen.completedColor, QuoColor::lightGrayColor());
-        settings.setBool(false, role.switchKey);
-    }
-}
-
 TEST_F(QuoTaskCellDelegateTest, RunsMapOntoTextFormats)
 {
     QuoDisplayText text;

@@ -1,6 +1,7 @@
 #include "ui/QuoTaskCellDelegate.h"
 
 #include "app/QuoUserDefaults.h"
+#include "listviews/QuoTaskCellColors.h"
 #include "model/QuoTask.h"
 #include "ui/QuoFieldEditor.h"
 #include "ui/QuoTaskTableModel.h"
@@ -23,14 +24,6 @@ namespace {
 QColor toQColor(const QuoColor &c)
 {
     return QColor(c.red, c.green, c.blue, c.alpha);
-}
-
-QuoColor chosenColor(const QuoUserDefaults &defaults, const QString &switchKey,
-                     const QString &colorKey, const QuoColor &builtIn)
-{
-    if (!defaults.boolForKey(switchKey))
-        return builtIn;
-    return defaults.colorForKey(colorKey).value_or(builtIn);
 }
 
 const QuoTaskTableModel *taskModelOf(const QModelIndex &index)
@@ -91,27 +84,7 @@ QuoTaskCellDelegate::QuoTaskCellDelegate(QObject *parent)
 
 QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings()
 {
-    const QuoUserDefaults &d = QuoUserDefaults::standard();
-    const QuoColor darkGray = QuoColor::darkGrayColor();
-    QuoDisplayColors colors;
-    colors.completedColor = QuoColor::lightGrayColor();
-    colors.dueTodayColor = chosenColor(d, QStringLiteral("useCustomColorForDueTodayTasks"),
-                                       QStringLiteral("dueTodayColor"), QuoColor::redColor());
-    colors.overdueColor = chosenColor(d, QStringLiteral("useCustomColorForOverdueTasks"),
-                                      QStringLiteral("overdueColor"), QuoColor::purpleColor());
-    colors.projectColor = chosenColor(d, QStringLiteral("useCustomColorForProjects"),
-                                      QStringLiteral("projectColor"), darkGray);
-    colors.contextColor = chosenColor(d, QStringLiteral("useCustomColorForContexts"),
-                                      QStringLiteral("contextColor"), darkGray);
-    colors.tagColor = chosenColor(d, QStringLiteral("useCustomColorForTags"),
-                                  QStringLiteral("tagColor"), darkGray);
-    colors.dueDateColor = chosenColor(d, QStringLiteral("useCustomColorForDueDates"),
-                                      QStringLiteral("dueDateColor"), darkGray);
-    colors.thresholdDateColor = chosenColor(d, QStringLiteral("useCustomColorForThresholdDates"),
-                                            QStringLiteral("thresholdDateColor"), darkGray);
-    colors.creationDateColor = chosenColor(d, QStringLiteral("useCustomColorForCreationDates"),
-                                           QStringLiteral("creationDateColor"), darkGray);
-    return colors;
+    return QuoTaskCellColors::displayColorsFromSettings();
 }
 
 QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDisplayText &text,

@@ -25,10 +25,8 @@ public:
     // Horizontal space in pixels left of and right of the text in a cell.
     static constexpr int horizontalPadding = 6;
 
-    // The nine colours for the display text, read from the settings now: each
-    // `useCustomColorFor…` switch picks its stored colour (or, when that holds
-    // nothing, the built-in one) over the built-in colour; completed tasks are
-    // always light grey.
+    // The nine colours for the display text, read from the settings now
+    // (QuoTaskCellColors).
     static QuoDisplayColors displayColorsFromSettings();
 
     // The text formats for the runs of a display text in `font`; runs without a
