@@ -41,6 +41,24 @@ QList<QuoTaskPtr> objectsFrom(const QList<QuoTask> &tasks)
     return objects;
 }
 
+qint64 maximumFileBytes = QuoFileIO::defaultMaxBytes;
+
+// True when writing back the tasks read from `bytes` gives exactly `bytes`.
+bool writesBackUnchanged(const QByteArray &bytes, const QuoDocumentFileText &decoded)
+{
+    if (decoded.pieces.isEmpty() || !decoded.pieces.last().isEmpty())
+        return decoded.pieces.isEmpty();
+    for (qsizetype i = 0; i + 1 < decoded.pieces.size(); ++i) {
+        if (decoded.pieces.at(i).isEmpty())
+            return false;
+    }
+    const qsizetype lf = bytes.count('\n');
+    const qsizetype cr = bytes.count('\r');
+    if (decoded.usesWindowsLineEndings)
+        return cr == lf && bytes.count(QByteArrayView("\r\n")) == lf;
+    return cr == 0;
+}
+
 int clampedLevels(qint64 levels)
 {
     return levels < 0 ? 0 : levels > 1000000 ? 1000000 : int(levels);
@@ -54,6 +72,9 @@ struct QuoDocument::FileState {
     // Unset for a new document (and after Save As to another path): nothing to compare.
     std::optional<QuoFileFingerprint> fingerprint;
     QByteArray baseBytes;
+    // Writing the lines of baseBytes gives baseBytes again (one line ending throughout, every
+    // line terminated, no empty line, no lone CR). When it does not, a save compares lines.
+    bool baseWritesBackUnchanged = true;
     QuoFileWatcher watcher;
     QTimer autosaveTimer;
     int autosaveDelay = 1000;
@@ -118,6 +139,16 @@ void QuoDocument::setFilePath(const QString &path)
     m_file->watcher.setPath(absolute);
 }
 
+void QuoDocument::setMaximumFileSize(qint64 bytes)
+{
+    maximumFileBytes = bytes > 0 ? bytes : QuoFileIO::defaultMaxBytes;
+}
+
+qint64 QuoDocument::maximumFileSize()
+{
+    return maximumFileBytes;
+}
+
 QString QuoDocument::lastErrorMessage() const
 {
     return m_file->lastError;
@@ -139,7 +170,7 @@ bool QuoDocument::readFromFile(const QString &path, QString *errorMessage)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QByteArray bytes;
-    const QuoFileResult result = QuoFileIO::readFile(absolute, &bytes);
+    const QuoFileResult result = QuoFileIO::readFile(absolute, &bytes, maximumFileBytes);
     if (!result.ok) {
         m_file->lastError = result.message;
         if (errorMessage)
@@ -171,8 +202,10 @@ bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
     m_preferredLineEnding = m_usesWindowsLineEndings ? QStringLiteral("\r\n") : QStringLiteral("\n");
     m_hasByteOrderMark = decoded.hasByteOrderMark;
     addTasksFromArray(decoded.pieces, true, QString());
-    if (!m_file->path.isEmpty())
+    if (!m_file->path.isEmpty()) {
         recordFingerprint(bytes);
+        m_file->baseWritesBackUnchanged = writesBackUnchanged(bytes, decoded);
+    }
     m_file->lastError.clear();
     setEdited(false);
     return true;
@@ -247,6 +280,22 @@ bool QuoDocument::fileChangedOnDisk() const
     return true;
 }
 
+bool QuoDocument::holdsTheseLines(const QByteArray &bytes) const
+{
+    // Only right after fileChangedOnDisk() said no: the file is as last read or saved, or gone.
+    if (!m_file->fingerprint || !m_file->fingerprint->exists
+        || !QuoFileFingerprint::statusOf(m_file->path).exists)
+        return false;
+    if (bytes == m_file->baseBytes)
+        return true;
+    if (m_file->baseWritesBackUnchanged)
+        return false;
+    QuoDocumentFileText base;
+    return QuoDocumentFileText::decode(m_file->baseBytes, &base, nullptr) && base.lines() == taskLines()
+        && base.hasByteOrderMark == bytes.startsWith(QuoDocumentFileText::byteOrderMark())
+        && base.usesWindowsLineEndings == (m_preferredLineEnding == QLatin1String("\r\n"));
+}
+
 bool QuoDocument::saveToFile()
 {
     if (m_file->path.isEmpty() || m_file->saving)
@@ -264,6 +313,16 @@ bool QuoDocument::saveToFile()
         bytes = dataOfType();
     }
     QuoFileResult result;
+    if (ok && holdsTheseLines(bytes)) {
+        // Nothing to write: the file on disk already holds exactly these tasks. Leaving it
+        // alone keeps its bytes (line endings, empty lines, a missing final line break) until
+        // a task really changes.
+        m_file->saving = false;
+        m_file->lastError.clear();
+        setEdited(false);
+        emit saved();
+        return true;
+    }
     if (ok) {
         result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
         ok = result.ok;
@@ -348,7 +407,7 @@ void QuoDocument::reloadFile()
     bool ok = false;
     if (!m_file->path.isEmpty()) {
         QByteArray bytes;
-        const QuoFileResult result = QuoFileIO::readFile(m_file->path, &bytes);
+        const QuoFileResult result = QuoFileIO::readFile(m_file->path, &bytes, maximumFileBytes);
         if (result.ok)
             ok = readFromData(bytes);
         else
@@ -365,7 +424,7 @@ void QuoDocument::reloadFile()
 bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
 {
     QByteArray theirsBytes;
-    const QuoFileResult read = QuoFileIO::readFile(m_file->path, &theirsBytes);
+    const QuoFileResult read = QuoFileIO::readFile(m_file->path, &theirsBytes, maximumFileBytes);
     if (!read.ok) {
         m_file->lastError = tr("%1 was changed by another program and cannot be read back (%2). "
                                "It was not saved, so that change is not overwritten; your changes "
@@ -393,6 +452,7 @@ bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
     applyMergedLines(merged);
     // The file as it is now has been read: what differs from it is the document's own change.
     recordFingerprint(theirsBytes);
+    m_file->baseWritesBackUnchanged = writesBackUnchanged(theirsBytes, theirs);
     setEdited(true);
     if (mergedBytes)
         *mergedBytes = dataOfType();

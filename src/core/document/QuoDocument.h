@@ -54,6 +54,12 @@ public:
     // Absolute path of the file; empty for a new document that was never saved.
     QString filePath() const;
     QString fileName() const;   // last path component, or "Untitled"
+    // Largest file that reading, reloading and merging accept (QuoFileIO::defaultMaxBytes by
+    // default); a larger one is refused with a message and nothing of it is loaded. For the
+    // whole process.
+    static void setMaximumFileSize(qint64 bytes);
+    static qint64 maximumFileSize();
+
     // Sets the path without reading (Save As target); starts watching it.
     void setFilePath(const QString &path);
 
@@ -71,7 +77,9 @@ public:
     // The lines dataOfType() would write, without terminators.
     QStringList taskLines() const;
 
-    // Writes the file now (atomically). Before writing, a change made to the file by another
+    // Writes the file now (atomically), unless the file already holds exactly the document's
+    // tasks: then nothing is written and the file keeps its bytes (a save without a change
+    // never rewrites it). Before writing, a change made to the file by another
     // program since the last read or save is merged line by line with the document's own
     // changes, so neither side loses a line; the merged tasks are then shown.
     // Returns false when nothing was written: the document stays marked as changed, keeps
@@ -320,6 +328,7 @@ private:
     bool decodeTasks(const QByteArray &bytes, QStringList *pieces, QString *errorMessage);
     void recordFingerprint(const QByteArray &bytes);
     bool fileChangedOnDisk() const;
+    bool holdsTheseLines(const QByteArray &bytes) const;
     bool mergeOutsideChange(QByteArray *mergedBytes);
     void applyMergedLines(const QStringList &lines);
     void scheduleAutosave();
