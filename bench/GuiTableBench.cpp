@@ -159,8 +159,11 @@ BENCHMARK(BM_FitColumnAfterOneChange)->Unit(benchmark::kMillisecond);
 void BM_FitColumnCold(benchmark::State &state)
 {
     TableFixture &f = fixture();
+    const QFont font = f.table.font();
+    bool userFont = f.table.usingUserFont();
     for (auto _ : state) {
-        f.table.setTaskFont(f.table.font(), false);   // drops the measured widths, fits again
+        userFont = !userFont;   // a changed font setting drops the measured widths
+        f.table.setTaskFont(font, userFont);
         benchmark::DoNotOptimize(f.table.columnWidth(0));
     }
     state.counters["measured"] = double(f.table.measuredTextCount());

@@ -422,6 +422,10 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
     // Only the new line was measured, however often the list was refreshed.
     EXPECT_EQ(table->measuredTextCount(), measured + 1);
 
+    // The same font applied again (every visual refresh does) keeps the widths.
+    table->setTaskFont(table->taskFont(), table->usingUserFont());
+    EXPECT_EQ(table->measuredTextCount(), measured + 1);
+
     // A new font measures again.
     QFont bigger = table->font();
     bigger.setPointSize(bigger.pointSize() + 6);

@@ -170,6 +170,12 @@ int QuoTaskTableView::defaultLineHeightForFont(const QFont &font)
 
 void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
 {
+    // Every visual refresh applies the font again; the measured widths stay
+    // good as long as the font does.
+    if (m_fontApplied && font == m_taskFont && font.resolveMask() == m_taskFont.resolveMask()
+        && usingUserFont == m_usingUserFont)
+        return;
+    m_fontApplied = true;
     m_taskFont = font;
     m_usingUserFont = usingUserFont;
     setFont(font);

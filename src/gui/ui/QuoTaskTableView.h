@@ -175,6 +175,7 @@ private:
     QList<QMetaObject::Connection> m_documentConnections;
     QFont m_taskFont;
     bool m_usingUserFont = false;
+    bool m_fontApplied = false;
     bool m_syncingSelection = false;
     int m_editingRow = -1;
     std::optional<QString> m_selectedRawText;
