@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -141,6 +142,12 @@ QuoPreferencesWindow::QuoPreferencesWindow(std::function<void()> visualRefreshAl
 
     connect(&defaults(), &QuoUserDefaults::valueChanged, this,
             &QuoPreferencesWindow::onSettingChanged);
+    // A tool window closes with Escape or Ctrl+W like a dialog; nothing is lost, every
+    // change is already stored (or stored by the close).
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Cancel), QKeySequence(QKeySequence::Close)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     refreshAllControls();
     resize(sizeHint().expandedTo(QSize(600, 440)));
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +24,6 @@ QuoFiltersWindow::QuoFiltersWindow(QWidget *parent)
 
     m_tabView = new QTabWidget;
     m_tabView->setObjectName(QStringLiteral("tabView"));
-    m_tabView->setDocumentMode(false);
     for (int preset = 1; preset <= 9; ++preset) {
         const QString key = *QuoFilterPredicates::keyFromPresetNumber(quint64(preset));
         auto *page = new QWidget;
@@ -60,6 +60,12 @@ QuoFiltersWindow::QuoFiltersWindow(QWidget *parent)
     layout->addLayout(bottom);
 
     resize(760, 460);
+    // A tool window closes with Escape or Ctrl+W like a dialog; nothing is lost, every
+    // change is already stored (or stored by the close).
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Cancel), QKeySequence(QKeySequence::Close)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     // Key presses reach the focused control first; watching them here lets the tab keys
     // work whichever control of the window has focus.
     qApp->installEventFilter(this);
