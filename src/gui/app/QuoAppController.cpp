@@ -2,6 +2,7 @@
 
 #include "app/QuoDialogHook.h"
 #include "app/QuoHelp.h"
+#include "app/QuoPreferencesWindow.h"
 #include "app/QuoRecentFiles.h"
 #include "app/QuoStartWindow.h"
 #include "app/QuoStartup.h"
@@ -9,6 +10,7 @@
 #include "document/QuoAlertSheet.h"
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentWindow.h"
+#include "filters/QuoFiltersWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -234,21 +236,6 @@ void QuoAppController::resetUserDefaults()
 }
 
 namespace {
-// Stands in for a window that is not part of this build yet.
-QWidget *makePlaceholderWindow(const QString &title, const QString &text)
-{
-    auto *window = new QWidget(nullptr, Qt::Window);
-    window->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto *label = new QLabel(text, window);
-    label->setObjectName(QStringLiteral("placeholderText"));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    window->resize(420, 160);
-    return window;
-}
-
 void present(QWidget *window)
 {
     window->show();
@@ -260,8 +247,7 @@ void present(QWidget *window)
 void QuoAppController::showPreferences()
 {
     if (!m_preferencesWindow) {
-        m_preferencesWindow = makePlaceholderWindow(tr("Preferences"),
-                                                    tr("The preferences window is not part of this build yet."));
+        m_preferencesWindow = new QuoPreferencesWindow([this] { visualRefreshAll(); });
         m_preferencesWindow->setObjectName(QStringLiteral("preferencesWindow"));
     }
     present(m_preferencesWindow);
@@ -270,7 +256,7 @@ void QuoAppController::showPreferences()
 void QuoAppController::showFilters()
 {
     if (!m_filtersWindow) {
-        m_filtersWindow = makePlaceholderWindow(tr("Filters"), tr("The filters window is not part of this build yet."));
+        m_filtersWindow = new QuoFiltersWindow;
         m_filtersWindow->setObjectName(QStringLiteral("filtersWindow"));
     }
     present(m_filtersWindow);
