@@ -250,6 +250,8 @@ TEST_F(QuoTaskTableViewTest, UnchangedEditMakesNoStepAndRefitsTheColumn)
 
 TEST_F(QuoTaskTableViewTest, EscapeAndTabInTheEditor)
 {
+    document.addNewTask("delta");
+    ASSERT_EQ(document.undoManager()->undoStepCount(), 1);
     controller()->setSelectionIndexes({0});
     ASSERT_TRUE(table->editSelectedTask());
     QLineEdit *editor = cellEditor();
@@ -264,6 +266,8 @@ TEST_F(QuoTaskTableViewTest, EscapeAndTabInTheEditor)
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_TRUE(table->isEditingTask());
     EXPECT_EQ(editor->text(), "alpha");
+    // Only the typing is dropped; the document's undo steps stay.
+    EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
 
     // Tab ends the edit without opening an editor on the next row.
     QTest::keyClicks(editor, "!");
@@ -272,6 +276,7 @@ TEST_F(QuoTaskTableViewTest, EscapeAndTabInTheEditor)
     ASSERT_TRUE(waitForEditEnd());
     EXPECT_TRUE(texts().contains("alpha!"));
     EXPECT_EQ(document.undoManager()->undoActionName(), "Edit Task");
+    EXPECT_EQ(document.undoManager()->undoStepCount(), 2);
 }
 
 TEST_F(QuoTaskTableViewTest, CompletionInTheCellEditorKeepsTheEditOpen)
