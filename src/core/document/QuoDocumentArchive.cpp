@@ -104,14 +104,33 @@ bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiv
         return false;
     }
 
-    const QString separator = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QStringList lines = text.split(separator);
+    // Each line with the terminator in front of it (none for the first line): an archived
+    // line is removed together with the terminator its block put before it, so the file gets
+    // back exactly its bytes from before, also when it mixes LF and CR LF (an archive written
+    // by CR LF task lists and by LF ones).
+    struct Line {
+        QStringView terminator;
+        QStringView text;
+    };
+    QList<Line> lines;
+    qsizetype start = 0;
+    QStringView terminator;
+    for (;;) {
+        const qsizetype lf = text.indexOf(u'\n', start);
+        const qsizetype end = lf < 0 ? text.size() : lf;
+        const bool crlf = lf > start && text.at(lf - 1) == u'\r';
+        lines.append({terminator, QStringView(text).sliced(start, end - start - (crlf ? 1 : 0))});
+        if (lf < 0)
+            break;
+        terminator = QStringView(text).sliced(end - (crlf ? 1 : 0), crlf ? 2 : 1);
+        start = lf + 1;
+    }
     bool removedAny = false;
     for (const QuoTask &task : tasks) {
         // From the end, so the most recently archived copy of a line goes first; the first
         // line is never an archived one, since every block starts with a line terminator.
         for (qsizetype i = lines.size() - 1; i >= 1; --i) {
-            if (lines.at(i) == task.rawText()) {
+            if (lines.at(i).text == task.rawText()) {
                 lines.removeAt(i);
                 removedAny = true;
                 break;
@@ -120,8 +139,14 @@ bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiv
     }
     if (!removedAny)
         return true;
+    QString kept;
+    kept.reserve(text.size());
+    for (const Line &line : std::as_const(lines)) {
+        kept += line.terminator;
+        kept += line.text;
+    }
     QByteArray out = hasByteOrderMark ? QuoDocumentFileText::byteOrderMark() : QByteArray();
-    out += lines.join(separator).toUtf8();
+    out += kept.toUtf8();
     const QuoFileResult written = QuoFileIO::writeFileAtomically(archiveFile, out);
     if (!written.ok) {
         emit alertRequested(tr("The tasks could not be removed from the archive file"), written.message,
