@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include <cstdio>
+
 namespace QuoGuiTableTest {
 
 // Creates the application on first use; later calls return it.
@@ -25,8 +27,12 @@ inline QApplication *ensureApp()
         // The offscreen platform reports every window feature it lacks.
         static const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                if (!message.startsWith(QLatin1String("This plugin does not support")))
+                if (message.startsWith(QLatin1String("This plugin does not support")))
+                    return;
+                if (previous)
                     previous(type, context, message);
+                else
+                    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
             });
         auto *application = new QApplication(argc, argv);
         QuoUserDefaults::resetForTesting(configHome.path());
