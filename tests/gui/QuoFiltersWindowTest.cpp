@@ -308,6 +308,19 @@ TEST_F(FiltersWindowTest, ATextStillBeingTypedIsWrittenWhenTheWindowLosesFocus)
     EXPECT_EQ(shownTasks(), QStringList{"x 2026-03-01 paid rent"});
 }
 
+TEST_F(FiltersWindowTest, EscapeClosesTheWindowAndKeepsATypedRule)
+{
+    m_filters->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_filters.get()));
+    auto *field = control<QLineEdit>(editor(3), 1, "valueText");
+    typeRule(field, QStringLiteral("mom"), false);
+    QTest::keyClick(field, Qt::Key_Escape);
+    processEvents();
+    EXPECT_FALSE(m_filters->isVisible());
+    EXPECT_EQ(stored(3), QStringLiteral("AND (rawText CONTAINS[cd] \"mom\")"));
+    EXPECT_EQ(shownTasks(), QStringList{"call mom due:2026-03-10"});
+}
+
 TEST_F(FiltersWindowTest, TheFilterMenuCommandShowsTheOneFiltersWindow)
 {
     m_app->showFilters();
