@@ -68,6 +68,8 @@ QuoDocumentWindow::QuoDocumentWindow(QuoDocument *document, QuoAppController *ap
 
     buildWidgets();
     buildMenus();
+    // The font comes before the rows, so the rows are measured once, in it.
+    setTaskListFont();
     connectDocument();
     awakeFromNib();
     // The stored choice is applied without writing it back, so a value given
