@@ -13,6 +13,7 @@ void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
 {
     m_content = tasks;
     m_contentTexts.clear();
+    m_arrangedMetadataValid = false;
     emit contentChanged();
     rearrangeObjects();
 }
@@ -69,6 +70,7 @@ void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
         m_arranged.append(t);
     }
     m_contentTexts.clear();
+    m_arrangedMetadataValid = false;
     emit contentChanged();
     emit arrangedObjectsChanged();
     // The selection changes even when the new indexes happen to equal the old ones.
@@ -95,6 +97,7 @@ void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     m_contentTexts.clear();
+    m_arrangedMetadataValid = false;
     m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     emit contentChanged();
     emit arrangedObjectsChanged();
@@ -159,8 +162,21 @@ void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_contentTexts.clear();
-    m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                        m_collectsContentTexts ? &m_contentTexts : nullptr);
+    m_arrangedMetadataValid = false;
+    if (m_countsArranged) {
+        if (!m_arrangedMetadata)
+            m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
+        QuoTasklistMetadata *meta = m_arrangedMetadata.get();
+        meta->beginUpdate();
+        m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
+                                            m_collectsContentTexts ? &m_contentTexts : nullptr,
+                                            [meta](const QuoTask &t) { meta->addTaskToUpdate(t); });
+        meta->finishUpdate();
+        m_arrangedMetadataValid = true;
+    } else {
+        m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
+                                            m_collectsContentTexts ? &m_contentTexts : nullptr);
+    }
     emit arrangedObjectsChanged();
 
     QSet<const QuoTask *> wanted;
@@ -201,4 +217,16 @@ void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const Quo
     m_filter = std::move(predicate);
     m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
     arrange();
+}
+
+void QuoArrayController::setCountsArrangedObjects(bool counts)
+{
+    m_countsArranged = counts;
+    if (!counts)
+        m_arrangedMetadataValid = false;
+}
+
+const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
+{
+    return m_arrangedMetadataValid ? m_arrangedMetadata.get() : nullptr;
 }

@@ -15,6 +15,7 @@
 
 #include "filters/QuoPredicate.h"
 #include "listviews/QuoTaskSorting.h"
+#include "listviews/QuoTasklistMetadata.h"
 #include "model/QuoTask.h"
 
 #include <QList>
@@ -62,11 +63,22 @@ public:
 
     QuoTaskSorter &sorter() { return m_sorter; }
 
-    // The raw texts of the content as they were at the last rearrangement, parallel to
-    // content(), kept only while setCollectsContentTexts(true); empty once the content changed
-    // through the controller since then. Tasks edited in place afterwards are not reflected.
-    const QList<QString> &contentTextsAtLastArrangement() const { return m_contentTexts; }
-    void setCollectsContentTexts(bool collects) { m_collectsContentTexts = collects; }
+    // Views of the raw texts of the content at the last rearrangement, parallel to content(),
+    // kept only while setCollectsContentTexts(true); empty once the content changed through
+    // the controller since then. Valid only until a task's text changes: read them at once.
+    const QList<QStringView> &contentTextsAtLastArrangement() const { return m_contentTexts; }
+    void setCollectsContentTexts(bool collects)
+    {
+        m_collectsContentTexts = collects;
+        if (!collects)
+            m_contentTexts.clear();
+    }
+
+    // While on, each rearrangement also counts the metadata of the arranged objects, in the
+    // same pass. arrangedObjectsMetadata() is that count, or null when it is off or the
+    // arranged objects changed through the controller since then.
+    void setCountsArrangedObjects(bool counts);
+    const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
 signals:
     void arrangedObjectsChanged();
@@ -80,8 +92,11 @@ private:
     bool setSelectionInternal(QList<qsizetype> indexes);
 
     QList<QuoTaskPtr> m_content;
-    QList<QString> m_contentTexts;
+    QList<QStringView> m_contentTexts;
     bool m_collectsContentTexts = false;
+    bool m_countsArranged = false;
+    bool m_arrangedMetadataValid = false;
+    std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;

@@ -52,18 +52,26 @@ void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
     const QuoPredicatePtr preset = QuoFilterPredicates::getFilterPredicateFromPresetNumber(number);
     const QuoPredicatePtr combined = combineFilterPresetPredicate(preset, m_searchFieldPredicate);
     m_arrayController->setCollectsContentTexts(true);
+    m_arrayController->setCountsArrangedObjects(true);
     setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicatePresetNumber(number);
     setActiveFilterPredicateNumber(number);
     // The list view has just read every line while filtering: the recount of all tasks can
     // check against those texts instead of reading every task again.
-    const QList<QString> &texts = m_arrayController->contentTextsAtLastArrangement();
+    const QList<QStringView> &texts = m_arrayController->contentTextsAtLastArrangement();
     const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
     m_tasklistMetadata = m_tasklistMetadata ? m_tasklistMetadata : std::make_shared<QuoTasklistMetadata>();
     m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
     filteredTasklistMetadata();
-    m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
+    // The shown tasks were counted while they were filtered.
+    if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
+        *m_filteredTasklistMetadata = *counted;
+    else
+        m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
+    // Other rearrangements (refreshes) are followed by a full recount of their own.
+    m_arrayController->setCountsArrangedObjects(false);
+    m_arrayController->setCollectsContentTexts(false);
     updateStatusBarText();
 }
 

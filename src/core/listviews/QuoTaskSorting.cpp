@@ -267,9 +267,10 @@ int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
 }
 
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
-                                               quint64 sortType, QList<QString> *texts)
+                                               quint64 sortType, QList<QStringView> *texts,
+                                               const std::function<void(const QuoTask &)> &visit)
 {
-    if (!filter && (sortType == 0 || sortType > 8) && !texts) {
+    if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
         bool inOrder = true;
         for (qsizetype i = 0; i < content.size() && inOrder; ++i) {
@@ -299,9 +300,11 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
             __builtin_prefetch(content[i + ahead].get());
         const QuoTask *t = content[i].get();
         if (texts)
-            texts->append(t ? t->rawText() : QString());
+            texts->append(t ? QStringView(t->rawText()) : QStringView());
         if (!t || (filter && !filter->evaluate(*t)))
             continue;
+        if (visit)
+            visit(*t);
         CacheEntry *&slot = m_slots[size_t(i)];
         items.push_back(makeItem(*t, sortType, quint32(i), [this, t, &slot](int which) -> const QByteArray & {
             if (!slot)

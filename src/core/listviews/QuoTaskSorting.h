@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -39,8 +40,10 @@ public:
     // The tasks of `content` for which `filter` holds (all when null), sorted: the same as
     // filtering and then sort(), in one pass over the tasks. When `texts` is given it receives
     // the raw text of every content entry (empty for a null entry), in content order.
+    // `visit`, when given, is called with every task that passes the filter, in content order.
     QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
-                                    quint64 sortType, QList<QString> *texts = nullptr);
+                                    quint64 sortType, QList<QStringView> *texts = nullptr,
+                                    const std::function<void(const QuoTask &)> &visit = {});
     // <0, 0 or >0 as a orders before, with or after b under the sort type.
     int compare(const QuoTask &a, const QuoTask &b, quint64 sortType);
 

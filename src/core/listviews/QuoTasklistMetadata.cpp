@@ -134,7 +134,7 @@ void QuoTasklistMetadata::finish()
 }
 
 void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
-                                                               const QList<QString> *knownTexts)
+                                                               const QList<QStringView> *knownTexts)
 {
     if (knownTexts && knownTexts->size() != tasks.size())
         knownTexts = nullptr;
@@ -145,7 +145,7 @@ void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTa
             if (t != m_seenTasks[i]) {
                 same = false;
             } else if (t) {
-                const QString &now = knownTexts ? (*knownTexts)[i] : t->rawText();
+                const QStringView now = knownTexts ? (*knownTexts)[i] : QStringView(t->rawText());
                 same = now.constData() == m_seenTexts[i].constData() && now.size() == m_seenTexts[i].size();
             }
         }

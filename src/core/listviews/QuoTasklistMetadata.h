@@ -20,10 +20,12 @@ public:
     // The same result as updateMetadataFromTaskArray(), but skips the walk when the array
     // holds the same task objects with the same lines as at the previous update (every field
     // counted is derived from the line).
-    // `knownTexts`, when given and as long as `tasks`, are the tasks' current lines (taken
-    // by the caller just before), so the tasks themselves need not be read for the check.
+    // `knownTexts`, when given and as long as `tasks`, are views of the tasks' current lines
+    // (taken by the caller just before), so the tasks themselves need not be read for the
+    // check. The previous lines are held here, so a line still at the same address is the
+    // same unchanged line.
     void updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
-                                              const QList<QString> *knownTexts = nullptr);
+                                              const QList<QStringView> *knownTexts = nullptr);
     // Every count 0, the sets, maps and lists empty.
     void initialize();
     // Adds 1 to the count of each text of the array (a text twice counts twice).
@@ -53,6 +55,17 @@ public:
     qint64 contextsCount() const { return m_contextsCount; }
     qint64 prioritiesCount() const { return m_prioritiesCount; }
     qint64 hiddenCount() const { return m_hiddenCount; }
+
+    // The update in steps, for a caller that walks the tasks anyway: beginUpdate(), then
+    // addTaskToUpdate() for each task (in any order; the result does not depend on it), then
+    // finishUpdate(). The tasks must stay alive until finishUpdate().
+    void beginUpdate()
+    {
+        m_seenValid = false;
+        initialize();
+    }
+    void addTaskToUpdate(const QuoTask &task) { addTask(task); }
+    void finishUpdate() { finish(); }
 
 private:
     void addTask(const QuoTask &task);
