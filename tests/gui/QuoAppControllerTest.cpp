@@ -316,3 +316,29 @@ TEST_F(AppControllerTest, SaveAsGivesAnUntitledDocumentItsFileAndOpenDialogOpens
     processEvents();
     EXPECT_EQ(openPaths(), (QStringList{"saved.txt", "other.txt"}));
 }
+
+TEST_F(AppControllerTest, QuitWaitsForTheAnswerAboutUnsavedChanges)
+{
+    bool quitAsked = false;
+    QObject::connect(m_controller.get(), &QuoAppController::quitRequested, [&quitAsked]() { quitAsked = true; });
+    QuoDocumentWindow *window = m_controller->newDocument();
+    window->document()->addNewTask(QStringLiteral("unsaved"));
+    processEvents();
+
+    // Cancel keeps the window and drops the quit.
+    DialogAnswerer answerer([](QDialog *dialog) { dialog->reject(); });
+    m_controller->quit();
+    processEvents();
+    EXPECT_FALSE(quitAsked);
+    EXPECT_EQ(m_controller->documentWindows().size(), 1);
+
+    // "Don't Save" closes the window and the quit goes on (no start window).
+    answerer.setAnswer([](QDialog *dialog) {
+        dialog->findChild<QAbstractButton *>(QStringLiteral("discardButton"))->click();
+    });
+    m_controller->quit();
+    processEvents();
+    EXPECT_TRUE(m_controller->documentWindows().isEmpty());
+    EXPECT_TRUE(quitAsked);
+    EXPECT_FALSE(m_controller->isStartWindowVisible());
+}

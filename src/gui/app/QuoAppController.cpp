@@ -73,6 +73,7 @@ QuoDocumentWindow *QuoAppController::addWindowForDocument(QuoDocument *document)
     m_windows << window;
     connect(window, &QuoDocumentWindow::windowClosed, this, &QuoAppController::windowClosed);
     connect(window, &QuoDocumentWindow::documentPathChanged, this, &QuoAppController::rememberRecent);
+    connect(window, &QuoDocumentWindow::closeCancelled, this, [this]() { m_quitPending = false; });
 
     // Each new window steps down and right from the last one, as desktop editors do.
     if (m_windows.size() > 1) {
@@ -304,8 +305,13 @@ void QuoAppController::windowClosed(QuoDocumentWindow *window)
 {
     m_windows.removeAll(window);
     window->deleteLater();
-    if (m_windows.isEmpty() && !m_quitting)
-        lastWindowClosed();
+    if (m_windows.isEmpty() && !m_quitting) {
+        // A quit that waited for the user's answer about unsaved changes goes on.
+        if (m_quitPending)
+            quit();
+        else
+            lastWindowClosed();
+    }
 }
 
 void QuoAppController::lastWindowClosed()
@@ -350,10 +356,14 @@ void QuoAppController::quit()
 {
     m_quitting = true;
     if (!closeAllWindows()) {
-        // A window kept open (unsaved changes, the user is asked): stay.
+        // A window stays open while the user is asked about its unsaved
+        // changes; the quit goes on once the last window has closed, and is
+        // dropped when the user keeps a window.
         m_quitting = false;
+        m_quitPending = true;
         return;
     }
+    m_quitPending = false;
     if (m_startWindow)
         m_startWindow->hide();
     for (QWidget *window : {m_preferencesWindow.data(), m_filtersWindow.data()}) {

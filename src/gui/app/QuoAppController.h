@@ -104,4 +104,5 @@ private:
     QPointer<QWidget> m_preferencesWindow;
     QPointer<QWidget> m_filtersWindow;
     bool m_quitting = false;
+    bool m_quitPending = false;
 };

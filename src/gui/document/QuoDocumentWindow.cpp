@@ -1007,7 +1007,11 @@ void QuoDocumentWindow::saveAs()
         }
         m_closeAfterSaveAs = false;
     });
-    connect(dialog, &QDialog::rejected, this, [this]() { m_closeAfterSaveAs = false; });
+    connect(dialog, &QDialog::rejected, this, [this]() {
+        if (m_closeAfterSaveAs)
+            emit closeCancelled();
+        m_closeAfterSaveAs = false;
+    });
     dialog->open();
     QuoRunDialogHook(dialog);
 }
@@ -1049,6 +1053,8 @@ void QuoDocumentWindow::askToSaveBeforeClosing()
             // A file that failed to save may be saved elsewhere.
             m_closeAfterSaveAs = true;
             QTimer::singleShot(0, this, &QuoDocumentWindow::saveAs);
+        } else {
+            emit closeCancelled();
         }
     });
     box->open();

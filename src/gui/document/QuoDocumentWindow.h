@@ -124,6 +124,8 @@ public:
 signals:
     // The window closed; the controller forgets it (the window deletes itself later).
     void windowClosed(QuoDocumentWindow *window);
+    // The user kept the window open when asked about its unsaved changes.
+    void closeCancelled();
     // The document got a path (Save As) or was opened: for the recent files list.
     void documentPathChanged(const QString &path);
 
