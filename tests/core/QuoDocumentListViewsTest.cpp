@@ -126,6 +126,39 @@ TEST_F(DocumentListViewsTest, ObservationsFollowPresetsSearchAndSelection)
     m_doc->visualRefreshIfFilterChangedAtPreset(-1);
 }
 
+// The counts taken while filtering and the skipped recount of unchanged tasks must equal a
+// recount from scratch, also after a task was edited in place.
+TEST_F(DocumentListViewsTest, CountsAfterAFilterChangeEqualAFreshCount)
+{
+    auto expectFresh = [this] {
+        QuoTasklistMetadata all, shown;
+        all.updateMetadataFromTaskArray(m_doc->taskList());
+        shown.updateMetadataFromTaskArray(m_doc->arrayController()->arrangedObjects());
+        for (const auto &[got, want] : {std::pair{&m_doc->tasklistMetadata(), &all},
+                                        std::pair{&m_doc->filteredTasklistMetadata(), &shown}}) {
+            EXPECT_EQ(got->allTaskCount(), want->allTaskCount());
+            EXPECT_EQ(got->completedTaskCount(), want->completedTaskCount());
+            EXPECT_EQ(got->dueTodayTaskCount(), want->dueTodayTaskCount());
+            EXPECT_EQ(got->hiddenCount(), want->hiddenCount());
+            EXPECT_EQ(got->projectsArray(), want->projectsArray());
+            EXPECT_EQ(got->contextsArray(), want->contextsArray());
+            EXPECT_EQ(got->projectTaskCounts(), want->projectTaskCounts());
+            EXPECT_EQ(got->priorityTaskCounts(), want->priorityTaskCounts());
+        }
+    };
+    m_doc->setSearchText(QStringLiteral("a"));
+    m_doc->reapplyActiveFilterPredicate();
+    expectFresh();
+    m_doc->taskList().front()->setRawText(QStringLiteral("(C) call dad +work @home due:2020-03-04"));
+    m_doc->reapplyActiveFilterPredicate();
+    expectFresh();
+    EXPECT_EQ(m_doc->tasklistMetadata().projectTaskCounts().value(QStringLiteral("+work")), 1);
+    EXPECT_EQ(m_doc->tasklistMetadata().dueTodayTaskCount(), 2);
+    m_doc->setSearchText(QString());
+    m_doc->reapplyActiveFilterPredicate();
+    expectFresh();
+}
+
 TEST_F(DocumentListViewsTest, LoadedWindowAppliesTheStoredSortAndPresetWithoutWritingTheFilter)
 {
     QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed("rawText CONTAINS 'family'"), 4);
