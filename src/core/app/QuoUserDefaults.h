@@ -93,8 +93,10 @@ public:
 
     QString settingsFilePath() const { return m_path; }
 
-    // Where reports about damaged settings go (standard error by default).
+    // Where reports about damaged settings and failed saves go (standard error by default).
     void setWarningSink(std::function<void(const QString &)> sink);
+    // Sends a message to that sink.
+    void reportProblem(const QString &message) const { warn(message); }
 
 signals:
     // Emitted after the stored value of `key` changed (set, removed or reset).

@@ -30,9 +30,10 @@ void QuoDocument::sortTaskList(quint64 sortType)
     setActiveSortType(sortType);
     QuoUserDefaults &defaults = QuoUserDefaults::standard();
     defaults.setInteger(qint64(sortType), kSortTypeKey);
+    // A failed write stays pending and is tried again at the next change or at exit.
     QString error;
     if (!defaults.sync(&error))
-        emit saveWarning(error);
+        defaults.reportProblem(error);
     updateTaskListMetadata();
 }
 
