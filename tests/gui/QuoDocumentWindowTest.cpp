@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -391,8 +392,12 @@ TEST_F(DocumentWindowTest, SearchFieldTakesKeyboardFocusOnlyRightAfterFind)
     m_window->moveFocusToSearchBox();
     EXPECT_TRUE(m_window->searchField()->hasFocus());
     EXPECT_TRUE(m_window->searchBoxAcceptsKeyboardFocus());
-    QTest::qWait(650);
+    QElapsedTimer clock;
+    clock.start();
+    while (m_window->searchBoxAcceptsKeyboardFocus() && clock.elapsed() < 3000)
+        QTest::qWait(20);
     EXPECT_FALSE(m_window->searchBoxAcceptsKeyboardFocus());
+    EXPECT_GE(clock.elapsed(), 450);
     // It keeps the focus it has.
     EXPECT_TRUE(m_window->searchField()->hasFocus());
 }
