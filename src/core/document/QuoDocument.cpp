@@ -259,6 +259,12 @@ QStringList QuoDocument::taskLines() const
 void QuoDocument::recordFingerprint(const QByteArray &bytes)
 {
     m_file->fingerprint = QuoFileFingerprint::ofBytes(m_file->path, bytes);
+    // The status is read after the bytes were read or written: another program that appended
+    // in between would otherwise have its status recorded with our bytes' hash, and the next
+    // save would take the file for unchanged and drop its lines. Such a fingerprint matches
+    // no file, so the next check compares contents.
+    if (m_file->fingerprint->exists && m_file->fingerprint->size != bytes.size())
+        m_file->fingerprint->modificationTimeNs = -1;
     m_file->baseBytes = bytes;
 }
 
@@ -323,11 +329,26 @@ bool QuoDocument::saveToFile()
         emit saved();
         return true;
     }
-    if (ok) {
-        result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
-        ok = result.ok;
-        if (!ok)
-            m_file->lastError = result.message;
+    // Another program may write between the check above and the moment the new file takes the
+    // old one's place (the temporary file is written and synced meanwhile): the write checks
+    // again right before it replaces the file, and such a change is merged and saved again.
+    for (int attempt = 0; ok; ++attempt) {
+        if (!m_file->fingerprint) {
+            result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
+        } else {
+            // A file deleted meanwhile is written anew, unless it comes back before the write.
+            const bool exists = QuoFileFingerprint::statusOf(m_file->path).exists;
+            result = QuoFileIO::writeFileAtomicallyIfUnchanged(
+                m_file->path, bytes, exists ? *m_file->fingerprint : QuoFileFingerprint());
+        }
+        if (result.ok || !result.changedOnDisk || attempt == 9)
+            break;
+        ok = mergeOutsideChange(nullptr);
+        bytes = dataOfType();
+    }
+    if (ok && !result.ok) {
+        ok = false;
+        m_file->lastError = result.message;
     }
     m_file->saving = false;
 
