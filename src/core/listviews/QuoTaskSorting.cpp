@@ -298,6 +298,9 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     for (qsizetype i = 0; i < content.size(); ++i) {
         if (i + ahead < content.size())
             __builtin_prefetch(content[i + ahead].get());
+        // The line of a task a few places ahead, whose object has arrived by now.
+        if (i + ahead / 2 < content.size() && content[i + ahead / 2])
+            __builtin_prefetch(content[i + ahead / 2]->rawText().constData());
         const QuoTask *t = content[i].get();
         if (texts)
             texts->append(t ? QStringView(t->rawText()) : QStringView());
