@@ -31,7 +31,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
-class QToolButton;
 class QuoAppController;
 class QuoDocument;
 
