@@ -16,6 +16,10 @@ QMessageBox *QuoAlertSheet::show(QWidget *window, const QString &message, const 
     box->setTextFormat(Qt::PlainText);
     box->setText(message);
     box->setInformativeText(informativeText);
+    // The message reads as a heading over the explanation, and the explanation
+    // gets a readable line length instead of the box's narrow default.
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: 340px; }"));
     QPushButton *button = box->addButton(buttonTitle, QMessageBox::AcceptRole);
     button->setObjectName(QStringLiteral("alertButton"));
     box->setDefaultButton(button);
