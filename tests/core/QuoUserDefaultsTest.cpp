@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,10 @@ TEST_F(UserDefaultsTest, DamagedFilesStartWithDefaultsKeepACopyAndAreReplacedOnS
         ASSERT_EQ(copies.size(), 1);
         EXPECT_EQ(QuoTestSupport::readAll(m_dir.filePath(QStringLiteral("quo/") + copies[0])), c.bytes);
         d().setInteger(6, QStringLiteral("taskListSortType"));
+        if (c.keepsHideFuture)
+            QThread::sleep(1);   // a save in a later second still keeps one copy only
         ASSERT_TRUE(d().sync());
+        EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("quo"))).entryList({QStringLiteral("quo.conf.damaged-*")}).size(), 1);
         EXPECT_EQ(m_warnings.size(), 1);   // reported once, also when saving over it
         m_warnings.clear();
         repoint();

@@ -200,6 +200,7 @@ void QuoUserDefaults::resetForTesting(const QString &configHome)
     d.m_pending.clear();
     d.m_reported.clear();
     d.m_damageReported = false;
+    d.m_damageFingerprint.reset();
     if (d.m_syncTimer)
         d.m_syncTimer->stop();
     d.load();
@@ -296,6 +297,12 @@ void QuoUserDefaults::parseFile(const QByteArray &bytes, QMap<QString, QString> 
 
 void QuoUserDefaults::handleDamagedFile(const QByteArray &bytes)
 {
+    // The same damaged bytes seen again (read at start, then again before a save) need no
+    // second copy and no second report.
+    const size_t fingerprint = qHash(bytes);
+    if (m_damageFingerprint && *m_damageFingerprint == fingerprint)
+        return;
+    m_damageFingerprint = fingerprint;
     const QString copy = m_path + QStringLiteral(".damaged-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copyNote;

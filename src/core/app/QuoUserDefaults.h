@@ -126,6 +126,7 @@ private:
     QVariantMap m_defaults;
     mutable QSet<QString> m_reported;
     bool m_damageReported = false;
+    std::optional<size_t> m_damageFingerprint;   // of the damaged file last copied
     QTimer *m_syncTimer = nullptr;
     bool m_quitHooked = false;
     std::function<void(const QString &)> m_sink;
