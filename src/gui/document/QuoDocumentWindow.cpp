@@ -1034,6 +1034,8 @@ void QuoDocumentWindow::askToSaveBeforeClosing()
     box->setInformativeText(m_document->filePath().isEmpty()
                                 ? tr("Your changes will be lost if you don't save them.")
                                 : tr("The last save failed: %1").arg(m_document->lastErrorMessage()));
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: 340px; }"));
     QPushButton *saveButton = box->addButton(tr("Save…"), QMessageBox::AcceptRole);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     QPushButton *discard = box->addButton(tr("Don't Save"), QMessageBox::DestructiveRole);
