@@ -359,6 +359,14 @@ TEST_F(DocumentWindowTest, StatusBarShowsTheDocumentLineAndItsVisibilityIsRememb
     EXPECT_FALSE(m_window->statusBarVisable());
     EXPECT_FALSE(m_window->statusBar()->isVisible());
 
+    // Selecting rows updates the line at once.
+    QuoUserDefaults::standard().setObject(QStringLiteral("{Selected} of {All Tasks}"), QStringLiteral("statusBarFormat"));
+    select({0});
+    EXPECT_EQ(m_window->statusBarTextField()->text(), QStringLiteral("1 of 1"));
+    select({});
+    EXPECT_EQ(m_window->statusBarTextField()->text(), QStringLiteral("0 of 1"));
+    QuoUserDefaults::standard().setObject(QVariant(), QStringLiteral("statusBarFormat"));
+
     // Searching updates the counts at once.
     m_window->setStatusBarVisable(true);
     m_window->searchField()->setText(QStringLiteral("nothing matches this"));
