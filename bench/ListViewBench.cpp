@@ -79,7 +79,8 @@ BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMilliseco
 
 // One keystroke in the search field with hide options on and preset 0: the active filter is
 // rebuilt, the list re-filtered and re-sorted (priority), both metadata objects recounted and
-// the status bar text rebuilt.
+// the status bar text rebuilt. The argument picks the search text typed so far: "c", "ca",
+// "caf", "café" (the first letter shows the most tasks, so it costs the most).
 void BM_SearchKeystroke(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -91,19 +92,16 @@ void BM_SearchKeystroke(benchmark::State &state)
     document.setTaskList(makeTasks());
     document.sortTaskList(1);
     document.changeActiveFilterPredicateToPreset(0);
-    const QStringList texts = {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"), QStringLiteral("café"),
-                               QStringLiteral("caf"), QStringLiteral("ca")};
-    int i = 0;
-    qint64 shown = 0;
+    const QString text = QStringLiteral("café").left(int(state.range(0)));
     for (auto _ : state) {
-        document.setSearchText(texts[i++ % texts.size()]);
+        document.setSearchText(text);
         document.reapplyActiveFilterPredicate();
-        shown += document.arrayController()->arrangedObjects().size();
         benchmark::DoNotOptimize(document.statusBarText().size());
     }
-    state.counters["shown"] = double(shown) / double(std::max<qint64>(1, state.iterations()));
+    state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
+    state.SetLabel(text.toStdString());
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 // The parts of a keystroke on their own: evaluating the search and hide conditions on every
 // task, and counting the metadata of all tasks.

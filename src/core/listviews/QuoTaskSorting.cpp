@@ -256,6 +256,11 @@ inline bool itemLess(const SortItem &a, const SortItem &b)
     return a.index < b.index;
 }
 
+// As a type, so that the sort inlines the comparison.
+struct ItemLess {
+    bool operator()(const SortItem &a, const SortItem &b) const { return itemLess(a, b); }
+};
+
 } // namespace
 
 int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
@@ -314,11 +319,11 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
                 slot = &entryFor(*t);
             return collationKey(*slot, *t, which);
         }));
-        if (inOrder && items.size() > 1 && itemLess(items.back(), items[items.size() - 2]))
+        if (inOrder && items.size() > 1 && ItemLess()(items.back(), items[items.size() - 2]))
             inOrder = false;
     }
     if (!inOrder)
-        std::sort(items.begin(), items.end(), itemLess);
+        std::sort(items.begin(), items.end(), ItemLess());
     QList<QuoTaskPtr> sorted;
     sorted.reserve(qsizetype(items.size()));
     for (size_t k = 0; k < items.size(); ++k) {
@@ -364,8 +369,8 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
         items.push_back(makeItem(*t, sortType, quint32(i),
                                  [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
     }
-    if (!std::is_sorted(items.begin(), items.end(), itemLess))
-        std::sort(items.begin(), items.end(), itemLess);
+    if (!std::is_sorted(items.begin(), items.end(), ItemLess()))
+        std::sort(items.begin(), items.end(), ItemLess());
     QList<QuoTaskPtr> sorted;
     sorted.reserve(tasks.size());
     for (const SortItem &it : items)
