@@ -261,6 +261,52 @@ bool foldInto(QStringView text, int options, QVarLengthArray<char16_t, 512> &out
     return true;
 }
 
+// Position of `needle` (lower-case ASCII) in `hay` (ASCII), ignoring case, or -1; an empty
+// needle is found nowhere. Works on the text as it is, without a folded copy.
+qsizetype findAsciiIgnoringCase(QStringView hay, QStringView needle)
+{
+    const qsizetype m = needle.size(), n = hay.size();
+    if (m == 0 || m > n)
+        return -1;
+    const char16_t *h = hay.utf16();
+    const char16_t *nd = needle.utf16();
+    auto matchesAt = [&](qsizetype pos) {
+        for (qsizetype j = 0; j < m; ++j) {
+            if (asciiLower(h[pos + j]) != nd[j])
+                return false;
+        }
+        return true;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(nd[0]));
+    const __m128i last = _mm_set1_epi16(short(nd[m - 1]));
+    const __m128i beforeA = _mm_set1_epi16('A' - 1);
+    const __m128i afterZ = _mm_set1_epi16('Z' + 1);
+    const __m128i bit = _mm_set1_epi16(0x20);
+    auto lower = [&](__m128i v) {
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, beforeA), _mm_cmplt_epi16(v, afterZ));
+        return _mm_or_si128(v, _mm_and_si128(upper, bit));
+    };
+    for (; i + m - 1 + 8 <= n; i += 8) {
+        const __m128i a = lower(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i)));
+        const __m128i b = lower(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1)));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        while (mask) {
+            const int bitPos = __builtin_ctz(mask);
+            if (matchesAt(i + bitPos / 2))
+                return i + bitPos / 2;
+            mask &= ~(3u << bitPos);
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if (matchesAt(i))
+            return i;
+    }
+    return -1;
+}
+
 // Position of `needle` in `hay`, or -1; an empty needle is found nowhere. Candidates are the
 // places where the first and the last unit of the needle both match, eight at a time.
 qsizetype findUnits(QStringView hay, QStringView needle)
@@ -1026,6 +1072,9 @@ bool QuoPredicate::compareText(const QuoTask &, QStringView value) const
 {
     const QStringView needle = m_needle;
     const int foldOptions = m_options;
+    // The common search: an ASCII word in an ASCII line, case ignored.
+    if (m_op == QuoPredicateOperator::Contains && (foldOptions & CaseInsensitive) && m_needleIsAscii && isAscii(value))
+        return findAsciiIgnoringCase(value, needle) >= 0;
     QString storage;
     thread_local QVarLengthArray<char16_t, 512> buffer;
     QStringView hay = value;
