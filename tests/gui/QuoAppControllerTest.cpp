@@ -342,3 +342,16 @@ TEST_F(AppControllerTest, QuitWaitsForTheAnswerAboutUnsavedChanges)
     EXPECT_TRUE(quitAsked);
     EXPECT_FALSE(m_controller->isStartWindowVisible());
 }
+
+TEST_F(AppControllerTest, UntitledWindowsAreNumbered)
+{
+    QuoDocumentWindow *first = m_controller->newDocument();
+    QuoDocumentWindow *second = m_controller->newDocument();
+    EXPECT_EQ(first->displayName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(second->displayName(), QStringLiteral("Untitled 2"));
+    EXPECT_TRUE(second->windowTitle().startsWith(QStringLiteral("Untitled 2")));
+    first->close();
+    processEvents();
+    // The freed number is used again.
+    EXPECT_EQ(m_controller->newDocument()->displayName(), QStringLiteral("Untitled"));
+}

@@ -147,7 +147,18 @@ QuoDocumentWindow *QuoAppController::openDocumentReportingFailure(const QString 
 
 QuoDocumentWindow *QuoAppController::newDocument()
 {
-    return addWindowForDocument(new QuoDocument);
+    // The lowest number no open untitled window uses, as editors count them.
+    QList<int> used;
+    for (QuoDocumentWindow *window : m_windows) {
+        if (window->document()->filePath().isEmpty())
+            used << window->untitledNumber();
+    }
+    int number = 1;
+    while (used.contains(number))
+        ++number;
+    QuoDocumentWindow *window = addWindowForDocument(new QuoDocument);
+    window->setUntitledNumber(number);
+    return window;
 }
 
 void QuoAppController::openDocumentWithDialog(QWidget *origin)

@@ -443,7 +443,7 @@ void QuoDocumentWindow::buildMenus()
         if (!m_app)
             return;
         for (QuoDocumentWindow *other : m_app->documentWindows()) {
-            QAction *item = window->addAction(other->document()->fileName());
+            QAction *item = window->addAction(other->displayName());
             item->setProperty("quoWindowItem", true);
             item->setCheckable(true);
             item->setChecked(other == this);
@@ -596,9 +596,22 @@ void QuoDocumentWindow::setTableWidthToWidthOfContents()
 
 void QuoDocumentWindow::updateWindowTitle()
 {
-    setWindowTitle(QStringLiteral("%1[*] — %2").arg(m_document->fileName(), QuoGuiVersion::applicationName()));
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(displayName(), QuoGuiVersion::applicationName()));
     setWindowFilePath(m_document->filePath());
     setWindowModified(m_document->isDocumentEdited());
+}
+
+QString QuoDocumentWindow::displayName() const
+{
+    if (m_document->filePath().isEmpty() && m_untitledNumber > 1)
+        return tr("%1 %2").arg(m_document->fileName()).arg(m_untitledNumber);
+    return m_document->fileName();
+}
+
+void QuoDocumentWindow::setUntitledNumber(int number)
+{
+    m_untitledNumber = number;
+    updateWindowTitle();
 }
 
 void QuoDocumentWindow::updateStatusBarText()
@@ -1030,7 +1043,7 @@ void QuoDocumentWindow::askToSaveBeforeClosing()
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(tr("Unsaved Changes"));
-    box->setText(tr("Do you want to save the changes made to “%1”?").arg(m_document->fileName()));
+    box->setText(tr("Do you want to save the changes made to “%1”?").arg(displayName()));
     box->setInformativeText(m_document->filePath().isEmpty()
                                 ? tr("Your changes will be lost if you don't save them.")
                                 : tr("The last save failed: %1").arg(m_document->lastErrorMessage()));

@@ -58,6 +58,12 @@ public:
     QWidget *saveProblemBar() const { return m_saveProblemBar; }
     QuoTasklistMetadataSheet *tasklistMetadataSheet() const { return m_metadataSheet; }
 
+    // The name shown in the title and the Window menu: the file name, or
+    // "Untitled", "Untitled 2", ... for documents without a file.
+    QString displayName() const;
+    void setUntitledNumber(int number);
+    int untitledNumber() const { return m_untitledNumber; }
+
     // The action or menu with this object name (see the .cpp for the names), or null.
     QAction *action(const QString &objectName) const;
     QMenu *menu(const QString &objectName) const;
@@ -175,4 +181,5 @@ private:
     bool m_closeQuestionOpen = false;
     bool m_saveProblemIsWarning = false;
     bool m_closeAfterSaveAs = false;
+    int m_untitledNumber = 1;
 };
