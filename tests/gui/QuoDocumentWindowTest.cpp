@@ -178,6 +178,14 @@ TEST_F(DocumentWindowTest, FocusKeysAndCopyToNewTask)
         EXPECT_FALSE(table()->isEditingTask());
     }
     EXPECT_EQ(doc()->undoManager()->undoStepCount(), 0);
+    // Tab goes from the new-task field to the table and back, past the search field.
+    m_window->textField()->setFocus();
+    QTest::keyClick(m_window->textField(), Qt::Key_Tab);
+    processEvents();
+    EXPECT_TRUE(table()->hasFocus());
+    QTest::keyClick(table(), Qt::Key_Tab);
+    processEvents();
+    EXPECT_TRUE(m_window->textField()->hasFocus());
     pressInTable('f');
     EXPECT_TRUE(m_window->searchField()->hasFocus());
     // Typing a letter into a field types it; it runs no command.
