@@ -193,3 +193,24 @@ TEST_F(QuoDocumentOtherWriters, EditsWhileAnotherProcessWritesLoseNoLineOfEither
         }
     }
 }
+
+// A writer that keeps the file open and writes in several steps (a program saving slowly, a
+// download): the document's save after a change waits until that writer is done, since a save
+// that replaced the file in between would leave the writer writing into the old, replaced file.
+TEST_F(QuoDocumentOtherWriters, SaveAfterAChangeWaitsForAWriterThatHoldsTheFileOpen)
+{
+    open({"start"});
+    recordLoads();
+    startWriter(QStringLiteral("{ printf 'held 1\\n'; sleep 0.1; printf 'held 2\\n'; sleep 0.1; printf 'held 3\\n'; } >> \"$FILE\""));
+    ASSERT_TRUE(waitFor([&] { return readAll(path()).contains("held 1"); }));
+    spin(30);   // the notice of the first write arrives
+    ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("mine")));
+    EXPECT_FALSE(readAll(path()).contains("mine")) << "saved while the writer was still writing";
+    EXPECT_TRUE(m_doc->isDocumentEdited());
+    waitForWriter();
+    ASSERT_TRUE(waitFor([&] { return !m_doc->isDocumentEdited(); }));
+    EXPECT_EQ(fileLines(), (QStringList{"start", "held 1", "held 2", "held 3", "mine"}));
+    EXPECT_EQ(texts(), fileLines());
+    for (const QStringList &state : std::as_const(m_merged))
+        EXPECT_TRUE(state.contains(QStringLiteral("held 3"))) << "merged a half-written file: " << joined(state).toStdString();
+}

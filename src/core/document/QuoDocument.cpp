@@ -102,7 +102,7 @@ QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_un
     m_file->autosaveTimer.setSingleShot(true);
     connect(&m_file->autosaveTimer, &QTimer::timeout, this, [this] {
         if (m_edited)
-            saveToFile();
+            saveSoon();
     });
     connect(&m_file->watcher, &QuoFileWatcher::changed, this, &QuoDocument::presentedItemDidChange);
 }
@@ -364,6 +364,27 @@ bool QuoDocument::saveToFile()
         emit saveWarning(result.message);
     emit saved();
     return true;
+}
+
+void QuoDocument::saveSoon()
+{
+    // Another program is writing the file right now: its change was noticed, has not settled,
+    // and is not one of our own saves. Saving now would merge a half-written file, and a writer
+    // that keeps the file open would go on writing into the file our save replaced, losing its
+    // lines. The save waits: the settled change is merged and saved by presentedItemDidChange,
+    // and the timer tries again in case that finds nothing to do.
+    if (m_file->autosaveDelay >= 0 && m_file->fingerprint && m_file->watcher.hasPendingChange()) {
+        const QuoFileFingerprint now = QuoFileFingerprint::statusOf(m_file->path);
+        const QuoFileFingerprint &own = *m_file->fingerprint;
+        // A file that is gone has no writer to wait for: the save writes it anew (or reports why not).
+        if (now.exists && (!own.exists || now.size != own.size || now.modificationTimeNs != own.modificationTimeNs
+                           || now.inode != own.inode)) {
+            setEdited(true);
+            m_file->autosaveTimer.start(m_file->watcher.settleInterval() + 50);
+            return;
+        }
+    }
+    saveToFile();
 }
 
 void QuoDocument::setEdited(bool edited)
@@ -721,7 +742,7 @@ void QuoDocument::refreshTaskListWithSave(bool save)
 {
     const QList<QuoTaskPtr> selection = getTaskListSelections();
     if (save)
-        saveToFile();
+        saveSoon();
     m_arrayController->rearrangeObjects();
     emit reloadTableRequested();
     emit fitColumnWidthRequested();

@@ -157,8 +157,9 @@ public:
     void moveFocusToNewTaskTextField() { emit focusNewTaskFieldRequested(); }
     void tabFromTextFieldToTaskList() { emit focusTaskListRequested(); }
 
-    // The refresh after every change: save (when asked), re-sort and re-filter, reload the
-    // table, fit the column, restore the selection by text, update the metadata.
+    // The refresh after every change: save (when asked; put off while another program is still
+    // writing the file), re-sort and re-filter, reload the table, fit the column, restore the
+    // selection by text, update the metadata.
     void refreshTaskListWithSave(bool save);
     // Font, filter, table, column and metadata; no save, no selection restore.
     void visualRefreshOnly();
@@ -329,6 +330,9 @@ private:
     void recordFingerprint(const QByteArray &bytes);
     bool fileChangedOnDisk() const;
     bool holdsTheseLines(const QByteArray &bytes) const;
+    // The save after a change and the automatic save: saveToFile(), unless another program is
+    // writing the file at this moment; then it waits until that change has settled.
+    void saveSoon();
     bool mergeOutsideChange(QByteArray *mergedBytes);
     void applyMergedLines(const QStringList &lines);
     void scheduleAutosave();
