@@ -1,6 +1,12 @@
 #include "listviews/QuoTaskSorting.h"
 
 #include "QuoTestClock.h"
+#include "TaskListGenerator.h"
+
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +103,79 @@ TEST(QuoTaskSorting, ChangedTaskRecomputesOnlyItsOwnCollationKey)
     EXPECT_EQ(sorter.collationKeysComputed(), 5);
     EXPECT_EQ(tasks.back()->rawText(), QStringLiteral("zulu"));
     EXPECT_LT(sorter.compare(*tasks[0], *tasks[1], 8), 0);
+}
+
+// The order of a realistic list under every type, checked pair by pair against the key lists
+// written out plainly (the sorter packs them into numbers).
+TEST(QuoTaskSorting, LargeListFollowsTheKeyListsUnderEveryType)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    QStringList lines = QuoTaskListGenerator::lines(3000, 7);
+    lines << QString() << QStringLiteral("x 2026-13-45 bad dates due:2026-02-30 t:0000-00-00")
+          << QStringLiteral("(Z) 0001-01-01 ancient due:9999-12-31");
+    QList<QuoTaskPtr> tasks = tasksOf(lines);
+    for (qsizetype i = 0; i < tasks.size(); i += 7)   // ids that repeat, as after deletions
+        tasks[i] = std::make_shared<QuoTask>(tasks[i]->rawText(), quint64(i / 3));
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    collator->setStrength(icu::Collator::SECONDARY);
+    auto text = [&](const QString &a, const QString &b) {
+        return int(collator->compare(icu::UnicodeString(reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size())),
+                                     icu::UnicodeString(reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()))));
+    };
+    using Key = std::function<int(const QuoTask &, const QuoTask &)>;
+    auto asc = [](auto f) -> Key {
+        return [f](const QuoTask &a, const QuoTask &b) { const auto x = f(a), y = f(b); return x < y ? -1 : (y < x ? 1 : 0); };
+    };
+    auto desc = [&](auto f) -> Key { const Key k = asc(f); return [k](const QuoTask &a, const QuoTask &b) { return -k(a, b); }; };
+    auto date = [](std::optional<QDate> (QuoTask::*m)() const) {
+        return [m](const QuoTask &t) { const std::optional<QDate> d = (t.*m)(); return d && d->isValid() ? d->toJulianDay() : qint64(-1) << 40; };
+    };
+    const Key prioritized = desc([](const QuoTask &t) { return t.isPrioritized(); });
+    const Key priority = asc([](const QuoTask &t) { return t.priority(); });
+    const Key completed = asc([](const QuoTask &t) { return t.isCompleted(); });
+    const Key dueState = asc([](const QuoTask &t) { return quint64(t.dueState()); });
+    const Key due = asc(date(&QuoTask::dueDate)), threshold = asc(date(&QuoTask::thresholdDate));
+    const Key created = asc(date(&QuoTask::creationDate)), done = asc(date(&QuoTask::completionDate));
+    const Key id = asc([](const QuoTask &t) { return t.taskId(); });
+    const Key projects = [&](const QuoTask &a, const QuoTask &b) { return text(a.projects(), b.projects()); };
+    const Key contexts = [&](const QuoTask &a, const QuoTask &b) { return text(a.contexts(), b.contexts()); };
+    const Key raw = [&](const QuoTask &a, const QuoTask &b) { return text(a.rawText(), b.rawText()); };
+    const QList<QList<Key>> keyLists = {
+        {id},
+        {prioritized, priority, completed, dueState, due, threshold, id},
+        {desc([](const QuoTask &t) { return t.hasProjects(); }), projects, priority, completed, due, threshold, id},
+        {desc([](const QuoTask &t) { return t.hasContexts(); }), contexts, prioritized, priority, completed, due, threshold, id},
+        {due, prioritized, priority, threshold, id},
+        {created, id},
+        {done, id},
+        {threshold, prioritized, priority, completed, dueState, due, id},
+        {raw},
+    };
+    for (quint64 type = 0; type < 9; ++type) {
+        SCOPED_TRACE(type);
+        QuoTaskSorter sorter;
+        const QList<QuoTaskPtr> sorted = sorter.filterAndSort(tasks, nullptr, type);
+        ASSERT_EQ(sorted.size(), tasks.size());
+        QHash<const QuoTask *, qsizetype> inputPosition;
+        for (qsizetype i = 0; i < tasks.size(); ++i)
+            inputPosition.insert(tasks[i].get(), i);
+        int failures = 0;
+        for (qsizetype i = 1; i < sorted.size() && failures < 3; ++i) {
+            int c = 0;
+            for (const Key &k : keyLists[qsizetype(type)]) {
+                if ((c = k(*sorted[i - 1], *sorted[i])) != 0)
+                    break;
+            }
+            const bool ok = c < 0 || (c == 0 && inputPosition[sorted[i - 1].get()] < inputPosition[sorted[i].get()]);
+            if (!ok) {
+                ++failures;
+                ADD_FAILURE() << sorted[i - 1]->rawText().toStdString() << "  before  " << sorted[i]->rawText().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -178,6 +178,14 @@ SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, TextKey &&textK
         for (qsizetype i = 0; i < 8; ++i)
             it.textPrefix = it.textPrefix << 8 | (i < k.size() ? quint8(k[i]) : 0);
     };
+    // Bytes 8 to 15 of the key; sort keys hold no zero bytes, so the zero padding of a shorter
+    // key orders it first, as the byte comparison does.
+    auto keyBytes8to15 = [&] {
+        quint64 v = 0;
+        for (quint32 i = 8; i < 16; ++i)
+            v = v << 8 | (i < it.textLength ? quint8(it.text[i]) : 0);
+        return v;
+    };
     switch (type > 8 ? 0 : type) {
     case 0:
         it.third = t.taskId();
@@ -217,7 +225,11 @@ SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, TextKey &&textK
         it.third = t.taskId();
         break;
     case 8:
+        // Only the text counts: its first 16 bytes go into the numbers compared first, so most
+        // comparisons never read the key itself.
         setText(2);
+        it.first = it.textPrefix;
+        it.textPrefix = keyBytes8to15();
         break;
     }
     return it;
