@@ -2,6 +2,7 @@
 #include "model/QuoTask.h"
 
 #include "QuoTestClock.h"
+#include "TaskListGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,31 @@ TEST(QuoPredicate, EvaluatesEveryKindOfComparisonAgainstTasks)
         EXPECT_EQ(p->evaluate(task), c.expected);
         // The folded-text cache must give the same answer on a second evaluation.
         EXPECT_EQ(p->evaluate(task), c.expected);
+    }
+}
+
+// The fast paths (ASCII, the per-character fold table) must agree with folding the whole
+// line and the whole constant through ICU.
+TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
+{
+    QStringList lines = QuoTaskListGenerator::lines(400, 3);
+    lines << QStringLiteral("Ärger über Straße STRASSE straße") << QStringLiteral("cafe\u0301 caf\u00e9 CAFÉ")
+          << QStringLiteral("İstanbul ıi ΣΊΣΥΦΟΣ ς σ") << QStringLiteral("한국어 \u1100\u1161 e\u0301\u0323 ǅ")
+          << QStringLiteral("emoji \U0001F600 mixed 日本語 żółw") << QString();
+    const QStringList needles = {"e", "CAFE", "café", "ss", "ß", "STRASSE", "über", "uber", "i", "İ", "σ", "ς",
+                                 "\u0301", "e\u0301", "가", "\U0001F600", "+HOME", "@café", "due:2026", "日本", "ǆ", ""};
+    for (const int options : {1, 2, 3}) {
+        for (const QString &needle : needles) {
+            const QuoPredicatePtr p = QuoPredicate::comparison(QStringLiteral("rawText"), Op::Contains, C::text(needle), options);
+            const QString foldedNeedle = QuoPredicate::foldText(needle, options);
+            for (const QString &line : lines) {
+                const bool expected = !foldedNeedle.isEmpty() && QuoPredicate::foldText(line, options).contains(foldedNeedle);
+                if (p->evaluate(QuoTask(line, 0)) != expected) {
+                    ADD_FAILURE() << "options " << options << " needle " << needle.toStdString() << " line " << line.toStdString();
+                    return;
+                }
+            }
+        }
     }
 }
 
