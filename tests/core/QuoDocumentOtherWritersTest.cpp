@@ -201,7 +201,7 @@ TEST_F(QuoDocumentOtherWriters, SaveAfterAChangeWaitsForAWriterThatHoldsTheFileO
 {
     open({"start"});
     recordLoads();
-    startWriter(QStringLiteral("{ printf 'held 1\\n'; sleep 0.1; printf 'held 2\\n'; sleep 0.1; printf 'held 3\\n'; } >> \"$FILE\""));
+    startWriter(QStringLiteral("{ printf 'held 1\\n'; sleep 0.05; printf 'held 2\\n'; sleep 0.05; printf 'held 3\\n'; } >> \"$FILE\""));
     ASSERT_TRUE(waitFor([&] { return readAll(path()).contains("held 1"); }));
     spin(30);   // the notice of the first write arrives
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("mine")));
