@@ -128,9 +128,9 @@ TEST_F(QuoCliReliability, MillionLineFileIsListedAndEditedWithEveryLineKept)
     CliRun r = cli({"ls", "--sort", "0"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.count('\n'), 1000000);
-    const QStringList lines = QuoTaskListGenerator::lines(1000000);
-    EXPECT_TRUE(r.out.startsWith("      1 " + lines.first().toUtf8() + '\n'));
-    EXPECT_TRUE(r.out.endsWith("1000000 " + lines.last().toUtf8() + '\n'));
+    const QList<QByteArray> lines = bytes.first(bytes.size() - 1).split('\n');
+    EXPECT_TRUE(r.out.startsWith("      1 " + lines.first() + '\n'));
+    EXPECT_TRUE(r.out.endsWith("1000000 " + lines.last() + '\n'));
     r = cli({"add", "one more"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QByteArray("1000001 one more\n"));

@@ -156,11 +156,11 @@ TEST_F(QuoDocumentBadInput, TenMegabyteLineIsKeptWhole)
 TEST_F(QuoDocumentBadInput, MillionLineFileOpensAndSavesEveryLine)
 {
     const QByteArray bytes = QuoTaskListGenerator::fileBytes(1000000);
-    const QStringList lines = QuoTaskListGenerator::lines(1000000);
     openBytes(bytes);
+    const QList<QByteArray> lines = bytes.first(bytes.size() - 1).split('\n');
     ASSERT_EQ(m_doc->taskList().size(), 1000000);
-    EXPECT_EQ(m_doc->taskList().first()->rawText(), lines.first());
-    EXPECT_EQ(m_doc->taskList().last()->rawText(), lines.last());
+    EXPECT_EQ(m_doc->taskList().first()->rawText().toUtf8(), lines.first());
+    EXPECT_EQ(m_doc->taskList().last()->rawText().toUtf8(), lines.last());
     EXPECT_EQ(m_doc->taskList().last()->taskId(), 999999u);
     EXPECT_EQ(m_doc->arrayController()->arrangedObjects().size(), 1000000);
     const QuoFileFingerprint before = statusOf(path());
