@@ -171,6 +171,9 @@ TEST_F(QuoCliReliability, DamagedSettingsStartWithDefaultsSaySoOnceAndKeepACopy)
         {"empty", QByteArray(), true, "is damaged", -1},
         {"zero-filled", QByteArray(8192, '\0'), true, "is damaged", -1},
         {"garbage", QByteArray("\xff\xfe\x01\x02 no settings \x80\x81\n[[[\n=\n"), true, "is damaged", -1},
+        {"unterminated quotes", QByteArray("[General]\nshowStatusBar=\"unterminated\ntaskListSortType=\\\"\\\\\n"), true,
+         "is damaged", -1},
+        {"one 3 MB line", QByteArray(3 * 1024 * 1024, 'a'), true, "is damaged", -1},
         {"colour that does not decode", QByteArray("[General]\ndueTodayColor=\"#12345\"\n"), false, "\"dueTodayColor\"", 0},
         {"predicate that does not decode", QByteArray("[General]\nfilterPredicate2=\"rawText CONTAINS\"\n"), false,
          "\"filterPredicate2\"", 1},
@@ -221,6 +224,25 @@ TEST_F(QuoCliReliability, DamagedSettingsStartWithDefaultsSaySoOnceAndKeepACopy)
         }
         EXPECT_EQ(readAll(m_file), QByteArray("(A) task\nsecret h:1\n"));
     }
+}
+
+TEST_F(QuoCliReliability, SettingsPathThatIsAFolderReadsDefaultsAndRefusesToSaveWithAReason)
+{
+    ASSERT_TRUE(writeAll(m_file, "(A) task\n"));
+    ASSERT_TRUE(QDir().mkpath(conf()));
+    CliRun r = cli({"config", "showStatusBar"});
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QByteArray("true\n"));
+    EXPECT_EQ(r.err.count(QStringLiteral("cannot read the settings file")), 1) << r.err.toStdString();
+    r = cli({"config", "taskListSortType", "3"});
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("could not save the settings"))) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(conf()).isDir());
+    r = cli({"add", "more"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(m_file), QByteArray("(A) task\nmore\n"));
 }
 
 } // namespace
