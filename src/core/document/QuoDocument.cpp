@@ -43,8 +43,8 @@ QList<QuoTaskPtr> objectsFrom(const QList<QuoTask> &tasks)
 
 qint64 maximumFileBytes = QuoFileIO::defaultMaxBytes;
 
-// True when writing back the tasks read from `bytes` gives exactly `bytes`.
-bool writesBackUnchanged(const QByteArray &bytes, const QuoDocumentFileText &decoded)
+// True when writing back the tasks decoded as `decoded` gives exactly the bytes decoded.
+bool writesBackUnchanged(const QuoDocumentFileText &decoded)
 {
     if (decoded.pieces.isEmpty() || !decoded.pieces.last().isEmpty())
         return decoded.pieces.isEmpty();
@@ -52,10 +52,11 @@ bool writesBackUnchanged(const QByteArray &bytes, const QuoDocumentFileText &dec
         if (decoded.pieces.at(i).isEmpty())
             return false;
     }
-    const qsizetype lf = bytes.count('\n');
-    const qsizetype cr = bytes.count('\r');
+    // The line-ending counts come from decoding, which already passed over every byte.
+    const qsizetype lf = decoded.lineFeedCount;
+    const qsizetype cr = decoded.carriageReturnCount;
     if (decoded.usesWindowsLineEndings)
-        return cr == lf && bytes.count(QByteArrayView("\r\n")) == lf;
+        return cr == lf && decoded.crLfCount == lf;
     return cr == 0;
 }
 
@@ -204,7 +205,7 @@ bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
     addTasksFromArray(decoded.pieces, true, QString());
     if (!m_file->path.isEmpty()) {
         recordFingerprint(bytes);
-        m_file->baseWritesBackUnchanged = writesBackUnchanged(bytes, decoded);
+        m_file->baseWritesBackUnchanged = writesBackUnchanged(decoded);
     }
     m_file->lastError.clear();
     setEdited(false);
@@ -494,7 +495,7 @@ bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
     applyMergedLines(merged);
     // The file as it is now has been read: what differs from it is the document's own change.
     recordFingerprint(theirsBytes);
-    m_file->baseWritesBackUnchanged = writesBackUnchanged(theirsBytes, theirs);
+    m_file->baseWritesBackUnchanged = writesBackUnchanged(theirs);
     setEdited(true);
     if (mergedBytes)
         *mergedBytes = dataOfType();

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Offset of the first byte that does not start a complete, well-formed UTF-8 sequence
@@ -50,6 +53,18 @@ qsizetype firstInvalidUtf8Offset(QByteArrayView bytes)
     return -1;
 }
 
+// The message for bytes that are not UTF-8; `view` is the bytes after a byte-order mark.
+QString invalidUtf8Message(QByteArrayView view, bool bom)
+{
+    const qsizetype bad = firstInvalidUtf8Offset(view);
+    const qsizetype offset = (bad >= 0 ? bad : view.size()) + (bom ? 3 : 0);
+    return QCoreApplication::translate("QuoDocument",
+                                       "The file is not valid UTF-8 text (byte %1 is not part of a UTF-8 "
+                                       "character), so it was not read and nothing was changed. Convert it "
+                                       "to UTF-8 with a text editor and open it again.")
+        .arg(offset);
+}
+
 } // namespace
 
 QStringList QuoDocumentFileText::lines() const
@@ -79,16 +94,8 @@ bool QuoDocumentFileText::decodeText(const QByteArray &bytes, QString *text, boo
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString decoded = decoder.decode(view);
     if (decoder.hasError()) {
-        if (errorMessage) {
-            const qsizetype bad = firstInvalidUtf8Offset(view);
-            const qsizetype offset = (bad >= 0 ? bad : view.size()) + (bom ? 3 : 0);
-            *errorMessage = QCoreApplication::translate(
-                                "QuoDocument",
-                                "The file is not valid UTF-8 text (byte %1 is not part of a UTF-8 "
-                                "character), so it was not read and nothing was changed. Convert it "
-                                "to UTF-8 with a text editor and open it again.")
-                                .arg(offset);
-        }
+        if (errorMessage)
+            *errorMessage = invalidUtf8Message(view, bom);
         return false;
     }
     if (text)
@@ -100,16 +107,57 @@ bool QuoDocumentFileText::decodeText(const QByteArray &bytes, QString *text, boo
 
 bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage)
 {
-    QString text;
-    bool bom = false;
-    if (!decodeText(bytes, &text, &bom, errorMessage))
-        return false;
+    // Each line is decoded straight into its own string: no text of the whole file is built
+    // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
+    // first gives the same pieces, and a sequence cut off by a line break is still an error.
+    QByteArrayView view(bytes);
+    const bool bom = view.startsWith(QByteArrayView("\xEF\xBB\xBF", 3));
+    if (bom)
+        view = view.sliced(3);
+    // ConvertInitialBom on every line: a U+FEFF that begins a line is text.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QuoDocumentFileText result;
     result.hasByteOrderMark = bom;
-    result.usesWindowsLineEndings = text.contains(QLatin1String("\r\n"));
-    if (result.usesWindowsLineEndings)
-        text.remove(u'\r');
-    result.pieces = text.split(u'\n');
+    const char *const begin = view.data();
+    const char *const end = begin + view.size();
+    result.lineFeedCount = std::count(begin, end, '\n');
+    result.pieces.reserve(result.lineFeedCount + 1);
+    // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
+    // text turns out to use CR LF somewhere.
+    QList<qsizetype> piecesWithCarriageReturn;
+    const char *line = begin;
+    while (true) {
+        const char *lf = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        const char *lineEnd = lf ? lf : end;
+        if (lf && lineEnd > line && lineEnd[-1] == '\r') {
+            // CR LF: the text uses Windows line endings, and this CR is dropped.
+            result.usesWindowsLineEndings = true;
+            ++result.carriageReturnCount;
+            ++result.crLfCount;
+            --lineEnd;
+        }
+        if (lineEnd > line) {
+            const char *cr = static_cast<const char *>(std::memchr(line, '\r', size_t(lineEnd - line)));
+            if (cr) {
+                piecesWithCarriageReturn.append(result.pieces.size());
+                result.carriageReturnCount += std::count(cr, lineEnd, '\r');
+            }
+        }
+        result.pieces.append(decoder.decode(QByteArrayView(line, lineEnd - line)));
+        if (!lf)
+            break;
+        line = lf + 1;
+    }
+    if (decoder.hasError()) {
+        if (errorMessage)
+            *errorMessage = invalidUtf8Message(view, bom);
+        return false;
+    }
+    if (result.usesWindowsLineEndings) {
+        for (qsizetype i : std::as_const(piecesWithCarriageReturn))
+            result.pieces[i].remove(u'\r');
+    }
     if (out)
         *out = std::move(result);
     return true;

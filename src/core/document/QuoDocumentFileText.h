@@ -14,6 +14,11 @@ public:
     QStringList pieces;
     bool usesWindowsLineEndings = false;
     bool hasByteOrderMark = false;   // the bytes began with EF BB BF (not part of any piece)
+    // Line terminator bytes as counted in the bytes decoded: LF, CR (also those inside pieces
+    // or at the very end) and CR directly followed by LF.
+    qsizetype lineFeedCount = 0;
+    qsizetype carriageReturnCount = 0;
+    qsizetype crLfCount = 0;
 
     // The task lines these bytes hold: the non-empty pieces without CR characters, which is
     // what the tasks read from them store as their text.

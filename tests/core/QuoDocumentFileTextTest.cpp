@@ -1,0 +1,105 @@
+// Decoding task-list bytes line by line gives the same pieces, flags and line-ending counts
+// as decoding the whole text and cutting it afterwards.
+
+#include "document/QuoDocumentFileText.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringDecoder>
+
+namespace {
+
+// The plain way: strict decoding of everything after a mark, then CR removal and cutting.
+struct Reference {
+    bool ok = false;
+    QStringList pieces;
+    bool crlf = false;
+    bool bom = false;
+};
+
+Reference reference(const QByteArray &bytes)
+{
+    Reference r;
+    QByteArrayView view(bytes);
+    r.bom = view.startsWith(QByteArrayView("\xEF\xBB\xBF", 3));
+    if (r.bom)
+        view = view.sliced(3);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(view);
+    r.ok = !decoder.hasError();
+    r.crlf = text.contains(QLatin1String("\r\n"));
+    if (r.crlf)
+        text.remove(u'\r');
+    r.pieces = text.split(u'\n');
+    return r;
+}
+
+TEST(QuoDocumentFileText, DecodesLikeWholeTextDecoding)
+{
+    const QByteArray cases[] = {
+        "",
+        "\n",
+        "a",
+        "a\nb\n",
+        "a\nb",
+        "a\n\nb\n",
+        "a\r\nb\r\n",
+        "a\r\nb",
+        "a\r\nb\r",
+        "a\rb\n",                      // lone CR stays: no CR LF anywhere
+        "a\rb\r\nc\n",                 // with CR LF somewhere every CR goes
+        "\r\n",
+        "\r",
+        "\r\r\n\r",
+        "x\n\r",
+        "\xEF\xBB\xBF" "a\nb\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n",   // a second mark is text
+        "a\n\xEF\xBB\xBF" "b\n",           // a mark at the start of a later line is text
+        "caf\xC3\xA9 @home\n(A) \xE2\x82\xAC \xF0\x9F\x98\x80 +p\r\n",
+        "a\xC3\nb\n",                  // sequence cut off by a line break
+        "a\n\xC3",                     // cut off at the end
+        "\xED\xA0\x80\n",              // surrogate
+        "\xC0\xAF\n",                  // overlong
+        "ok\n\xFF",
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+        const Reference want = reference(bytes);
+        QuoDocumentFileText got;
+        got.pieces = {QStringLiteral("untouched")};
+        QString error;
+        ASSERT_EQ(QuoDocumentFileText::decode(bytes, &got, &error), want.ok);
+        if (!want.ok) {
+            EXPECT_TRUE(error.contains(QLatin1String("not valid UTF-8")));
+            EXPECT_EQ(got.pieces, QStringList{QStringLiteral("untouched")});
+            continue;
+        }
+        EXPECT_EQ(got.pieces, want.pieces);
+        EXPECT_EQ(got.usesWindowsLineEndings, want.crlf);
+        EXPECT_EQ(got.hasByteOrderMark, want.bom);
+        EXPECT_EQ(got.lineFeedCount, bytes.count('\n'));
+        EXPECT_EQ(got.carriageReturnCount, bytes.count('\r'));
+        EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
+    }
+}
+
+TEST(QuoDocumentFileText, ErrorNamesTheFirstBadByte)
+{
+    const struct {
+        QByteArray bytes;
+        int offset;
+    } cases[] = {
+        {"ab\n\xFF\n", 3},
+        {"\xEF\xBB\xBF" "a\n\xC3\n", 5},
+        {"a\nb\xE2\x82", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toPercentEncoding().toStdString());
+        QString error;
+        ASSERT_FALSE(QuoDocumentFileText::decode(c.bytes, nullptr, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("byte %1 ").arg(c.offset))) << error.toStdString();
+    }
+}
+
+} // namespace
