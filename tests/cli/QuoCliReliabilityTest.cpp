@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -207,9 +208,8 @@ TEST_F(QuoCliReliability, DamagedSettingsStartWithDefaultsSaySoOnceAndKeepACopy)
         }
         if (c.fileDamaged) {
             const QStringList copies = damagedCopies();
-            ASSERT_FALSE(copies.isEmpty());
-            for (const QString &copy : copies)
-                EXPECT_EQ(readAll(m_dir.filePath(QStringLiteral("config/quo/") + copy)), c.conf);
+            ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+            EXPECT_EQ(readAll(m_dir.filePath(QStringLiteral("config/quo/") + copies[0])), c.conf);
         } else {
             EXPECT_TRUE(damagedCopies().isEmpty());
             EXPECT_EQ(readAll(conf()), c.conf);   // reading a setting never rewrites the file
@@ -243,6 +243,21 @@ TEST_F(QuoCliReliability, SettingsPathThatIsAFolderReadsDefaultsAndRefusesToSave
     r = cli({"add", "more"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(m_file), QByteArray("(A) task\nmore\n"));
+}
+
+TEST_F(QuoCliReliability, EveryRunOnTheSameDamagedFileNamesTheOneCopy)
+{
+    ASSERT_TRUE(writeAll(m_file, "task\n"));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("config/quo")));
+    ASSERT_TRUE(writeAll(conf(), QByteArray(64, '\0')));
+    const CliRun first = cli({"ls"});
+    QThread::msleep(1100);   // copies are named by the second
+    const CliRun second = cli({"ls"});
+    const QStringList copies = damagedCopies();
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_TRUE(first.err.contains(copies[0])) << first.err.toStdString();
+    EXPECT_TRUE(second.err.contains(copies[0])) << second.err.toStdString();
+    EXPECT_EQ(second.out, QByteArray("1 task\n"));
 }
 
 } // namespace

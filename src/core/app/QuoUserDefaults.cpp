@@ -303,8 +303,23 @@ void QuoUserDefaults::handleDamagedFile(const QByteArray &bytes)
     if (m_damageFingerprint && *m_damageFingerprint == fingerprint)
         return;
     m_damageFingerprint = fingerprint;
-    const QString copy = m_path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Every process that reads the same damaged file (each run of quo-cli until the settings are
+    // saved again) would otherwise leave one more identical copy behind: an earlier copy of
+    // these bytes is named instead.
+    QString copy;
+    const QFileInfo settingsFile(m_path);
+    const QFileInfoList earlier = settingsFile.dir().entryInfoList(
+        {settingsFile.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &candidate : earlier) {
+        QFile f(candidate.absoluteFilePath());
+        if (candidate.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes) {
+            copy = candidate.absoluteFilePath();
+            break;
+        }
+    }
+    if (copy.isEmpty())
+        copy = m_path + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copyNote;
     QFile out(copy);
     if (!QFileInfo::exists(copy) && out.open(QIODevice::WriteOnly)) {

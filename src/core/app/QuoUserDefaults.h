@@ -19,7 +19,8 @@
 // quits and when the store is destroyed. The file is replaced atomically (QSaveFile, every write
 // checked); keys changed by another process since the file was read are kept unless this
 // process changed them too. A damaged settings file (not UTF-8, NUL bytes, lines that are no
-// INI lines, or empty) is copied to "quo.conf.damaged-<timestamp>", reported once on standard
+// INI lines, or empty) is copied to "quo.conf.damaged-<timestamp>" (unless a copy of the same bytes
+// is there already), reported once on standard
 // error, and whatever lines can still be read are kept.
 //
 // Main thread only.
