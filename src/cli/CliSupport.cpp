@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -247,11 +248,59 @@ QByteArray jsonLine(const QuoTask &task)
 
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
 {
-    const int width = numberWidth(tasks);
-    QByteArray out;
-    for (const QuoTaskPtr &t : tasks)
-        out += plainLine(*t, width);
-    std::fwrite(out.constData(), 1, size_t(out.size()), context.out);
+    // A million-line listing goes out as a few large blocks: each line is encoded straight
+    // into one buffer (number, space, UTF-8 text, LF) with no QByteArray per line, and the
+    // buffer is written whenever the next line might not fit, so memory stays bounded.
+    // Sorted tasks lie all over memory: fetching the task and its text a few lines ahead
+    // overlaps the cache misses instead of taking them one after the other.
+    constexpr qsizetype taskAhead = 16;
+    constexpr qsizetype textAhead = 8;
+    const qsizetype count = tasks.size();
+    quint64 largest = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + taskAhead < count)
+            __builtin_prefetch(tasks.at(i + taskAhead).get());
+        largest = std::max(largest, tasks.at(i)->taskId() + 1);
+    }
+    const int width = count ? int(QByteArray::number(largest).size()) : 1;
+    QByteArray out(qsizetype(4) << 20, Qt::Uninitialized);
+    char *p = out.data();
+    auto flush = [&] {
+        std::fwrite(out.constData(), 1, size_t(p - out.constData()), context.out);
+        p = out.data();
+    };
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + taskAhead < count)
+            __builtin_prefetch(tasks.at(i + taskAhead).get());
+        if (i + textAhead < count)
+            __builtin_prefetch(tasks.at(i + textAhead)->rawText().constData());
+        const QuoTaskPtr &t = tasks.at(i);
+        const QString &text = t->rawText();
+        // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
+        const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
+        if (out.constData() + out.size() - p < need) {
+            flush();
+            if (out.size() < need)
+                out.resize(need);
+            p = out.data();
+        }
+        char digits[24];
+        char *const digitsEnd = digits + sizeof digits;
+        char *d = digitsEnd;
+        quint64 n = t->taskId() + 1;
+        do {
+            *--d = char('0' + n % 10);
+            n /= 10;
+        } while (n);
+        for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+            *p++ = ' ';
+        p = std::copy(d, digitsEnd, p);
+        *p++ = ' ';
+        p = encoder.appendToBuffer(p, text);
+        *p++ = '\n';
+    }
+    flush();
 }
 
 int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change)
