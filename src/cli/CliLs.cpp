@@ -63,7 +63,9 @@ int quoCliLs(QuoCliContext &context)
     if (!quoCliCheckViewOptions(options.values, &viewError))
         return QuoCli::usage(context, QStringLiteral("ls: ") + viewError);
 
-    QuoDocument document;
+    // ls only reads, and the process ends right after it: the document is left for the exit to
+    // reclaim, since freeing a million tasks one by one takes longer than printing them.
+    QuoDocument &document = *new QuoDocument;
     if (!QuoCli::openDocument(context, document))
         return QuoCliFailure;
     const QList<QuoTaskPtr> tasks = arrangeForLs(document, options);
