@@ -72,7 +72,11 @@ void BM_SaveToFile(benchmark::State &state)
     QuoDocument doc;
     doc.setAutosaveDelay(-1);
     doc.readFromFile(writeTaskFile(QStringLiteral("save.txt")));
+    const QuoTaskPtr changing = doc.taskList().at(kTasks / 2);
     for (auto _ : state) {
+        // A save of unchanged tasks leaves the file alone: one task changes before every
+        // save so that each one writes, syncs and replaces the file.
+        changing->toggleCompletionStatus();
         if (!doc.saveToFile())
             state.SkipWithError("save failed");
     }
