@@ -103,6 +103,37 @@ void BM_SearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
+// The list-view part of a change of one task in the window (as after toggling completion):
+// hide options on, preset 0, priority order, one task selected; one task's line changes, and
+// the refresh re-sorts and re-filters the shown list, restores the selection, recounts both
+// metadata objects and rebuilds the status bar text (no save).
+void BM_RefreshAfterOneChange(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
+    QuoDocument document;
+    document.setAutosaveDelay(-1);
+    const QList<QuoTaskPtr> tasks = makeTasks();
+    document.setTaskList(tasks);
+    document.sortTaskList(1);
+    document.changeActiveFilterPredicateToPreset(0);
+    document.arrayController()->setSelectionIndexes({kTasks / 4});
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QuoTask &changed = *tasks[(n++ * 7919) % tasks.size()];
+        const QString line = changed.rawText();
+        changed.setRawText(line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line);
+        state.ResumeTiming();
+        document.refreshTaskListWithSave(false);
+        benchmark::DoNotOptimize(document.statusBarText().size());
+    }
+    state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
+}
+BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond);
+
 // The parts of a keystroke on their own: evaluating the search and hide conditions on every
 // task, and counting the metadata of all tasks.
 void BM_FilterOnly(benchmark::State &state)

@@ -1,5 +1,7 @@
 #include "listviews/QuoTaskSorting.h"
 
+#include "filters/QuoPredicate.h"
+
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"
 
@@ -179,3 +181,58 @@ TEST(QuoTaskSorting, LargeListFollowsTheKeyListsUnderEveryType)
 }
 
 } // namespace
+
+namespace {
+
+QStringList linesOf(const QList<QuoTaskPtr> &tasks)
+{
+    QStringList out;
+    for (const QuoTaskPtr &t : tasks)
+        out.append(t ? t->rawText() + u'#' + QString::number(t->taskId()) : QStringLiteral("<null>"));
+    return out;
+}
+
+} // namespace
+
+// The kept order, updated after random edits (lines changed, tasks added, removed, replaced,
+// ids changed, the list reordered), against a fresh sorter on the same content, with and
+// without a filter, under every type.
+TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList pool = QuoTaskListGenerator::lines(4000, 11);
+    const QuoPredicatePtr filter =
+        QuoPredicate::parse(QStringLiteral("isCompleted == 0 AND isHidden == 0")).predicate;
+    ASSERT_TRUE(filter);
+    quint32 seed = 12345;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    for (quint64 type = 0; type < 9; ++type) {
+        for (const QuoPredicate *f : {static_cast<const QuoPredicate *>(nullptr), filter.get()}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (f ? " filtered" : ""));
+            QList<QuoTaskPtr> content = tasksOf(pool.mid(0, 1500));
+            QuoTaskSorter kept;
+            QList<QuoTaskPtr> previous = kept.filterAndSort(content, f, type);
+            for (int round = 0; round < 40; ++round) {
+                const int edits = round % 10 == 9 ? 400 : 1 + int(rnd(6));
+                for (int e = 0; e < edits; ++e) {
+                    const qsizetype i = qsizetype(rnd(quint32(content.size())));
+                    switch (rnd(7)) {
+                    case 0: content[i]->setRawText(pool[rnd(quint32(pool.size()))]); break;
+                    case 1: content[i]->setRawText(QStringLiteral("x ") + content[i]->rawText()); break;
+                    case 2: content.insert(i, std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], rnd(2000))); break;
+                    case 3: content.removeAt(i); break;
+                    case 4: content[i] = std::make_shared<QuoTask>(content[i]->rawText(), content[i]->taskId()); break;
+                    case 5: *content[i] = QuoTask(content[i]->rawText(), content[i]->taskId() + 1); break;
+                    case 6: content.append(std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], quint64(content.size()))); break;
+                    }
+                }
+                if (round == 20)
+                    std::reverse(content.begin(), content.end());
+                previous = kept.filterAndSort(content, f, type, nullptr, {}, &previous);
+                QuoTaskSorter fresh;
+                ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, f, type))) << "round " << round;
+            }
+            EXPECT_LT(kept.itemsPlaced(), 12000) << "most rounds placed only the edited tasks";
+        }
+    }
+}

@@ -168,14 +168,16 @@ void QuoArrayController::arrange()
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
         QuoTasklistMetadata *meta = m_arrangedMetadata.get();
         meta->beginUpdate();
+        QList<QuoTaskPtr> previous = std::move(m_arranged);
         m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
                                             m_collectsContentTexts ? &m_contentTexts : nullptr,
-                                            [meta](const QuoTask &t) { meta->addTaskToUpdate(t); });
+                                            [meta](const QuoTask &t) { meta->addTaskToUpdate(t); }, &previous);
         meta->finishUpdate();
         m_arrangedMetadataValid = true;
     } else {
+        QList<QuoTaskPtr> previous = std::move(m_arranged);
         m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                            m_collectsContentTexts ? &m_contentTexts : nullptr);
+                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous);
     }
     emit arrangedObjectsChanged();
 

@@ -101,8 +101,6 @@ QuoTaskSorter::QuoTaskSorter() : m_collator(std::make_unique<CollatorHolder>())
         m_collator->collator->setStrength(icu::Collator::SECONDARY);
 }
 
-QuoTaskSorter::~QuoTaskSorter() = default;
-
 QByteArray QuoTaskSorter::makeCollationKey(const QString &text)
 {
     ++m_keysComputed;
@@ -283,9 +281,231 @@ int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
     return compareItems(ia, ib);
 }
 
+struct QuoTaskSorter::OrderCache {
+    bool valid = false;
+    quint64 type = 0;
+    // The content at the last update, and per position the line and task id its item was made
+    // from (the copies keep the line buffers alive, so an unchanged line keeps its address).
+    QList<QuoTaskPtr> content;
+    std::vector<QString> texts;
+    std::vector<quint64> ids;
+    // Items of every non-null task of `content`, index = content position, in sort order.
+    std::vector<SortItem> order;
+};
+
+QuoTaskSorter::~QuoTaskSorter() = default;
+
+void QuoTaskSorter::invalidateOrder()
+{
+    if (m_order) {
+        m_order->valid = false;
+        m_order->order.clear();
+        m_order->content.clear();
+        m_order->texts.clear();
+        m_order->ids.clear();
+    }
+}
+
+void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
+                                const QuoPredicate *filter, const std::function<void(const QuoTask &)> &visit,
+                                std::vector<quint8> &passes)
+{
+    if (!m_order)
+        m_order = std::make_unique<OrderCache>();
+    OrderCache &c = *m_order;
+    const qsizetype n = content.size();
+    if (texts) {
+        texts->clear();
+        texts->reserve(n);
+    }
+    const bool sameSlots = m_slotsContent.constData() == content.constData() && m_slotsContent.size() == n;
+    if (!sameSlots) {
+        m_slotsContent = content;
+        m_slots.assign(size_t(n), nullptr);
+    }
+    auto itemAt = [this, &content, type](qsizetype i) {
+        const QuoTask *t = content[i].get();
+        CacheEntry *&slot = m_slots[size_t(i)];
+        ++m_itemsPlaced;
+        return makeItem(*t, type, quint32(i), [this, t, &slot](int which) -> const QByteArray & {
+            if (!slot)
+                slot = &entryFor(*t);
+            return collationKey(*slot, *t, which);
+        });
+    };
+    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+    // Each task is read once, in content order (the order of the task objects in memory, as a
+    // rule), while its fields are in the cache: its text, the filter, the visit.
+    passes.assign(size_t(n), 0);
+    auto examine = [&](qsizetype i) {
+        if (i + ahead < n)
+            __builtin_prefetch(content[i + ahead].get());
+        if (i + ahead / 2 < n && content[i + ahead / 2])
+            __builtin_prefetch(content[i + ahead / 2]->rawText().constData());
+        const QuoTask *t = content[i].get();
+        if (texts)
+            texts->append(t ? QStringView(t->rawText()) : QStringView());
+        if (!t || (filter && !filter->evaluate(*t)))
+            return;
+        passes[size_t(i)] = 1;
+        if (visit)
+            visit(*t);
+    };
+
+    if (c.valid && c.type == type) {
+        // Which positions of `content` need a new item, and where the kept items go.
+        std::vector<qsizetype> fresh;
+        std::vector<qint64> newIndexOfOld;   // empty: same positions; -1: gone
+        const bool samePointers = (c.content.constData() == content.constData() && c.content.size() == n)
+            || c.content == content;
+        if (samePointers) {
+            for (qsizetype i = 0; i < n; ++i) {
+                examine(i);
+                const QuoTask *t = content[i].get();
+                if (t && (t->rawText().constData() != c.texts[size_t(i)].constData()
+                          || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]))
+                    fresh.push_back(i);
+            }
+        } else {
+            // Tasks removed, added or replaced: match old and new positions in order (so the
+            // kept items keep their relative order and tie-break); unmatched new positions
+            // are placed afresh.
+            for (qsizetype i = 0; i < n; ++i)
+                examine(i);
+            const qsizetype m = c.content.size();
+            newIndexOfOld.assign(size_t(m), -1);
+            QHash<const QuoTask *, qsizetype> oldPosition;   // built only when needed
+            qsizetype j = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const QuoTask *t = content[i].get();
+                if (!t)
+                    continue;
+                if (!(j < m && c.content[j].get() == t)) {
+                    if (j + 1 < m && c.content[j + 1].get() == t) {
+                        ++j;   // the old task at j is gone
+                    } else {
+                        if (oldPosition.isEmpty()) {
+                            oldPosition.reserve(m);
+                            for (qsizetype k = m - 1; k >= 0; --k) {
+                                if (c.content[k])
+                                    oldPosition.insert(c.content[k].get(), k);   // first position wins
+                            }
+                        }
+                        const auto it = oldPosition.constFind(t);
+                        if (it != oldPosition.cend() && *it > j)
+                            j = *it;   // the old tasks before it are gone
+                    }
+                }
+                if (j < m && c.content[j].get() == t) {
+                    if (t->rawText().constData() == c.texts[size_t(j)].constData()
+                        && t->rawText().size() == c.texts[size_t(j)].size() && t->taskId() == c.ids[size_t(j)])
+                        newIndexOfOld[size_t(j)] = i;
+                    else
+                        fresh.push_back(i);
+                    ++j;
+                } else {
+                    fresh.push_back(i);   // a task not in the old list (or out of its order)
+                }
+            }
+        }
+        if (qsizetype(fresh.size()) <= n / 8 + 16) {
+            std::vector<SortItem> added;
+            added.reserve(fresh.size());
+            for (const qsizetype i : fresh)
+                added.push_back(itemAt(i));
+            std::sort(added.begin(), added.end(), ItemLess());
+            // Keep the items of unchanged tasks, in their order, at their new positions.
+            size_t w = 0;
+            if (newIndexOfOld.empty()) {
+                std::vector<bool> gone(size_t(n), false);
+                for (const qsizetype i : fresh)
+                    gone[size_t(i)] = true;
+                for (size_t r = 0; r < c.order.size(); ++r) {
+                    if (!gone[c.order[r].index])
+                        c.order[w++] = c.order[r];
+                }
+            } else {
+                for (size_t r = 0; r < c.order.size(); ++r) {
+                    const qint64 to = newIndexOfOld[c.order[r].index];
+                    if (to >= 0) {
+                        c.order[w] = c.order[r];
+                        c.order[w++].index = quint32(to);
+                    }
+                }
+            }
+            c.order.resize(w);
+            // Index order is content order, so the merged order is the full sort's order.
+            const size_t keptCount = c.order.size();
+            c.order.insert(c.order.end(), added.begin(), added.end());
+            std::inplace_merge(c.order.begin(), c.order.begin() + qsizetype(keptCount), c.order.end(), ItemLess());
+            if (!samePointers) {
+                c.content = content;
+                c.texts.assign(size_t(n), QString());
+                c.ids.assign(size_t(n), 0);
+                for (qsizetype i = 0; i < n; ++i) {
+                    if (const QuoTask *t = content[i].get()) {
+                        c.texts[size_t(i)] = t->rawText();
+                        c.ids[size_t(i)] = t->taskId();
+                    }
+                }
+            } else {
+                c.content = content;
+                for (const qsizetype i : fresh) {
+                    c.texts[size_t(i)] = content[i]->rawText();
+                    c.ids[size_t(i)] = content[i]->taskId();
+                }
+            }
+            return;
+        }
+        // Too many to place one by one: sort afresh (the filter has run already).
+        c.valid = false;
+        c.type = type;
+        c.content = content;
+        c.texts.assign(size_t(n), QString());
+        c.ids.assign(size_t(n), 0);
+        c.order.clear();
+        c.order.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            if (const QuoTask *t = content[i].get()) {
+                c.texts[size_t(i)] = t->rawText();
+                c.ids[size_t(i)] = t->taskId();
+                c.order.push_back(itemAt(i));
+            }
+        }
+        std::sort(c.order.begin(), c.order.end(), ItemLess());
+        c.valid = true;
+        return;
+    }
+
+    // Full sort of the whole content.
+    c.valid = false;
+    c.type = type;
+    c.content = content;
+    c.texts.assign(size_t(n), QString());
+    c.ids.assign(size_t(n), 0);
+    c.order.clear();
+    c.order.reserve(size_t(n));
+    bool inOrder = true;   // the items are already in sort order (file order of a file just read)
+    for (qsizetype i = 0; i < n; ++i) {
+        examine(i);
+        const QuoTask *t = content[i].get();
+        if (!t)
+            continue;
+        c.texts[size_t(i)] = t->rawText();
+        c.ids[size_t(i)] = t->taskId();
+        c.order.push_back(itemAt(i));
+        if (inOrder && c.order.size() > 1 && ItemLess()(c.order.back(), c.order[c.order.size() - 2]))
+            inOrder = false;
+    }
+    if (!inOrder)
+        std::sort(c.order.begin(), c.order.end(), ItemLess());
+    c.valid = true;
+}
+
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
                                                quint64 sortType, QList<QStringView> *texts,
-                                               const std::function<void(const QuoTask &)> &visit)
+                                               const std::function<void(const QuoTask &)> &visit,
+                                               QList<QuoTaskPtr> *previous)
 {
     if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
@@ -298,52 +518,44 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         if (inOrder)
             return content;
     }
-    std::vector<SortItem> items;
-    items.reserve(size_t(content.size()));
-    if (texts) {
-        texts->clear();
-        texts->reserve(content.size());
-    }
-    // Each task is read once, while its fields are in the cache: text, filter, sort keys.
-    bool inOrder = true;   // the items are already in sort order (file order of a file just read)
-    const bool sameList = m_slotsContent.constData() == content.constData() && m_slotsContent.size() == content.size();
-    if (!sameList) {
-        m_slotsContent = content;
-        m_slots.assign(size_t(content.size()), nullptr);
-    }
-    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        if (i + ahead < content.size())
-            __builtin_prefetch(content[i + ahead].get());
-        // The line of a task a few places ahead, whose object has arrived by now.
-        if (i + ahead / 2 < content.size() && content[i + ahead / 2])
-            __builtin_prefetch(content[i + ahead / 2]->rawText().constData());
-        const QuoTask *t = content[i].get();
-        if (texts)
-            texts->append(t ? QStringView(t->rawText()) : QStringView());
-        if (!t || (filter && !filter->evaluate(*t)))
-            continue;
-        if (visit)
-            visit(*t);
-        CacheEntry *&slot = m_slots[size_t(i)];
-        items.push_back(makeItem(*t, sortType, quint32(i), [this, t, &slot](int which) -> const QByteArray & {
-            if (!slot)
-                slot = &entryFor(*t);
-            return collationKey(*slot, *t, which);
-        }));
-        if (inOrder && items.size() > 1 && ItemLess()(items.back(), items[items.size() - 2]))
-            inOrder = false;
-    }
-    if (!inOrder)
-        std::sort(items.begin(), items.end(), ItemLess());
+    std::vector<quint8> passes;
+    updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes);
+    // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
+    // failed the filter.
+    const std::vector<SortItem> &order = m_order->order;
     QList<QuoTaskPtr> sorted;
-    sorted.reserve(qsizetype(items.size()));
-    for (size_t k = 0; k < items.size(); ++k) {
-        // Copying a task pointer touches its (scattered) reference count.
-        if (k + ahead < items.size())
-            __builtin_prefetch(content[items[k + ahead].index].get(), 1);
-        sorted.append(content[items[k].index]);
+    sorted.reserve(filter ? qsizetype(order.size()) / 2 : qsizetype(order.size()));
+    constexpr size_t ahead = 8;
+    // Copying a task pointer touches its (scattered) reference count; moving one from the
+    // previous result touches only the two lists. Walk the previous result alongside and take
+    // every entry it has at the same place (or one place on).
+    QuoTaskPtr *old = nullptr;
+    qsizetype oldSize = 0, p = 0;
+    if (previous && previous->isDetached() && !previous->isEmpty()) {
+        old = previous->data();
+        oldSize = previous->size();
     }
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (!passes[order[k].index])
+            continue;
+        const QuoTaskPtr &t = content[order[k].index];
+        if (p < oldSize) {
+            if (old[p] == t) {
+                sorted.append(std::move(old[p++]));
+                continue;
+            }
+            if (p + 1 < oldSize && old[p + 1] == t) {
+                p += 2;
+                sorted.append(std::move(old[p - 1]));
+                continue;
+            }
+        }
+        if (!old && k + ahead < order.size() && passes[order[k + ahead].index])
+            __builtin_prefetch(content[order[k + ahead].index].get(), 1);
+        sorted.append(t);
+    }
+    if (previous)
+        previous->clear();
     trimCache(content);
     return sorted;
 }
@@ -354,6 +566,11 @@ void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
     // Entries of live tasks stay where they are (the slots point at them).
     if (qsizetype(m_cache.size()) <= 2 * live.size() + 1024)
         return;
+    // The kept order points at the keys of its tasks: when the list is another one, those
+    // entries may go.
+    if (m_order && m_order->valid
+        && !(m_order->content.constData() == live.constData() && m_order->content.size() == live.size()))
+        invalidateOrder();
     QSet<const QuoTask *> alive;
     alive.reserve(live.size());
     for (const QuoTaskPtr &t : live)

@@ -38,20 +38,33 @@ public:
     // Sorts the tasks by the type's keys; a type above 8 sorts like 0. Null entries go last.
     void sort(QList<QuoTaskPtr> &tasks, quint64 sortType);
     // The tasks of `content` for which `filter` holds (all when null), sorted: the same as
-    // filtering and then sort(), in one pass over the tasks. When `texts` is given it receives
-    // the raw text of every content entry (empty for a null entry), in content order.
-    // `visit`, when given, is called with every task that passes the filter, in content order.
+    // filtering and then sort(). When `texts` is given it receives the raw text of every
+    // content entry (empty for a null entry), in content order. `visit`, when given, is called
+    // with every task that passes the filter, in content order.
+    // The sorted order of the whole content is kept between calls: called again with the same
+    // content list (or one with a few tasks added, removed or changed) and sort type, only the
+    // tasks whose line or task id changed are placed again (by binary search, with the same
+    // tie-break as the full sort, so the order is the one a full sort gives), and the filter
+    // runs over the kept order. A task's sort keys are taken to follow from its line and task
+    // id alone (the task sets its derived fields only when its line is set).
+    // `previous`, when given, is the caller's previous result, handed over to be emptied: its
+    // entries are moved into the new result where they fit, which spares touching the task
+    // objects (it helps only when the caller held the one reference to that list).
     QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
                                     quint64 sortType, QList<QStringView> *texts = nullptr,
-                                    const std::function<void(const QuoTask &)> &visit = {});
+                                    const std::function<void(const QuoTask &)> &visit = {},
+                                    QList<QuoTaskPtr> *previous = nullptr);
     // <0, 0 or >0 as a orders before, with or after b under the sort type.
     int compare(const QuoTask &a, const QuoTask &b, quint64 sortType);
 
+    // Number of tasks placed into the kept sorted order so far (all of them for a full sort).
+    qint64 itemsPlaced() const { return m_itemsPlaced; }
     // Number of collation keys computed so far (the cache keeps the others; tasks with the
     // same project or context text share one key).
     qint64 collationKeysComputed() const { return m_keysComputed; }
     void clearCache()
     {
+        invalidateOrder();
         m_cache.clear();
         m_textKeys.clear();
         m_slots.clear();
@@ -70,6 +83,14 @@ private:
     const QByteArray &collationKey(const QuoTask &task, int which) { return collationKey(entryFor(task), task, which); }
     QByteArray makeCollationKey(const QString &text);
     void trimCache(const QList<QuoTaskPtr> &live);
+    struct OrderCache;
+    // Makes the kept order the sorted order of the whole of `content` under `type` (0 to 8).
+    // Also runs `filter` and `visit` over the content (see filterAndSort()): `passes` gets 1 at
+    // every position whose task passes.
+    void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
+                     const class QuoPredicate *filter, const std::function<void(const QuoTask &)> &visit,
+                     std::vector<quint8> &passes);
+    void invalidateOrder();
 
     // Node-based, so entries stay where they are while others come and go.
     std::unordered_map<const QuoTask *, CacheEntry> m_cache;
@@ -79,6 +100,8 @@ private:
     std::vector<CacheEntry *> m_slots;
     QHash<QString, QByteArray> m_textKeys;
     qint64 m_keysComputed = 0;
+    qint64 m_itemsPlaced = 0;
+    std::unique_ptr<OrderCache> m_order;
     struct CollatorHolder;
     std::unique_ptr<CollatorHolder> m_collator;
 };
