@@ -115,8 +115,9 @@ TEST_F(QuoDocumentArchiveFaults, ArchiveInEveryFormGetsTheLinesAndUndoRestoresIt
         m_doc->undoManager()->undo();
         EXPECT_EQ(sorted(texts()), sorted({kDoneA, "open", kDoneB}));
         EXPECT_EQ(readAll(path()), "open" + e + kDoneA.toUtf8() + e + kDoneB.toUtf8() + e);
-        // An archive that did not exist is left empty rather than deleted.
+        // An archive that did not exist is gone again (a link to it stays).
         EXPECT_EQ(readAll(target), c.archive.value_or(QByteArray()));
+        EXPECT_EQ(QFileInfo::exists(target), c.archive.has_value());
         EXPECT_EQ(QFileInfo(m_archive).isSymLink(), c.throughLink);
         EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join(u'\n').toStdString();
         EXPECT_EQ(readAll(path()).size(), listBefore.size());
@@ -128,6 +129,7 @@ TEST_F(QuoDocumentArchiveFaults, ArchiveInEveryFormGetsTheLinesAndUndoRestoresIt
         m_doc->undoManager()->undo();
         EXPECT_EQ(sorted(texts()), sorted({kDoneA, "open", kDoneB}));
         EXPECT_EQ(readAll(target), c.archive.value_or(QByteArray()));
+        EXPECT_EQ(QFileInfo::exists(target), c.archive.has_value());
         m_alerts.clear();
         m_doc.reset();
     }

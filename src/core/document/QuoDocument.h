@@ -213,7 +213,9 @@ public:
         NoArchiveFile,    // archiveFilePath empty: alertRequested() was emitted
         Failed            // the archive file could not be written: nothing left the list
     };
-    // Moves the shown completed tasks to the archive file ("Archive Tasks").
+    // Moves the shown completed tasks to the archive file ("Archive Tasks"). Its undo puts the
+    // tasks back and the archive file's bytes as they were; an archive file it created is
+    // removed again when the undo leaves it empty.
     ArchiveOutcome archiveCompletedTasks();
     // Appends `text` (UTF-8) to the file, creating it; flushed to disk before returning.
     static bool appendString(const QString &text, const QString &archiveFile, QString *errorMessage = nullptr);

@@ -12,6 +12,7 @@
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileIO.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QtDebug>
@@ -45,6 +46,10 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     if (positions.isEmpty())
         return ArchiveOutcome::NothingToArchive;
 
+    // An archive file that this archiving creates goes again when its undo leaves it empty, so
+    // that undo brings the disk back to how it was.
+    const QString archiveTarget = QuoFileIO::resolvedTargetPath(archiveFile);
+    const bool createsArchive = !archiveTarget.isEmpty() && !QFileInfo::exists(archiveTarget);
     QString error;
     if (!appendString(block, archiveFile, &error)) {
         // Nothing was added to the archive, so nothing leaves the list and no undo step is
@@ -56,7 +61,11 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     }
     if (defaults.boolForKey(QStringLiteral("allowUndoOfArchiveCommand"))) {
         m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::archiveTasks));
-        m_undoManager->registerUndo([this, copies, archiveFile] { undoArchiveTasks(copies, archiveFile); });
+        m_undoManager->registerUndo([this, copies, archiveFile, archiveTarget, createsArchive] {
+            undoArchiveTasks(copies, archiveFile);
+            if (createsArchive && QFileInfo(archiveTarget).isFile() && QFileInfo(archiveTarget).size() == 0)
+                QFile::remove(archiveTarget);
+        });
     }
     m_taskList.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     m_arrayController->removeObjectsAtArrangedObjectIndexes(positions);
