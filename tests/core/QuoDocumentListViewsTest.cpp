@@ -5,6 +5,7 @@
 #include "filters/QuoFilterPredicates.h"
 #include "listviews/QuoDocumentStatusBarText.h"
 #include "listviews/QuoTasklistMetadata.h"
+#include "TaskListGenerator.h"
 
 namespace {
 
@@ -172,3 +173,103 @@ TEST_F(DocumentListViewsTest, LoadedWindowAppliesTheStoredSortAndPresetWithoutWr
 }
 
 } // namespace
+
+namespace {
+
+QList<QuoTaskPtr> tasksFromLines(const QStringList &lines)
+{
+    QList<QuoTaskPtr> tasks;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        tasks.append(std::make_shared<QuoTask>(lines[i], quint64(i)));
+    return tasks;
+}
+
+void expectEqualMetadata(const QuoTasklistMetadata &got, const QuoTasklistMetadata &want)
+{
+    EXPECT_EQ(got.allTaskCount(), want.allTaskCount());
+    EXPECT_EQ(got.completedTaskCount(), want.completedTaskCount());
+    EXPECT_EQ(got.incompleteTaskCount(), want.incompleteTaskCount());
+    EXPECT_EQ(got.dueTodayTaskCount(), want.dueTodayTaskCount());
+    EXPECT_EQ(got.overdueTaskCount(), want.overdueTaskCount());
+    EXPECT_EQ(got.notDueTaskCount(), want.notDueTaskCount());
+    EXPECT_EQ(got.noDueDateTaskCount(), want.noDueDateTaskCount());
+    EXPECT_EQ(got.hiddenCount(), want.hiddenCount());
+    EXPECT_EQ(got.projectsCount(), want.projectsCount());
+    EXPECT_EQ(got.contextsCount(), want.contextsCount());
+    EXPECT_EQ(got.prioritiesCount(), want.prioritiesCount());
+    EXPECT_EQ(got.projectsSet(), want.projectsSet());
+    EXPECT_EQ(got.contextsSet(), want.contextsSet());
+    EXPECT_EQ(got.prioritiesSet(), want.prioritiesSet());
+    EXPECT_EQ(got.projectsArray(), want.projectsArray());
+    EXPECT_EQ(got.contextsArray(), want.contextsArray());
+    EXPECT_EQ(got.prioritiesArray(), want.prioritiesArray());
+    EXPECT_EQ(got.projectTaskCounts(), want.projectTaskCounts());
+    EXPECT_EQ(got.contextTaskCounts(), want.contextTaskCounts());
+    EXPECT_EQ(got.priorityTaskCounts(), want.priorityTaskCounts());
+}
+
+} // namespace
+
+// Refreshes after a few lines changed recount only those tasks: both metadata objects must
+// still equal a fresh count, also when edits bring tasks into or out of the shown list, when
+// today moved on between the count and the edit, and after tasks were added or removed.
+TEST_F(DocumentListViewsTest, CountsAfterRefreshesOfEditedTasksEqualAFreshCount)
+{
+    setSetting(QStringLiteral("hideFutureTasks"), true);
+    setSetting(QStringLiteral("hideHiddenTasks"), true);
+    m_clock->set(QDate(2026, 1, 15));
+    QStringList lines = QuoTaskListGenerator::lines(1500, 3);
+    lines << QStringLiteral("+Home +home +Home @x due:2026-01-15") << QStringLiteral("(Q) only +once");
+    m_doc->setTaskList(tasksFromLines(lines));
+    m_doc->sortTaskList(1);
+    m_doc->setSearchText(QStringLiteral("e"));
+    m_doc->reapplyActiveFilterPredicate();
+    const QStringList pieces = {" +new", " @ctx", " h:1", " t:2026-03-01", " due:2026-01-15", " due:2025-12-01",
+                                " +Home", " +once"};
+    quint32 seed = 99;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const QList<QuoTaskPtr> &tasks = m_doc->taskList();
+        for (int e = 0, edits = 1 + int(rnd(4)); e < edits; ++e) {
+            QuoTask &t = *tasks[qsizetype(rnd(quint32(tasks.size())))];
+            const QString line = t.rawText();
+            switch (rnd(4)) {
+            case 0: t.setRawText(line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line); break;
+            case 1: t.setRawText(line + pieces[rnd(quint32(pieces.size()))]); break;
+            case 2: t.setRawText(QStringLiteral("(B) ") + line.section(u' ', 1)); break;
+            case 3: t.setRawText(QString()); break;
+            }
+        }
+        if (round == 30) {
+            // The counted states stay those of the last parse: a task counted as due today
+            // is overdue once its line is set again a day later.
+            m_clock->set(QDate(2026, 1, 16));
+            qsizetype edited = 0;
+            for (const QuoTaskPtr &t : tasks) {
+                if (t->dueState() == DueState::DueToday && !t->isHidden()) {
+                    t->setRawText(t->rawText() + QStringLiteral(" later"));
+                    ASSERT_EQ(t->dueState(), DueState::Overdue);
+                    ++edited;
+                }
+            }
+            ASSERT_GT(edited, 0);
+        }
+        if (round % 20 == 5)
+            m_doc->addTasksFromArray({QStringLiteral("added +home due:2026-01-16")}, false, QStringLiteral("Add"));
+        m_doc->refreshTaskListWithSave(false);
+        QuoTasklistMetadata all, shown;
+        all.updateMetadataFromTaskArray(m_doc->taskList());
+        shown.updateMetadataFromTaskArray(m_doc->arrayController()->arrangedObjects());
+        {
+            SCOPED_TRACE("all tasks");
+            expectEqualMetadata(m_doc->tasklistMetadata(), all);
+        }
+        {
+            SCOPED_TRACE("shown tasks");
+            expectEqualMetadata(m_doc->filteredTasklistMetadata(), shown);
+        }
+        if (HasFailure())
+            return;
+    }
+}

@@ -14,6 +14,7 @@ void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
     m_content = tasks;
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
+    m_trackValid = false;
     emit contentChanged();
     rearrangeObjects();
 }
@@ -71,6 +72,7 @@ void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
     }
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
+    m_trackValid = false;
     emit contentChanged();
     emit arrangedObjectsChanged();
     // The selection changes even when the new indexes happen to equal the old ones.
@@ -98,6 +100,7 @@ void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
     m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
+    m_trackValid = false;
     m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     emit contentChanged();
     emit arrangedObjectsChanged();
@@ -167,14 +170,38 @@ void QuoArrayController::arrange()
         if (!m_arrangedMetadata)
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
         QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-        meta->beginUpdate();
         QList<QuoTaskPtr> previous = std::move(m_arranged);
-        m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                            m_collectsContentTexts ? &m_contentTexts : nullptr,
-                                            [meta](const QuoTask &t) { meta->addTaskToUpdate(t); }, &previous);
-        meta->finishUpdate();
+        const bool sameContent = m_trackContent.size() == m_content.size()
+            && (m_trackContent.constData() == m_content.constData() || m_trackContent == m_content);
+        const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
+            && m_trackSortType == m_sortType;
+        if (incremental) {
+            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous);
+            if (!updateArrangedMetadataIncrementally()) {
+                meta->updateMetadataFromTaskArray(m_arranged);
+                m_trackValid = false;
+            }
+        } else {
+            std::vector<quint8> &due = m_trackDue;
+            due.assign(size_t(m_content.size()), 0);
+            meta->beginUpdate();
+            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts,
+                                                [meta, &due](const QuoTask &t, qsizetype i) {
+                                                    meta->addTaskToUpdate(t);
+                                                    due[size_t(i)] = quint8(t.dueState());
+                                                },
+                                                &previous);
+            meta->finishUpdate();
+            m_trackPasses = m_sorter.lastPasses();
+            m_trackValid = m_trackPasses.size() == size_t(m_content.size());
+        }
+        m_trackContent = m_content;
+        m_trackFilter = m_filter.get();
+        m_trackFilterRef = m_filter;   // keeps the address from being reused by another filter
+        m_trackSortType = m_sortType;
         m_arrangedMetadataValid = true;
     } else {
+        m_trackValid = false;
         QList<QuoTaskPtr> previous = std::move(m_arranged);
         m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
                                             m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous);
@@ -195,6 +222,48 @@ void QuoArrayController::arrange()
     m_selection = indexes;
     if (!selected.isEmpty() || !indexes.isEmpty())
         emit selectionChanged();
+}
+
+bool QuoArrayController::updateArrangedMetadataIncrementally()
+{
+    // Same content, filter and order as at the last count: only tasks whose line changed, or
+    // that came into or left the arranged objects, count differently.
+    if (!m_sorter.lastCallKeptPositions())
+        return false;
+    const std::vector<quint8> &passes = m_sorter.lastPasses();
+    const std::vector<qsizetype> &changed = m_sorter.lastChangedPositions();
+    const std::vector<QString> &oldLines = m_sorter.lastChangedOldLines();
+    const size_t n = size_t(m_content.size());
+    if (passes.size() != n || m_trackPasses.size() != n || m_trackDue.size() != n)
+        return false;
+    const size_t most = 16 + n / 16;
+    size_t work = changed.size();
+    for (size_t i = 0; i < n && work <= most; ++i)
+        work += passes[i] != m_trackPasses[i];
+    if (work > most)
+        return false;
+    QuoTasklistMetadata *meta = m_arrangedMetadata.get();
+    bool ok = true;
+    size_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool lineChanged = c < changed.size() && size_t(changed[c]) == i;
+        if (!lineChanged && passes[i] == m_trackPasses[i])
+            continue;
+        const QuoTask &t = *m_content[qsizetype(i)];
+        if (m_trackPasses[i]) {
+            ok = (lineChanged ? meta->removeLineIncrementally(oldLines[c], DueState(m_trackDue[i]))
+                              : meta->removeTaskIncrementally(t, DueState(m_trackDue[i])))
+                && ok;
+        }
+        if (passes[i]) {
+            meta->addTaskIncrementally(t);
+            m_trackDue[i] = quint8(t.dueState());
+        }
+        m_trackPasses[i] = passes[i];
+        if (lineChanged)
+            ++c;
+    }
+    return ok;
 }
 
 void QuoArrayController::rearrangeObjects()
@@ -224,8 +293,10 @@ void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const Quo
 void QuoArrayController::setCountsArrangedObjects(bool counts)
 {
     m_countsArranged = counts;
-    if (!counts)
+    if (!counts) {
         m_arrangedMetadataValid = false;
+        m_trackValid = false;
+    }
 }
 
 const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const

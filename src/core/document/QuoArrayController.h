@@ -74,9 +74,11 @@ public:
             m_contentTexts.clear();
     }
 
-    // While on, each rearrangement also counts the metadata of the arranged objects, in the
-    // same pass. arrangedObjectsMetadata() is that count, or null when it is off or the
-    // arranged objects changed through the controller since then.
+    // While on, each rearrangement also counts the metadata of the arranged objects (and
+    // collects the content texts): in the filtering pass when the filter, the sort type or the
+    // content list changed, else by recounting only the tasks whose line changed or that came
+    // or left (the result equals a fresh count). arrangedObjectsMetadata() is that count, or
+    // null when it is off or the arranged objects changed through the controller since then.
     void setCountsArrangedObjects(bool counts);
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
@@ -97,6 +99,16 @@ private:
     bool m_countsArranged = false;
     bool m_arrangedMetadataValid = false;
     std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;
+    // What the arranged metadata counted, per content position (valid while m_trackValid):
+    // whether the task was arranged, and its due state then.
+    bool m_trackValid = false;
+    QList<QuoTaskPtr> m_trackContent;
+    const QuoPredicate *m_trackFilter = nullptr;
+    std::shared_ptr<const QuoPredicate> m_trackFilterRef;
+    quint64 m_trackSortType = 0;
+    std::vector<quint8> m_trackPasses;
+    std::vector<quint8> m_trackDue;
+    bool updateArrangedMetadataIncrementally();
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;

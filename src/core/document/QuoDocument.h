@@ -288,6 +288,8 @@ private:
     QString m_statusBarText;
     bool m_observingListViews = false;
     static quint64 storedActiveFilterPresetNumber();
+    // Both metadata objects up to date (equal to a fresh count), without the status bar text.
+    void recountTaskListMetadata();
 
 public:
     // --- end list views ---

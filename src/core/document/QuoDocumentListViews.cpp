@@ -52,27 +52,13 @@ void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
 {
     const QuoPredicatePtr preset = QuoFilterPredicates::getFilterPredicateFromPresetNumber(number);
     const QuoPredicatePtr combined = combineFilterPresetPredicate(preset, m_searchFieldPredicate);
-    m_arrayController->setCollectsContentTexts(true);
+    // From now on the list view counts the shown tasks as it arranges them.
     m_arrayController->setCountsArrangedObjects(true);
     setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicate(combined);
     QuoFilterPredicates::setActiveFilterPredicatePresetNumber(number);
     setActiveFilterPredicateNumber(number);
-    // The list view has just read every line while filtering: the recount of all tasks can
-    // check against those texts instead of reading every task again.
-    const QList<QStringView> &texts = m_arrayController->contentTextsAtLastArrangement();
-    const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
-    m_tasklistMetadata = m_tasklistMetadata ? m_tasklistMetadata : std::make_shared<QuoTasklistMetadata>();
-    m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
-    filteredTasklistMetadata();
-    // The shown tasks were counted while they were filtered.
-    if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
-        *m_filteredTasklistMetadata = *counted;
-    else
-        m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
-    // Other rearrangements (refreshes) are followed by a full recount of their own.
-    m_arrayController->setCountsArrangedObjects(false);
-    m_arrayController->setCollectsContentTexts(false);
+    recountTaskListMetadata();
     updateStatusBarText();
 }
 
@@ -158,11 +144,24 @@ const QuoTasklistMetadata &QuoDocument::filteredTasklistMetadata() const
 
 void QuoDocument::updateTaskListMetadata()
 {
+    recountTaskListMetadata();
+    updateStatusBarText();
+}
+
+void QuoDocument::recountTaskListMetadata()
+{
     tasklistMetadata();
     filteredTasklistMetadata();
-    m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList);
-    m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
-    updateStatusBarText();
+    // The list view has just read every line while arranging: the recount of all tasks can
+    // check against those texts instead of reading every task again.
+    const QList<QStringView> &texts = m_arrayController->contentTextsAtLastArrangement();
+    const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
+    m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
+    // The shown tasks were counted while they were arranged (equal to a fresh count).
+    if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
+        *m_filteredTasklistMetadata = *counted;
+    else
+        m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
 }
 
 void QuoDocument::updateStatusBarText()

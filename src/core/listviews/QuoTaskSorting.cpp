@@ -307,9 +307,12 @@ void QuoTaskSorter::invalidateOrder()
 }
 
 void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
-                                const QuoPredicate *filter, const std::function<void(const QuoTask &)> &visit,
+                                const QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
                                 std::vector<quint8> &passes)
 {
+    m_keptPositions = false;
+    m_changedPositions.clear();
+    m_changedOldLines.clear();
     if (!m_order)
         m_order = std::make_unique<OrderCache>();
     OrderCache &c = *m_order;
@@ -349,7 +352,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             return;
         passes[size_t(i)] = 1;
         if (visit)
-            visit(*t);
+            visit(*t, i);
     };
 
     if (c.valid && c.type == type) {
@@ -450,7 +453,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 }
             } else {
                 c.content = content;
+                m_keptPositions = true;
+                m_changedPositions = fresh;
+                m_changedOldLines.reserve(fresh.size());
                 for (const qsizetype i : fresh) {
+                    m_changedOldLines.push_back(std::move(c.texts[size_t(i)]));
                     c.texts[size_t(i)] = content[i]->rawText();
                     c.ids[size_t(i)] = content[i]->taskId();
                 }
@@ -504,7 +511,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
 
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
                                                quint64 sortType, QList<QStringView> *texts,
-                                               const std::function<void(const QuoTask &)> &visit,
+                                               const std::function<void(const QuoTask &, qsizetype)> &visit,
                                                QList<QuoTaskPtr> *previous)
 {
     if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
@@ -515,10 +522,15 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
                 __builtin_prefetch(content[i + 8].get());
             inOrder = content[i] && (i == 0 || content[i - 1]->taskId() <= content[i]->taskId());
         }
-        if (inOrder)
+        if (inOrder) {
+            m_passes.clear();
+            m_keptPositions = false;
+            m_changedPositions.clear();
+            m_changedOldLines.clear();
             return content;
+        }
     }
-    std::vector<quint8> passes;
+    std::vector<quint8> &passes = m_passes;
     updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes);
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
     // failed the filter.

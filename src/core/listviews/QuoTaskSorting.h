@@ -40,7 +40,7 @@ public:
     // The tasks of `content` for which `filter` holds (all when null), sorted: the same as
     // filtering and then sort(). When `texts` is given it receives the raw text of every
     // content entry (empty for a null entry), in content order. `visit`, when given, is called
-    // with every task that passes the filter, in content order.
+    // with every task that passes the filter and its content position, in content order.
     // The sorted order of the whole content is kept between calls: called again with the same
     // content list (or one with a few tasks added, removed or changed) and sort type, only the
     // tasks whose line or task id changed are placed again (by binary search, with the same
@@ -52,8 +52,16 @@ public:
     // objects (it helps only when the caller held the one reference to that list).
     QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
                                     quint64 sortType, QList<QStringView> *texts = nullptr,
-                                    const std::function<void(const QuoTask &)> &visit = {},
+                                    const std::function<void(const QuoTask &, qsizetype)> &visit = {},
                                     QList<QuoTaskPtr> *previous = nullptr);
+    // About the last filterAndSort() that sorted (not a list returned as it was): per content
+    // position whether its task passed the filter; whether the content held the same task
+    // objects at the same positions as in the call before, and then the positions whose line
+    // or task id changed since, ascending, with their lines before.
+    const std::vector<quint8> &lastPasses() const { return m_passes; }
+    bool lastCallKeptPositions() const { return m_keptPositions; }
+    const std::vector<qsizetype> &lastChangedPositions() const { return m_changedPositions; }
+    const std::vector<QString> &lastChangedOldLines() const { return m_changedOldLines; }
     // <0, 0 or >0 as a orders before, with or after b under the sort type.
     int compare(const QuoTask &a, const QuoTask &b, quint64 sortType);
 
@@ -88,7 +96,7 @@ private:
     // Also runs `filter` and `visit` over the content (see filterAndSort()): `passes` gets 1 at
     // every position whose task passes.
     void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
-                     const class QuoPredicate *filter, const std::function<void(const QuoTask &)> &visit,
+                     const class QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
                      std::vector<quint8> &passes);
     void invalidateOrder();
 
@@ -102,6 +110,10 @@ private:
     qint64 m_keysComputed = 0;
     qint64 m_itemsPlaced = 0;
     std::unique_ptr<OrderCache> m_order;
+    std::vector<quint8> m_passes;
+    bool m_keptPositions = false;
+    std::vector<qsizetype> m_changedPositions;
+    std::vector<QString> m_changedOldLines;
     struct CollatorHolder;
     std::unique_ptr<CollatorHolder> m_collator;
 };

@@ -49,6 +49,7 @@ QuoTasklistMetadata::QuoTasklistMetadata()
 
 void QuoTasklistMetadata::initialize()
 {
+    m_seenValid = false;
     m_projectsSet = {};
     m_contextsSet = {};
     m_prioritiesSet = {};
@@ -97,6 +98,83 @@ void QuoTasklistMetadata::addTask(const QuoTask &task)
     }
 }
 
+namespace {
+
+// The order of the sorted lists: case-insensitive, not locale-aware; ties broken by the text
+// itself, so that the order of distinct texts is total and a list kept sorted by insertion
+// equals one sorted afresh.
+bool nameLess(const QString &a, const QString &b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+bool adjustName(QHash<QString, qint64> &counts, QSet<QString> &set, QStringList &sorted, const QString &name,
+                int sign)
+{
+    const auto it = counts.find(name);
+    if (sign > 0) {
+        if (it != counts.end()) {
+            ++*it;
+            return true;
+        }
+        counts.insert(name, 1);
+        set.insert(name);
+        sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), name, nameLess), name);
+        return true;
+    }
+    if (it == counts.end())
+        return false;
+    if (--*it > 0)
+        return true;
+    counts.erase(it);
+    set.remove(name);
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, nameLess);
+    if (at == sorted.end() || *at != name)
+        return false;
+    sorted.erase(at);
+    return true;
+}
+
+} // namespace
+
+bool QuoTasklistMetadata::applyTask(const QuoTask &task, DueState due, int sign)
+{
+    m_allTaskCount += sign;
+    if (task.isCompleted())
+        m_completedTaskCount += sign;
+    else
+        m_incompleteTaskCount += sign;
+    switch (due) {
+    case DueState::DueToday: m_dueTodayTaskCount += sign; break;
+    case DueState::Overdue: m_overdueTaskCount += sign; break;
+    case DueState::NotDue: m_notDueTaskCount += sign; break;
+    case DueState::NoDueDate: m_noDueDateTaskCount += sign; break;
+    }
+    if (task.isHidden())
+        m_hiddenCount += sign;
+    bool ok = true;
+    for (qsizetype i = 0, n = task.projectCount(); i < n; ++i)
+        ok = adjustName(m_projectTaskCounts, m_projectsSet, m_projectsArray, task.projectAt(i).toString(), sign) && ok;
+    for (qsizetype i = 0, n = task.contextCount(); i < n; ++i)
+        ok = adjustName(m_contextTaskCounts, m_contextsSet, m_contextsArray, task.contextAt(i).toString(), sign) && ok;
+    if (task.isPrioritized()) {
+        const char16_t p = task.priority();
+        if (p >= u'A' && p <= u'Z')
+            ok = adjustName(m_priorityTaskCounts, m_prioritiesSet, m_prioritiesArray, QString(QChar(p)), sign) && ok;
+    }
+    m_projectsCount = m_projectsSet.size();
+    m_contextsCount = m_contextsSet.size();
+    m_prioritiesCount = m_prioritiesSet.size();
+    return ok && m_allTaskCount >= 0;
+}
+
+bool QuoTasklistMetadata::applyLine(const QString &line, DueState due, int sign)
+{
+    // Every field counted but the due state follows from the line alone.
+    return applyTask(QuoTask(line), due, sign);
+}
+
 void QuoTasklistMetadata::finish()
 {
     m_projectViews.forEach([this](QStringView w, qint64 n) { m_projectTaskCounts.insert(w.toString(), n); });
@@ -118,11 +196,7 @@ void QuoTasklistMetadata::finish()
         m_prioritiesSet.insert(it.key());
     auto sorted = [](const QSet<QString> &set) {
         QStringList list(set.cbegin(), set.cend());
-        // Case-insensitive, not locale-aware; ties broken by the text itself for a stable result.
-        std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-            const int c = a.compare(b, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : a < b;
-        });
+        std::sort(list.begin(), list.end(), nameLess);
         return list;
     };
     m_projectsArray = sorted(m_projectsSet);
@@ -139,27 +213,45 @@ void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTa
     if (knownTexts && knownTexts->size() != tasks.size())
         knownTexts = nullptr;
     if (m_seenValid && m_seenTasks.size() == tasks.size()) {
+        // The same task objects: recount only those whose line changed, if they are few.
         bool same = true;
+        QList<qsizetype> changed;
+        const qsizetype most = 16 + tasks.size() / 16;
         for (qsizetype i = 0; i < tasks.size() && same; ++i) {
             const QuoTask *t = tasks[i].get();
             if (t != m_seenTasks[i]) {
                 same = false;
             } else if (t) {
                 const QStringView now = knownTexts ? (*knownTexts)[i] : QStringView(t->rawText());
-                same = now.constData() == m_seenTexts[i].constData() && now.size() == m_seenTexts[i].size();
+                if (now.constData() != m_seenTexts[i].constData() || now.size() != m_seenTexts[i].size()) {
+                    changed.append(i);
+                    same = changed.size() <= most;
+                }
             }
         }
-        if (same)
-            return;
+        if (same) {
+            bool ok = true;
+            for (const qsizetype i : changed) {
+                ok = applyLine(m_seenTexts[i], DueState(m_seenDue[i]), -1) && ok;
+                applyTask(*tasks[i], tasks[i]->dueState(), 1);
+                m_seenTexts[i] = tasks[i]->rawText();
+                m_seenDue[i] = quint8(tasks[i]->dueState());
+            }
+            if (ok)
+                return;
+        }
     }
     updateMetadataFromTaskArray(tasks);
     m_seenTasks.clear();
     m_seenTexts.clear();
+    m_seenDue.clear();
     m_seenTasks.reserve(tasks.size());
     m_seenTexts.reserve(tasks.size());
+    m_seenDue.reserve(tasks.size());
     for (const QuoTaskPtr &t : tasks) {
         m_seenTasks.append(t.get());
         m_seenTexts.append(t ? t->rawText() : QString());
+        m_seenDue.append(t ? quint8(t->dueState()) : 0);
     }
     m_seenValid = true;
 }

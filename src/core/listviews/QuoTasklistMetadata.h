@@ -1,7 +1,8 @@
 #pragma once
-// Counts, sets and sorted name lists over an array of tasks. Rebuilt from scratch by
-// updateMetadataFromTaskArray(); never updated incrementally. Each update makes new sets, maps
-// and lists, so a holder of an earlier list keeps the list of that time.
+// Counts, sets and sorted name lists over an array of tasks. updateMetadataFromTaskArray()
+// counts from scratch; the IfChanged form and the add/remove operations below change the
+// counts of a few tasks only, with the same result as counting afresh. The sets, maps and
+// lists are implicitly shared: a holder of an earlier list (a copy) keeps the list of that time.
 
 #include "model/QuoTask.h"
 
@@ -26,6 +27,24 @@ public:
     // same unchanged line.
     void updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
                                               const QList<QStringView> *knownTexts = nullptr);
+    // Incremental update: adds what `task` counts, or takes away what a task counted that had
+    // the line `line` and (at that time) the due state `due`. Removing what was never added
+    // returns false and leaves the counts in an unspecified state (recount then).
+    void addTaskIncrementally(const QuoTask &task)
+    {
+        m_seenValid = false;
+        applyTask(task, task.dueState(), 1);
+    }
+    bool removeTaskIncrementally(const QuoTask &task, DueState due)
+    {
+        m_seenValid = false;
+        return applyTask(task, due, -1);
+    }
+    bool removeLineIncrementally(const QString &line, DueState due)
+    {
+        m_seenValid = false;
+        return applyLine(line, due, -1);
+    }
     // Every count 0, the sets, maps and lists empty.
     void initialize();
     // Adds 1 to the count of each text of the array (a text twice counts twice).
@@ -70,6 +89,8 @@ public:
 private:
     void addTask(const QuoTask &task);
     void finish();
+    bool applyTask(const QuoTask &task, DueState due, int sign);
+    bool applyLine(const QString &line, DueState due, int sign);
 
     // What the last update saw: task objects and their lines (copies share the text buffers,
     // so an unchanged line keeps its buffer address).
@@ -102,6 +123,7 @@ private:
     qint64 m_priorityCounts[26] = {};
     QList<const QuoTask *> m_seenTasks;
     QList<QString> m_seenTexts;
+    QList<quint8> m_seenDue;   // the due state each seen task had when counted
     bool m_seenValid = false;
 
     QSet<QString> m_projectsSet;
