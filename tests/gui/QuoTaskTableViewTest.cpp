@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -16,10 +17,12 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -395,6 +398,70 @@ TEST_F(QuoTaskTableViewTest, DroppedTextBecomesTasksAtTheEnd)
     QDragEnterEvent refused(pos, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(table->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(QuoTaskTableViewTest, SelectedRowsDragOutAsTheirTextsLikeCopy)
+{
+    QAbstractItemModel *model = table->model();
+    EXPECT_TRUE(model->flags(model->index(1, 0)) & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(model->flags(model->index(1, 0)) & Qt::ItemIsSelectable);
+    EXPECT_EQ(model->mimeTypes(), QStringList({"text/plain"}));
+    EXPECT_EQ(model->supportedDragActions(), Qt::CopyAction);
+    EXPECT_TRUE(table->dragEnabled());
+
+    // Click and Ctrl-click still select with dragging on; the view hands the
+    // selection over in the order it was made.
+    const QRect row2 = table->visualRect(model->index(2, 0));
+    const QRect row0 = table->visualRect(model->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row2.center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, row0.center());
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({0, 2}));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier, row2.center());
+    EXPECT_EQ(controller()->selectionIndexes(), QList<qsizetype>({0, 1, 2}));
+    controller()->setSelectionIndexes({2, 0});
+
+    std::unique_ptr<QMimeData> mime(model->mimeData(table->selectionModel()->selectedIndexes()));
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->text(), "alpha\ncharlie @work");
+    // Each row once, whatever the order of the indexes.
+    mime.reset(model->mimeData({model->index(1, 0), model->index(0, 0), model->index(1, 0)}));
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->text(), "alpha\nbravo +home");
+    EXPECT_EQ(model->mimeData({}), nullptr);
+}
+
+TEST_F(QuoTaskTableViewTest, RowsDroppedBackOnTheirOwnTableAddNothing)
+{
+    QSignalSpy dropped(table, &QuoTaskTableView::textDropped);
+    auto *drag = new QDrag(table);
+    drag->setMimeData(table->model()->mimeData({table->model()->index(0, 0)}));
+    bool enterAccepted = true;
+    bool dropAccepted = true;
+    bool ran = false;
+    // While the drag runs, the table is offered its own rows and let go of
+    // them; Escape then ends the drag.
+    QTimer::singleShot(0, table, [&] {
+        ran = true;
+        const QPoint pos = table->visualRect(table->model()->index(1, 0)).center();
+        QDragEnterEvent enter(pos, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        enterAccepted = enter.isAccepted();
+        QDropEvent drop(pos, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &drop);
+        dropAccepted = drop.isAccepted();
+        QTest::keyClick(table, Qt::Key_Escape);
+    });
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (!ran) {
+        // The offscreen platform ends every drag at once, without a drag
+        // session; run this binary on a display (QT_QPA_PLATFORM=xcb) to cover it.
+        GTEST_SKIP() << "the platform " << qPrintable(QGuiApplication::platformName())
+                     << " runs no drag session";
+    }
+    EXPECT_FALSE(enterAccepted);
+    EXPECT_FALSE(dropAccepted);
+    EXPECT_EQ(dropped.count(), 0);
+    EXPECT_EQ(texts(), QStringList({"alpha", "bravo +home", "charlie @work"}));
 }
 
 TEST_F(QuoTaskTableViewTest, RowHeightFollowsTheUserFont)

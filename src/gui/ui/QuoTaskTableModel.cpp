@@ -4,6 +4,7 @@
 #include "model/QuoTask.h"
 
 #include <QCoreApplication>
+#include <QMimeData>
 
 #include <algorithm>
 #include <limits>
@@ -86,7 +87,8 @@ Qt::ItemFlags QuoTaskTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+        | Qt::ItemIsDropEnabled;
 }
 
 QVariant QuoTaskTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -94,4 +96,43 @@ QVariant QuoTaskTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
         return QCoreApplication::translate("QuoTaskTableModel", "Task");
     return {};
+}
+
+QStringList QuoTaskTableModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData *QuoTaskTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    // The view hands over the selected indexes in selection order, possibly
+    // one per column; the text follows the rows as shown, like Copy.
+    QList<int> rows;
+    rows.reserve(indexes.size());
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && index.model() == this && taskAt(index.row()))
+            rows.append(index.row());
+    }
+    if (rows.isEmpty())
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QStringList lines;
+    lines.reserve(rows.size());
+    for (int row : std::as_const(rows))
+        lines.append(taskAt(row)->rawText());
+    auto *mime = new QMimeData;
+    mime->setText(lines.join(QLatin1Char('\n')));
+    return mime;
+}
+
+Qt::DropActions QuoTaskTableModel::supportedDragActions() const
+{
+    // A move would let the receiver's answer remove tasks from the list.
+    return Qt::CopyAction;
+}
+
+Qt::DropActions QuoTaskTableModel::supportedDropActions() const
+{
+    return Qt::CopyAction;
 }

@@ -34,6 +34,12 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QStringList mimeTypes() const override;
+    // Plain text of the rows of `indexes` (each row once, in row order);
+    // null when none of them is a row of the table. The caller owns it.
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
 
     // Re-reads the arranged objects (also called on arrangedObjectsChanged()).
     void reload();

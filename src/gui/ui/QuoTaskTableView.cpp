@@ -103,7 +103,11 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setDragDropMode(QAbstractItemView::DropOnly);
+    // Rows drag out as text (a copy); dropped text is handled by the drop
+    // events below rather than by the model.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
@@ -421,9 +425,19 @@ void QuoTaskTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
     emit taskEditCommitted(after);
 }
 
+bool QuoTaskTableView::acceptsDrop(const QDropEvent *event) const
+{
+    // Rows dragged from this very table and let go on it again would come
+    // back as duplicates of themselves: such a drop changes nothing.
+    const QObject *source = event->source();
+    if (source && (source == this || source == viewport()))
+        return false;
+    return event->mimeData() && event->mimeData()->hasText();
+}
+
 void QuoTaskTableView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasText()) {
+    if (!acceptsDrop(event)) {
         event->ignore();
         return;
     }
@@ -433,7 +447,7 @@ void QuoTaskTableView::dragEnterEvent(QDragEnterEvent *event)
 
 void QuoTaskTableView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!event->mimeData()->hasText()) {
+    if (!acceptsDrop(event)) {
         event->ignore();
         return;
     }
@@ -443,7 +457,7 @@ void QuoTaskTableView::dragMoveEvent(QDragMoveEvent *event)
 
 void QuoTaskTableView::dropEvent(QDropEvent *event)
 {
-    if (!event->mimeData()->hasText()) {
+    if (!acceptsDrop(event)) {
         event->ignore();
         return;
     }

@@ -36,8 +36,12 @@
 // or taskEditUnchanged() (the column is fitted again; nothing else happens).
 // Escape does not end an edit; the field editor handles it (QuoFieldEditor).
 //
+// Drags: the selected rows drag out as plain text (their raw texts joined by
+// LF, as Copy gives them), offered as a copy.
 // Drops: any drag carrying plain text is accepted as a copy wherever it is
-// over the table; the drop emits textDropped(text).
+// over the table; the drop emits textDropped(text). A drag that started in
+// this table is refused here, so letting rows go where they came from does
+// not add them again.
 //
 // setParentDocument() connects these signals to the document's edit protocol
 // and drop handling, and the document's reload/fit/edit requests to the table;
@@ -164,6 +168,7 @@ protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
+    bool acceptsDrop(const QDropEvent *event) const;
     void applyControllerSelection();
     void modelWasReset();
     int measuredWidth(const QuoTask &task);
