@@ -89,13 +89,54 @@ TEST_F(QuoFieldEditorTest, CandidatesFollowTheWordKind)
         EXPECT_EQ(editor->completionListEntries(), c.expected);
         list()->hide();
     }
-    // A plain word and an unknown project open no list.
-    for (const char *typed : {"buy milk", "buy +zzz"}) {
-        SCOPED_TRACE(typed);
-        field->clear();
-        typeAndPause(typed);
-        EXPECT_FALSE(editor->isCompletionListVisible());
-    }
+    // A plain word opens no list.
+    field->clear();
+    typeAndPause("buy milk");
+    EXPECT_FALSE(editor->isCompletionListVisible());
+}
+
+TEST_F(QuoFieldEditorTest, WordWithoutMatchesOpensAnEmptyList)
+{
+    QSignalSpy returns(field, &QLineEdit::returnPressed);
+    lists.contexts.clear();
+    other->setFocus();
+    field->setFocus();   // the lists are read again on focus
+    ASSERT_TRUE(field->hasFocus());
+
+    typeAndPause("call @");
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    EXPECT_TRUE(editor->completionListEntries().isEmpty());
+    EXPECT_GT(list()->height(), 0);
+
+    // Return closes the empty list; the text stays and no task is added.
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_FALSE(editor->isCompletionListVisible());
+    EXPECT_EQ(field->text(), "call @");
+    EXPECT_EQ(returns.count(), 0);
+
+    // Typing on with the empty list open reaches the field; a project that
+    // starts to match fills the list.
+    field->setText("buy +zzz");
+    typeAndPause("z");
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    EXPECT_TRUE(editor->completionListEntries().isEmpty());
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "buy +");
+    EXPECT_TRUE(editor->isCompletionListVisible());
+    EXPECT_EQ(editor->completionListEntries(), QStringList({"+Garden", "+groceries", "+Work"}));
+    list()->hide();
+
+    // Escape closes an empty list and leaves the text.
+    field->setText("call ");
+    typeAndPause("@x");
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    QTest::keyClick(list(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isCompletionListVisible());
+    EXPECT_EQ(field->text(), "call @x");
+    EXPECT_EQ(returns.count(), 0);
 }
 
 TEST_F(QuoFieldEditorTest, ReturnPicksTheEntryWithoutReachingTheField)

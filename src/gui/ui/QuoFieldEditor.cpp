@@ -131,19 +131,35 @@ QStringList QuoFieldEditor::complete()
     const QString text = m_lineEdit->text();
     const QuoTextRange range =
         QuoCompletion::rangeForUserCompletion(text, m_lineEdit->cursorPosition());
-    const QStringList candidates = QuoCompletion::completionsForPartialWord(
-        QuoCompletion::textOfRange(text, range), m_lists);
+    const QString partial = QuoCompletion::textOfRange(text, range);
+    const QStringList candidates = QuoCompletion::completionsForPartialWord(partial, m_lists);
     m_listModel->setStringList(candidates);
     QAbstractItemView *popup = m_completer->popup();
-    if (candidates.isEmpty() || !m_lineEdit->isVisible()) {
+    const bool markedWord = partial.startsWith(QLatin1Char('+')) || partial.startsWith(QLatin1Char('@'));
+    // A project or context word without matches still gets its (empty) list,
+    // so the pause visibly did something; a plain word without candidates does not.
+    if ((candidates.isEmpty() && !markedWord) || !m_lineEdit->isVisible()) {
         popup->hide();
         return candidates;
     }
     // The list drops down from the insertion point, wide enough for its longest entry.
     const QRect cursor = m_lineEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int width = popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width()
-        + 2 * popup->frameWidth() + 8;
-    m_completer->complete(QRect(cursor.left(), 0, std::max(width, 120), m_lineEdit->height()));
+    const int width = std::max(120, popup->sizeHintForColumn(0)
+                                        + popup->verticalScrollBar()->sizeHint().width()
+                                        + 2 * popup->frameWidth() + 8);
+    if (candidates.isEmpty()) {
+        // QCompleter keeps its list closed without rows; show it empty,
+        // one row high, where the list would drop down. The completer's own
+        // key handling of the popup still applies (Escape closes it, typed
+        // keys go on to the field).
+        const int height = popup->fontMetrics().height() + 4 + 2 * popup->frameWidth();
+        popup->setGeometry(QRect(m_lineEdit->mapToGlobal(QPoint(cursor.left(), m_lineEdit->height())),
+                                 QSize(width, height)));
+        if (!popup->isVisible())
+            popup->show();
+        return candidates;
+    }
+    m_completer->complete(QRect(cursor.left(), 0, width, m_lineEdit->height()));
     popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
     return candidates;
 }

@@ -5,7 +5,7 @@
 //  - After each key release inside a word beginning with "+" or "@" (except
 //    Backspace, Delete, Return and Enter) the completion is (re)scheduled
 //    0.25 s later; when it fires, a list of the matching projects or contexts
-//    opens under the cursor. Picking an entry (click, or Return/Enter/Tab on
+//    (empty when none match) opens under the cursor. Picking an entry (click, or Return/Enter/Tab on
 //    the highlighted entry) replaces the word with it. Return, Enter and Tab
 //    while the list is open are consumed: they never reach the line edit, so
 //    the field's returnPressed() (adding a task) does not fire and the focus
@@ -60,8 +60,10 @@ public:
     bool isCompletionPending() const;
     void startCompletionTimer();
     void stopCompletionTimer();
-    // Opens the completion list for the word at the cursor now; with no
-    // candidates the list stays closed. Returns the candidates offered.
+    // Opens the completion list for the word at the cursor now. A "+" or "@"
+    // word without matches opens an empty list (Return or Escape closes it
+    // and nothing else happens); a plain word without candidates opens none.
+    // Returns the candidates offered.
     QStringList complete();
     bool isCompletionListVisible() const;
     // The entries of the open (or last opened) list.
