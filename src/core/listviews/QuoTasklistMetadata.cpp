@@ -1,6 +1,7 @@
 #include "listviews/QuoTasklistMetadata.h"
 
 #include <algorithm>
+#include <utility>
 
 void QuoTasklistMetadata::WordCounter::add(QStringView word)
 {
@@ -11,19 +12,23 @@ void QuoTasklistMetadata::WordCounter::add(QStringView word)
         QList<Slot> old = std::move(m_slots);
         m_slots = QList<Slot>(std::max<qsizetype>(64, old.size() * 2));
         m_used = 0;
-        for (const Slot &s : old) {
+        Slot *grown = m_slots.data();
+        const size_t grownMask = size_t(m_slots.size() - 1);
+        for (const Slot &s : std::as_const(old)) {
             if (!s.count)
                 continue;
-            size_t i = s.hash & size_t(m_slots.size() - 1);
-            while (m_slots[i].count)
-                i = (i + 1) & size_t(m_slots.size() - 1);
-            m_slots[i] = s;
+            size_t i = s.hash & grownMask;
+            while (grown[i].count)
+                i = (i + 1) & grownMask;
+            grown[i] = s;
             ++m_used;
         }
     }
     const size_t mask = size_t(m_slots.size() - 1);
+    // One detach check for the whole probe instead of one per slot visited.
+    Slot *table = m_slots.data();
     for (size_t i = h & mask;; i = (i + 1) & mask) {
-        Slot &s = m_slots[i];
+        Slot &s = table[i];
         if (!s.count) {
             s = Slot{word, 1, h};
             ++m_used;
