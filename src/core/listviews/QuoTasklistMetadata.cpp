@@ -222,13 +222,16 @@ void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTa
         bool same = true;
         QList<qsizetype> changed;
         const qsizetype most = 16 + tasks.size() / 16;
+        // Read through const pointers: a non-const QList index checks for a detach each time.
+        const QuoTask *const *seenTasks = m_seenTasks.constData();
+        const QString *seenTexts = m_seenTexts.constData();
         for (qsizetype i = 0; i < tasks.size() && same; ++i) {
             const QuoTask *t = tasks[i].get();
-            if (t != m_seenTasks[i]) {
+            if (t != seenTasks[i]) {
                 same = false;
             } else if (t) {
                 const QStringView now = knownTexts ? (*knownTexts)[i] : QStringView(t->rawText());
-                if (now.constData() != m_seenTexts[i].constData() || now.size() != m_seenTexts[i].size()) {
+                if (now.constData() != seenTexts[i].constData() || now.size() != seenTexts[i].size()) {
                     changed.append(i);
                     same = changed.size() <= most;
                 }
