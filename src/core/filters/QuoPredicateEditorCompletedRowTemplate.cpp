@@ -30,7 +30,5 @@ QuoPopUpMenu QuoPredicateEditorCompletedRowTemplate::makeValuePopUp() const
 
 QuoPredicatePtr QuoPredicateEditorCompletedRowTemplate::predicateWithSubpredicates(const QList<QuoPredicatePtr> &) const
 {
-    const QuoPopUpItem *value = valuePopUp()->selectedItem();
-    return QuoPredicate::comparison(selectedKeyPath(), QuoPredicateOperator::EqualTo,
-                                    QuoPredicateConstant::flag(value && value->representedObject.toBool()));
+    return flagComparison();
 }

@@ -31,12 +31,5 @@ QuoPopUpMenu QuoPredicateEditorDueRowTemplate::makeValuePopUp() const
 
 QuoPredicatePtr QuoPredicateEditorDueRowTemplate::predicateWithSubpredicates(const QList<QuoPredicatePtr> &subpredicates) const
 {
-    const QuoPredicatePtr base = QuoPredicateEditorRowTemplate::predicateWithSubpredicates(subpredicates);
-    const QuoPopUpItem *field = fieldPopUp().selectedItem();
-    const QuoPopUpItem *value = valuePopUp()->selectedItem();
-    if (!field || !value)
-        return base;
-    return QuoPredicate::comparison(field->representedObject.toString(), base->operatorType(),
-                                    QuoPredicateConstant::integer(qint64(value->representedObject.toULongLong())),
-                                    base->options());
+    return stateComparison(subpredicates);
 }

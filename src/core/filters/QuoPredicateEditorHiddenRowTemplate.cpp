@@ -29,7 +29,5 @@ QuoPopUpMenu QuoPredicateEditorHiddenRowTemplate::makeValuePopUp() const
 
 QuoPredicatePtr QuoPredicateEditorHiddenRowTemplate::predicateWithSubpredicates(const QList<QuoPredicatePtr> &) const
 {
-    const QuoPopUpItem *value = valuePopUp()->selectedItem();
-    return QuoPredicate::comparison(selectedKeyPath(), QuoPredicateOperator::EqualTo,
-                                    QuoPredicateConstant::flag(value && value->representedObject.toBool()));
+    return flagComparison();
 }

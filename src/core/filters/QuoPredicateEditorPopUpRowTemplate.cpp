@@ -60,3 +60,22 @@ void QuoPredicateEditorPopUpRowTemplate::setPredicate(const QuoPredicate &predic
     keypathPopUp().selectItemWithRepresentedObject(predicate.keyPath());
     operatorPopUp().selectItemWithRepresentedObject(int(predicate.operatorType()));
 }
+
+QuoPredicatePtr QuoPredicateEditorPopUpRowTemplate::stateComparison(const QList<QuoPredicatePtr> &subpredicates) const
+{
+    const QuoPredicatePtr base = QuoPredicateEditorRowTemplate::predicateWithSubpredicates(subpredicates);
+    const QuoPopUpItem *field = fieldPopUp().selectedItem();
+    const QuoPopUpItem *value = valuePopUp()->selectedItem();
+    if (!field || !value)
+        return base;
+    return QuoPredicate::comparison(field->representedObject.toString(), base->operatorType(),
+                                    QuoPredicateConstant::integer(qint64(value->representedObject.toULongLong())),
+                                    base->options());
+}
+
+QuoPredicatePtr QuoPredicateEditorPopUpRowTemplate::flagComparison() const
+{
+    const QuoPopUpItem *value = valuePopUp()->selectedItem();
+    return QuoPredicate::comparison(selectedKeyPath(), QuoPredicateOperator::EqualTo,
+                                    QuoPredicateConstant::flag(value && value->representedObject.toBool()));
+}

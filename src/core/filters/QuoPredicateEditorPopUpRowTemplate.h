@@ -37,6 +37,13 @@ protected:
     void setValueMenu(const QuoPopUpMenu &popUp) { m_valuePopUp = popUp; }
     // The selected value item's tag (0 when nothing is selected).
     qint64 selectedValueTag() const;
+    // The predicate of a state row (due, threshold): the base comparison's operator with the
+    // selected field on the left and the selected state's number on the right; the base
+    // comparison itself while no field or value is selected.
+    QuoPredicatePtr stateComparison(const QList<QuoPredicatePtr> &subpredicates) const;
+    // The predicate of a yes/no row (hidden, completed): the selected field equal to the
+    // selected flag (false while none is selected).
+    QuoPredicatePtr flagComparison() const;
 
 private:
     std::optional<QuoPopUpMenu> m_keypathPopUp;

@@ -2,6 +2,7 @@
 
 #include "app/FontNameTransformer.h"
 #include "app/QuoDialogHook.h"
+#include "document/QuoAlertSheet.h"
 #include "app/QuoTodoFileTypes.h"
 #include "app/QuoUserDefaults.h"
 #include "listviews/QuoDocumentStatusBarText.h"
@@ -668,27 +669,13 @@ void QuoPreferencesWindow::insertTagIntoStatusBarFormat()
 
 void QuoPreferencesWindow::resetStatusBarFormatToDefault()
 {
-    auto *alert = new QMessageBox(this);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setObjectName(QStringLiteral("resetStatusBarFormatAlert"));
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(tr("Preferences"));
-    alert->setText(tr("Reset status bar format to default?"));
-    alert->setInformativeText(
-        tr("Are you sure you want to do this? You will lose all status bar customizations."));
-    QPushButton *ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    alert->setDefaultButton(ok);
-    alert->setWindowModality(Qt::WindowModal);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, ok](QAbstractButton *button) {
-        if (button != ok)
-            return;
-        defaults().setObject(QuoDocumentStatusBarText::defaultFormat(),
-                             QStringLiteral("statusBarFormat"));
-        visualRefreshAll();
-    });
-    alert->open();
-    QuoRunDialogHook(alert);
+    QuoAlertSheet::confirm(
+        this, QStringLiteral("resetStatusBarFormatAlert"), tr("Preferences"),
+        tr("Reset status bar format to default?"),
+        tr("Are you sure you want to do this? You will lose all status bar customizations."), [this] {
+            defaults().setObject(QuoDocumentStatusBarText::defaultFormat(), QStringLiteral("statusBarFormat"));
+            visualRefreshAll();
+        });
 }
 
 void QuoPreferencesWindow::resetAllPreferences()

@@ -27,3 +27,28 @@ QMessageBox *QuoAlertSheet::show(QWidget *window, const QString &message, const 
     QuoRunDialogHook(box);
     return box;
 }
+
+QMessageBox *QuoAlertSheet::confirm(QWidget *window, const QString &objectName, const QString &title,
+                                    const QString &message, const QString &informativeText,
+                                    std::function<void()> onConfirm)
+{
+    auto *alert = new QMessageBox(window);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setObjectName(objectName);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(title);
+    alert->setText(message);
+    alert->setInformativeText(informativeText);
+    QPushButton *ok = alert->addButton(QMessageBox::tr("OK"), QMessageBox::AcceptRole);
+    alert->addButton(QMessageBox::tr("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(ok);
+    alert->setWindowModality(Qt::WindowModal);
+    QObject::connect(alert, &QMessageBox::buttonClicked, alert,
+                     [ok, onConfirm = std::move(onConfirm)](QAbstractButton *button) {
+                         if (button == ok)
+                             onConfirm();
+                     });
+    alert->open();
+    QuoRunDialogHook(alert);
+    return alert;
+}

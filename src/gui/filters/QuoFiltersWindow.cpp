@@ -1,6 +1,7 @@
 #include "filters/QuoFiltersWindow.h"
 
 #include "app/QuoDialogHook.h"
+#include "document/QuoAlertSheet.h"
 #include "filters/QuoFilterPredicates.h"
 #include "filters/QuoRuleEditor.h"
 
@@ -85,26 +86,12 @@ QuoRuleEditor *QuoFiltersWindow::filterPredicateEditor(int preset) const
 
 void QuoFiltersWindow::resetAllFilters()
 {
-    auto *alert = new QMessageBox(this);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setObjectName(QStringLiteral("clearAllFiltersAlert"));
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(tr("Filters"));
-    alert->setText(tr("Clear all filters"));
-    alert->setInformativeText(
-        tr("Are you sure you want to do this? You will lose all filter customizations."));
-    QPushButton *ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    alert->setDefaultButton(ok);
-    alert->setWindowModality(Qt::WindowModal);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, ok](QAbstractButton *button) {
-        if (button != ok)
-            return;
-        QuoFilterPredicates::resetAllFilterPredicates();
-        reloadAllPredicateEditors();
-    });
-    alert->open();
-    QuoRunDialogHook(alert);
+    QuoAlertSheet::confirm(
+        this, QStringLiteral("clearAllFiltersAlert"), tr("Filters"), tr("Clear all filters"),
+        tr("Are you sure you want to do this? You will lose all filter customizations."), [this] {
+            QuoFilterPredicates::resetAllFilterPredicates();
+            reloadAllPredicateEditors();
+        });
 }
 
 void QuoFiltersWindow::reloadAllPredicateEditors()
