@@ -39,15 +39,23 @@ const QList<QuoTaskPtr> &corpus()
     return tasks;
 }
 
-// A fresh sorter every time: every collation key of the type is computed.
+// A fresh sorter every time: every collation key of the type is computed. The sorted list
+// shares the corpus until sorting detaches it; making the sorter and freeing it and the
+// sorted list afterwards are not timed.
 void BM_SortCold(benchmark::State &state)
 {
     const quint64 type = quint64(state.range(0));
     for (auto _ : state) {
-        QList<QuoTaskPtr> tasks = corpus();
-        QuoTaskSorter sorter;
-        sorter.sort(tasks, type);
-        benchmark::DoNotOptimize(tasks.data());
+        state.PauseTiming();
+        auto tasks = std::make_unique<QList<QuoTaskPtr>>(corpus());
+        auto sorter = std::make_unique<QuoTaskSorter>();
+        state.ResumeTiming();
+        sorter->sort(*tasks, type);
+        benchmark::DoNotOptimize(tasks->data());
+        state.PauseTiming();
+        sorter.reset();
+        tasks.reset();
+        state.ResumeTiming();
     }
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }

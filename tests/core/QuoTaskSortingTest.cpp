@@ -8,7 +8,9 @@
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,41 @@ TEST(QuoTaskSorting, ChangedTaskRecomputesOnlyItsOwnCollationKey)
     EXPECT_EQ(sorter.collationKeysComputed(), 5);
     EXPECT_EQ(tasks.back()->rawText(), QStringLiteral("zulu"));
     EXPECT_LT(sorter.compare(*tasks[0], *tasks[1], 8), 0);
+}
+
+// Lines that agree on their first 30 or more characters and differ only after a non-ASCII
+// character, in accents, in case, or in length: the sorter compares the start of their keys
+// and asks for the whole keys only where those agree. The order must be ICU's (a stable sort
+// by ICU's comparison), from several input orders, through sort() and filterAndSort().
+TEST(QuoTaskSorting, AlphabeticalOrderOfLinesThatShareLongStarts)
+{
+    const QString start = QStringLiteral("2026-03-04 call the office about ");
+    QStringList lines;
+    for (const char *tail : {"café +work", "cafe +work", "Cafe +work", "caff", "", "café", "CAFÉ", "日本語", "ü",
+                             "u", "s", "\tx", "cafe\u0301", "l·l", "L", "ll", "caf\u00e9s", "ß", "ss", "\U0001F600"})
+        lines << start + QString::fromUtf8(tail) << start.left(20) + QString::fromUtf8(tail);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    collator->setStrength(icu::Collator::SECONDARY);
+    auto icuLess = [&](const QString &a, const QString &b) {
+        return collator->compare(icu::UnicodeString(reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size())),
+                                 icu::UnicodeString(reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size())))
+            < 0;
+    };
+    std::mt19937 rng(3);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::shuffle(lines.begin(), lines.end(), rng);
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), icuLess);
+        EXPECT_EQ(sortedLines(lines, 8), expected);
+        QuoTaskSorter sorter;
+        QStringList viaFilter;
+        for (const QuoTaskPtr &t : sorter.filterAndSort(tasksOf(lines), nullptr, 8))
+            viaFilter << t->rawText();
+        EXPECT_EQ(viaFilter, expected);
+    }
 }
 
 // The order of a realistic list under every type, checked pair by pair against the key lists

@@ -1,6 +1,7 @@
 #include "listviews/QuoTaskSorting.h"
 
 #include "filters/QuoPredicate.h"
+#include "listviews/QuoCollationKeys.h"
 
 #include <QLocale>
 #include <QSet>
@@ -15,6 +16,9 @@
 
 namespace {
 
+// Key bytes a sort item holds in its numbers at most; a partial key holds at least as many.
+constexpr qsizetype kHeldKeyBytes = 24;
+
 const char *const kSortNames[] = {"File", "Priority", "Project", "Context", "Due Date",
                                   "Creation Date", "Completion Date", "Threshold Date", "Alphabetical"};
 
@@ -24,11 +28,20 @@ struct SortItem {
     quint64 first;
     quint64 second;
     quint64 third;
-    quint64 textPrefix;   // the first 8 bytes of the text key, big-endian, zero-padded
+    // The first 16 bytes of the text key (from byte 8 for the Alphabetical type, whose `first`
+    // holds bytes 0 to 7), big-endian, zero-padded.
+    quint64 textPrefix;
+    quint64 textPrefix2;
     const char *text;
-    quint32 textLength;
+    // `partial`: `text` holds only the first bytes of the key (at least the bytes held in the
+    // numbers), its whole key is longer and is asked for when two items agree on all they hold.
+    quint32 textLength : 31;
+    quint32 partial : 1;
     quint32 index;
 };
+
+// Gives the whole key of the item with an input index (only ever asked for partial ones).
+using WholeKey = std::function<const QByteArray &(quint32 index)>;
 
 // Days of a date in 22 bits, 0 for an absent date (which orders before every present one).
 quint64 day22(const std::optional<QDate> &d)
@@ -39,17 +52,44 @@ quint64 day22(const std::optional<QDate> &d)
     return quint64(std::clamp<qint64>(v, 1, (qint64(1) << 22) - 1));
 }
 
-int compareText(const SortItem &a, const SortItem &b)
+int compareBytes(const char *a, quint32 aLength, const char *b, quint32 bLength)
+{
+    const quint32 n = std::min(aLength, bLength);
+    const int c = n ? std::memcmp(a, b, n) : 0;
+    if (c != 0)
+        return c;
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+// `known`: how many leading key bytes the numbers compared before already showed equal (16, or
+// 24 for the Alphabetical type, whose `first` holds bytes 0 to 7).
+int compareText(const SortItem &a, const SortItem &b, const WholeKey *whole, quint32 known)
 {
     if (a.textPrefix != b.textPrefix)
         return a.textPrefix < b.textPrefix ? -1 : 1;
+    if (a.textPrefix2 != b.textPrefix2)
+        return a.textPrefix2 < b.textPrefix2 ? -1 : 1;
     if (a.text == b.text && a.textLength == b.textLength)
         return 0;
-    const quint32 n = std::min(a.textLength, b.textLength);
-    const int c = n ? std::memcmp(a.text, b.text, n) : 0;
+    const quint32 n = std::min<quint32>(a.textLength, b.textLength);
+    // Equal zero-padded leading bytes and no zero byte in a key: both keys agree on their
+    // first min(known, n) bytes.
+    const quint32 from = std::min(known, n);
+    const int c = n > from ? std::memcmp(a.text + from, b.text + from, n - from) : 0;
     if (c != 0)
         return c;
-    return a.textLength < b.textLength ? -1 : (a.textLength > b.textLength ? 1 : 0);
+    if (!a.partial && !b.partial)
+        return a.textLength < b.textLength ? -1 : (a.textLength > b.textLength ? 1 : 0);
+    // The bytes held agree as far as both go. A whole key no longer than the other's start
+    // is a proper prefix of the other's whole key (which is longer than its start).
+    if (!a.partial && a.textLength <= b.textLength)
+        return -1;
+    if (!b.partial && b.textLength <= a.textLength)
+        return 1;
+    const QByteArray *wa = a.partial ? &(*whole)(a.index) : nullptr;
+    const QByteArray *wb = b.partial ? &(*whole)(b.index) : nullptr;
+    return compareBytes(wa ? wa->constData() : a.text, wa ? quint32(wa->size()) : quint32(a.textLength),
+                        wb ? wb->constData() : b.text, wb ? quint32(wb->size()) : quint32(b.textLength));
 }
 
 } // namespace
@@ -79,50 +119,14 @@ std::optional<quint64> QuoTaskSorting::sortTypeFromText(const QString &text)
 }
 
 
-struct QuoTaskSorter::CollatorHolder {
-    std::unique_ptr<icu::Collator> collator;
-};
-
-QuoTaskSorter::QuoTaskSorter() : m_collator(std::make_unique<CollatorHolder>())
+QuoTaskSorter::QuoTaskSorter() : m_keys(std::make_unique<QuoCollationKeys>())
 {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C/POSIX locale's tailoring orders upper case before all lower case; root collation
-    // is the sensible neutral order there.
-    const QString name = QLocale::system().name();
-    const icu::Locale locale = (name == u"C" || name.isEmpty() || name.startsWith(u"en_US_POSIX"))
-        ? icu::Locale::getRoot()
-        : icu::Locale(name.toLatin1().constData());
-    m_collator->collator.reset(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !m_collator->collator) {
-        status = U_ZERO_ERROR;
-        m_collator->collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    if (m_collator->collator)
-        m_collator->collator->setStrength(icu::Collator::SECONDARY);
 }
 
 QByteArray QuoTaskSorter::makeCollationKey(const QString &text)
 {
     ++m_keysComputed;
-    QByteArray key;
-    if (text.isEmpty())
-        return key;
-    if (m_collator->collator) {
-        const icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-        // One call for keys that fit the buffer (nearly all), a second one for longer keys.
-        uint8_t buffer[1024];
-        int32_t len = m_collator->collator->getSortKey(u, buffer, int32_t(sizeof buffer));
-        if (len <= int32_t(sizeof buffer)) {
-            key = QByteArray(reinterpret_cast<const char *>(buffer), len > 0 ? len - 1 : 0);
-        } else {
-            key.resize(len);
-            len = m_collator->collator->getSortKey(u, reinterpret_cast<uint8_t *>(key.data()), len);
-            key.resize(len > 0 ? len - 1 : 0);   // without the terminating zero byte
-        }
-    } else {
-        key = text.toCaseFolded().toUtf8();
-    }
-    return key;
+    return m_keys->sortKey(text);
 }
 
 QuoTaskSorter::CacheEntry &QuoTaskSorter::entryFor(const QuoTask &task)
@@ -130,7 +134,7 @@ QuoTaskSorter::CacheEntry &QuoTaskSorter::entryFor(const QuoTask &task)
     return m_cache[&task];
 }
 
-const QByteArray &QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task, int which)
+QuoTaskSorter::TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task, int which)
 {
     const QString &raw = task.rawText();
     if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
@@ -140,7 +144,10 @@ const QByteArray &QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task
     }
     if (!e.have[which]) {
         if (which == 2) {
-            e.keys[2] = makeCollationKey(raw);
+            // The start of the key will do while it tells the line from the others; the whole
+            // key is made when a comparison needs it.
+            ++m_keysComputed;
+            e.partial = !m_keys->keyPrefix(raw, e.keys[2], kHeldKeyBytes);
         } else {
             // Many tasks share their project (context) text: one key per distinct text.
             const QString text = which == 0 ? task.projects() : task.contexts();
@@ -154,33 +161,42 @@ const QByteArray &QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task
         }
         e.have[which] = true;
     }
-    return e.keys[which];
+    return {&e.keys[which], which == 2 && e.partial};
+}
+
+const QByteArray &QuoTaskSorter::wholeCollationKey(CacheEntry &e)
+{
+    if (!e.partial)
+        return e.keys[2];
+    if (e.whole.isEmpty())
+        e.whole = makeCollationKey(e.raw);
+    return e.whole;
 }
 
 namespace {
 
 // Packs the keys of `type` for one task (see SortItem); `textKey` gives the collation key
 // of the text key (0 projects, 1 contexts, 2 rawText).
-template <typename TextKey>
-SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, TextKey &&textKey)
+template <typename KeyOf>
+SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, KeyOf &&textKey)
 {
-    SortItem it{0, 0, 0, 0, nullptr, 0, index};
+    SortItem it{0, 0, 0, 0, 0, nullptr, 0, 0, index};
     const quint64 notPrio = t.isPrioritized() ? 0 : 1;
     const quint64 prio = quint64(t.priority()) & 0x7F;
     const quint64 done = t.isCompleted() ? 1 : 0;
     const quint64 dueState = quint64(t.dueState()) & 3;
     auto setText = [&](int which) {
-        const QByteArray &k = textKey(which);
+        const auto key = textKey(which);
+        const QByteArray &k = *key.bytes;
         it.text = k.constData();
         it.textLength = quint32(k.size());
-        for (qsizetype i = 0; i < 8; ++i)
-            it.textPrefix = it.textPrefix << 8 | (i < k.size() ? quint8(k[i]) : 0);
+        it.partial = key.partial;
     };
-    // Bytes 8 to 15 of the key; sort keys hold no zero bytes, so the zero padding of a shorter
-    // key orders it first, as the byte comparison does.
-    auto keyBytes8to15 = [&] {
+    // Eight bytes of the key from `from` on; sort keys hold no zero bytes, so the zero padding
+    // of a shorter key orders it first, as the byte comparison does.
+    auto keyBytes = [&](quint32 from) {
         quint64 v = 0;
-        for (quint32 i = 8; i < 16; ++i)
+        for (quint32 i = from; i < from + 8; ++i)
             v = v << 8 | (i < it.textLength ? quint8(it.text[i]) : 0);
         return v;
     };
@@ -196,12 +212,16 @@ SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, TextKey &&textK
     case 2:
         it.first = t.hasProjects() ? 0 : 1;
         setText(0);
+        it.textPrefix = keyBytes(0);
+        it.textPrefix2 = keyBytes(8);
         it.second = prio << 45 | done << 44 | day22(t.dueDate()) << 22 | day22(t.thresholdDate());
         it.third = t.taskId();
         break;
     case 3:
         it.first = t.hasContexts() ? 0 : 1;
         setText(1);
+        it.textPrefix = keyBytes(0);
+        it.textPrefix2 = keyBytes(8);
         it.second = notPrio << 52 | prio << 45 | done << 44 | day22(t.dueDate()) << 22 | day22(t.thresholdDate());
         it.third = t.taskId();
         break;
@@ -223,22 +243,23 @@ SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, TextKey &&textK
         it.third = t.taskId();
         break;
     case 8:
-        // Only the text counts: its first 16 bytes go into the numbers compared first, so most
+        // Only the text counts: its first 24 bytes go into the numbers compared first, so most
         // comparisons never read the key itself.
         setText(2);
-        it.first = it.textPrefix;
-        it.textPrefix = keyBytes8to15();
+        it.first = keyBytes(0);
+        it.textPrefix = keyBytes(8);
+        it.textPrefix2 = keyBytes(16);
         break;
     }
     return it;
 }
 
-int compareItems(const SortItem &a, const SortItem &b)
+int compareItems(const SortItem &a, const SortItem &b, const WholeKey *whole, quint32 known)
 {
     if (a.first != b.first)
         return a.first < b.first ? -1 : 1;
     if (a.text || b.text) {
-        const int c = compareText(a, b);
+        const int c = compareText(a, b, whole, known);
         if (c != 0)
             return c;
     }
@@ -250,12 +271,12 @@ int compareItems(const SortItem &a, const SortItem &b)
 }
 
 // The sort order: the keys, then the input position (so equal keys keep their order).
-inline bool itemLess(const SortItem &a, const SortItem &b)
+inline bool itemLess(const SortItem &a, const SortItem &b, const WholeKey *whole, quint32 known)
 {
     if (a.first != b.first)
         return a.first < b.first;
     if (a.text || b.text) {
-        const int c = compareText(a, b);
+        const int c = compareText(a, b, whole, known);
         if (c != 0)
             return c < 0;
     }
@@ -266,19 +287,30 @@ inline bool itemLess(const SortItem &a, const SortItem &b)
     return a.index < b.index;
 }
 
-// As a type, so that the sort inlines the comparison.
+// As a type, so that the sort inlines the comparison. `whole` gives the whole key of a
+// partial item.
 struct ItemLess {
-    bool operator()(const SortItem &a, const SortItem &b) const { return itemLess(a, b); }
+    const WholeKey *whole;
+    quint32 known;   // see compareText()
+    bool operator()(const SortItem &a, const SortItem &b) const { return itemLess(a, b, whole, known); }
 };
+
+quint32 knownTextBytes(quint64 type)
+{
+    return type == 8 ? 24 : 16;
+}
 
 } // namespace
 
 int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
 {
-    auto keyOf = [this](const QuoTask &t) { return [this, &t](int which) -> const QByteArray & { return collationKey(t, which); }; };
+    auto keyOf = [this](const QuoTask &t) { return [this, &t](int which) { return collationKey(t, which); }; };
     const SortItem ia = makeItem(a, sortType, 0, keyOf(a));
-    const SortItem ib = makeItem(b, sortType, 0, keyOf(b));
-    return compareItems(ia, ib);
+    const SortItem ib = makeItem(b, sortType, 1, keyOf(b));
+    const WholeKey whole = [this, &a, &b](quint32 index) -> const QByteArray & {
+        return wholeCollationKey(entryFor(index == 0 ? a : b));
+    };
+    return compareItems(ia, ib, &whole, knownTextBytes(sortType));
 }
 
 struct QuoTaskSorter::OrderCache {
@@ -330,12 +362,20 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         const QuoTask *t = content[i].get();
         CacheEntry *&slot = m_slots[size_t(i)];
         ++m_itemsPlaced;
-        return makeItem(*t, type, quint32(i), [this, t, &slot](int which) -> const QByteArray & {
+        return makeItem(*t, type, quint32(i), [this, t, &slot](int which) {
             if (!slot)
                 slot = &entryFor(*t);
             return collationKey(*slot, *t, which);
         });
     };
+    // The items of the kept order and the new ones all have their content position as index.
+    const WholeKey whole = [this, &content](quint32 i) -> const QByteArray & {
+        CacheEntry *&slot = m_slots[i];
+        if (!slot)
+            slot = &entryFor(*content[i]);
+        return wholeCollationKey(*slot);
+    };
+    const ItemLess less{&whole, knownTextBytes(type)};
     constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
     // Each task is read once, in content order (the order of the task objects in memory, as a
     // rule), while its fields are in the cache: its text, the filter, the visit.
@@ -416,7 +456,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             added.reserve(fresh.size());
             for (const qsizetype i : fresh)
                 added.push_back(itemAt(i));
-            std::sort(added.begin(), added.end(), ItemLess());
+            std::sort(added.begin(), added.end(), less);
             // Keep the items of unchanged tasks, in their order, at their new positions.
             size_t w = 0;
             if (newIndexOfOld.empty()) {
@@ -440,7 +480,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             // Index order is content order, so the merged order is the full sort's order.
             const size_t keptCount = c.order.size();
             c.order.insert(c.order.end(), added.begin(), added.end());
-            std::inplace_merge(c.order.begin(), c.order.begin() + qsizetype(keptCount), c.order.end(), ItemLess());
+            std::inplace_merge(c.order.begin(), c.order.begin() + qsizetype(keptCount), c.order.end(), less);
             if (!samePointers) {
                 c.content = content;
                 c.texts.assign(size_t(n), QString());
@@ -479,7 +519,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 c.order.push_back(itemAt(i));
             }
         }
-        std::sort(c.order.begin(), c.order.end(), ItemLess());
+        std::sort(c.order.begin(), c.order.end(), less);
         c.valid = true;
         return;
     }
@@ -492,6 +532,8 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     c.ids.assign(size_t(n), 0);
     c.order.clear();
     c.order.reserve(size_t(n));
+    if (m_cache.empty() && (type == 2 || type == 3 || type == 8))
+        m_cache.reserve(size_t(n));
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
     for (qsizetype i = 0; i < n; ++i) {
         examine(i);
@@ -501,11 +543,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         c.texts[size_t(i)] = t->rawText();
         c.ids[size_t(i)] = t->taskId();
         c.order.push_back(itemAt(i));
-        if (inOrder && c.order.size() > 1 && ItemLess()(c.order.back(), c.order[c.order.size() - 2]))
+        if (inOrder && c.order.size() > 1 && less(c.order.back(), c.order[c.order.size() - 2]))
             inOrder = false;
     }
     if (!inOrder)
-        std::sort(c.order.begin(), c.order.end(), ItemLess());
+        std::sort(c.order.begin(), c.order.end(), less);
     c.valid = true;
 }
 
@@ -603,15 +645,18 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
 {
     std::vector<SortItem> items;
     items.reserve(size_t(tasks.size()));
+    if (m_cache.empty())
+        m_cache.reserve(size_t(tasks.size()));
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const QuoTask *t = tasks[i].get();
         if (!t)
             continue;
-        items.push_back(makeItem(*t, sortType, quint32(i),
-                                 [this, t](int which) -> const QByteArray & { return collationKey(*t, which); }));
+        items.push_back(makeItem(*t, sortType, quint32(i), [this, t](int which) { return collationKey(*t, which); }));
     }
-    if (!std::is_sorted(items.begin(), items.end(), ItemLess()))
-        std::sort(items.begin(), items.end(), ItemLess());
+    const WholeKey whole = [this, &tasks](quint32 i) -> const QByteArray & { return wholeCollationKey(entryFor(*tasks[i])); };
+    const ItemLess less{&whole, knownTextBytes(sortType)};
+    if (!std::is_sorted(items.begin(), items.end(), less))
+        std::sort(items.begin(), items.end(), less);
     QList<QuoTaskPtr> sorted;
     sorted.reserve(tasks.size());
     for (const SortItem &it : items)

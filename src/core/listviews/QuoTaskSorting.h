@@ -81,14 +81,23 @@ public:
 
 private:
     // Collation keys of one task (projects, contexts, rawText), valid while its line is `raw`.
+    // The rawText key may be only its first bytes (`partial`); `whole` then gets the whole key
+    // once a comparison needs it.
     struct CacheEntry {
         QString raw;
         QByteArray keys[3];
+        QByteArray whole;
         bool have[3] = {false, false, false};
+        bool partial = false;
+    };
+    struct TextKeyRef {
+        const QByteArray *bytes;
+        bool partial;
     };
     CacheEntry &entryFor(const QuoTask &task);
-    const QByteArray &collationKey(CacheEntry &entry, const QuoTask &task, int which);
-    const QByteArray &collationKey(const QuoTask &task, int which) { return collationKey(entryFor(task), task, which); }
+    TextKeyRef collationKey(CacheEntry &entry, const QuoTask &task, int which);
+    TextKeyRef collationKey(const QuoTask &task, int which) { return collationKey(entryFor(task), task, which); }
+    const QByteArray &wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);
     void trimCache(const QList<QuoTaskPtr> &live);
     struct OrderCache;
@@ -114,6 +123,5 @@ private:
     bool m_keptPositions = false;
     std::vector<qsizetype> m_changedPositions;
     std::vector<QString> m_changedOldLines;
-    struct CollatorHolder;
-    std::unique_ptr<CollatorHolder> m_collator;
+    std::unique_ptr<class QuoCollationKeys> m_keys;
 };
