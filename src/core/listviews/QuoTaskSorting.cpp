@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -134,7 +135,7 @@ QuoTaskSorter::CacheEntry &QuoTaskSorter::entryFor(const QuoTask &task)
     return m_cache[&task];
 }
 
-QuoTaskSorter::TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task, int which)
+QuoTaskSorter::TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task)
 {
     const QString &raw = task.rawText();
     if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
@@ -142,32 +143,52 @@ QuoTaskSorter::TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTa
             e = CacheEntry();
         e.raw = raw;
     }
-    if (!e.have[which]) {
-        if (which == 2) {
-            // The start of the key will do while it tells the line from the others; the whole
-            // key is made when a comparison needs it.
-            ++m_keysComputed;
-            e.partial = !m_keys->keyPrefix(raw, e.keys[2], kHeldKeyBytes);
-        } else {
-            // Many tasks share their project (context) text: one key per distinct text.
-            const QString text = which == 0 ? task.projects() : task.contexts();
-            auto it = m_textKeys.find(text);
-            if (it == m_textKeys.end()) {
-                if (m_textKeys.size() > 100000)
-                    m_textKeys.clear();
-                it = m_textKeys.insert(text, makeCollationKey(text));
-            }
-            e.keys[which] = *it;
-        }
-        e.have[which] = true;
+    if (!e.have) {
+        // The start of the key will do while it tells the line from the others; the whole
+        // key is made when a comparison needs it.
+        ++m_keysComputed;
+        e.partial = !m_keys->keyPrefix(raw, e.key, kHeldKeyBytes);
+        e.have = true;
     }
-    return {&e.keys[which], which == 2 && e.partial};
+    return {&e.key, e.partial};
+}
+
+QuoTaskSorter::TextKeyRef QuoTaskSorter::wordsKey(const QuoTask &task, int which)
+{
+    // The projects (contexts) joined with ", ", without making a string for the look-up:
+    // many tasks share their text, and each distinct text has one key.
+    QVarLengthArray<QChar, 256> joined;
+    const qsizetype count = which == 0 ? task.projectCount() : task.contextCount();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i) {
+            joined.append(u',');
+            joined.append(u' ');
+        }
+        const QStringView word = which == 0 ? task.projectAt(i) : task.contextAt(i);
+        joined.append(word.data(), word.size());
+    }
+    const QStringView text(joined.constData(), joined.size());
+    auto it = m_textKeys.find(text);
+    if (it == m_textKeys.end()) {
+        const QString copy = text.toString();
+        it = m_textKeys.emplace(copy, makeCollationKey(copy)).first;
+    }
+    return {&it->second, false};
+}
+
+void QuoTaskSorter::limitWordKeys()
+{
+    // Items of the kept order point into the keys: dropping them drops the order too.
+    if (m_textKeys.size() > 100000) {
+        invalidateOrder();
+        m_textKeys.clear();
+    }
 }
 
 const QByteArray &QuoTaskSorter::wholeCollationKey(CacheEntry &e)
 {
     if (!e.partial)
-        return e.keys[2];
+        return e.key;
     if (e.whole.isEmpty())
         e.whole = makeCollationKey(e.raw);
     return e.whole;
@@ -304,7 +325,9 @@ quint32 knownTextBytes(quint64 type)
 
 int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
 {
-    auto keyOf = [this](const QuoTask &t) { return [this, &t](int which) { return collationKey(t, which); }; };
+    auto keyOf = [this](const QuoTask &t) {
+        return [this, &t](int which) { return which == 2 ? collationKey(t) : wordsKey(t, which); };
+    };
     const SortItem ia = makeItem(a, sortType, 0, keyOf(a));
     const SortItem ib = makeItem(b, sortType, 1, keyOf(b));
     const WholeKey whole = [this, &a, &b](quint32 index) -> const QByteArray & {
@@ -342,6 +365,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                                 const QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
                                 std::vector<quint8> &passes)
 {
+    limitWordKeys();
     m_keptPositions = false;
     m_changedPositions.clear();
     m_changedOldLines.clear();
@@ -363,9 +387,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         CacheEntry *&slot = m_slots[size_t(i)];
         ++m_itemsPlaced;
         return makeItem(*t, type, quint32(i), [this, t, &slot](int which) {
+            if (which != 2)
+                return wordsKey(*t, which);
             if (!slot)
                 slot = &entryFor(*t);
-            return collationKey(*slot, *t, which);
+            return collationKey(*slot, *t);
         });
     };
     // The items of the kept order and the new ones all have their content position as index.
@@ -532,7 +558,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     c.ids.assign(size_t(n), 0);
     c.order.clear();
     c.order.reserve(size_t(n));
-    if (m_cache.empty() && (type == 2 || type == 3 || type == 8))
+    if (m_cache.empty() && type == 8)
         m_cache.reserve(size_t(n));
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
     for (qsizetype i = 0; i < n; ++i) {
@@ -645,13 +671,16 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
 {
     std::vector<SortItem> items;
     items.reserve(size_t(tasks.size()));
-    if (m_cache.empty())
+    limitWordKeys();
+    if (m_cache.empty() && sortType == 8)
         m_cache.reserve(size_t(tasks.size()));
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const QuoTask *t = tasks[i].get();
         if (!t)
             continue;
-        items.push_back(makeItem(*t, sortType, quint32(i), [this, t](int which) { return collationKey(*t, which); }));
+        items.push_back(makeItem(*t, sortType, quint32(i), [this, t](int which) {
+            return which == 2 ? collationKey(*t) : wordsKey(*t, which);
+        }));
     }
     const WholeKey whole = [this, &tasks](quint32 i) -> const QByteArray & { return wholeCollationKey(entryFor(*tasks[i])); };
     const ItemLess less{&whole, knownTextBytes(sortType)};

@@ -80,14 +80,14 @@ public:
     }
 
 private:
-    // Collation keys of one task (projects, contexts, rawText), valid while its line is `raw`.
-    // The rawText key may be only its first bytes (`partial`); `whole` then gets the whole key
-    // once a comparison needs it.
+    // The collation key of one task's line, valid while its line is `raw`. It may be only
+    // the first bytes of the key (`partial`); `whole` then gets the whole key once a
+    // comparison needs it.
     struct CacheEntry {
         QString raw;
-        QByteArray keys[3];
+        QByteArray key;
         QByteArray whole;
-        bool have[3] = {false, false, false};
+        bool have = false;
         bool partial = false;
     };
     struct TextKeyRef {
@@ -95,8 +95,11 @@ private:
         bool partial;
     };
     CacheEntry &entryFor(const QuoTask &task);
-    TextKeyRef collationKey(CacheEntry &entry, const QuoTask &task, int which);
-    TextKeyRef collationKey(const QuoTask &task, int which) { return collationKey(entryFor(task), task, which); }
+    TextKeyRef collationKey(CacheEntry &entry, const QuoTask &task);
+    TextKeyRef collationKey(const QuoTask &task) { return collationKey(entryFor(task), task); }
+    // The key of the task's projects (0) or contexts (1), shared by every task with that text.
+    TextKeyRef wordsKey(const QuoTask &task, int which);
+    void limitWordKeys();
     const QByteArray &wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);
     void trimCache(const QList<QuoTaskPtr> &live);
@@ -115,7 +118,16 @@ private:
     // sorting the same list again needs no look-ups.
     QList<QuoTaskPtr> m_slotsContent;
     std::vector<CacheEntry *> m_slots;
-    QHash<QString, QByteArray> m_textKeys;
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(QStringView v) const noexcept { return qHash(v); }
+    };
+    struct ViewEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    // Node-based: items point at the keys while they are sorted and kept.
+    std::unordered_map<QString, QByteArray, ViewHash, ViewEqual> m_textKeys;
     qint64 m_keysComputed = 0;
     qint64 m_itemsPlaced = 0;
     std::unique_ptr<OrderCache> m_order;
