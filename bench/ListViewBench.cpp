@@ -61,6 +61,26 @@ void BM_SortCold(benchmark::State &state)
 }
 BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// The same through the list view's path (what a window does when it first shows a list): the
+// whole list filtered (no filter) and sorted by a fresh sorter.
+void BM_FilterAndSortCold(benchmark::State &state)
+{
+    const quint64 type = quint64(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sorter = std::make_unique<QuoTaskSorter>();
+        state.ResumeTiming();
+        auto sorted = std::make_unique<QList<QuoTaskPtr>>(sorter->filterAndSort(corpus(), nullptr, type));
+        benchmark::DoNotOptimize(sorted->data());
+        state.PauseTiming();
+        sorter.reset();
+        sorted.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
+}
+BENCHMARK(BM_FilterAndSortCold)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+
 // The window's case: the list view re-sorts its content (in file order) after one task's text
 // changed; only that task's collation key is computed again.
 void BM_ResortAfterOneChange(benchmark::State &state)

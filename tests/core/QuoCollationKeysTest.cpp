@@ -55,6 +55,20 @@ QStringList corpus()
         for (const char16_t last : {u'a', u'A', u'o', u'c', u'C', u'l', u'e', u'i', u'I', u'n', u'z'})
             texts << QStringLiteral("2026-03-04 call the office about ") + QChar(last) + tail;
     }
+    // Latin letters beyond ASCII, mixed with ASCII, alone and before joining marks.
+    auto latin = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += rng() % 3 ? QChar(char16_t(0xA0 + rng() % 0xE0)) : QChar(char16_t(0x20 + rng() % 95));
+        return s;
+    };
+    for (const int n : {1, 2, 8, 20, 24, 30, 60, 250})
+        for (int k = 0; k < 20; ++k)
+            texts << latin(n) << latin(n) + tails[k % tails.size()] << QStringLiteral("2026-03-04 ") + latin(n) + QStringLiteral("\u0301x");
+    for (char16_t c = 0xA0; c < 0x180; ++c)
+        texts << QStringLiteral("2026-03-04 call the office about ") + QChar(c) + QStringLiteral("\u0308")
+              << QStringLiteral("2026-03-04 call the office about ") + QChar(c) + QStringLiteral("·l")
+              << QStringLiteral("2026-03-04 call the office about ") + QChar(c) + QChar(c) + QStringLiteral("\u0301");
     texts << QStringLiteral("aa") << QStringLiteral("AA") << QStringLiteral("ch") << QStringLiteral("CH")
           << QStringLiteral("cs") << QStringLiteral("dzs") << QStringLiteral("ll") << QStringLiteral("I\u0307")
           << QStringLiteral("\x01\x02") << QStringLiteral("a\tb") << QString() << QStringLiteral("\x7f");

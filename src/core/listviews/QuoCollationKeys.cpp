@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +29,10 @@ inline bool isTableChar(char16_t c)
 {
     return c >= kFirstAscii && c <= kLastAscii;
 }
+
+// Prefixes may also run through Latin-1 and Latin Extended-A letters (accented letters share
+// the primary weights of their base letters).
+constexpr char16_t kPrefixEnd = 0x180;
 
 icu::Locale collationLocale(const QString &localeName)
 {
@@ -53,6 +58,10 @@ struct QuoCollationKeys::Tables {
     std::array<QByteArray, 128> primary;
     std::array<std::array<char, 4>, 128> primaryBytes{};
     std::array<quint8, 128> primaryLength{};
+    // For prefixes: the primary bytes of every character below kPrefixEnd whose primary weights
+    // do not depend on its neighbours (0 length: a prefix stops before it).
+    std::array<std::array<char, 8>, kPrefixEnd> prefixBytes{};
+    std::array<quint8, kPrefixEnd> prefixLength{};
     // Per length n (index n), what follows the primary bytes of an n-character ASCII text:
     // the level separator and the secondary weights.
     std::vector<QByteArray> tail;
@@ -116,9 +125,41 @@ std::shared_ptr<const QuoCollationKeys::Tables> buildTables(const icu::Collator 
                 return t;
         }
     }
+    for (char16_t c = kFirstAscii; c <= kLastAscii; ++c) {
+        std::copy(t->primary[c].cbegin(), t->primary[c].cend(), t->prefixBytes[c].begin());
+        t->prefixLength[c] = quint8(t->primary[c].size());
+    }
+    // Latin letters beyond ASCII: their primary bytes (those before the level separator),
+    // checked next to themselves, a letter and a punctuation mark on either side, so that
+    // no compression of weights across neighbours goes unseen.
+    auto primariesOf = [&](const icu::UnicodeString &text) {
+        const QByteArray k = rawIcuKey(collator, text);
+        const qsizetype end = k.indexOf('\x01');
+        return end < 0 ? QByteArray() : k.left(end);
+    };
+    for (char16_t c = 0xA0; c < kPrefixEnd; ++c) {
+        const QByteArray p = primariesOf(icu::UnicodeString(c));
+        if (p.isEmpty() || p.size() > 8)
+            continue;
+        bool fits = true;
+        for (const char16_t other : {c, char16_t(u'a'), char16_t(u'(')}) {
+            const QByteArray o = other == c ? p : t->primary[other];
+            const UChar before[2] = {other, c};
+            const UChar after[2] = {c, other};
+            fits = fits && primariesOf(icu::UnicodeString(before, 2)) == o + p
+                && primariesOf(icu::UnicodeString(after, 2)) == p + o;
+        }
+        if (!fits)
+            continue;
+        std::copy(p.cbegin(), p.cend(), t->prefixBytes[c].begin());
+        t->prefixLength[c] = quint8(p.size());
+    }
+    auto inPrefixTable = [&](UChar c) { return c < kPrefixEnd && t->prefixLength[c] > 0; };
+
     // A contraction made only of printable ASCII would join characters the table keeps
-    // apart; one that starts with ASCII and goes on with other characters only matters for
-    // prefixes, which leave out its ASCII characters.
+    // apart; one made only of prefix characters takes its non-ASCII ones out of the prefix
+    // table; one that starts with prefix characters and goes on with others only matters for
+    // prefixes, which leave out as many characters before the first other one.
     UErrorCode status = U_ZERO_ERROR;
     USet *contractions = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator.toUCollator(), contractions, nullptr, true, &status);
@@ -126,7 +167,7 @@ std::shared_ptr<const QuoCollationKeys::Tables> buildTables(const icu::Collator 
         uset_close(contractions);
         return t;
     }
-    qsizetype backOff = 0;
+    std::vector<std::u16string> strings;
     UChar buffer[256];
     for (int32_t i = 0; i < uset_getItemCount(contractions); ++i) {
         UChar32 start, end;
@@ -136,18 +177,27 @@ std::shared_ptr<const QuoCollationKeys::Tables> buildTables(const icu::Collator 
             uset_close(contractions);
             return t;
         }
-        if (len <= 0)
-            continue;   // single code points are no contractions
-        qsizetype lead = 0;
-        while (lead < len && isTableChar(buffer[lead]))
-            ++lead;
-        if (lead == len) {
-            uset_close(contractions);
-            return t;
-        }
-        backOff = std::max(backOff, lead);
+        if (len > 0)   // single code points are no contractions
+            strings.emplace_back(reinterpret_cast<const char16_t *>(buffer), size_t(len));
     }
     uset_close(contractions);
+    for (const std::u16string &c : strings) {
+        if (std::all_of(c.begin(), c.end(), [](char16_t ch) { return isTableChar(ch); }))
+            return t;
+        if (std::all_of(c.begin(), c.end(), inPrefixTable)) {
+            for (const char16_t ch : c) {
+                if (!isTableChar(ch))
+                    t->prefixLength[ch] = 0;
+            }
+        }
+    }
+    qsizetype backOff = 0;
+    for (const std::u16string &c : strings) {
+        qsizetype lead = 0;
+        while (lead < qsizetype(c.size()) && inPrefixTable(c[size_t(lead)]))
+            ++lead;
+        backOff = std::max(backOff, lead);
+    }
     t->ascii = true;
     t->prefixes = backOff < 8;
     t->backOff = backOff;
@@ -210,13 +260,6 @@ QByteArray QuoCollationKeys::icuKey(QStringView text) const
     return rawIcuKey(*m_collator->collator, unicodeOf(text));
 }
 
-QByteArray QuoCollationKeys::sortKey(QStringView text) const
-{
-    QByteArray key;
-    keyPrefix(text, key, std::numeric_limits<qsizetype>::max());
-    return key;
-}
-
 bool QuoCollationKeys::icuKeyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const
 {
     if (text.isEmpty() || !m_collator->collator || minimumBytes > 1024) {
@@ -246,34 +289,91 @@ bool QuoCollationKeys::icuKeyPrefix(QStringView text, QByteArray &out, qsizetype
     return false;
 }
 
-bool QuoCollationKeys::keyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const
+bool QuoCollationKeys::tableKey(QStringView text, QByteArray &out) const
 {
     const Tables &t = *m_tables;
     const qsizetype n = text.size();
     if (!t.ascii || n == 0 || n > kMaxTableLength)
-        return icuKeyPrefix(text, out, minimumBytes);
+        return false;
     const char16_t *s = text.utf16();
-    qsizetype run = 0;
-    while (run < n && isTableChar(s[run]))
-        ++run;
-    const qsizetype known = run == n ? n : run - t.backOff;
-    if (run < n && (!t.prefixes || known <= 0))
-        return icuKeyPrefix(text, out, minimumBytes);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isTableChar(s[i]))
+            return false;
+    }
     const QByteArray &tail = t.tail[size_t(n)];
-    out.resize(4 * known + (run == n ? tail.size() : 0));
+    out.resize(4 * n + tail.size());
     char *w = out.data();
-    for (qsizetype i = 0; i < known; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         // Copies all four bytes (the unused ones are overwritten next) and moves on by the length.
         std::memcpy(w, t.primaryBytes[s[i]].data(), 4);
         w += t.primaryLength[s[i]];
     }
-    if (run == n) {
-        std::memcpy(w, tail.constData(), size_t(tail.size()));
-        out.resize(qsizetype(w - out.data()) + tail.size());
+    std::memcpy(w, tail.constData(), size_t(tail.size()));
+    out.resize(qsizetype(w - out.data()) + tail.size());
+    return true;
+}
+
+QByteArray QuoCollationKeys::sortKey(QStringView text) const
+{
+    QByteArray key;
+    if (!tableKey(text, key))
+        key = icuKey(text);
+    return key;
+}
+
+bool QuoCollationKeys::keyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const
+{
+    const Tables &t = *m_tables;
+    if (!t.ascii || !t.prefixes || minimumBytes > 1024) {
+        if (tableKey(text, out))
+            return true;
+        return icuKeyPrefix(text, out, minimumBytes);
+    }
+    // The primary bytes of the leading characters the prefix table knows, until a few more
+    // than asked for: the rest of a long line is not even read.
+    const qsizetype n = text.size();
+    const char16_t *s = text.utf16();
+    const qsizetype target = minimumBytes + 8;
+    out.resize(target + 8);
+    char *const begin = out.data();
+    char *const end = begin + target;
+    char *w = begin;
+    qsizetype i = 0;
+    bool ascii = true;
+    while (i < n && w < end) {
+        const char16_t c = s[i];
+        if (c >= kPrefixEnd || !t.prefixLength[c])
+            break;
+        ascii = ascii && isTableChar(c);
+        std::memcpy(w, t.prefixBytes[c].data(), 8);
+        w += t.prefixLength[c];
+        ++i;
+    }
+    if (i == n && ascii && n <= kMaxTableLength) {
+        // All of a short ASCII text: its whole key.
+        const QByteArray &tail = t.tail[size_t(n)];
+        const qsizetype used = qsizetype(w - begin);
+        out.resize(used + tail.size());
+        std::memcpy(out.data() + used, tail.constData(), size_t(tail.size()));
         return true;
     }
-    out.resize(qsizetype(w - out.data()));
-    if (out.size() < minimumBytes)
+    // A contraction may join the last characters read to one that follows and is not in the
+    // table: keep those out unless the characters after them are all in the table too.
+    qsizetype known = i;
+    if (i < n) {
+        qsizetype k = i;
+        while (k < n && k < i + t.backOff && s[k] < kPrefixEnd && t.prefixLength[s[k]])
+            ++k;
+        if (k < n && k < i + t.backOff)
+            known = std::max<qsizetype>(0, k - t.backOff);
+        else if (w < end)
+            known = std::max<qsizetype>(0, i - t.backOff);
+    }
+    qsizetype bytes = qsizetype(w - begin);
+    for (qsizetype j = known; j < i; ++j)
+        bytes -= t.prefixLength[s[j]];
+    if (bytes < minimumBytes)
         return icuKeyPrefix(text, out, minimumBytes);
+    out.resize(bytes);
     return false;
 }

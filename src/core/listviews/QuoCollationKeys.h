@@ -53,6 +53,8 @@ public:
 private:
     QByteArray icuKey(QStringView text) const;
     bool icuKeyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const;
+    // The whole key from the table, when the text is short printable ASCII and the table holds.
+    bool tableKey(QStringView text, QByteArray &out) const;
     struct Collator;
     std::unique_ptr<Collator> m_collator;
     std::shared_ptr<const Tables> m_tables;

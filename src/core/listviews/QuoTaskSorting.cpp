@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -42,7 +43,7 @@ struct SortItem {
 };
 
 // Gives the whole key of the item with an input index (only ever asked for partial ones).
-using WholeKey = std::function<const QByteArray &(quint32 index)>;
+using WholeKey = std::function<QByteArrayView(quint32 index)>;
 
 // Days of a date in 22 bits, 0 for an absent date (which orders before every present one).
 quint64 day22(const std::optional<QDate> &d)
@@ -87,10 +88,9 @@ int compareText(const SortItem &a, const SortItem &b, const WholeKey *whole, qui
         return -1;
     if (!b.partial && b.textLength <= a.textLength)
         return 1;
-    const QByteArray *wa = a.partial ? &(*whole)(a.index) : nullptr;
-    const QByteArray *wb = b.partial ? &(*whole)(b.index) : nullptr;
-    return compareBytes(wa ? wa->constData() : a.text, wa ? quint32(wa->size()) : quint32(a.textLength),
-                        wb ? wb->constData() : b.text, wb ? quint32(wb->size()) : quint32(b.textLength));
+    const QByteArrayView wa = a.partial ? (*whole)(a.index) : QByteArrayView(a.text, a.textLength);
+    const QByteArrayView wb = b.partial ? (*whole)(b.index) : QByteArrayView(b.text, b.textLength);
+    return compareBytes(wa.data(), quint32(wa.size()), wb.data(), quint32(wb.size()));
 }
 
 } // namespace
@@ -120,8 +120,176 @@ std::optional<quint64> QuoTaskSorting::sortTypeFromText(const QString &text)
 }
 
 
-QuoTaskSorter::QuoTaskSorter() : m_keys(std::make_unique<QuoCollationKeys>())
+// The per-task entries: a deque (entries never move), an open-addressing index by task
+// pointer, and the key bytes in large blocks instead of one allocation per key.
+class QuoTaskSorter::KeyCache {
+public:
+    qsizetype size() const { return qsizetype(m_count); }
+
+    CacheEntry &entryFor(const QuoTask *task)
+    {
+        if (2 * (m_count + 1) > m_tasks.size())
+            grow();
+        size_t i = slotOf(task);
+        while (m_tasks[i]) {
+            if (m_tasks[i] == task)
+                return *m_entries[i];
+            i = (i + 1) & m_mask;
+        }
+        CacheEntry *e;
+        if (!m_free.empty()) {
+            e = m_free.back();
+            m_free.pop_back();
+        } else {
+            e = &m_storage.emplace_back();
+        }
+        e->task = task;
+        m_tasks[i] = task;
+        m_entries[i] = e;
+        ++m_count;
+        return *e;
+    }
+
+    // Asks the memory for where the task's entry is looked up.
+    void prefetch(const QuoTask *task) const
+    {
+        if (!m_tasks.empty()) {
+            const size_t i = slotOf(task);
+            __builtin_prefetch(&m_tasks[i]);
+            __builtin_prefetch(&m_entries[i]);
+        }
+    }
+
+    void reserve(size_t n)
+    {
+        while (2 * n > m_tasks.size())
+            grow();
+    }
+
+    // Stores a key's bytes; they stay until the cache is compacted or cleared.
+    const char *store(const char *bytes, size_t n)
+    {
+        if (n > m_left) {
+            const size_t block = std::max<size_t>(n, 1 << 20);
+            m_blocks.push_back(std::make_unique<char[]>(block));
+            m_next = m_blocks.back().get();
+            m_left = block;
+            m_arenaBytes += block;
+        }
+        char *at = m_next;
+        std::memcpy(at, bytes, n);
+        m_next += n;
+        m_left -= n;
+        m_liveBytes += n;
+        return at;
+    }
+
+    void reset(CacheEntry &e)
+    {
+        m_liveBytes -= e.size;
+        const QuoTask *task = e.task;
+        e = CacheEntry();
+        e.task = task;
+    }
+
+    // Whether entries of gone tasks or bytes of replaced keys take far more than the live ones.
+    bool wantsTrim(qsizetype liveTasks) const
+    {
+        return qsizetype(m_count) > 2 * liveTasks + 1024 || m_arenaBytes > 2 * m_liveBytes + (size_t(4) << 20);
+    }
+
+    // Frees the entries of tasks not in `alive`; moves the live keys into fresh blocks when
+    // most of the stored bytes belong to keys no longer used. Returns whether key bytes moved.
+    bool trim(const QSet<const QuoTask *> &alive)
+    {
+        std::vector<CacheEntry *> live;
+        live.reserve(m_count);
+        for (size_t i = 0; i < m_tasks.size(); ++i) {
+            if (!m_tasks[i])
+                continue;
+            if (alive.contains(m_tasks[i])) {
+                live.push_back(m_entries[i]);
+            } else {
+                reset(*m_entries[i]);
+                m_entries[i]->task = nullptr;
+                m_free.push_back(m_entries[i]);
+            }
+        }
+        std::fill(m_tasks.begin(), m_tasks.end(), nullptr);
+        m_count = 0;
+        for (CacheEntry *e : live) {
+            size_t i = slotOf(e->task);
+            while (m_tasks[i])
+                i = (i + 1) & m_mask;
+            m_tasks[i] = e->task;
+            m_entries[i] = e;
+            ++m_count;
+        }
+        if (m_arenaBytes <= 2 * m_liveBytes + (size_t(4) << 20))
+            return false;
+        // Copy the live keys out of the old blocks into new ones.
+        std::vector<std::unique_ptr<char[]>> old;
+        old.swap(m_blocks);
+        m_next = nullptr;
+        m_left = 0;
+        m_arenaBytes = 0;
+        m_liveBytes = 0;
+        for (CacheEntry *e : live) {
+            if (e->key)
+                e->key = store(e->key, e->size);
+        }
+        return true;
+    }
+
+private:
+    size_t slotOf(const QuoTask *task) const
+    {
+        return size_t((quintptr(task) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & m_mask;
+    }
+
+    void grow()
+    {
+        const size_t capacity = std::max<size_t>(1024, 2 * m_tasks.size());
+        std::vector<const QuoTask *> tasks(capacity, nullptr);
+        std::vector<CacheEntry *> entries(capacity, nullptr);
+        m_tasks.swap(tasks);
+        m_entries.swap(entries);
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            if (!tasks[i])
+                continue;
+            size_t j = slotOf(tasks[i]);
+            while (m_tasks[j])
+                j = (j + 1) & m_mask;
+            m_tasks[j] = tasks[i];
+            m_entries[j] = entries[i];
+        }
+    }
+
+    std::deque<CacheEntry> m_storage;
+    std::vector<CacheEntry *> m_free;
+    std::vector<const QuoTask *> m_tasks;
+    std::vector<CacheEntry *> m_entries;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
+    size_t m_left = 0;
+    size_t m_arenaBytes = 0;
+    size_t m_liveBytes = 0;
+};
+
+QuoTaskSorter::QuoTaskSorter() : m_cache(std::make_unique<KeyCache>()), m_keys(std::make_unique<QuoCollationKeys>())
 {
+}
+
+void QuoTaskSorter::clearCache()
+{
+    invalidateOrder();
+    m_cache = std::make_unique<KeyCache>();
+    m_textKeys.clear();
+    m_slots.clear();
+    m_slotsContent.clear();
 }
 
 QByteArray QuoTaskSorter::makeCollationKey(const QString &text)
@@ -132,7 +300,7 @@ QByteArray QuoTaskSorter::makeCollationKey(const QString &text)
 
 QuoTaskSorter::CacheEntry &QuoTaskSorter::entryFor(const QuoTask &task)
 {
-    return m_cache[&task];
+    return m_cache->entryFor(&task);
 }
 
 QuoTaskSorter::TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task)
@@ -140,17 +308,19 @@ QuoTaskSorter::TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTa
     const QString &raw = task.rawText();
     if (e.raw.constData() != raw.constData() || e.raw.size() != raw.size()) {
         if (e.raw != raw || e.raw.isNull() != raw.isNull())
-            e = CacheEntry();
+            m_cache->reset(e);
         e.raw = raw;
     }
     if (!e.have) {
         // The start of the key will do while it tells the line from the others; the whole
         // key is made when a comparison needs it.
         ++m_keysComputed;
-        e.partial = !m_keys->keyPrefix(raw, e.key, kHeldKeyBytes);
+        e.partial = !m_keys->keyPrefix(raw, m_scratch, kHeldKeyBytes);
+        e.key = m_cache->store(m_scratch.constData(), size_t(m_scratch.size()));
+        e.size = quint32(m_scratch.size());
         e.have = true;
     }
-    return {&e.key, e.partial};
+    return {e.key, e.size, e.partial};
 }
 
 QuoTaskSorter::TextKeyRef QuoTaskSorter::wordsKey(const QuoTask &task, int which)
@@ -173,7 +343,7 @@ QuoTaskSorter::TextKeyRef QuoTaskSorter::wordsKey(const QuoTask &task, int which
         const QString copy = text.toString();
         it = m_textKeys.emplace(copy, makeCollationKey(copy)).first;
     }
-    return {&it->second, false};
+    return {it->second.constData(), quint32(it->second.size()), false};
 }
 
 void QuoTaskSorter::limitWordKeys()
@@ -185,10 +355,10 @@ void QuoTaskSorter::limitWordKeys()
     }
 }
 
-const QByteArray &QuoTaskSorter::wholeCollationKey(CacheEntry &e)
+QByteArrayView QuoTaskSorter::wholeCollationKey(CacheEntry &e)
 {
     if (!e.partial)
-        return e.key;
+        return QByteArrayView(e.key, e.size);
     if (e.whole.isEmpty())
         e.whole = makeCollationKey(e.raw);
     return e.whole;
@@ -208,9 +378,8 @@ SortItem makeItem(const QuoTask &t, quint64 type, quint32 index, KeyOf &&textKey
     const quint64 dueState = quint64(t.dueState()) & 3;
     auto setText = [&](int which) {
         const auto key = textKey(which);
-        const QByteArray &k = *key.bytes;
-        it.text = k.constData();
-        it.textLength = quint32(k.size());
+        it.text = key.data;
+        it.textLength = key.size;
         it.partial = key.partial;
     };
     // Eight bytes of the key from `from` on; sort keys hold no zero bytes, so the zero padding
@@ -330,7 +499,7 @@ int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, quint64 sortType)
     };
     const SortItem ia = makeItem(a, sortType, 0, keyOf(a));
     const SortItem ib = makeItem(b, sortType, 1, keyOf(b));
-    const WholeKey whole = [this, &a, &b](quint32 index) -> const QByteArray & {
+    const WholeKey whole = [this, &a, &b](quint32 index) {
         return wholeCollationKey(entryFor(index == 0 ? a : b));
     };
     return compareItems(ia, ib, &whole, knownTextBytes(sortType));
@@ -395,7 +564,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         });
     };
     // The items of the kept order and the new ones all have their content position as index.
-    const WholeKey whole = [this, &content](quint32 i) -> const QByteArray & {
+    const WholeKey whole = [this, &content](quint32 i) {
         CacheEntry *&slot = m_slots[i];
         if (!slot)
             slot = &entryFor(*content[i]);
@@ -407,8 +576,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     // rule), while its fields are in the cache: its text, the filter, the visit.
     passes.assign(size_t(n), 0);
     auto examine = [&](qsizetype i) {
-        if (i + ahead < n)
+        if (i + ahead < n) {
             __builtin_prefetch(content[i + ahead].get());
+            if (type == 8 && !m_slots[size_t(i + ahead)])
+                m_cache->prefetch(content[i + ahead].get());
+        }
         if (i + ahead / 2 < n && content[i + ahead / 2])
             __builtin_prefetch(content[i + ahead / 2]->rawText().constData());
         const QuoTask *t = content[i].get();
@@ -558,8 +730,8 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     c.ids.assign(size_t(n), 0);
     c.order.clear();
     c.order.reserve(size_t(n));
-    if (m_cache.empty() && type == 8)
-        m_cache.reserve(size_t(n));
+    if (m_cache->size() == 0 && type == 8)
+        m_cache->reserve(size_t(n));
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
     for (qsizetype i = 0; i < n; ++i) {
         examine(i);
@@ -644,7 +816,7 @@ void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
 {
     // Drop entries of tasks that are gone, once the cache holds far more than the live list.
     // Entries of live tasks stay where they are (the slots point at them).
-    if (qsizetype(m_cache.size()) <= 2 * live.size() + 1024)
+    if (!m_cache->wantsTrim(live.size()))
         return;
     // The kept order points at the keys of its tasks: when the list is another one, those
     // entries may go.
@@ -655,12 +827,9 @@ void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
     alive.reserve(live.size());
     for (const QuoTaskPtr &t : live)
         alive.insert(t.get());
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (alive.contains(it->first))
-            ++it;
-        else
-            it = m_cache.erase(it);
-    }
+    // Moved key bytes leave the kept order's items pointing at the old ones.
+    if (m_cache->trim(alive))
+        invalidateOrder();
     if (m_slotsContent.constData() != live.constData()) {
         m_slotsContent.clear();
         m_slots.clear();
@@ -672,9 +841,18 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
     std::vector<SortItem> items;
     items.reserve(size_t(tasks.size()));
     limitWordKeys();
-    if (m_cache.empty() && sortType == 8)
-        m_cache.reserve(size_t(tasks.size()));
+    if (m_cache->size() == 0 && sortType == 8)
+        m_cache->reserve(size_t(tasks.size()));
+    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+    const bool textKeys = sortType == 8;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (i + ahead < tasks.size()) {
+            __builtin_prefetch(tasks[i + ahead].get());
+            if (textKeys)
+                m_cache->prefetch(tasks[i + ahead].get());
+        }
+        if (i + ahead / 2 < tasks.size() && tasks[i + ahead / 2])
+            __builtin_prefetch(tasks[i + ahead / 2]->rawText().constData());
         const QuoTask *t = tasks[i].get();
         if (!t)
             continue;
@@ -682,7 +860,7 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
             return which == 2 ? collationKey(*t) : wordsKey(*t, which);
         }));
     }
-    const WholeKey whole = [this, &tasks](quint32 i) -> const QByteArray & { return wholeCollationKey(entryFor(*tasks[i])); };
+    const WholeKey whole = [this, &tasks](quint32 i) { return wholeCollationKey(entryFor(*tasks[i])); };
     const ItemLess less{&whole, knownTextBytes(sortType)};
     if (!std::is_sorted(items.begin(), items.end(), less))
         std::sort(items.begin(), items.end(), less);

@@ -9,6 +9,7 @@
 #include "model/QuoTask.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -70,37 +71,34 @@ public:
     // Number of collation keys computed so far (the cache keeps the others; tasks with the
     // same project or context text share one key).
     qint64 collationKeysComputed() const { return m_keysComputed; }
-    void clearCache()
-    {
-        invalidateOrder();
-        m_cache.clear();
-        m_textKeys.clear();
-        m_slots.clear();
-        m_slotsContent.clear();
-    }
+    void clearCache();
 
 private:
-    // The collation key of one task's line, valid while its line is `raw`. It may be only
-    // the first bytes of the key (`partial`); `whole` then gets the whole key once a
-    // comparison needs it.
+    // The collation key of one task's line, valid while its line is `raw`: `size` bytes at
+    // `key` (kept in the cache's arena). It may be only the first bytes of the key
+    // (`partial`); `whole` then gets the whole key once a comparison needs it.
     struct CacheEntry {
+        const QuoTask *task = nullptr;
         QString raw;
-        QByteArray key;
-        QByteArray whole;
+        const char *key = nullptr;
+        quint32 size = 0;
         bool have = false;
         bool partial = false;
+        QByteArray whole;
     };
     struct TextKeyRef {
-        const QByteArray *bytes;
+        const char *data;
+        quint32 size;
         bool partial;
     };
+    class KeyCache;
     CacheEntry &entryFor(const QuoTask &task);
     TextKeyRef collationKey(CacheEntry &entry, const QuoTask &task);
     TextKeyRef collationKey(const QuoTask &task) { return collationKey(entryFor(task), task); }
     // The key of the task's projects (0) or contexts (1), shared by every task with that text.
     TextKeyRef wordsKey(const QuoTask &task, int which);
     void limitWordKeys();
-    const QByteArray &wholeCollationKey(CacheEntry &entry);
+    QByteArrayView wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);
     void trimCache(const QList<QuoTaskPtr> &live);
     struct OrderCache;
@@ -112,8 +110,8 @@ private:
                      std::vector<quint8> &passes);
     void invalidateOrder();
 
-    // Node-based, so entries stay where they are while others come and go.
-    std::unordered_map<const QuoTask *, CacheEntry> m_cache;
+    // Entries by task; they stay where they are while others come and go.
+    std::unique_ptr<KeyCache> m_cache;
     // The entries of the last content list given to filterAndSort(), by position, so that
     // sorting the same list again needs no look-ups.
     QList<QuoTaskPtr> m_slotsContent;
@@ -136,4 +134,5 @@ private:
     std::vector<qsizetype> m_changedPositions;
     std::vector<QString> m_changedOldLines;
     std::unique_ptr<class QuoCollationKeys> m_keys;
+    QByteArray m_scratch;   // where a key is made before it is stored
 };
