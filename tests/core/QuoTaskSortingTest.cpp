@@ -273,3 +273,32 @@ TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
         }
     }
 }
+
+// Every line of a list changed over and over: the keys of old lines pile up until the sorter
+// moves the live ones into fresh storage, which must leave every order right (kept or
+// placed afresh) under the text types.
+TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
+{
+    const QStringList pool = QuoTaskListGenerator::lines(3000, 21);
+    for (const quint64 type : {quint64(2), quint64(8)}) {
+        SCOPED_TRACE(type);
+        QList<QuoTaskPtr> content = tasksOf(pool.mid(0, 2000));
+        QuoTaskSorter kept;
+        QList<QuoTaskPtr> previous = kept.filterAndSort(content, nullptr, type);
+        for (int round = 0; round < 120; ++round) {
+            // Most rounds change every line (with a long common start, so keys are long);
+            // some change a few, so the kept order is updated in place.
+            const qsizetype changes = round % 4 == 3 ? 3 : content.size();
+            for (qsizetype k = 0; k < changes; ++k) {
+                const qsizetype i = (k * 7 + round) % content.size();
+                content[i]->setRawText(QStringLiteral("2026-03-04 a long common start for every line %1 ").arg(round)
+                                       + pool[(i + round) % pool.size()]);
+            }
+            previous = kept.filterAndSort(content, nullptr, type, nullptr, {}, &previous);
+            if (round % 10 == 9 || round % 4 == 3) {
+                QuoTaskSorter fresh;
+                ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, nullptr, type))) << "round " << round;
+            }
+        }
+    }
+}
