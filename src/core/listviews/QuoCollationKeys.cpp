@@ -227,7 +227,6 @@ QuoCollationKeys::QuoCollationKeys(const QString &localeName) : m_collator(std::
     }
     if (!m_collator->collator || U_FAILURE(status)) {
         m_collator->collator.reset();
-        m_tables = std::make_shared<Tables>();
         return;
     }
     m_collator->collator->setStrength(icu::Collator::SECONDARY);
@@ -235,20 +234,29 @@ QuoCollationKeys::QuoCollationKeys(const QString &localeName) : m_collator(std::
     // name falling back to the same data shares one table.
     UErrorCode localeStatus = U_ZERO_ERROR;
     const icu::Locale actual = m_collator->collator->getLocale(ULOC_ACTUAL_LOCALE, localeStatus);
-    const QByteArray id = U_SUCCESS(localeStatus) ? QByteArray(actual.getName()) : QByteArray("?") + collationLocale(localeName).getName();
-    m_tables = tablesFor(*m_collator->collator, id);
+    m_tablesId = U_SUCCESS(localeStatus) ? QByteArray(actual.getName()) : QByteArray("?") + collationLocale(localeName).getName();
+}
+
+const QuoCollationKeys::Tables &QuoCollationKeys::tables() const
+{
+    // Built at the first key asked for (some 10 to 20 ms, once per locale and process), so that
+    // sorters that never compare texts do not pay for it.
+    std::call_once(m_tablesOnce, [this] {
+        m_tables = m_collator->collator ? tablesFor(*m_collator->collator, m_tablesId) : std::make_shared<Tables>();
+    });
+    return *m_tables;
 }
 
 QuoCollationKeys::~QuoCollationKeys() = default;
 
 bool QuoCollationKeys::hasAsciiTable() const
 {
-    return m_tables->ascii;
+    return tables().ascii;
 }
 
 bool QuoCollationKeys::hasPrefixKeys() const
 {
-    return m_tables->ascii && m_tables->prefixes;
+    return tables().ascii && tables().prefixes;
 }
 
 QByteArray QuoCollationKeys::icuKey(QStringView text) const
@@ -291,7 +299,7 @@ bool QuoCollationKeys::icuKeyPrefix(QStringView text, QByteArray &out, qsizetype
 
 bool QuoCollationKeys::tableKey(QStringView text, QByteArray &out) const
 {
-    const Tables &t = *m_tables;
+    const Tables &t = tables();
     const qsizetype n = text.size();
     if (!t.ascii || n == 0 || n > kMaxTableLength)
         return false;
@@ -323,7 +331,7 @@ QByteArray QuoCollationKeys::sortKey(QStringView text) const
 
 bool QuoCollationKeys::keyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const
 {
-    const Tables &t = *m_tables;
+    const Tables &t = tables();
     if (!t.ascii || !t.prefixes || minimumBytes > 1024) {
         if (tableKey(text, out))
             return true;

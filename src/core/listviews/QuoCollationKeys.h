@@ -4,22 +4,23 @@
 //
 // ICU's sort key of a text made only of printable ASCII characters is, for most locales, the
 // concatenation of each character's primary weight bytes, the level separator 01, and a run of
-// common secondary weights whose bytes depend only on the number of characters. At start the
-// collator's own keys are read for every printable ASCII character and every pair of them;
-// when they show that structure (no contraction, compression or ignorable character among
-// them) such texts get their key from the table, byte for byte what ICU writes, many times
-// faster. Otherwise, and for every other text, ICU writes the key.
+// common secondary weights whose bytes depend only on the number of characters. When the first
+// key is asked for, the collator's own keys are read for every printable ASCII character and
+// every pair of them; when they show that structure (no contraction, compression or ignorable
+// character among them) such texts get their key from the table, byte for byte what ICU
+// writes, many times faster. Otherwise, and for every other text, ICU writes the key.
 //
-// A text that starts with printable ASCII and goes on with other characters has a key that
-// starts with the table bytes of that ASCII run (less the characters a contraction could join
-// to what follows): `keyPrefix` gives those bytes, so a sort can order most such texts without
-// their whole key.
+// The start of a key follows from the primary weights of the text's first characters where
+// those do not depend on their neighbours (ASCII and the Latin letters up to U+017F, checked
+// the same way, less the characters a contraction could join to what follows): `keyPrefix`
+// gives the first bytes of a key, so a sort can order most texts without their whole key.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <mutex>
 
 class QuoCollationKeys {
 public:
@@ -57,5 +58,8 @@ private:
     bool tableKey(QStringView text, QByteArray &out) const;
     struct Collator;
     std::unique_ptr<Collator> m_collator;
-    std::shared_ptr<const Tables> m_tables;
+    const Tables &tables() const;
+    QByteArray m_tablesId;
+    mutable std::once_flag m_tablesOnce;
+    mutable std::shared_ptr<const Tables> m_tables;
 };
