@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "CliHeap.h"
+
 #include "app/QuoUserDefaults.h"
 #include "document/QuoArrayController.h"
 #include "document/QuoDocument.h"
@@ -50,6 +52,7 @@ bool openDocument(const QuoCliContext &context, QuoDocument &document, bool crea
         document.setFilePath(context.filePath);
         return true;
     }
+    prepareHeapForReading(QFileInfo(context.filePath).size());
     QString error;
     if (!document.readFromFile(context.filePath, &error)) {
         fail(context, error);
