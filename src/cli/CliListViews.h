@@ -19,3 +19,8 @@ bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error
 // apply as in a window) combined with the search text (--search). The values must have passed
 // quoCliCheckViewOptions. Returns the shown tasks in shown order.
 QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values);
+
+// The same tasks in the same order as quoCliArrangedTasks() (filtered, then sorted as the list
+// view sorts), for a one-time listing: it leaves the document's list view as it is and skips
+// what that keeps for re-sorting after an edit.
+QList<QuoTaskPtr> quoCliShownTasks(const QuoDocument &document, const QMap<QString, QString> &values);

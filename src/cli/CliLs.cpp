@@ -29,11 +29,11 @@ const LsOption lsOptions[] = {
 };
 
 // The tasks ls prints, in the order it prints them. Listing options that choose or order
-// tasks (sort, preset, search) go here; the document was opened with list views off (every
-// task, file order), so such an option turns them on first: document.setListViewsEnabled(true).
+// tasks (sort, preset, search) go here; they are applied to the tasks as read, without the
+// document's list view (the document was opened with list views off).
 QList<QuoTaskPtr> arrangeForLs(QuoDocument &document, const LsOptions &options)
 {
-    return quoCliArrangedTasks(document, options.values);
+    return quoCliShownTasks(document, options.values);
 }
 
 } // namespace
