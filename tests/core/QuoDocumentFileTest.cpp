@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "document/QuoDocument.h"
+#include "model/QuoDateUtility.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,28 @@ TEST_F(QuoDocumentFile, ReadsLinesAndWritesThemBackWithTheDetectedLineEnding)
         EXPECT_EQ(doc.dataOfType(), c.out);
         EXPECT_FALSE(doc.isDocumentEdited());
         EXPECT_FALSE(doc.undoManager()->canUndo());
+    }
+}
+
+TEST_F(QuoDocumentFile, EveryTaskOfOneReadingIsJudgedAgainstTheSameDay)
+{
+    // A clock that moves on by a day each time it is read, and twenty tasks due and starting
+    // ten days on: read with a clock reading per task, the days would pass that date halfway
+    // through the list. The tasks of one reading share one day, so they share their states.
+    int reads = 0;
+    QuoDateUtility::setClockForTesting([&reads] { return QDateTime(QDate(2020, 3, 4).addDays(reads++), QTime(12, 0)); });
+    QByteArray bytes;
+    for (int i = 0; i < 20; ++i)
+        bytes += "task due:2020-03-14 t:2020-03-14\n";
+    QuoDocument doc;
+    const bool ok = doc.readFromData(bytes);
+    QuoDateUtility::setClockForTesting(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(doc.taskList().size(), 20);
+    for (const QuoTaskPtr &t : doc.taskList()) {
+        SCOPED_TRACE(t->taskId());
+        EXPECT_EQ(t->dueState(), doc.taskList().first()->dueState());
+        EXPECT_EQ(t->thresholdState(), doc.taskList().first()->thresholdState());
     }
 }
 

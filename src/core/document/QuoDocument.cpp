@@ -637,11 +637,13 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
     quint64 counter = numberOfShownTasks();
     QList<QuoTaskPtr> added;
     added.reserve(texts.size());
+    // Every task of one reading is judged against the same day, read once.
+    const QuoTask::StatesOn day{removeAllTasksFirst ? QuoDateUtility::today() : QDate()};
     for (const QString &text : texts) {
         if (text.isEmpty())
             continue;
         if (removeAllTasksFirst)
-            added.append(std::make_shared<QuoTask>(text, counter));
+            added.append(std::make_shared<QuoTask>(text, counter, day));
         else
             added.append(std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, counter)));
         ++counter;

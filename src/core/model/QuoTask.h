@@ -29,6 +29,14 @@ class QuoTask {
 public:
     explicit QuoTask(const QString &rawText = QString(), quint64 taskId = 0);
     QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate);
+    // The day the due and threshold states are computed against.
+    struct StatesOn {
+        QDate today;
+    };
+    // For reading many lines in one pass: the states are computed against the day given, which
+    // the caller reads once for the pass, instead of against the clock at this call. Otherwise
+    // the same as QuoTask(rawText, taskId).
+    QuoTask(const QString &rawText, quint64 taskId, StatesOn day);
     QuoTask(const QuoTask &other);
     QuoTask &operator=(const QuoTask &other);
     // Moving takes the fields as they are (no re-parse) and leaves `other`
@@ -132,7 +140,8 @@ public:
 
 private:
     enum class Engine { Scanner, Patterns };
-    void parse(const QString &text, Engine engine);
+    // `today`, when given, is the day the two states are computed against (else the clock's).
+    void parse(const QString &text, Engine engine, const QDate *today = nullptr);
     DueState dueStateOn(const QDate &today) const;
     ThresholdState thresholdStateOn(const QDate &today) const;
     QString spanText(const QuoTextSpan &span) const;
