@@ -25,10 +25,11 @@ void prepareHeapForReading(qint64 fileBytes)
     const qint64 estimate = std::min(fileBytes * 10, largestReserve);
     constexpr size_t hugePage = size_t(2) << 20;
 
-    // Blocks up to this size come from the heap (and its huge pages) rather than from a mapping
-    // of their own, which would take its faults page by page again; that also covers the
-    // arrays of a million task pointers. 32 MiB is the largest value the library accepts.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Every block comes from the heap (and its huge pages) rather than from a mapping of its
+    // own, which would take its faults page by page again: the file's bytes, the arrays of a
+    // million task pointers and the sort's arrays. A large block freed stays in the heap for
+    // the next one instead of going back to the kernel and being faulted in afresh.
+    mallopt(M_MMAP_MAX, 0);
     // The freed estimate stays in the heap instead of going back to the kernel at once.
     mallopt(M_TRIM_THRESHOLD, int(std::min<qint64>(estimate, INT32_MAX)));
     // The next growth of the heap takes the whole estimate in one step.
