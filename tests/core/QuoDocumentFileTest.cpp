@@ -97,6 +97,27 @@ TEST_F(QuoDocumentFile, EveryTaskOfOneReadingIsJudgedAgainstTheSameDay)
     }
 }
 
+TEST_F(QuoDocumentFile, ATaskHeldOutlivesTheReadingAndTheDocumentItCameFrom)
+{
+    QuoTaskPtr held;
+    QuoTaskPtr edited;
+    {
+        QuoDocument doc;
+        ASSERT_TRUE(doc.readFromData("first +a\nsecond due:2020-03-05\nthird @c\n"));
+        held = doc.taskList().at(1);
+        edited = doc.taskList().at(2);
+        edited->setRawText(QStringLiteral("third, changed"));
+        ASSERT_TRUE(doc.readFromData("other\n"));   // every task of the first reading replaced
+        EXPECT_EQ(textsOf(doc), QStringList{QStringLiteral("other")});
+    }
+    EXPECT_EQ(held->rawText(), QStringLiteral("second due:2020-03-05"));
+    EXPECT_EQ(held->taskId(), 1u);
+    EXPECT_EQ(held->dueDate(), QDate(2020, 3, 5));
+    EXPECT_EQ(edited->rawText(), QStringLiteral("third, changed"));
+    held->appendText(QStringLiteral("+more"));
+    EXPECT_EQ(held->projectsArray(), QStringList{QStringLiteral("+more")});
+}
+
 TEST_F(QuoDocumentFile, ByteOrderMarkIsNotTextAndIsWrittenBack)
 {
     QuoDocument doc;

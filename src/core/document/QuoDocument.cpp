@@ -16,6 +16,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 const QString kLevelsOfUndo = QStringLiteral("levelsOfUndo");
@@ -637,16 +639,29 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
     quint64 counter = numberOfShownTasks();
     QList<QuoTaskPtr> added;
     added.reserve(texts.size());
-    // Every task of one reading is judged against the same day, read once.
-    const QuoTask::StatesOn day{removeAllTasksFirst ? QuoDateUtility::today() : QDate()};
-    for (const QString &text : texts) {
-        if (text.isEmpty())
-            continue;
-        if (removeAllTasksFirst)
-            added.append(std::make_shared<QuoTask>(text, counter, day));
-        else
-            added.append(std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, counter)));
-        ++counter;
+    if (removeAllTasksFirst) {
+        // The tasks of one reading live in one block that their pointers share: a million
+        // tasks are one allocation instead of a million, lie side by side in memory, and
+        // copying a task pointer touches one count instead of one per task. The block goes
+        // when the last of its tasks is no longer used.
+        qsizetype count = 0;
+        for (const QString &text : texts)
+            count += text.isEmpty() ? 0 : 1;
+        const auto block = std::make_shared<std::vector<QuoTask>>();
+        block->reserve(size_t(count));   // exactly: the tasks never move once made
+        // Every task of one reading is judged against the same day, read once.
+        const QuoTask::StatesOn day{QuoDateUtility::today()};
+        for (const QString &text : texts) {
+            if (!text.isEmpty())
+                block->emplace_back(text, counter++, day);
+        }
+        for (QuoTask &task : *block)
+            added.append(QuoTaskPtr(block, &task));
+    } else {
+        for (const QString &text : texts) {
+            if (!text.isEmpty())
+                added.append(std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, counter++)));
+        }
     }
     if (removeAllTasksFirst) {
         // Reading: the whole list at once; a freshly read list has no selection.
