@@ -62,10 +62,17 @@ qsizetype countByte(const char *p, const char *end, char byte)
 {
     qsizetype count = 0;
 #if defined(__SSE2__)
+    // Each lane counts its matches (a match compares as -1) for at most 255 blocks, then the
+    // lanes are summed.
     const __m128i wanted = _mm_set1_epi8(byte);
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))));
+    while (end - p >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
     }
 #endif
     return count + std::count(p, end, byte);
@@ -83,13 +90,17 @@ qsizetype decodeWellFormedUtf8(const unsigned char *p, qsizetype n, char16_t *ou
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         while (n - i >= 16) {
+            // All sixteen are widened; when a byte of them is not ASCII, only the ones before it
+            // count. Writing sixteen units is safe: o <= i, and out has room for n.
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            if (_mm_movemask_epi8(v) != 0)
-                break;
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + o), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + o + 8), _mm_unpackhi_epi8(v, zero));
-            i += 16;
-            o += 16;
+            const int high = _mm_movemask_epi8(v);
+            const int ascii = high ? __builtin_ctz(unsigned(high)) : 16;
+            i += ascii;
+            o += ascii;
+            if (high)
+                break;
         }
         if (i == n)
             break;
