@@ -16,6 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -111,6 +114,11 @@ void BM_CliLsMillion(benchmark::State &state)
             return;
         }
     }
+#if defined(__GLIBC__)
+    // Making the file left some hundred megabytes free in this process's heap; they go back
+    // to the system, so that the runs measured do not compete with memory nobody uses.
+    malloc_trim(0);
+#endif
     // A settings store of its own, empty: the stored sort type and presets of the user who runs
     // the benchmark do not change what is measured.
     const QString config = folder().filePath(QStringLiteral("config"));
