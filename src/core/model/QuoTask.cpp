@@ -324,13 +324,6 @@ std::optional<QString> QuoTask::completionDateText() const
     return optionalSpanText(m_completionDateText);
 }
 
-std::optional<QDate> QuoTask::completionDate() const
-{
-    if (!m_completionDate.isValid())
-        return std::nullopt;
-    return m_completionDate;
-}
-
 std::optional<QString> QuoTask::fullPriorityText() const
 {
     if (!m_isPrioritized)
@@ -347,21 +340,9 @@ std::optional<QString> QuoTask::priorityText() const
     return m_rawText.mid(1, 1);
 }
 
-char16_t QuoTask::priority() const
-{
-    return m_isPrioritized ? m_rawText.at(1).unicode() : u'~';
-}
-
 std::optional<QString> QuoTask::creationDateText() const
 {
     return optionalSpanText(m_creationDateText);
-}
-
-std::optional<QDate> QuoTask::creationDate() const
-{
-    if (!m_creationDate.isValid())
-        return std::nullopt;
-    return m_creationDate;
 }
 
 std::optional<QString> QuoTask::dueDateText() const
@@ -369,23 +350,9 @@ std::optional<QString> QuoTask::dueDateText() const
     return optionalSpanText(m_dueDateText);
 }
 
-std::optional<QDate> QuoTask::dueDate() const
-{
-    if (!m_dueDate.isValid())
-        return std::nullopt;
-    return m_dueDate;
-}
-
 std::optional<QString> QuoTask::thresholdDateText() const
 {
     return optionalSpanText(m_thresholdDateText);
-}
-
-std::optional<QDate> QuoTask::thresholdDate() const
-{
-    if (!m_thresholdDate.isValid())
-        return std::nullopt;
-    return m_thresholdDate;
 }
 
 QStringList QuoTask::projectsArray() const

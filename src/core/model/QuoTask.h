@@ -62,17 +62,18 @@ public:
     bool isBlank() const { return m_isBlank; }
     bool isCompleted() const { return m_isCompleted; }
     std::optional<QString> completionDateText() const;
-    std::optional<QDate> completionDate() const;
+    std::optional<QDate> completionDate() const { return optionalDate(m_completionDate); }
     bool isPrioritized() const { return m_isPrioritized; }
     std::optional<QString> fullPriorityText() const;
     std::optional<QString> priorityText() const;
-    char16_t priority() const;     // 'A'..'Z', or u'~' (126) without priority
+    // 'A'..'Z', or u'~' (126) without priority
+    char16_t priority() const { return m_isPrioritized ? m_rawText.at(1).unicode() : u'~'; }
     std::optional<QString> creationDateText() const;
-    std::optional<QDate> creationDate() const;
+    std::optional<QDate> creationDate() const { return optionalDate(m_creationDate); }
     std::optional<QString> dueDateText() const;
-    std::optional<QDate> dueDate() const;
+    std::optional<QDate> dueDate() const { return optionalDate(m_dueDate); }
     std::optional<QString> thresholdDateText() const;
-    std::optional<QDate> thresholdDate() const;
+    std::optional<QDate> thresholdDate() const { return optionalDate(m_thresholdDate); }
     QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
     QString projects() const;            // joined with ", "
     bool hasProjects() const { return m_projectCount > 0; }
@@ -139,6 +140,12 @@ public:
                                const QuoDisplayColors &colors) const;
 
 private:
+    // The date accessors are read for every task of every sort and filter: defined here so
+    // that they inline.
+    static std::optional<QDate> optionalDate(const QDate &date)
+    {
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
     enum class Engine { Scanner, Patterns };
     // `today`, when given, is the day the two states are computed against (else the clock's).
     void parse(const QString &text, Engine engine, const QDate *today = nullptr);
