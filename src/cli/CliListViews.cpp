@@ -133,8 +133,12 @@ QList<QuoTaskPtr> quoCliShownTasks(const QuoDocument &document, const QMap<QStri
     const CliView view = viewFor(values);
     const quint64 sortType = view.sortType > 8 ? 0 : view.sortType;
     const QList<QuoTaskPtr> &all = document.taskList();
+    // An all-of without conditions (no preset, both hide options off) holds for every task.
+    const QuoPredicate *filter = view.filter.get();
+    if (filter && filter->kind() == QuoPredicate::Kind::AllOf && filter->children().isEmpty())
+        filter = nullptr;
     // File order of a list in file order (as read) is the list itself.
-    if (!view.filter && sortType == 0) {
+    if (!filter && sortType == 0) {
         bool inOrder = true;
         for (qsizetype i = 1; i < all.size() && inOrder; ++i)
             inOrder = all[i - 1]->taskId() <= all[i]->taskId();
@@ -142,9 +146,9 @@ QList<QuoTaskPtr> quoCliShownTasks(const QuoDocument &document, const QMap<QStri
             return all;
     }
     QList<QuoTaskPtr> shown;
-    if (view.filter) {
+    if (filter) {
         for (const QuoTaskPtr &t : all) {
-            if (view.filter->evaluate(*t))
+            if (filter->evaluate(*t))
                 shown.append(t);
         }
     } else {
