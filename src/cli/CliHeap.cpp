@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,7 +19,7 @@ void prepareHeapForReading(qint64 fileBytes)
     constexpr qint64 smallFile = qint64(8) << 20;
     if (fileBytes < smallFile)
         return;
-    // Measured: about nine bytes of heap per byte of a generated task list (UTF-16 lines, the
+    // Measured: about eight bytes of heap per byte of a generated task list (UTF-16 lines, the
     // task objects, the lists and the sort). Capped so that a huge file cannot ask for an
     // absurd range; beyond the estimate the heap grows as usual.
     constexpr qint64 largestReserve = qint64(16) << 30;
