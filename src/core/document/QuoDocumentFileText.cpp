@@ -239,10 +239,10 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
             text = QString(piece.size(), Qt::Uninitialized);
             const qsizetype units = decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()),
                                                          piece.size(), reinterpret_cast<char16_t *>(text.data()));
-            if (units >= 0)
-                text.resize(units);
-            else
+            if (units < 0)
                 text = decoder.decode(piece);
+            else if (units < piece.size())   // not ASCII: fewer units than bytes
+                text.resize(units);
         } else {
             text = decoder.decode(piece);
         }
