@@ -128,11 +128,10 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
     return controller->arrangedObjects();
 }
 
-QList<QuoTaskPtr> quoCliShownTasks(const QuoDocument &document, const QMap<QString, QString> &values)
+QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values)
 {
     const CliView view = viewFor(values);
     const quint64 sortType = view.sortType > 8 ? 0 : view.sortType;
-    const QList<QuoTaskPtr> &all = document.taskList();
     // An all-of without conditions (no preset, both hide options off) holds for every task.
     const QuoPredicate *filter = view.filter.get();
     if (filter && filter->kind() == QuoPredicate::Kind::AllOf && filter->children().isEmpty())

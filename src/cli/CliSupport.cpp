@@ -5,6 +5,8 @@
 #include "app/QuoUserDefaults.h"
 #include "document/QuoArrayController.h"
 #include "document/QuoDocument.h"
+#include "document/QuoDocumentFileText.h"
+#include "document/QuoFileIO.h"
 #include "model/QuoDateUtility.h"
 
 #include <QFileInfo>
@@ -58,6 +60,27 @@ bool openDocument(const QuoCliContext &context, QuoDocument &document, bool crea
         fail(context, error);
         return false;
     }
+    return true;
+}
+
+bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
+{
+    prepareHeapForReading(QFileInfo(context.filePath).size());
+    QuoDocumentFileText decoded;
+    {
+        QByteArray bytes;
+        const QuoFileResult read = QuoFileIO::readFile(context.filePath, &bytes, QuoDocument::maximumFileSize());
+        if (!read.ok) {
+            fail(context, read.message);
+            return false;
+        }
+        QString error;
+        if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
+            fail(context, error);
+            return false;
+        }
+    }
+    *tasks = QuoDocument::tasksFromLines(decoded.pieces);
     return true;
 }
 
