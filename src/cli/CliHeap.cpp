@@ -19,7 +19,7 @@ void prepareHeapForReading(qint64 fileBytes)
     constexpr qint64 smallFile = qint64(8) << 20;
     if (fileBytes < smallFile)
         return;
-    // Measured: about eight bytes of heap per byte of a generated task list (UTF-16 lines, the
+    // Measured: seven to eight bytes of heap per byte of a generated task list (UTF-16 lines, the
     // task objects, the lists and the sort). Capped so that a huge file cannot ask for an
     // absurd range; beyond the estimate the heap grows as usual.
     constexpr qint64 largestReserve = qint64(16) << 30;
