@@ -88,27 +88,73 @@ bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error
     return true;
 }
 
-QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values)
+namespace {
+
+// The view the options ask for (see quoCliArrangedTasks()).
+struct CliView {
+    quint64 sortType = 0;   // as given or stored; above 8 orders as 0
+    quint64 preset = 0;
+    QuoPredicatePtr search;
+    QuoPredicatePtr filter;   // the preset combined with the search; null shows every task
+};
+
+CliView viewFor(const QMap<QString, QString> &values)
 {
-    quint64 sortType = 0;
+    CliView view;
     if (values.contains(kSort)) {
-        sortType = QuoTaskSorting::sortTypeFromText(values.value(kSort)).value_or(0);
+        view.sortType = QuoTaskSorting::sortTypeFromText(values.value(kSort)).value_or(0);
     } else {
         const qint64 stored = QuoUserDefaults::standard().integerForKey(QStringLiteral("taskListSortType"));
-        sortType = stored < 0 ? 0 : quint64(stored);
+        view.sortType = stored < 0 ? 0 : quint64(stored);
     }
-    const quint64 preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
-    const QuoPredicatePtr search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
+    view.preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
+    view.search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
+    view.filter = QuoDocument::combineFilterPresetPredicate(
+        QuoFilterPredicates::getFilterPredicateFromPresetNumber(view.preset), view.search);
+    return view;
+}
 
+} // namespace
+
+QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values)
+{
+    const CliView view = viewFor(values);
     // What changeActiveFilterPredicateToPreset() and sortTaskList() do, minus the settings they write.
-    document.setActiveSortType(sortType);
-    document.setActiveFilterPredicateNumber(preset);
-    document.setSearchFieldPredicate(search);
-    const QuoPredicatePtr filter = QuoDocument::combineFilterPresetPredicate(
-        QuoFilterPredicates::getFilterPredicateFromPresetNumber(preset), search);
+    document.setActiveSortType(view.sortType);
+    document.setActiveFilterPredicateNumber(view.preset);
+    document.setSearchFieldPredicate(view.search);
     QuoArrayController *controller = document.arrayController();
-    controller->setFilterPredicateAndSortType(filter, sortType > 8 ? 0 : int(sortType));
+    controller->setFilterPredicateAndSortType(view.filter, view.sortType > 8 ? 0 : int(view.sortType));
     return controller->arrangedObjects();
+}
+
+QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values)
+{
+    const CliView view = viewFor(values);
+    const quint64 sortType = view.sortType > 8 ? 0 : view.sortType;
+    // An all-of without conditions (no preset, both hide options off) holds for every task.
+    const QuoPredicate *filter = view.filter.get();
+    if (filter && filter->kind() == QuoPredicate::Kind::AllOf && filter->children().isEmpty())
+        filter = nullptr;
+    // File order of a list in file order (as read) is the list itself.
+    if (!filter && sortType == 0) {
+        bool inOrder = true;
+        for (qsizetype i = 1; i < all.size() && inOrder; ++i)
+            inOrder = all[i - 1]->taskId() <= all[i]->taskId();
+        if (inOrder)
+            return all;
+    }
+    QList<QuoTaskPtr> shown;
+    if (filter) {
+        for (const QuoTaskPtr &t : all) {
+            if (filter->evaluate(*t))
+                shown.append(t);
+        }
+    } else {
+        shown = all;
+    }
+    QuoTaskSorter().sort(shown, sortType);
+    return shown;
 }
 
 int quoCliStatus(QuoCliContext &context)

@@ -19,3 +19,8 @@ bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error
 // apply as in a window) combined with the search text (--search). The values must have passed
 // quoCliCheckViewOptions. Returns the shown tasks in shown order.
 QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values);
+
+// The tasks quoCliArrangedTasks() gives for a document holding `tasks` as read (file order),
+// in the same order (filtered, then sorted as the list view sorts), for a one-time listing:
+// without a document's list view and what it keeps for re-sorting after an edit.
+QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values);

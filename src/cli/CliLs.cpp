@@ -4,8 +4,6 @@
 #include "CliListViews.h"
 #include "CliSupport.h"
 
-#include "document/QuoDocument.h"
-
 #include <QMap>
 
 namespace {
@@ -29,11 +27,10 @@ const LsOption lsOptions[] = {
 };
 
 // The tasks ls prints, in the order it prints them. Listing options that choose or order
-// tasks (sort, preset, search) go here; the document was opened with list views off (every
-// task, file order), so such an option turns them on first: document.setListViewsEnabled(true).
-QList<QuoTaskPtr> arrangeForLs(QuoDocument &document, const LsOptions &options)
+// tasks (sort, preset, search) go here; they are applied to the tasks as read.
+QList<QuoTaskPtr> arrangeForLs(const QList<QuoTaskPtr> &tasks, const LsOptions &options)
 {
-    return quoCliArrangedTasks(document, options.values);
+    return quoCliShownTasks(tasks, options.values);
 }
 
 } // namespace
@@ -63,12 +60,12 @@ int quoCliLs(QuoCliContext &context)
     if (!quoCliCheckViewOptions(options.values, &viewError))
         return QuoCli::usage(context, QStringLiteral("ls: ") + viewError);
 
-    // ls only reads, and the process ends right after it: the document is left for the exit to
-    // reclaim, since freeing a million tasks one by one takes longer than printing them.
-    QuoDocument &document = *new QuoDocument;
-    if (!QuoCli::openDocument(context, document))
+    // ls only reads, and the process ends right after it: the tasks are left for the exit to
+    // reclaim, since freeing a million of them one by one takes longer than printing them.
+    QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
+    if (!QuoCli::readTasksForListing(context, &read))
         return QuoCliFailure;
-    const QList<QuoTaskPtr> tasks = arrangeForLs(document, options);
+    const QList<QuoTaskPtr> tasks = arrangeForLs(read, options);
     if (!options.json) {
         QuoCli::printTasks(context, tasks);
         return QuoCliOk;

@@ -1,8 +1,12 @@
 #include "CliSupport.h"
 
+#include "CliHeap.h"
+
 #include "app/QuoUserDefaults.h"
 #include "document/QuoArrayController.h"
 #include "document/QuoDocument.h"
+#include "document/QuoDocumentFileText.h"
+#include "document/QuoFileIO.h"
 #include "model/QuoDateUtility.h"
 
 #include <QFileInfo>
@@ -50,11 +54,33 @@ bool openDocument(const QuoCliContext &context, QuoDocument &document, bool crea
         document.setFilePath(context.filePath);
         return true;
     }
+    prepareHeapForReading(QFileInfo(context.filePath).size());
     QString error;
     if (!document.readFromFile(context.filePath, &error)) {
         fail(context, error);
         return false;
     }
+    return true;
+}
+
+bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
+{
+    prepareHeapForReading(QFileInfo(context.filePath).size());
+    QuoDocumentFileText decoded;
+    {
+        QByteArray bytes;
+        const QuoFileResult read = QuoFileIO::readFile(context.filePath, &bytes, QuoDocument::maximumFileSize());
+        if (!read.ok) {
+            fail(context, read.message);
+            return false;
+        }
+        QString error;
+        if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
+            fail(context, error);
+            return false;
+        }
+    }
+    *tasks = QuoDocument::tasksFromLines(decoded.pieces);
     return true;
 }
 

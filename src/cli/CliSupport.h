@@ -29,6 +29,12 @@ int usage(const QuoCliContext &context, const QString &message);
 // the first save). Failure is reported; returns false.
 bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
 
+// Reads the task list's tasks for a listing that changes nothing: the same tasks, task ids and
+// failures as openDocument() gives, without a document (the file's bytes are let go once
+// decoded, and nothing is kept for saving or noticing outside changes). Failure is reported;
+// returns false.
+bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks);
+
 // Parses SEL ("3", "2,5", "4-7", combinations) into task numbers (task id + 1), in order,
 // without repeats. Nothing on malformed input (*error says why).
 std::optional<QList<quint64>> parseSelection(const QString &text, QString *error);

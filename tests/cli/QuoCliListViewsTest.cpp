@@ -1,6 +1,11 @@
 // quo-cli's list views and settings commands, run as the real binary with its own settings folder.
 
+#include "TaskListGenerator.h"
 #include "TestSupport.h"
+
+#include "document/QuoArrayController.h"
+#include "document/QuoDocument.h"
+#include "listviews/QuoTaskFiltering.h"
 
 #include <QDir>
 #include <QProcess>
@@ -81,6 +86,45 @@ TEST_F(CliListViewsTest, LsShowsWhatAWindowShows)
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("quo-cli: ls: "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage:")));
         EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(CliListViewsTest, LsListsInTheOrderOfTheDocumentsListView)
+{
+    // A generated list with ties (repeated lines), blank lines and a CR inside a line, listed
+    // by every sort type with and without a search, against the order the document's list
+    // view (what a window shows) arranges in this process.
+    QByteArray bytes = QuoTaskListGenerator::fileBytes(3000, 7);
+    bytes += "(B) same line\n\n(B) same line\nx 2020-01-01 same line\n\n(A) cr\rinside +p @c\n";
+    bytes += QuoTaskListGenerator::fileBytes(200, 7);
+    const QString path = m_dir.filePath(QStringLiteral("big.txt"));
+    ASSERT_TRUE(QuoTestSupport::writeAll(path, bytes));
+    QuoDocument document;
+    ASSERT_TRUE(document.readFromData(bytes));
+
+    for (const QString &search : {QString(), QStringLiteral("e"), QStringLiteral("+")}) {
+        for (int sortType = 0; sortType <= 8; ++sortType) {
+            SCOPED_TRACE(QStringLiteral("sort %1, search \"%2\"").arg(sortType).arg(search).toStdString());
+            document.arrayController()->setFilterPredicateAndSortType(QuoTaskFiltering::searchPredicate(search),
+                                                                      sortType);
+            const QList<QuoTaskPtr> shown = document.arrayController()->arrangedObjects();
+            ASSERT_FALSE(shown.isEmpty());
+            quint64 largest = 0;
+            for (const QuoTaskPtr &t : shown)
+                largest = std::max(largest, t->taskId() + 1);
+            const int width = int(QString::number(largest).size());
+            QString expected;
+            for (const QuoTaskPtr &t : shown)
+                expected += QStringLiteral("%1 %2\n").arg(t->taskId() + 1, width).arg(t->rawText());
+
+            QStringList args{QStringLiteral("--file"), path, QStringLiteral("ls"), QStringLiteral("--sort"),
+                             QString::number(sortType)};
+            if (!search.isEmpty())
+                args << QStringLiteral("--search") << search;
+            const CliRun r = run(args);
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, expected);
+        }
     }
 }
 

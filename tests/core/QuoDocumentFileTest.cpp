@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "document/QuoDocument.h"
+#include "model/QuoDateUtility.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,49 @@ TEST_F(QuoDocumentFile, ReadsLinesAndWritesThemBackWithTheDetectedLineEnding)
         EXPECT_FALSE(doc.isDocumentEdited());
         EXPECT_FALSE(doc.undoManager()->canUndo());
     }
+}
+
+TEST_F(QuoDocumentFile, EveryTaskOfOneReadingIsJudgedAgainstTheSameDay)
+{
+    // A clock that moves on by a day each time it is read, and twenty tasks due and starting
+    // ten days on: read with a clock reading per task, the days would pass that date halfway
+    // through the list. The tasks of one reading share one day, so they share their states.
+    int reads = 0;
+    QuoDateUtility::setClockForTesting([&reads] { return QDateTime(QDate(2020, 3, 4).addDays(reads++), QTime(12, 0)); });
+    QByteArray bytes;
+    for (int i = 0; i < 20; ++i)
+        bytes += "task due:2020-03-14 t:2020-03-14\n";
+    QuoDocument doc;
+    const bool ok = doc.readFromData(bytes);
+    QuoDateUtility::setClockForTesting(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(doc.taskList().size(), 20);
+    for (const QuoTaskPtr &t : doc.taskList()) {
+        SCOPED_TRACE(t->taskId());
+        EXPECT_EQ(t->dueState(), doc.taskList().first()->dueState());
+        EXPECT_EQ(t->thresholdState(), doc.taskList().first()->thresholdState());
+    }
+}
+
+TEST_F(QuoDocumentFile, ATaskHeldOutlivesTheReadingAndTheDocumentItCameFrom)
+{
+    QuoTaskPtr held;
+    QuoTaskPtr edited;
+    {
+        QuoDocument doc;
+        ASSERT_TRUE(doc.readFromData("first +a\nsecond due:2020-03-05\nthird @c\n"));
+        held = doc.taskList().at(1);
+        edited = doc.taskList().at(2);
+        edited->setRawText(QStringLiteral("third, changed"));
+        ASSERT_TRUE(doc.readFromData("other\n"));   // every task of the first reading replaced
+        EXPECT_EQ(textsOf(doc), QStringList{QStringLiteral("other")});
+    }
+    EXPECT_EQ(held->rawText(), QStringLiteral("second due:2020-03-05"));
+    EXPECT_EQ(held->taskId(), 1u);
+    EXPECT_EQ(held->dueDate(), QDate(2020, 3, 5));
+    EXPECT_EQ(edited->rawText(), QStringLiteral("third, changed"));
+    held->appendText(QStringLiteral("+more"));
+    EXPECT_EQ(held->projectsArray(), QStringList{QStringLiteral("+more")});
 }
 
 TEST_F(QuoDocumentFile, ByteOrderMarkIsNotTextAndIsWrittenBack)

@@ -1,6 +1,7 @@
 // Decoding task-list bytes line by line gives the same pieces, flags and line-ending counts
 // as decoding the whole text and cutting it afterwards.
 
+#include "TaskListGenerator.h"
 #include "document/QuoDocumentFileText.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,22 @@ TEST(QuoDocumentFileText, DecodesLikeWholeTextDecoding)
         "\xED\xA0\x80\n",              // surrogate
         "\xC0\xAF\n",                  // overlong
         "ok\n\xFF",
+        // Lines longer than eight bytes, ASCII or with one non-ASCII character at the edges of
+        // an eight-byte group.
+        "0123456\n01234567\n012345678\n0123456789abcdef\n0123456789abcdefg\r\n",
+        "\xC3\xA9" "234567\n0123456\xC3\xA9" "9\n01234567\xC3\xA9\n0123456789abcde\xC3\xA9\n",
+        "0123456789abcde\xC3\n",      // cut off after fifteen ASCII bytes
+        "0123456789abcdef\x80" "0123456789\n",
+        // Every length of sequence, at its lowest and highest values, noncharacters included.
+        "\x7F \xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xEF\xB7\x90\n"
+        "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF 0123456789abcdef\xF0\x9F\x98\x80\n",
+        "\xE0\x9F\xBF\n",              // overlong three-byte form
+        "\xF4\x90\x80\x80\n",          // above U+10FFFF
+        "\xF0\x8F\xBF\xBF\n",          // overlong four-byte form
+        "0123456789abcdef\xF0\x9F\x98\n", // four-byte sequence cut off by the line break
+        "\xC2\x80\xC1\xBF\n",
+        QuoTaskListGenerator::fileBytes(500, 3),
+        QuoTaskListGenerator::fileBytes(200, 4).replace("\n", "\r\n"),
     };
     for (const QByteArray &bytes : cases) {
         SCOPED_TRACE(bytes.toPercentEncoding().toStdString());

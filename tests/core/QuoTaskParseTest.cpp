@@ -177,6 +177,13 @@ TEST_F(QuoTaskParse, StatesAgainstToday)
         const QuoTask task(QString::fromLatin1(c.line));
         EXPECT_EQ(task.dueState(), c.due);
         EXPECT_EQ(task.thresholdState(), c.threshold);
+        // Against a day given for a reading pass the states follow that day, not the clock;
+        // every other field is as parsed with the clock.
+        clock.set(QDate(2031, 6, 1));
+        const QuoTask onDay(QString::fromLatin1(c.line), 7, QuoTask::StatesOn{QDate(2020, 1, 15)});
+        clock.set(QDate(2020, 1, 15));
+        EXPECT_EQ(describe(onDay), describe(QuoTask(QString::fromLatin1(c.line), 7)));
+        EXPECT_EQ(onDay.taskId(), 7u);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 const QString kLevelsOfUndo = QStringLiteral("levelsOfUndo");
@@ -636,15 +638,14 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
         removeAllTasks();
     quint64 counter = numberOfShownTasks();
     QList<QuoTaskPtr> added;
-    added.reserve(texts.size());
-    for (const QString &text : texts) {
-        if (text.isEmpty())
-            continue;
-        if (removeAllTasksFirst)
-            added.append(std::make_shared<QuoTask>(text, counter));
-        else
-            added.append(std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, counter)));
-        ++counter;
+    if (removeAllTasksFirst) {
+        added = tasksFromLines(texts, counter);
+    } else {
+        added.reserve(texts.size());
+        for (const QString &text : texts) {
+            if (!text.isEmpty())
+                added.append(std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, counter++)));
+        }
     }
     if (removeAllTasksFirst) {
         // Reading: the whole list at once; a freshly read list has no selection.
@@ -667,6 +668,30 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
     else
         listViewUpdateMetadata();
     return added;
+}
+
+QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 firstTaskId)
+{
+    // One block that the task pointers share: a million tasks are one allocation instead of a
+    // million, lie side by side in memory, and copying a task pointer touches one count
+    // instead of one per task.
+    qsizetype count = 0;
+    for (const QString &text : texts)
+        count += text.isEmpty() ? 0 : 1;
+    const auto block = std::make_shared<std::vector<QuoTask>>();
+    block->reserve(size_t(count));   // exactly: the tasks never move once made
+    // Every task of one reading is judged against the same day, read once.
+    const QuoTask::StatesOn day{QuoDateUtility::today()};
+    quint64 id = firstTaskId;
+    for (const QString &text : texts) {
+        if (!text.isEmpty())
+            block->emplace_back(text, id++, day);
+    }
+    QList<QuoTaskPtr> tasks;
+    tasks.reserve(count);
+    for (QuoTask &task : *block)
+        tasks.append(QuoTaskPtr(block, &task));
+    return tasks;
 }
 
 QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId)

@@ -139,6 +139,10 @@ public:
     // metadata updated. Returns the added task objects.
     QList<QuoTaskPtr> addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
                                      const QString &undoActionName);
+    // The tasks of one reading, as readFromData() makes them: one per non-empty text, in order,
+    // task ids counting from `firstTaskId`, due and threshold states judged against one day.
+    // They live in one block that their pointers share, freed when the last of them goes.
+    static QList<QuoTaskPtr> tasksFromLines(const QStringList &texts, quint64 firstTaskId = 0);
     // A new task from typed text: the word after the first "due:" becomes its date text
     // when it is a date word; today's creation date in front when prependDateOnNewTasks.
     static QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Offset of the first byte that does not start a complete, well-formed UTF-8 sequence
@@ -51,6 +55,89 @@ qsizetype firstInvalidUtf8Offset(QByteArrayView bytes)
         i += length;
     }
     return -1;
+}
+
+// Number of bytes equal to `byte` in [p, end), sixteen at a time where SSE2 is available.
+qsizetype countByte(const char *p, const char *end, char byte)
+{
+    qsizetype count = 0;
+#if defined(__SSE2__)
+    // Each lane counts its matches (a match compares as -1) for at most 255 blocks, then the
+    // lanes are summed.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    while (end - p >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+    }
+#endif
+    return count + std::count(p, end, byte);
+}
+
+// Decodes the UTF-8 of [p, p + n) into `out`, which has room for n units (no sequence gives
+// more UTF-16 units than it has bytes). Returns the units written, or -1 at the first
+// sequence that firstInvalidUtf8Offset() refuses; the strict decoder then decides. Runs of
+// ASCII, the usual content of a task line, are widened sixteen bytes at a time.
+qsizetype decodeWellFormedUtf8(const unsigned char *p, qsizetype n, char16_t *out)
+{
+    qsizetype i = 0;
+    qsizetype o = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        while (n - i >= 16) {
+            // All sixteen are widened; when a byte of them is not ASCII, only the ones before it
+            // count. Writing sixteen units is safe: o <= i, and out has room for n.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + o + 8), _mm_unpackhi_epi8(v, zero));
+            const int high = _mm_movemask_epi8(v);
+            const int ascii = high ? __builtin_ctz(unsigned(high)) : 16;
+            i += ascii;
+            o += ascii;
+            if (high)
+                break;
+        }
+        if (i == n)
+            break;
+#endif
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            out[o++] = char16_t(c);
+            ++i;
+            continue;
+        }
+        auto continuation = [&](qsizetype k, unsigned low = 0x80, unsigned high = 0xBF) {
+            return i + k < n && p[i + k] >= low && p[i + k] <= high;
+        };
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (!continuation(1))
+                return -1;
+            out[o++] = char16_t((c & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (!continuation(1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) || !continuation(2))
+                return -1;
+            out[o++] = char16_t((c & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            i += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (!continuation(1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) || !continuation(2)
+                || !continuation(3))
+                return -1;
+            const char32_t cp = char32_t((c & 0x07) << 18 | (p[i + 1] & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6
+                                         | (p[i + 3] & 0x3F));
+            out[o++] = QChar::highSurrogate(cp);
+            out[o++] = QChar::lowSurrogate(cp);
+            i += 4;
+        } else {
+            return -1;
+        }
+    }
+    return o;
 }
 
 // The message for bytes that are not UTF-8; `view` is the bytes after a byte-order mark.
@@ -121,7 +208,7 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     result.hasByteOrderMark = bom;
     const char *const begin = view.data();
     const char *const end = begin + view.size();
-    result.lineFeedCount = std::count(begin, end, '\n');
+    result.lineFeedCount = countByte(begin, end, '\n');
     result.pieces.reserve(result.lineFeedCount + 1);
     // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
     // text turns out to use CR LF somewhere.
@@ -144,7 +231,22 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
                 result.carriageReturnCount += std::count(cr, lineEnd, '\r');
             }
         }
-        result.pieces.append(decoder.decode(QByteArrayView(line, lineEnd - line)));
+        // Well-formed lines (nearly all) are decoded here, much cheaper per line than a run of
+        // the library's decoder; that one reads the others, and its verdict stands.
+        const QByteArrayView piece(line, lineEnd - line);
+        QString text;
+        if (!piece.isEmpty()) {
+            text = QString(piece.size(), Qt::Uninitialized);
+            const qsizetype units = decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()),
+                                                         piece.size(), reinterpret_cast<char16_t *>(text.data()));
+            if (units < 0)
+                text = decoder.decode(piece);
+            else if (units < piece.size())   // not ASCII: fewer units than bytes
+                text.resize(units);
+        } else {
+            text = decoder.decode(piece);
+        }
+        result.pieces.append(std::move(text));
         if (!lf)
             break;
         line = lf + 1;

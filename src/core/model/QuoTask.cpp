@@ -135,6 +135,12 @@ QuoTask::QuoTask(const QString &rawText, quint64 taskId)
     parse(rawText, Engine::Scanner);
 }
 
+QuoTask::QuoTask(const QString &rawText, quint64 taskId, StatesOn day)
+    : m_taskId(taskId)
+{
+    parse(rawText, Engine::Scanner, &day.today);
+}
+
 QuoTask::QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate)
     : m_taskId(taskId)
 {
@@ -224,7 +230,7 @@ void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prepen
         setRawText(*dateText + u' ' + line);
 }
 
-void QuoTask::parse(const QString &text, Engine engine)
+void QuoTask::parse(const QString &text, Engine engine, const QDate *today)
 {
     m_hasParsed = true;
     m_rawText = withoutLineBreaks(text);
@@ -291,9 +297,9 @@ void QuoTask::parse(const QString &text, Engine engine)
 
     // Today is read once for both states, and only when a date needs it.
     const bool needsToday = (m_dueDateText.isPresent() && m_dueDateText.length > 0) || m_thresholdDateText.isPresent();
-    const QDate today = needsToday ? QuoDateUtility::today() : QDate();
-    m_dueState = quint8(dueStateOn(today));
-    m_thresholdState = quint8(thresholdStateOn(today));
+    const QDate day = !needsToday ? QDate() : today ? *today : QuoDateUtility::today();
+    m_dueState = quint8(dueStateOn(day));
+    m_thresholdState = quint8(thresholdStateOn(day));
 
     m_recurrence = scan.recurrence;
     m_isHidden = scan.hidden;
@@ -318,13 +324,6 @@ std::optional<QString> QuoTask::completionDateText() const
     return optionalSpanText(m_completionDateText);
 }
 
-std::optional<QDate> QuoTask::completionDate() const
-{
-    if (!m_completionDate.isValid())
-        return std::nullopt;
-    return m_completionDate;
-}
-
 std::optional<QString> QuoTask::fullPriorityText() const
 {
     if (!m_isPrioritized)
@@ -341,21 +340,9 @@ std::optional<QString> QuoTask::priorityText() const
     return m_rawText.mid(1, 1);
 }
 
-char16_t QuoTask::priority() const
-{
-    return m_isPrioritized ? m_rawText.at(1).unicode() : u'~';
-}
-
 std::optional<QString> QuoTask::creationDateText() const
 {
     return optionalSpanText(m_creationDateText);
-}
-
-std::optional<QDate> QuoTask::creationDate() const
-{
-    if (!m_creationDate.isValid())
-        return std::nullopt;
-    return m_creationDate;
 }
 
 std::optional<QString> QuoTask::dueDateText() const
@@ -363,23 +350,9 @@ std::optional<QString> QuoTask::dueDateText() const
     return optionalSpanText(m_dueDateText);
 }
 
-std::optional<QDate> QuoTask::dueDate() const
-{
-    if (!m_dueDate.isValid())
-        return std::nullopt;
-    return m_dueDate;
-}
-
 std::optional<QString> QuoTask::thresholdDateText() const
 {
     return optionalSpanText(m_thresholdDateText);
-}
-
-std::optional<QDate> QuoTask::thresholdDate() const
-{
-    if (!m_thresholdDate.isValid())
-        return std::nullopt;
-    return m_thresholdDate;
 }
 
 QStringList QuoTask::projectsArray() const

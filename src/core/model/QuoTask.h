@@ -29,6 +29,14 @@ class QuoTask {
 public:
     explicit QuoTask(const QString &rawText = QString(), quint64 taskId = 0);
     QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate);
+    // The day the due and threshold states are computed against.
+    struct StatesOn {
+        QDate today;
+    };
+    // For reading many lines in one pass: the states are computed against the day given, which
+    // the caller reads once for the pass, instead of against the clock at this call. Otherwise
+    // the same as QuoTask(rawText, taskId).
+    QuoTask(const QString &rawText, quint64 taskId, StatesOn day);
     QuoTask(const QuoTask &other);
     QuoTask &operator=(const QuoTask &other);
     // Moving takes the fields as they are (no re-parse) and leaves `other`
@@ -54,17 +62,18 @@ public:
     bool isBlank() const { return m_isBlank; }
     bool isCompleted() const { return m_isCompleted; }
     std::optional<QString> completionDateText() const;
-    std::optional<QDate> completionDate() const;
+    std::optional<QDate> completionDate() const { return optionalDate(m_completionDate); }
     bool isPrioritized() const { return m_isPrioritized; }
     std::optional<QString> fullPriorityText() const;
     std::optional<QString> priorityText() const;
-    char16_t priority() const;     // 'A'..'Z', or u'~' (126) without priority
+    // 'A'..'Z', or u'~' (126) without priority
+    char16_t priority() const { return m_isPrioritized ? m_rawText.at(1).unicode() : u'~'; }
     std::optional<QString> creationDateText() const;
-    std::optional<QDate> creationDate() const;
+    std::optional<QDate> creationDate() const { return optionalDate(m_creationDate); }
     std::optional<QString> dueDateText() const;
-    std::optional<QDate> dueDate() const;
+    std::optional<QDate> dueDate() const { return optionalDate(m_dueDate); }
     std::optional<QString> thresholdDateText() const;
-    std::optional<QDate> thresholdDate() const;
+    std::optional<QDate> thresholdDate() const { return optionalDate(m_thresholdDate); }
     QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
     QString projects() const;            // joined with ", "
     bool hasProjects() const { return m_projectCount > 0; }
@@ -131,8 +140,15 @@ public:
                                const QuoDisplayColors &colors) const;
 
 private:
+    // The date accessors are read for every task of every sort and filter: defined here so
+    // that they inline.
+    static std::optional<QDate> optionalDate(const QDate &date)
+    {
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
     enum class Engine { Scanner, Patterns };
-    void parse(const QString &text, Engine engine);
+    // `today`, when given, is the day the two states are computed against (else the clock's).
+    void parse(const QString &text, Engine engine, const QDate *today = nullptr);
     DueState dueStateOn(const QDate &today) const;
     ThresholdState thresholdStateOn(const QDate &today) const;
     QString spanText(const QuoTextSpan &span) const;
