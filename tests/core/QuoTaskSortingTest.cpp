@@ -302,3 +302,31 @@ TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
         }
     }
 }
+
+// sort() on lists large enough for its radix path (ids rising with the position, some
+// repeated, as after deletions) and its comparison path (ids out of order), with null entries,
+// against the list view's order of the same tasks, under every type.
+TEST(QuoTaskSorting, SortOfLargeListsAgreesWithTheListViewOrder)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList lines = QuoTaskListGenerator::lines(9000, 31);
+    for (const bool risingIds : {true, false}) {
+        QList<QuoTaskPtr> tasks;
+        std::mt19937 rng(5);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            tasks.append(std::make_shared<QuoTask>(lines[i], risingIds ? quint64(i / 3) : quint64(rng() % 4000)));
+        for (quint64 type = 0; type < 10; ++type) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (risingIds ? " rising ids" : " shuffled ids"));
+            QuoTaskSorter viewSorter;
+            const QStringList expected = linesOf(viewSorter.filterAndSort(tasks, nullptr, type));
+            QList<QuoTaskPtr> sorted = tasks;
+            sorted.insert(17, nullptr);
+            QuoTaskSorter sorter;
+            sorter.sort(sorted, type);
+            ASSERT_EQ(sorted.size(), tasks.size() + 1);
+            EXPECT_EQ(sorted.back(), nullptr);
+            sorted.removeLast();
+            EXPECT_EQ(linesOf(sorted), expected);
+        }
+    }
+}

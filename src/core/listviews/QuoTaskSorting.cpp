@@ -838,17 +838,22 @@ void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
 
 void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
 {
+    const quint64 type = sortType > 8 ? 0 : sortType;
+    const bool textKeys = type == 2 || type == 3 || type == 8;
+    if (!textKeys) {
+        sortByNumbers(tasks, type);
+        return;
+    }
     std::vector<SortItem> items;
     items.reserve(size_t(tasks.size()));
     limitWordKeys();
-    if (m_cache->size() == 0 && sortType == 8)
+    if (m_cache->size() == 0 && type == 8)
         m_cache->reserve(size_t(tasks.size()));
     constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
-    const bool textKeys = sortType == 8;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (i + ahead < tasks.size()) {
             __builtin_prefetch(tasks[i + ahead].get());
-            if (textKeys)
+            if (type == 8)
                 m_cache->prefetch(tasks[i + ahead].get());
         }
         if (i + ahead / 2 < tasks.size() && tasks[i + ahead / 2])
@@ -856,12 +861,12 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
         const QuoTask *t = tasks[i].get();
         if (!t)
             continue;
-        items.push_back(makeItem(*t, sortType, quint32(i), [this, t](int which) {
+        items.push_back(makeItem(*t, type, quint32(i), [this, t](int which) {
             return which == 2 ? collationKey(*t) : wordsKey(*t, which);
         }));
     }
     const WholeKey whole = [this, &tasks](quint32 i) { return wholeCollationKey(entryFor(*tasks[i])); };
-    const ItemLess less{&whole, knownTextBytes(sortType)};
+    const ItemLess less{&whole, knownTextBytes(type)};
     if (!std::is_sorted(items.begin(), items.end(), less))
         std::sort(items.begin(), items.end(), less);
     QList<QuoTaskPtr> sorted;
@@ -872,4 +877,111 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, quint64 sortType)
         sorted.append(nullptr);
     tasks.swap(sorted);
     trimCache(tasks);
+}
+
+namespace {
+
+struct KeyIndex {
+    quint64 key;
+    quint32 index;
+};
+
+// A stable LSD radix sort by `key`, eleven bits a pass, over the bits any key has set (a pass
+// where every key has the same digit is skipped).
+void radixSortByKey(std::vector<KeyIndex> &items)
+{
+    constexpr int bits = 11;
+    constexpr size_t buckets = size_t(1) << bits;
+    quint64 any = 0;
+    for (const KeyIndex &it : items)
+        any |= it.key;
+    std::vector<KeyIndex> other(items.size());
+    std::vector<size_t> count(buckets);
+    for (int shift = 0; shift < 64 && (any >> shift) != 0; shift += bits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const KeyIndex &it : items)
+            ++count[size_t(it.key >> shift) & (buckets - 1)];
+        if (std::find(count.begin(), count.end(), items.size()) != count.end())
+            continue;
+        size_t sum = 0;
+        for (size_t &c : count) {
+            const size_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (const KeyIndex &it : items)
+            other[count[size_t(it.key >> shift) & (buckets - 1)]++] = it;
+        items.swap(other);
+    }
+}
+
+} // namespace
+
+void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, quint64 type)
+{
+    // Types without a text key order by two numbers (the second the task id) and the position:
+    // small items instead of the full ones, which matters for a million tasks (memory and
+    // moves). When the ids rise with the position, as in a list just read, the id adds nothing
+    // to the position and a stable radix sort by the first number gives the same order.
+    struct NumberItem {
+        quint64 first;
+        quint64 third;
+        quint32 index;
+    };
+    auto less = [](const NumberItem &a, const NumberItem &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.third != b.third)
+            return a.third < b.third;
+        return a.index < b.index;
+    };
+    std::vector<NumberItem> items;
+    items.reserve(size_t(tasks.size()));
+    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+    const QuoTaskPtr *in = std::as_const(tasks).constData();
+    auto noText = [](int) -> TextKeyRef { return {nullptr, 0, false}; };
+    bool idsRise = true, inOrder = true;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (i + ahead < tasks.size())
+            __builtin_prefetch(in[i + ahead].get());
+        if (const QuoTask *t = in[i].get()) {
+            const SortItem it = makeItem(*t, type, quint32(i), noText);
+            if (!items.empty()) {
+                idsRise = idsRise && items.back().third <= it.third;
+                inOrder = inOrder && !less({it.first, it.third, it.index}, items.back());
+            }
+            items.push_back({it.first, it.third, it.index});
+        } else {
+            inOrder = false;   // null entries go last
+        }
+    }
+    if (inOrder)
+        return;
+    std::vector<quint32> order;
+    order.reserve(items.size());
+    if (idsRise && items.size() > 4096) {
+        std::vector<KeyIndex> keys;
+        keys.reserve(items.size());
+        for (const NumberItem &it : items)
+            keys.push_back({it.first, it.index});
+        items = {};
+        radixSortByKey(keys);
+        for (const KeyIndex &k : keys)
+            order.push_back(k.index);
+    } else {
+        std::sort(items.begin(), items.end(), less);
+        for (const NumberItem &it : items)
+            order.push_back(it.index);
+    }
+    QList<QuoTaskPtr> sorted;
+    sorted.reserve(tasks.size());
+    QuoTaskPtr *from = tasks.data();
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + 16 < order.size())
+            __builtin_prefetch(from + order[k + 16]);
+        sorted.append(std::move(from[order[k]]));
+    }
+    while (sorted.size() < tasks.size())   // null entries go last
+        sorted.append(nullptr);
+    tasks.swap(sorted);
 }

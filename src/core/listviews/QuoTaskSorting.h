@@ -109,6 +109,7 @@ private:
                      const class QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
                      std::vector<quint8> &passes);
     void invalidateOrder();
+    void sortByNumbers(QList<QuoTaskPtr> &tasks, quint64 type);
 
     // Entries by task; they stay where they are while others come and go.
     std::unique_ptr<KeyCache> m_cache;
