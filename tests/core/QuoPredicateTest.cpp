@@ -263,6 +263,31 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
     }
 }
 
+// An ASCII word found in the line as it is counts as found without folding the line: that
+// must hold next to every character, also one that folds to ASCII, to nothing, or composes.
+TEST(QuoPredicate, AsciiWordsMatchNextToEveryCharacterAsInTheFoldedLine)
+{
+    const QStringList needles = {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("bc")};
+    for (const int options : {1, 3}) {
+        QList<QuoPredicatePtr> predicates;
+        for (const QString &needle : needles)
+            predicates.append(QuoPredicate::comparison(QStringLiteral("rawText"), Op::Contains, C::text(needle), options));
+        for (char32_t c = 0x80; c < 0x20000; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const QString line = QStringLiteral("Ab") + QString::fromUcs4(&c, 1) + QStringLiteral("Cd");
+            const QString folded = QuoPredicate::foldText(line, options);
+            for (qsizetype i = 0; i < needles.size(); ++i) {
+                if (predicates[i]->evaluate(QuoTask(line, 0)) != folded.contains(needles[i])) {
+                    ADD_FAILURE() << "options " << options << " needle " << needles[i].toStdString() << " U+"
+                                  << std::hex << quint32(c);
+                    return;
+                }
+            }
+        }
+    }
+}
+
 TEST(QuoPredicate, ChangedTaskTextIsFoldedAfreshAndCompoundsCombine)
 {
     const QuoPredicatePtr p = parsed(QStringLiteral("rawText CONTAINS[cd] 'élan'"));

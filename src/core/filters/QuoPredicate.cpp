@@ -1072,9 +1072,18 @@ bool QuoPredicate::compareText(const QuoTask &, QStringView value) const
 {
     const QStringView needle = m_needle;
     const int foldOptions = m_options;
-    // The common search: an ASCII word in an ASCII line, case ignored.
-    if (m_op == QuoPredicateOperator::Contains && (foldOptions & CaseInsensitive) && m_needleIsAscii && isAscii(value))
-        return findAsciiIgnoringCase(value, needle) >= 0;
+    // The common search: an ASCII word, case ignored. With marks dropped, folding turns every
+    // ASCII unit into itself (lower-cased) and keeps runs of them together, so a match in the
+    // line as it is is also one in the folded line: only a miss in a line with other
+    // characters needs the fold ("cafe" in "café"). Without dropping marks an ASCII letter
+    // may compose with a mark after it, so there only an all-ASCII line is searched as it is.
+    if (m_op == QuoPredicateOperator::Contains && (foldOptions & CaseInsensitive) && m_needleIsAscii) {
+        const bool found = findAsciiIgnoringCase(value, needle) >= 0;
+        if (found && (foldOptions & DiacriticInsensitive))
+            return true;
+        if (isAscii(value))
+            return found;
+    }
     QString storage;
     thread_local QVarLengthArray<char16_t, 512> buffer;
     QStringView hay = value;
