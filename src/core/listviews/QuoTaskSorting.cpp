@@ -536,7 +536,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     // failed the filter.
     const std::vector<SortItem> &order = m_order->order;
     QList<QuoTaskPtr> sorted;
-    sorted.reserve(filter ? qsizetype(order.size()) / 2 : qsizetype(order.size()));
+    sorted.reserve(filter ? qsizetype(std::count(passes.begin(), passes.end(), quint8(1))) : qsizetype(order.size()));
     constexpr size_t ahead = 8;
     // Copying a task pointer touches its (scattered) reference count; moving one from the
     // previous result touches only the two lists. Walk the previous result alongside and take
@@ -548,6 +548,9 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         oldSize = previous->size();
     }
     for (size_t k = 0; k < order.size(); ++k) {
+        // The kept order visits the content at random places: ask for them early.
+        if (k + 4 * ahead < order.size())
+            __builtin_prefetch(content.constData() + order[k + 4 * ahead].index);
         if (!passes[order[k].index])
             continue;
         const QuoTaskPtr &t = content[order[k].index];
