@@ -184,10 +184,11 @@ void QuoArrayController::arrange()
         } else {
             std::vector<quint8> &due = m_trackDue;
             due.assign(size_t(m_content.size()), 0);
+            m_wordCache.prepare(m_content.size());
             meta->beginUpdate();
             m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts,
-                                                [meta, &due](const QuoTask &t, qsizetype i) {
-                                                    meta->addTaskToUpdate(t);
+                                                [this, meta, &due](const QuoTask &t, qsizetype i) {
+                                                    meta->addTaskToUpdate(t, m_wordCache, i);
                                                     due[size_t(i)] = quint8(t.dueState());
                                                 },
                                                 &previous);

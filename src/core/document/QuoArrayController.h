@@ -99,6 +99,8 @@ private:
     bool m_countsArranged = false;
     bool m_arrangedMetadataValid = false;
     std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;
+    // The words of the content's tasks by content position, for counting the arranged ones.
+    QuoTasklistMetadata::WordCache m_wordCache;
     // What the arranged metadata counted, per content position (valid while m_trackValid):
     // whether the task was arranged, and its due state then.
     bool m_trackValid = false;
