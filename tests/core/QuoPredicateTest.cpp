@@ -245,9 +245,11 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
     QStringList lines = QuoTaskListGenerator::lines(400, 3);
     lines << QStringLiteral("Ärger über Straße STRASSE straße") << QStringLiteral("cafe\u0301 caf\u00e9 CAFÉ")
           << QStringLiteral("İstanbul ıi ΣΊΣΥΦΟΣ ς σ") << QStringLiteral("한국어 \u1100\u1161 e\u0301\u0323 ǅ")
-          << QStringLiteral("emoji \U0001F600 mixed 日本語 żółw") << QString();
+          << QStringLiteral("emoji \U0001F600 mixed 日本語 żółw")
+          << QStringLiteral("c\u0301a\u0301f\u0301e\u0301 and far from it: strasse") << QStringLiteral("Stra\u00DFe ca\uFB00e")
+          << QStringLiteral("\u00E9cafe e\u0301") << QString();
     const QStringList needles = {"e", "CAFE", "café", "ss", "ß", "STRASSE", "über", "uber", "i", "İ", "σ", "ς",
-                                 "\u0301", "e\u0301", "가", "\U0001F600", "+HOME", "@café", "due:2026", "日本", "ǆ", ""};
+                                 "\u0301", "e\u0301", "가", "\U0001F600", "+HOME", "@café", "due:2026", "日本", "ǆ", "caffe", "affe", "ecafe", "eee", ""};
     for (const int options : {1, 2, 3}) {
         for (const QString &needle : needles) {
             const QuoPredicatePtr p = QuoPredicate::comparison(QStringLiteral("rawText"), Op::Contains, C::text(needle), options);

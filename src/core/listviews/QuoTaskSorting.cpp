@@ -336,15 +336,19 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             return collationKey(*slot, *t, which);
         });
     };
-    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+    constexpr qsizetype ahead = 16;   // tasks are scattered in memory: ask for them early
     // Each task is read once, in content order (the order of the task objects in memory, as a
-    // rule), while its fields are in the cache: its text, the filter, the visit.
+    // rule), while its fields are in the cache: its text, the filter, the visit. The filter
+    // reads the whole text, so all of its first cache lines are asked for.
     passes.assign(size_t(n), 0);
     auto examine = [&](qsizetype i) {
         if (i + ahead < n)
             __builtin_prefetch(content[i + ahead].get());
-        if (i + ahead / 2 < n && content[i + ahead / 2])
-            __builtin_prefetch(content[i + ahead / 2]->rawText().constData());
+        if (i + ahead / 2 < n && content[i + ahead / 2]) {
+            const QString &text = content[i + ahead / 2]->rawText();
+            for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
+                __builtin_prefetch(text.constData() + u);
+        }
         const QuoTask *t = content[i].get();
         if (texts)
             texts->append(t ? QStringView(t->rawText()) : QStringView());

@@ -171,6 +171,12 @@ void QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &cache,
         return;
     }
     addTaskFields(task);
+    // Tasks come in list order, but a filter may pass only a few: ask early for the entries of
+    // the positions that follow, as the hardware does not foresee a sparse walk.
+    for (const qsizetype ahead : {8, 16}) {
+        if (size_t(position + ahead) < cache.m_entries.size())
+            __builtin_prefetch(&cache.m_entries[size_t(position + ahead)]);
+    }
     const WordCache::Entry &e = cache.entryFor(task, position);
     m_cacheInUse = &cache;
     const quint32 *ids = cache.m_ids.data() + e.first;
