@@ -290,6 +290,43 @@ TEST(QuoPredicate, AsciiWordsMatchNextToEveryCharacterAsInTheFoldedLine)
     }
 }
 
+// implies() lets a filter run only over the tasks an earlier one showed: a wrong "true" hides
+// tasks, so the cases where the implication does not hold matter as much as those where it does.
+TEST(QuoPredicate, ImpliesOnlyWhatTheTreesShow)
+{
+    const struct {
+        const char *a, *b;
+        bool implies;
+    } cases[] = {
+        {"rawText CONTAINS[cd] 'café'", "rawText CONTAINS[cd] 'caf'", true},
+        {"rawText CONTAINS[cd] 'CAF'", "rawText CONTAINS[cd] 'ca'", true},
+        {"rawText CONTAINS[cd] 'cafe'", "rawText CONTAINS[cd] 'CAFÉ'", true},
+        {"rawText CONTAINS[cd] 'caf'", "rawText CONTAINS[cd] 'café'", false},
+        {"rawText CONTAINS[cd] 'cb'", "rawText CONTAINS[cd] 'ca'", false},
+        {"rawText CONTAINS[cd] 'cafe'", "rawText CONTAINS[c] 'caf'", false},
+        {"rawText CONTAINS 'Caf'", "rawText CONTAINS 'caf'", false},
+        {"rawText CONTAINS[cd] 'caf'", "rawText CONTAINS[cd] ''", false},
+        {"rawText CONTAINS[cd] '+home'", "projects CONTAINS[cd] 'home'", false},
+        {"rawText ENDSWITH[cd] 'caf'", "rawText BEGINSWITH[cd] 'ca'", false},
+        {"isHidden == 0 AND rawText CONTAINS[cd] 'ca'", "isHidden == 0", true},
+        {"(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'ca' AND rawText CONTAINS[cd] 'e')",
+         "(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'c')", true},
+        {"(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'c')",
+         "(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'ca' AND rawText CONTAINS[cd] 'e')", false},
+        {"isHidden == 0", "isHidden == 0 AND rawText CONTAINS[cd] 'ca'", false},
+        {"isHidden == 0 OR rawText CONTAINS[cd] 'caf'", "isHidden == 0 OR rawText CONTAINS[cd] 'cafe'", false},
+        {"NOT rawText CONTAINS[cd] 'caf'", "NOT rawText CONTAINS[cd] 'ca'", false},
+        {"isHidden == 0 OR dueState == 1", "isHidden == 0 OR dueState == 1", true},
+        {"dueState == 1", "TRUEPREDICATE", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " => " + c.b);
+        const QuoPredicatePtr a = parsed(QString::fromUtf8(c.a)), b = parsed(QString::fromUtf8(c.b));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->implies(*b), c.implies);
+    }
+}
+
 TEST(QuoPredicate, ChangedTaskTextIsFoldedAfreshAndCompoundsCombine)
 {
     const QuoPredicatePtr p = parsed(QStringLiteral("rawText CONTAINS[cd] 'élan'"));

@@ -166,6 +166,8 @@ void QuoArrayController::arrange()
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
+    const bool narrows = m_filter && m_lastFilter && m_filter->implies(*m_lastFilter);
+    m_lastFilter = m_filter;
     if (m_countsArranged) {
         if (!m_arrangedMetadata)
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
@@ -176,7 +178,8 @@ void QuoArrayController::arrange()
         const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
             && m_trackSortType == m_sortType;
         if (incremental) {
-            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous);
+            m_arranged =
+                m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous, narrows);
             if (!updateArrangedMetadataIncrementally()) {
                 meta->updateMetadataFromTaskArray(m_arranged);
                 m_trackValid = false;
@@ -191,7 +194,7 @@ void QuoArrayController::arrange()
                                                     meta->addTaskToUpdate(t, m_wordCache, i);
                                                     due[size_t(i)] = quint8(t.dueState());
                                                 },
-                                                &previous);
+                                                &previous, narrows);
             meta->finishUpdate();
             m_trackPasses = m_sorter.lastPasses();
             m_trackValid = m_trackPasses.size() == size_t(m_content.size());
@@ -205,7 +208,7 @@ void QuoArrayController::arrange()
         m_trackValid = false;
         QList<QuoTaskPtr> previous = std::move(m_arranged);
         m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous);
+                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous, narrows);
     }
     emit arrangedObjectsChanged();
 

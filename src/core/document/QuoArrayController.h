@@ -114,6 +114,9 @@ private:
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;
+    // The filter of the last arrangement: a filter that implies it needs to be run only on the
+    // tasks that passed it (or whose line changed since).
+    std::shared_ptr<const QuoPredicate> m_lastFilter;
     quint64 m_sortType = 0;
     QuoTaskSorter m_sorter;
 };

@@ -1056,6 +1056,32 @@ bool QuoPredicate::isEqual(const QuoPredicate &other) const
     return true;
 }
 
+bool QuoPredicate::implies(const QuoPredicate &other) const
+{
+    if (isEqual(other))
+        return true;
+    if (other.m_kind == Kind::AllOf) {
+        for (const QuoPredicatePtr &c : other.m_children) {
+            if (!implies(*c))
+                return false;
+        }
+        return true;
+    }
+    if (m_kind == Kind::AllOf) {
+        for (const QuoPredicatePtr &c : m_children) {
+            if (c->implies(other))
+                return true;
+        }
+        return false;
+    }
+    // A field whose compared text contains this constant contains every part of it.
+    return m_kind == Kind::Comparison && other.m_kind == Kind::Comparison && m_key != QuoTaskKey::Unknown
+        && m_key == other.m_key && m_op == QuoPredicateOperator::Contains && other.m_op == QuoPredicateOperator::Contains
+        && m_options == other.m_options && m_constant.kind() == QuoPredicateConstant::Kind::Text
+        && other.m_constant.kind() == QuoPredicateConstant::Kind::Text && !other.m_needle.isEmpty()
+        && m_needle.contains(other.m_needle);
+}
+
 bool QuoPredicate::evaluate(const QuoTask &task) const
 {
     switch (m_kind) {

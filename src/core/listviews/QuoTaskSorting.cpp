@@ -308,7 +308,7 @@ void QuoTaskSorter::invalidateOrder()
 
 void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
                                 const QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                std::vector<quint8> &passes)
+                                std::vector<quint8> &passes, const std::vector<quint8> *failedBefore)
 {
     m_keptPositions = false;
     m_changedPositions.clear();
@@ -341,18 +341,20 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     // rule), while its fields are in the cache: its text, the filter, the visit. The filter
     // reads the whole text, so all of its first cache lines are asked for.
     passes.assign(size_t(n), 0);
-    auto examine = [&](qsizetype i) {
+    // `known`: the task failed the last filter, which this one narrows, with the same line.
+    auto examine = [&](qsizetype i, bool knownToFail = false) {
         if (i + ahead < n)
             __builtin_prefetch(content[i + ahead].get());
-        if (i + ahead / 2 < n && content[i + ahead / 2]) {
-            const QString &text = content[i + ahead / 2]->rawText();
+        const qsizetype next = i + ahead / 2;
+        if (next < n && content[next] && !(failedBefore && !(*failedBefore)[size_t(next)])) {
+            const QString &text = content[next]->rawText();
             for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
                 __builtin_prefetch(text.constData() + u);
         }
         const QuoTask *t = content[i].get();
         if (texts)
             texts->append(t ? QStringView(t->rawText()) : QStringView());
-        if (!t || (filter && !filter->evaluate(*t)))
+        if (!t || knownToFail || (filter && !filter->evaluate(*t)))
             return;
         passes[size_t(i)] = 1;
         if (visit)
@@ -366,11 +368,15 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         const bool samePointers = (c.content.constData() == content.constData() && c.content.size() == n)
             || c.content == content;
         if (samePointers) {
+            if (failedBefore && failedBefore->size() != size_t(n))
+                failedBefore = nullptr;
             for (qsizetype i = 0; i < n; ++i) {
-                examine(i);
                 const QuoTask *t = content[i].get();
-                if (t && (t->rawText().constData() != c.texts[size_t(i)].constData()
-                          || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]))
+                const bool changed = t
+                    && (t->rawText().constData() != c.texts[size_t(i)].constData()
+                        || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]);
+                examine(i, failedBefore && !changed && !(*failedBefore)[size_t(i)]);
+                if (changed)
                     fresh.push_back(i);
             }
         } else {
@@ -516,7 +522,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
                                                quint64 sortType, QList<QStringView> *texts,
                                                const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                               QList<QuoTaskPtr> *previous)
+                                               QList<QuoTaskPtr> *previous, bool narrows)
 {
     if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
@@ -535,16 +541,25 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         }
     }
     std::vector<quint8> &passes = m_passes;
-    updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes);
+    // The passes of the last call stay valid for positions whose task and line are the same;
+    // updateOrder() checks that against the kept order, which that call made.
+    m_lastPasses.swap(m_passes);
+    const bool lastKnown = m_lastPasses.size() == size_t(content.size());
+    updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes,
+                narrows && filter && lastKnown ? &m_lastPasses : nullptr);
+    // Which entries the last result had, if it came from the same content in the same order.
+    const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
     // failed the filter.
     const std::vector<SortItem> &order = m_order->order;
     QList<QuoTaskPtr> sorted;
     sorted.reserve(filter ? qsizetype(std::count(passes.begin(), passes.end(), quint8(1))) : qsizetype(order.size()));
-    constexpr size_t ahead = 8;
+    constexpr size_t ahead = 24;   // order entries; the content entries are asked for twice as early
     // Copying a task pointer touches its (scattered) reference count; moving one from the
     // previous result touches only the two lists. Walk the previous result alongside and take
-    // every entry it has at the same place (or one place on).
+    // every entry it has at the same place (or one place on); an entry of the previous result
+    // whose task fails now is stepped over (only a guide: an entry is taken only when it is
+    // the same task).
     QuoTaskPtr *old = nullptr;
     qsizetype oldSize = 0, p = 0;
     if (previous && previous->isDetached() && !previous->isEmpty()) {
@@ -553,10 +568,13 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     }
     for (size_t k = 0; k < order.size(); ++k) {
         // The kept order visits the content at random places: ask for them early.
-        if (k + 4 * ahead < order.size())
-            __builtin_prefetch(content.constData() + order[k + 4 * ahead].index);
-        if (!passes[order[k].index])
+        if (k + 2 * ahead < order.size())
+            __builtin_prefetch(content.constData() + order[k + 2 * ahead].index);
+        if (!passes[order[k].index]) {
+            if (before && before[order[k].index])
+                ++p;
             continue;
+        }
         const QuoTaskPtr &t = content[order[k].index];
         if (p < oldSize) {
             if (old[p] == t) {
@@ -569,8 +587,13 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
                 continue;
             }
         }
-        if (!old && k + ahead < order.size() && passes[order[k + ahead].index])
-            __builtin_prefetch(content[order[k + ahead].index].get(), 1);
+        // A task to be copied has its reference count changed: ask for it early (when it
+        // was not in the previous result, so will not be moved from there).
+        if (k + ahead < order.size()) {
+            const quint32 next = order[k + ahead].index;
+            if (passes[next] && (!old || (before && !before[next])))
+                __builtin_prefetch(content[next].get(), 1);
+        }
         sorted.append(t);
     }
     if (previous)
