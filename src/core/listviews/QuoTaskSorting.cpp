@@ -343,8 +343,13 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     passes.assign(size_t(n), 0);
     // `known`: the task failed the last filter, which this one narrows, with the same line.
     auto examine = [&](qsizetype i, bool knownToFail = false) {
-        if (i + ahead < n)
-            __builtin_prefetch(content[i + ahead].get());
+        // The filter and the visit read fields all over the task object, not only its first
+        // cache line.
+        if (i + ahead < n) {
+            const char *task = reinterpret_cast<const char *>(content[i + ahead].get());
+            for (size_t offset = 0; task && offset < sizeof(QuoTask); offset += 64)
+                __builtin_prefetch(task + offset);
+        }
         const qsizetype next = i + ahead / 2;
         if (next < n && content[next] && !(failedBefore && !(*failedBefore)[size_t(next)])) {
             const QString &text = content[next]->rawText();
