@@ -290,22 +290,29 @@ TEST_F(DocumentListViewsTest, TypedSearchTextsShowWhatAFreshFilterShows)
     struct Step {
         const char *text;
         const char *appendToATask;   // appended in place to a task that only the search hides
+        const char *shownTaskBecomes = nullptr;   // the new line of the first shown task
     };
     const Step steps[] = {{"c", nullptr},      {"ca", nullptr},     {"caf", " cafe"},  {"café", nullptr},
-                          {"caf", nullptr},    {"ca", " zzz"},      {"c", nullptr},    {"", nullptr},
-                          {"e", nullptr},      {"e c", nullptr},    {"e ca", " call"}, {"ca e", nullptr},
-                          {"cb", nullptr},     {"zzz", " zzz h:1"}, {"zzzz", nullptr}, {"Z", nullptr},
-                          {"CALL +", nullptr}, {"call +h", " +home"}};
+                          {"caf", nullptr},    {"ca", " zzz"},      {"c", nullptr, "nothing here"},
+                          {"", nullptr},       {"e", nullptr, "e t:2099-01-01"},        {"e c", nullptr},
+                          {"e ca", " call"},   {"ca e", nullptr},   {"cb", nullptr},     {"zzz", " zzz h:1"},
+                          {"zzzz", nullptr},   {"Z", nullptr},      {"CALL +", nullptr}, {"call +h", " +home"}};
     qsizetype from = 0;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.text);
         const QList<QuoTaskPtr> &tasks = m_doc->taskList();
         if (step.appendToATask) {
             const QList<QuoTaskPtr> &shown = m_doc->arrayController()->arrangedObjects();
-            while (shown.contains(tasks[from]) || tasks[from]->isHidden()
-                   || tasks[from]->thresholdState() == ThresholdState::AfterToday)
+            while (from < tasks.size()
+                   && (shown.contains(tasks[from]) || tasks[from]->isHidden()
+                       || tasks[from]->thresholdState() == ThresholdState::AfterToday))
                 ++from;
+            ASSERT_LT(from, tasks.size());
             tasks[from]->setRawText(tasks[from]->rawText() + QString::fromUtf8(step.appendToATask));
+        }
+        if (step.shownTaskBecomes) {
+            ASSERT_FALSE(m_doc->arrayController()->arrangedObjects().isEmpty());
+            m_doc->arrayController()->arrangedObjects().front()->setRawText(QString::fromUtf8(step.shownTaskBecomes));
         }
         m_doc->setSearchText(QString::fromUtf8(step.text));
         m_doc->reapplyActiveFilterPredicate();

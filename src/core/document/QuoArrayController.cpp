@@ -167,6 +167,7 @@ void QuoArrayController::arrange()
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
     const bool narrows = m_filter && m_lastFilter && m_filter->implies(*m_lastFilter);
+    const bool widens = m_filter && m_lastFilter && m_lastFilter->implies(*m_filter);
     m_lastFilter = m_filter;
     if (m_countsArranged) {
         if (!m_arrangedMetadata)
@@ -179,7 +180,8 @@ void QuoArrayController::arrange()
             && m_trackSortType == m_sortType;
         if (incremental) {
             m_arranged =
-                m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous, narrows);
+                m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous, narrows,
+                                             widens);
             if (!updateArrangedMetadataIncrementally()) {
                 meta->updateMetadataFromTaskArray(m_arranged);
                 m_trackValid = false;
@@ -194,7 +196,7 @@ void QuoArrayController::arrange()
                                                     meta->addTaskToUpdate(t, m_wordCache, i);
                                                     due[size_t(i)] = quint8(t.dueState());
                                                 },
-                                                &previous, narrows);
+                                                &previous, narrows, widens);
             meta->finishUpdate();
             m_trackPasses = m_sorter.lastPasses();
             m_trackValid = m_trackPasses.size() == size_t(m_content.size());
@@ -208,7 +210,8 @@ void QuoArrayController::arrange()
         m_trackValid = false;
         QList<QuoTaskPtr> previous = std::move(m_arranged);
         m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous, narrows);
+                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous, narrows,
+                                            widens);
     }
     emit arrangedObjectsChanged();
 

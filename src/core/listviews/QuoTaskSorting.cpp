@@ -308,7 +308,8 @@ void QuoTaskSorter::invalidateOrder()
 
 void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
                                 const QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                std::vector<quint8> &passes, const std::vector<quint8> *failedBefore)
+                                std::vector<quint8> &passes, const std::vector<quint8> *before, bool narrows,
+                                bool widens)
 {
     m_keptPositions = false;
     m_changedPositions.clear();
@@ -341,8 +342,14 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     // rule), while its fields are in the cache: its text, the filter, the visit. The filter
     // reads the whole text, so all of its first cache lines are asked for.
     passes.assign(size_t(n), 0);
-    // `known`: the task failed the last filter, which this one narrows, with the same line.
-    auto examine = [&](qsizetype i, bool knownToFail = false) {
+    // `known`: the task has the line it had at the last call, whose result holds now (see
+    // narrows and widens).
+    if ((!narrows && !widens) || (before && before->size() != size_t(n)))
+        before = nullptr;
+    auto knownAt = [&](qsizetype i) {
+        return before && ((*before)[size_t(i)] ? widens : narrows);
+    };
+    auto examine = [&](qsizetype i, bool known = false) {
         // The filter and the visit read fields all over the task object, not only its first
         // cache line.
         if (i + ahead < n) {
@@ -351,7 +358,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 __builtin_prefetch(task + offset);
         }
         const qsizetype next = i + ahead / 2;
-        if (next < n && content[next] && !(failedBefore && !(*failedBefore)[size_t(next)])) {
+        if (next < n && content[next] && !knownAt(next)) {
             const QString &text = content[next]->rawText();
             for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
                 __builtin_prefetch(text.constData() + u);
@@ -359,7 +366,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         const QuoTask *t = content[i].get();
         if (texts)
             texts->append(t ? QStringView(t->rawText()) : QStringView());
-        if (!t || knownToFail || (filter && !filter->evaluate(*t)))
+        if (!t || (known ? !(*before)[size_t(i)] : filter && !filter->evaluate(*t)))
             return;
         passes[size_t(i)] = 1;
         if (visit)
@@ -373,14 +380,12 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         const bool samePointers = (c.content.constData() == content.constData() && c.content.size() == n)
             || c.content == content;
         if (samePointers) {
-            if (failedBefore && failedBefore->size() != size_t(n))
-                failedBefore = nullptr;
             for (qsizetype i = 0; i < n; ++i) {
                 const QuoTask *t = content[i].get();
                 const bool changed = t
                     && (t->rawText().constData() != c.texts[size_t(i)].constData()
                         || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]);
-                examine(i, failedBefore && !changed && !(*failedBefore)[size_t(i)]);
+                examine(i, !changed && knownAt(i));
                 if (changed)
                     fresh.push_back(i);
             }
@@ -527,7 +532,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
                                                quint64 sortType, QList<QStringView> *texts,
                                                const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                               QList<QuoTaskPtr> *previous, bool narrows)
+                                               QList<QuoTaskPtr> *previous, bool narrows, bool widens)
 {
     if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
@@ -551,7 +556,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     m_lastPasses.swap(m_passes);
     const bool lastKnown = m_lastPasses.size() == size_t(content.size());
     updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes,
-                narrows && filter && lastKnown ? &m_lastPasses : nullptr);
+                filter && lastKnown ? &m_lastPasses : nullptr, narrows, widens);
     // Which entries the last result had, if it came from the same content in the same order.
     const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that

@@ -51,12 +51,15 @@ public:
     // entries are moved into the new result where they fit, which spares touching the task
     // objects (it helps only when the caller held the one reference to that list).
     // `narrows`: the caller vouches that every task `filter` holds for, the filter of the last
-    // call held for too (QuoPredicate::implies()). Then a task at the same position as in the
-    // last call, with the same line and task id, that failed there is not evaluated again.
+    // call held for too (QuoPredicate::implies()); `widens`: that `filter` holds for every task
+    // the last one held for. Then a task at the same position as in the last call, with the
+    // same line and task id, that failed there (narrows) or passed there (widens) is taken to
+    // do the same now, without evaluating `filter`.
     QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
                                     quint64 sortType, QList<QStringView> *texts = nullptr,
                                     const std::function<void(const QuoTask &, qsizetype)> &visit = {},
-                                    QList<QuoTaskPtr> *previous = nullptr, bool narrows = false);
+                                    QList<QuoTaskPtr> *previous = nullptr, bool narrows = false,
+                                    bool widens = false);
     // About the last filterAndSort() that sorted (not a list returned as it was): per content
     // position whether its task passed the filter; whether the content held the same task
     // objects at the same positions as in the call before, and then the positions whose line
@@ -98,11 +101,13 @@ private:
     // Makes the kept order the sorted order of the whole of `content` under `type` (0 to 8).
     // Also runs `filter` and `visit` over the content (see filterAndSort()): `passes` gets 1 at
     // every position whose task passes.
-    // `failedBefore`, when given, is `passes` of the last call: where it is 0 and the position
-    // holds the same task with the same line as then, the filter is not run (the task fails).
+    // `before`, when given, is `passes` of the last call: where the position holds the same
+    // task with the same line as then, the filter is not run on a task that failed then
+    // (`narrows`: it fails) or passed then (`widens`: it passes).
     void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
                      const class QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                     std::vector<quint8> &passes, const std::vector<quint8> *failedBefore = nullptr);
+                     std::vector<quint8> &passes, const std::vector<quint8> *before = nullptr, bool narrows = false,
+                     bool widens = false);
     void invalidateOrder();
 
     // Node-based, so entries stay where they are while others come and go.
