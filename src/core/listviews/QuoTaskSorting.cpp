@@ -606,6 +606,13 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         }
         sorted.append(t);
     }
+    // What is left of the previous result are the tasks no longer shown: dropping each of
+    // those references changes a (scattered) reference count, so ask for them early.
+    for (qsizetype i = 0; i < oldSize; ++i) {
+        if (i + qsizetype(ahead) < oldSize && old[i + qsizetype(ahead)])
+            __builtin_prefetch(old[i + qsizetype(ahead)].get(), 1);
+        old[i].reset();
+    }
     if (previous)
         previous->clear();
     trimCache(content);
