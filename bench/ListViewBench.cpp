@@ -1,6 +1,7 @@
 // List views on 100,000 tasks: sorting by each sort type (first sort with every collation key
 // to compute, then re-sorts after one task changed), and one keystroke in the search field
-// (filter + search, both metadata objects, status bar text).
+// (filter + search, both metadata objects, status bar text), typed or deleted from the state
+// the text before it left.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ListViewBench
 //   build-release/bench/ListViewBench
