@@ -166,6 +166,7 @@ void QuoArrayController::arrange()
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
+    // How the filter relates to the last one: the sorter reuses the last results it implies.
     const bool narrows = m_filter && m_lastFilter && m_filter->implies(*m_lastFilter);
     const bool widens = m_filter && m_lastFilter && m_lastFilter->implies(*m_filter);
     m_lastFilter = m_filter;
@@ -179,9 +180,8 @@ void QuoArrayController::arrange()
         const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
             && m_trackSortType == m_sortType;
         if (incremental) {
-            m_arranged =
-                m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous, narrows,
-                                             widens);
+            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous,
+                                                narrows, widens);
             if (!updateArrangedMetadataIncrementally()) {
                 meta->updateMetadataFromTaskArray(m_arranged);
                 m_trackValid = false;
