@@ -1,6 +1,7 @@
 // List views on 100,000 tasks: sorting by each sort type (first sort with every collation key
 // to compute, then re-sorts after one task changed), and one keystroke in the search field
-// (filter + search, both metadata objects, status bar text).
+// (filter + search, both metadata objects, status bar text), typed or deleted from the state
+// the text before it left.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ListViewBench
 //   build-release/bench/ListViewBench
@@ -107,8 +108,11 @@ BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMilliseco
 
 // One keystroke in the search field with hide options on and preset 0: the active filter is
 // rebuilt, the list re-filtered and re-sorted (priority), both metadata objects recounted and
-// the status bar text rebuilt. The argument picks the search text typed so far: "c", "ca",
-// "caf", "café" (the first letter shows the most tasks, so it costs the most).
+// the status bar text rebuilt. The argument is the length of the text after the keystroke:
+// "c", "ca", "caf", "café". Before each timed keystroke the field is set back to the text one
+// letter shorter (untimed), so every keystroke starts from the state typing leaves: /1 is the
+// first letter typed into the empty field (the most tasks shown, and only the hide options to
+// narrow from).
 void BM_SearchKeystroke(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -121,15 +125,50 @@ void BM_SearchKeystroke(benchmark::State &state)
     document.sortTaskList(1);
     document.changeActiveFilterPredicateToPreset(0);
     const QString text = QStringLiteral("café").left(int(state.range(0)));
+    const QString before = text.left(text.size() - 1);
     for (auto _ : state) {
+        state.PauseTiming();
+        document.setSearchText(before);
+        document.reapplyActiveFilterPredicate();
+        state.ResumeTiming();
         document.setSearchText(text);
         document.reapplyActiveFilterPredicate();
         benchmark::DoNotOptimize(document.statusBarText().size());
     }
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
-    state.SetLabel(text.toStdString());
+    state.SetLabel(before.toStdString() + " -> " + text.toStdString());
 }
 BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// Backspace in the search field: from the text one letter longer back to "caf", "ca", "c" or
+// the empty field (the argument is the length after it). A shorter text shows more tasks, so
+// every task is filtered again.
+void BM_SearchBackspace(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
+    QuoDocument document;
+    document.setAutosaveDelay(-1);
+    document.setTaskList(makeTasks());
+    document.sortTaskList(1);
+    document.changeActiveFilterPredicateToPreset(0);
+    const QString text = QStringLiteral("café").left(int(state.range(0)));
+    const QString before = QStringLiteral("café").left(int(state.range(0)) + 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.setSearchText(before);
+        document.reapplyActiveFilterPredicate();
+        state.ResumeTiming();
+        document.setSearchText(text);
+        document.reapplyActiveFilterPredicate();
+        benchmark::DoNotOptimize(document.statusBarText().size());
+    }
+    state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
+    state.SetLabel(before.toStdString() + " -> " + text.toStdString());
+}
+BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The list-view part of a change of one task in the window (as after toggling completion):
 // hide options on, preset 0, priority order, one task selected; one task's line changes, and

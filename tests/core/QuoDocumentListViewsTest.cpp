@@ -4,6 +4,8 @@
 #include "document/QuoArrayController.h"
 #include "filters/QuoFilterPredicates.h"
 #include "listviews/QuoDocumentStatusBarText.h"
+#include "listviews/QuoTaskFiltering.h"
+#include "listviews/QuoTaskSorting.h"
 #include "listviews/QuoTasklistMetadata.h"
 #include "TaskListGenerator.h"
 
@@ -269,6 +271,57 @@ TEST_F(DocumentListViewsTest, CountsAfterRefreshesOfEditedTasksEqualAFreshCount)
             SCOPED_TRACE("shown tasks");
             expectEqualMetadata(m_doc->filteredTasklistMetadata(), shown);
         }
+        if (HasFailure())
+            return;
+    }
+}
+
+// A search text that extends the last one filters only the tasks shown before (and those whose
+// line changed since): typing, deleting, replacing words and editing tasks between keystrokes
+// must show what filtering and sorting all tasks afresh shows, with the same counts.
+TEST_F(DocumentListViewsTest, TypedSearchTextsShowWhatAFreshFilterShows)
+{
+    setSetting(QStringLiteral("hideFutureTasks"), true);
+    setSetting(QStringLiteral("hideHiddenTasks"), true);
+    m_clock->set(QDate(2026, 1, 15));
+    m_doc->setTaskList(tasksFromLines(QuoTaskListGenerator::lines(1500, 4)));
+    m_doc->sortTaskList(1);
+    m_doc->changeActiveFilterPredicateToPreset(0);
+    struct Step {
+        const char *text;
+        const char *appendToATask;   // appended in place to a task that only the search hides
+        const char *shownTaskBecomes = nullptr;   // the new line of the first shown task
+    };
+    const Step steps[] = {{"c", nullptr},      {"ca", nullptr},     {"caf", " cafe"},  {"café", nullptr},
+                          {"caf", nullptr},    {"ca", " zzz"},      {"c", nullptr, "nothing here"},
+                          {"", nullptr},       {"e", nullptr, "e t:2099-01-01"},        {"e c", nullptr},
+                          {"e ca", " call"},   {"ca e", nullptr},   {"cb", nullptr},     {"zzz", " zzz h:1"},
+                          {"zzzz", nullptr},   {"Z", nullptr},      {"CALL +", nullptr}, {"call +h", " +home"}};
+    qsizetype from = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        const QList<QuoTaskPtr> &tasks = m_doc->taskList();
+        if (step.appendToATask) {
+            const QList<QuoTaskPtr> &shown = m_doc->arrayController()->arrangedObjects();
+            while (from < tasks.size()
+                   && (shown.contains(tasks[from]) || tasks[from]->isHidden()
+                       || tasks[from]->thresholdState() == ThresholdState::AfterToday))
+                ++from;
+            ASSERT_LT(from, tasks.size());
+            tasks[from]->setRawText(tasks[from]->rawText() + QString::fromUtf8(step.appendToATask));
+        }
+        if (step.shownTaskBecomes) {
+            ASSERT_FALSE(m_doc->arrayController()->arrangedObjects().isEmpty());
+            m_doc->arrayController()->arrangedObjects().front()->setRawText(QString::fromUtf8(step.shownTaskBecomes));
+        }
+        m_doc->setSearchText(QString::fromUtf8(step.text));
+        m_doc->reapplyActiveFilterPredicate();
+        QList<QuoTaskPtr> fresh = QuoTaskFiltering::filteredTasks(tasks, m_doc->activeFilterPredicate());
+        QuoTaskSorter().sort(fresh, 1);
+        EXPECT_EQ(m_doc->arrayController()->arrangedObjects(), fresh);
+        QuoTasklistMetadata shown;
+        shown.updateMetadataFromTaskArray(fresh);
+        expectEqualMetadata(m_doc->filteredTasklistMetadata(), shown);
         if (HasFailure())
             return;
     }

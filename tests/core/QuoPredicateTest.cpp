@@ -245,9 +245,11 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
     QStringList lines = QuoTaskListGenerator::lines(400, 3);
     lines << QStringLiteral("Ärger über Straße STRASSE straße") << QStringLiteral("cafe\u0301 caf\u00e9 CAFÉ")
           << QStringLiteral("İstanbul ıi ΣΊΣΥΦΟΣ ς σ") << QStringLiteral("한국어 \u1100\u1161 e\u0301\u0323 ǅ")
-          << QStringLiteral("emoji \U0001F600 mixed 日本語 żółw") << QString();
+          << QStringLiteral("emoji \U0001F600 mixed 日本語 żółw")
+          << QStringLiteral("c\u0301a\u0301f\u0301e\u0301 and far from it: strasse") << QStringLiteral("Stra\u00DFe ca\uFB00e")
+          << QStringLiteral("\u00E9cafe e\u0301") << QString();
     const QStringList needles = {"e", "CAFE", "café", "ss", "ß", "STRASSE", "über", "uber", "i", "İ", "σ", "ς",
-                                 "\u0301", "e\u0301", "가", "\U0001F600", "+HOME", "@café", "due:2026", "日本", "ǆ", ""};
+                                 "\u0301", "e\u0301", "가", "\U0001F600", "+HOME", "@café", "due:2026", "日本", "ǆ", "caffe", "affe", "ecafe", "eee", ""};
     for (const int options : {1, 2, 3}) {
         for (const QString &needle : needles) {
             const QuoPredicatePtr p = QuoPredicate::comparison(QStringLiteral("rawText"), Op::Contains, C::text(needle), options);
@@ -260,6 +262,68 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
                 }
             }
         }
+    }
+}
+
+// An ASCII word found in the line as it is counts as found without folding the line: that
+// must hold next to every character, also one that folds to ASCII, to nothing, or composes.
+TEST(QuoPredicate, AsciiWordsMatchNextToEveryCharacterAsInTheFoldedLine)
+{
+    const QStringList needles = {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("bc")};
+    for (const int options : {1, 3}) {
+        QList<QuoPredicatePtr> predicates;
+        for (const QString &needle : needles)
+            predicates.append(QuoPredicate::comparison(QStringLiteral("rawText"), Op::Contains, C::text(needle), options));
+        for (char32_t c = 0x80; c < 0x20000; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const QString line = QStringLiteral("Ab") + QString::fromUcs4(&c, 1) + QStringLiteral("Cd");
+            const QString folded = QuoPredicate::foldText(line, options);
+            for (qsizetype i = 0; i < needles.size(); ++i) {
+                if (predicates[i]->evaluate(QuoTask(line, 0)) != folded.contains(needles[i])) {
+                    ADD_FAILURE() << "options " << options << " needle " << needles[i].toStdString() << " U+"
+                                  << std::hex << quint32(c);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// implies() lets a filter run only over the tasks an earlier one showed: a wrong "true" hides
+// tasks, so the cases where the implication does not hold matter as much as those where it does.
+TEST(QuoPredicate, ImpliesOnlyWhatTheTreesShow)
+{
+    const struct {
+        const char *a, *b;
+        bool implies;
+    } cases[] = {
+        {"rawText CONTAINS[cd] 'café'", "rawText CONTAINS[cd] 'caf'", true},
+        {"rawText CONTAINS[cd] 'CAF'", "rawText CONTAINS[cd] 'ca'", true},
+        {"rawText CONTAINS[cd] 'cafe'", "rawText CONTAINS[cd] 'CAFÉ'", true},
+        {"rawText CONTAINS[cd] 'caf'", "rawText CONTAINS[cd] 'café'", false},
+        {"rawText CONTAINS[cd] 'cb'", "rawText CONTAINS[cd] 'ca'", false},
+        {"rawText CONTAINS[cd] 'cafe'", "rawText CONTAINS[c] 'caf'", false},
+        {"rawText CONTAINS 'Caf'", "rawText CONTAINS 'caf'", false},
+        {"rawText CONTAINS[cd] 'caf'", "rawText CONTAINS[cd] ''", false},
+        {"rawText CONTAINS[cd] '+home'", "projects CONTAINS[cd] 'home'", false},
+        {"rawText ENDSWITH[cd] 'caf'", "rawText BEGINSWITH[cd] 'ca'", false},
+        {"isHidden == 0 AND rawText CONTAINS[cd] 'ca'", "isHidden == 0", true},
+        {"(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'ca' AND rawText CONTAINS[cd] 'e')",
+         "(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'c')", true},
+        {"(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'c')",
+         "(thresholdState != 3 AND isHidden == 0) AND (rawText CONTAINS[cd] 'ca' AND rawText CONTAINS[cd] 'e')", false},
+        {"isHidden == 0", "isHidden == 0 AND rawText CONTAINS[cd] 'ca'", false},
+        {"isHidden == 0 OR rawText CONTAINS[cd] 'caf'", "isHidden == 0 OR rawText CONTAINS[cd] 'cafe'", false},
+        {"NOT rawText CONTAINS[cd] 'caf'", "NOT rawText CONTAINS[cd] 'ca'", false},
+        {"isHidden == 0 OR dueState == 1", "isHidden == 0 OR dueState == 1", true},
+        {"dueState == 1", "TRUEPREDICATE", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " => " + c.b);
+        const QuoPredicatePtr a = parsed(QString::fromUtf8(c.a)), b = parsed(QString::fromUtf8(c.b));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->implies(*b), c.implies);
     }
 }
 

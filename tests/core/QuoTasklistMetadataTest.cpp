@@ -3,6 +3,7 @@
 #include "listviews/QuoTasklistMetadata.h"
 
 #include "QuoTestClock.h"
+#include "TaskListGenerator.h"
 
 #include <QTemporaryDir>
 
@@ -70,6 +71,63 @@ TEST(QuoTasklistMetadata, SkippingAnUnchangedArrayStillSeesChangedLines)
     tasks.removeFirst();
     m.updateMetadataFromTaskArrayIfChanged(tasks);
     EXPECT_EQ(m.projectsArray(), (QStringList{"+c"}));
+}
+
+// Counting through a word cache that is kept from one update to the next (lines edited in
+// place, tasks added and removed so that positions shift, words renumbered once most cached
+// ones are stale, and plain counts mixed in) must equal a fresh count of the same tasks.
+TEST(QuoTasklistMetadata, CountingThroughAKeptWordCacheEqualsAFreshCount)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    QList<QuoTaskPtr> tasks = tasksOf(QuoTaskListGenerator::lines(300, 5));
+    QuoTasklistMetadata::WordCache cache;
+    QuoTasklistMetadata counted;
+    quint32 seed = 7;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        for (int e = 0; e < 60; ++e) {
+            QuoTask &t = *tasks[qsizetype(rnd(quint32(tasks.size())))];
+            switch (rnd(4)) {
+            case 0: t.setRawText(t.rawText() + QStringLiteral(" +p%1 @c%2").arg(rnd(400)).arg(rnd(50))); break;
+            case 1: t.setRawText(t.rawText().section(u' ', 1)); break;
+            case 2: t.setRawText(QStringLiteral("+Home +home +Home @x")); break;
+            case 3: t.setRawText(QString()); break;
+            }
+        }
+        if (round % 10 == 3)
+            tasks.remove(qsizetype(rnd(quint32(tasks.size()))), 1 + qsizetype(rnd(20)));
+        if (round % 10 == 7)
+            tasks.append(tasksOf({QStringLiteral("new +Home @x"), QStringLiteral("(B) +q%1").arg(round)}));
+        cache.prepare(tasks.size());
+        counted.beginUpdate();
+        QList<QuoTaskPtr> subset;
+        for (qsizetype i = 0; i < tasks.size(); ++i) {
+            const quint32 how = rnd(8);
+            if (how == 0)
+                continue;
+            subset.append(tasks[i]);
+            if (how == 1)
+                counted.addTaskToUpdate(*tasks[i]);
+            else
+                counted.addTaskToUpdate(*tasks[i], cache, i);
+        }
+        counted.finishUpdate();
+        QuoTasklistMetadata fresh;
+        fresh.updateMetadataFromTaskArray(subset);
+        EXPECT_EQ(counted.allTaskCount(), fresh.allTaskCount());
+        EXPECT_EQ(counted.projectTaskCounts(), fresh.projectTaskCounts());
+        EXPECT_EQ(counted.contextTaskCounts(), fresh.contextTaskCounts());
+        EXPECT_EQ(counted.priorityTaskCounts(), fresh.priorityTaskCounts());
+        EXPECT_EQ(counted.projectsSet(), fresh.projectsSet());
+        EXPECT_EQ(counted.contextsSet(), fresh.contextsSet());
+        EXPECT_EQ(counted.projectsArray(), fresh.projectsArray());
+        EXPECT_EQ(counted.contextsArray(), fresh.contextsArray());
+        EXPECT_EQ(counted.projectsCount(), fresh.projectsCount());
+        EXPECT_EQ(counted.contextsCount(), fresh.contextsCount());
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)

@@ -166,6 +166,10 @@ void QuoArrayController::arrange()
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
+    // How the filter relates to the last one: the sorter reuses the last results it implies.
+    const bool narrows = m_filter && m_lastFilter && m_filter->implies(*m_lastFilter);
+    const bool widens = m_filter && m_lastFilter && m_lastFilter->implies(*m_filter);
+    m_lastFilter = m_filter;
     if (m_countsArranged) {
         if (!m_arrangedMetadata)
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
@@ -176,7 +180,8 @@ void QuoArrayController::arrange()
         const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
             && m_trackSortType == m_sortType;
         if (incremental) {
-            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous);
+            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous,
+                                                narrows, widens);
             if (!updateArrangedMetadataIncrementally()) {
                 meta->updateMetadataFromTaskArray(m_arranged);
                 m_trackValid = false;
@@ -184,13 +189,14 @@ void QuoArrayController::arrange()
         } else {
             std::vector<quint8> &due = m_trackDue;
             due.assign(size_t(m_content.size()), 0);
+            m_wordCache.prepare(m_content.size());
             meta->beginUpdate();
             m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts,
-                                                [meta, &due](const QuoTask &t, qsizetype i) {
-                                                    meta->addTaskToUpdate(t);
+                                                [this, meta, &due](const QuoTask &t, qsizetype i) {
+                                                    meta->addTaskToUpdate(t, m_wordCache, i);
                                                     due[size_t(i)] = quint8(t.dueState());
                                                 },
-                                                &previous);
+                                                &previous, narrows, widens);
             meta->finishUpdate();
             m_trackPasses = m_sorter.lastPasses();
             m_trackValid = m_trackPasses.size() == size_t(m_content.size());
@@ -204,7 +210,8 @@ void QuoArrayController::arrange()
         m_trackValid = false;
         QList<QuoTaskPtr> previous = std::move(m_arranged);
         m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous);
+                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous, narrows,
+                                            widens);
     }
     emit arrangedObjectsChanged();
 

@@ -99,6 +99,8 @@ private:
     bool m_countsArranged = false;
     bool m_arrangedMetadataValid = false;
     std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;
+    // The words of the content's tasks by content position, for counting the arranged ones.
+    QuoTasklistMetadata::WordCache m_wordCache;
     // What the arranged metadata counted, per content position (valid while m_trackValid):
     // whether the task was arranged, and its due state then.
     bool m_trackValid = false;
@@ -112,6 +114,9 @@ private:
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;
+    // The filter of the last arrangement: a filter that implies it needs to be run only on the
+    // tasks that passed it (or whose line changed since).
+    std::shared_ptr<const QuoPredicate> m_lastFilter;
     quint64 m_sortType = 0;
     QuoTaskSorter m_sorter;
 };

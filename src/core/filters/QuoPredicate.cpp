@@ -261,6 +261,48 @@ bool foldInto(QStringView text, int options, QVarLengthArray<char16_t, 512> &out
     return true;
 }
 
+// Index of the first (last) unit of `s` outside ASCII, or -1 when there is none.
+qsizetype firstNonAscii(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+            break;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype lastNonAscii(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    qsizetype i = s.size();
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i >= 8; i -= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+            break;
+    }
+#endif
+    while (i > 0) {
+        if (p[--i] >= 0x80)
+            return i;
+    }
+    return -1;
+}
+
 // Position of `needle` (lower-case ASCII) in `hay` (ASCII), ignoring case, or -1; an empty
 // needle is found nowhere. Works on the text as it is, without a folded copy.
 qsizetype findAsciiIgnoringCase(QStringView hay, QStringView needle)
@@ -1014,6 +1056,32 @@ bool QuoPredicate::isEqual(const QuoPredicate &other) const
     return true;
 }
 
+bool QuoPredicate::implies(const QuoPredicate &other) const
+{
+    if (isEqual(other))
+        return true;
+    if (other.m_kind == Kind::AllOf) {
+        for (const QuoPredicatePtr &c : other.m_children) {
+            if (!implies(*c))
+                return false;
+        }
+        return true;
+    }
+    if (m_kind == Kind::AllOf) {
+        for (const QuoPredicatePtr &c : m_children) {
+            if (c->implies(other))
+                return true;
+        }
+        return false;
+    }
+    // A field whose compared text contains this constant contains every part of it.
+    return m_kind == Kind::Comparison && other.m_kind == Kind::Comparison && m_key != QuoTaskKey::Unknown
+        && m_key == other.m_key && m_op == QuoPredicateOperator::Contains && other.m_op == QuoPredicateOperator::Contains
+        && m_options == other.m_options && m_constant.kind() == QuoPredicateConstant::Kind::Text
+        && other.m_constant.kind() == QuoPredicateConstant::Kind::Text && !other.m_needle.isEmpty()
+        && m_needle.contains(other.m_needle);
+}
+
 bool QuoPredicate::evaluate(const QuoTask &task) const
 {
     switch (m_kind) {
@@ -1072,9 +1140,35 @@ bool QuoPredicate::compareText(const QuoTask &, QStringView value) const
 {
     const QStringView needle = m_needle;
     const int foldOptions = m_options;
-    // The common search: an ASCII word in an ASCII line, case ignored.
-    if (m_op == QuoPredicateOperator::Contains && (foldOptions & CaseInsensitive) && m_needleIsAscii && isAscii(value))
-        return findAsciiIgnoringCase(value, needle) >= 0;
+    // The common search: an ASCII word, case ignored. With marks dropped, folding turns every
+    // ASCII unit into itself (lower-cased) and keeps runs of them together, so a match in the
+    // line as it is is also one in the folded line: only a miss in a line with other
+    // characters needs the fold ("cafe" in "café"). Without dropping marks an ASCII letter
+    // may compose with a mark after it, so there only an all-ASCII line is searched as it is.
+    if (m_op == QuoPredicateOperator::Contains && (foldOptions & CaseInsensitive) && m_needleIsAscii) {
+        const bool found = findAsciiIgnoringCase(value, needle) >= 0;
+        if (!(foldOptions & DiacriticInsensitive)) {
+            if (isAscii(value))
+                return found;
+        } else if (found) {
+            return true;
+        } else {
+            // A match that the line as it is lacks takes in the folded form of a unit outside
+            // ASCII. Every ASCII unit folds to one unit, so it starts at most needle-length
+            // units before the first such unit and ends as far after the last: only that
+            // stretch (bounded by ASCII units) is folded, unless a unit needs the whole line.
+            const qsizetype first = firstNonAscii(value);
+            if (first < 0)
+                return false;
+            const qsizetype m = needle.size();
+            const qsizetype from = std::max<qsizetype>(0, first - m);
+            const qsizetype to = std::min<qsizetype>(value.size(), lastNonAscii(value) + 1 + m);
+            thread_local QVarLengthArray<char16_t, 512> stretch;
+            if (foldInto(value.sliced(from, to - from), foldOptions, stretch))
+                return findUnits(QStringView(stretch.constData(), stretch.size()), needle) >= 0;
+            return findUnits(foldText(value, foldOptions), needle) >= 0;
+        }
+    }
     QString storage;
     thread_local QVarLengthArray<char16_t, 512> buffer;
     QStringView hay = value;

@@ -130,6 +130,11 @@ public:
 
     // Same tree: node kinds, key paths, operators, options, constants and children in order.
     bool isEqual(const QuoPredicate &other) const;
+    // True when the trees show that `other` holds for every task this predicate holds for:
+    // equal trees, an all-of node each of whose conditions is implied, an all-of node with a
+    // child that implies, or CONTAINS of the same field under the same options with a
+    // (compared) constant that contains the other's non-empty one. False means not known.
+    bool implies(const QuoPredicate &other) const;
 
     // The text as compared under the options (case folding, marks stripped).
     static QString foldText(QStringView text, int options);

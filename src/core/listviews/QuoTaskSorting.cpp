@@ -532,7 +532,8 @@ void QuoTaskSorter::invalidateOrder()
 
 void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
                                 const QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                std::vector<quint8> &passes)
+                                std::vector<quint8> &passes, const std::vector<quint8> *before, bool narrows,
+                                bool widens)
 {
     limitWordKeys();
     m_keptPositions = false;
@@ -571,22 +572,38 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         return wholeCollationKey(*slot);
     };
     const ItemLess less{&whole, knownTextBytes(type)};
-    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+    constexpr qsizetype ahead = 16;   // tasks are scattered in memory: ask for them early
     // Each task is read once, in content order (the order of the task objects in memory, as a
-    // rule), while its fields are in the cache: its text, the filter, the visit.
+    // rule), while its fields are in the cache: its text, the filter, the visit. The filter
+    // reads the whole text, so all of its first cache lines are asked for.
     passes.assign(size_t(n), 0);
-    auto examine = [&](qsizetype i) {
+    // `known`: the task has the line it had at the last call, whose result holds now (see
+    // narrows and widens).
+    if ((!narrows && !widens) || (before && before->size() != size_t(n)))
+        before = nullptr;
+    auto knownAt = [&](qsizetype i) {
+        return before && ((*before)[size_t(i)] ? widens : narrows);
+    };
+    auto examine = [&](qsizetype i, bool known = false) {
+        // The filter and the visit read fields all over the task object, not only its first
+        // cache line.
         if (i + ahead < n) {
-            __builtin_prefetch(content[i + ahead].get());
+            const char *task = reinterpret_cast<const char *>(content[i + ahead].get());
+            for (size_t offset = 0; task && offset < sizeof(QuoTask); offset += 64)
+                __builtin_prefetch(task + offset);
             if (type == 8 && !m_slots[size_t(i + ahead)])
                 m_cache->prefetch(content[i + ahead].get());
         }
-        if (i + ahead / 2 < n && content[i + ahead / 2])
-            __builtin_prefetch(content[i + ahead / 2]->rawText().constData());
+        const qsizetype next = i + ahead / 2;
+        if (next < n && content[next] && !knownAt(next)) {
+            const QString &text = content[next]->rawText();
+            for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
+                __builtin_prefetch(text.constData() + u);
+        }
         const QuoTask *t = content[i].get();
         if (texts)
             texts->append(t ? QStringView(t->rawText()) : QStringView());
-        if (!t || (filter && !filter->evaluate(*t)))
+        if (!t || (known ? !(*before)[size_t(i)] : filter && !filter->evaluate(*t)))
             return;
         passes[size_t(i)] = 1;
         if (visit)
@@ -601,10 +618,12 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             || c.content == content;
         if (samePointers) {
             for (qsizetype i = 0; i < n; ++i) {
-                examine(i);
                 const QuoTask *t = content[i].get();
-                if (t && (t->rawText().constData() != c.texts[size_t(i)].constData()
-                          || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]))
+                const bool changed = t
+                    && (t->rawText().constData() != c.texts[size_t(i)].constData()
+                        || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]);
+                examine(i, !changed && knownAt(i));
+                if (changed)
                     fresh.push_back(i);
             }
         } else {
@@ -752,7 +771,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
                                                quint64 sortType, QList<QStringView> *texts,
                                                const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                               QList<QuoTaskPtr> *previous)
+                                               QList<QuoTaskPtr> *previous, bool narrows, bool widens)
 {
     if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
@@ -771,16 +790,25 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         }
     }
     std::vector<quint8> &passes = m_passes;
-    updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes);
+    // The passes of the last call stay valid for positions whose task and line are the same;
+    // updateOrder() checks that against the kept order, which that call made.
+    m_lastPasses.swap(m_passes);
+    const bool lastKnown = m_lastPasses.size() == size_t(content.size());
+    updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes,
+                filter && lastKnown ? &m_lastPasses : nullptr, narrows, widens);
+    // Which entries the last result had, if it came from the same content in the same order.
+    const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
     // failed the filter.
     const std::vector<SortItem> &order = m_order->order;
     QList<QuoTaskPtr> sorted;
-    sorted.reserve(filter ? qsizetype(order.size()) / 2 : qsizetype(order.size()));
-    constexpr size_t ahead = 8;
+    sorted.reserve(filter ? qsizetype(std::count(passes.begin(), passes.end(), quint8(1))) : qsizetype(order.size()));
+    constexpr size_t ahead = 24;   // order entries; the content entries are asked for twice as early
     // Copying a task pointer touches its (scattered) reference count; moving one from the
     // previous result touches only the two lists. Walk the previous result alongside and take
-    // every entry it has at the same place (or one place on).
+    // every entry it has at the same place (or one place on); an entry of the previous result
+    // whose task fails now is stepped over (only a guide: an entry is taken only when it is
+    // the same task).
     QuoTaskPtr *old = nullptr;
     qsizetype oldSize = 0, p = 0;
     if (previous && previous->isDetached() && !previous->isEmpty()) {
@@ -788,8 +816,14 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         oldSize = previous->size();
     }
     for (size_t k = 0; k < order.size(); ++k) {
-        if (!passes[order[k].index])
+        // The kept order visits the content at random places: ask for them early.
+        if (k + 2 * ahead < order.size())
+            __builtin_prefetch(content.constData() + order[k + 2 * ahead].index);
+        if (!passes[order[k].index]) {
+            if (before && before[order[k].index])
+                ++p;
             continue;
+        }
         const QuoTaskPtr &t = content[order[k].index];
         if (p < oldSize) {
             if (old[p] == t) {
@@ -802,9 +836,21 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
                 continue;
             }
         }
-        if (!old && k + ahead < order.size() && passes[order[k + ahead].index])
-            __builtin_prefetch(content[order[k + ahead].index].get(), 1);
+        // A task to be copied has its reference count changed: ask for it early (when it
+        // was not in the previous result, so will not be moved from there).
+        if (k + ahead < order.size()) {
+            const quint32 next = order[k + ahead].index;
+            if (passes[next] && (!old || (before && !before[next])))
+                __builtin_prefetch(content[next].get(), 1);
+        }
         sorted.append(t);
+    }
+    // What is left of the previous result are the tasks no longer shown: dropping each of
+    // those references changes a (scattered) reference count, so ask for them early.
+    for (qsizetype i = 0; i < oldSize; ++i) {
+        if (i + qsizetype(ahead) < oldSize && old[i + qsizetype(ahead)])
+            __builtin_prefetch(old[i + qsizetype(ahead)].get(), 1);
+        old[i].reset();
     }
     if (previous)
         previous->clear();

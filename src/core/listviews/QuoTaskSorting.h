@@ -51,10 +51,16 @@ public:
     // `previous`, when given, is the caller's previous result, handed over to be emptied: its
     // entries are moved into the new result where they fit, which spares touching the task
     // objects (it helps only when the caller held the one reference to that list).
+    // `narrows`: the caller vouches that every task `filter` holds for, the filter of the last
+    // call held for too (QuoPredicate::implies()); `widens`: that `filter` holds for every task
+    // the last one held for. Then a task at the same position as in the last call, with the
+    // same line and task id, that failed there (narrows) or passed there (widens) is taken to
+    // do the same now, without evaluating `filter`.
     QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
                                     quint64 sortType, QList<QStringView> *texts = nullptr,
                                     const std::function<void(const QuoTask &, qsizetype)> &visit = {},
-                                    QList<QuoTaskPtr> *previous = nullptr);
+                                    QList<QuoTaskPtr> *previous = nullptr, bool narrows = false,
+                                    bool widens = false);
     // About the last filterAndSort() that sorted (not a list returned as it was): per content
     // position whether its task passed the filter; whether the content held the same task
     // objects at the same positions as in the call before, and then the positions whose line
@@ -105,9 +111,13 @@ private:
     // Makes the kept order the sorted order of the whole of `content` under `type` (0 to 8).
     // Also runs `filter` and `visit` over the content (see filterAndSort()): `passes` gets 1 at
     // every position whose task passes.
+    // `before`, when given, is `passes` of the last call: where the position holds the same
+    // task with the same line as then, the filter is not run on a task that failed then
+    // (`narrows`: it fails) or passed then (`widens`: it passes).
     void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
                      const class QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                     std::vector<quint8> &passes);
+                     std::vector<quint8> &passes, const std::vector<quint8> *before = nullptr, bool narrows = false,
+                     bool widens = false);
     void invalidateOrder();
     void sortByNumbers(QList<QuoTaskPtr> &tasks, quint64 type);
 
@@ -131,6 +141,7 @@ private:
     qint64 m_itemsPlaced = 0;
     std::unique_ptr<OrderCache> m_order;
     std::vector<quint8> m_passes;
+    std::vector<quint8> m_lastPasses;   // m_passes of the call before, while narrowing
     bool m_keptPositions = false;
     std::vector<qsizetype> m_changedPositions;
     std::vector<QString> m_changedOldLines;

@@ -1,6 +1,7 @@
 #include "listviews/QuoTasklistMetadata.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 void QuoTasklistMetadata::WordCounter::add(QStringView word)
@@ -55,6 +56,9 @@ QuoTasklistMetadata::QuoTasklistMetadata()
 void QuoTasklistMetadata::initialize()
 {
     m_seenValid = false;
+    m_cacheInUse = nullptr;
+    m_cachedProjectCounts.clear();
+    m_cachedContextCounts.clear();
     m_projectsSet = {};
     m_contextsSet = {};
     m_prioritiesSet = {};
@@ -75,7 +79,132 @@ void QuoTasklistMetadata::incrementCountsInDictionary(QHash<QString, qint64> &co
         ++counts[t];
 }
 
+void QuoTasklistMetadata::WordCache::prepare(qsizetype positions)
+{
+    const size_t n = size_t(std::max<qsizetype>(0, positions));
+    for (size_t i = n; i < m_entries.size(); ++i) {
+        if (m_entries[i].filled)
+            m_liveIds -= m_entries[i].projects + m_entries[i].contexts;
+    }
+    m_entries.resize(n);
+    // Lines that changed leave their old numbers behind: start afresh once most are stale.
+    if (m_ids.size() > 2 * m_liveIds + 4096)
+        compact();
+}
+
+void QuoTasklistMetadata::WordCache::compact()
+{
+    // Keeps the numbers of filled entries and only the words they use, renumbered.
+    std::vector<quint32> ids;
+    ids.reserve(m_liveIds);
+    std::vector<quint32> projectRenumber(size_t(m_projectWords.size()), UINT32_MAX);
+    std::vector<quint32> contextRenumber(size_t(m_contextWords.size()), UINT32_MAX);
+    QHash<QString, quint32> projectNumbers, contextNumbers;
+    QList<QString> projectWords, contextWords;
+    auto renumber = [](std::vector<quint32> &map, quint32 old, const QList<QString> &oldWords,
+                       QHash<QString, quint32> &numbers, QList<QString> &words) {
+        if (map[old] == UINT32_MAX) {
+            map[old] = quint32(words.size());
+            numbers.insert(oldWords[old], map[old]);
+            words.append(oldWords[old]);
+        }
+        return map[old];
+    };
+    for (Entry &e : m_entries) {
+        if (!e.filled)
+            continue;
+        const quint32 first = quint32(ids.size());
+        for (quint32 k = 0; k < e.projects; ++k)
+            ids.push_back(renumber(projectRenumber, m_ids[e.first + k], m_projectWords, projectNumbers, projectWords));
+        for (quint32 k = 0; k < e.contexts; ++k)
+            ids.push_back(renumber(contextRenumber, m_ids[e.first + e.projects + k], m_contextWords, contextNumbers,
+                                   contextWords));
+        e.first = first;
+    }
+    m_ids = std::move(ids);
+    m_liveIds = m_ids.size();
+    m_projectNumbers = std::move(projectNumbers);
+    m_contextNumbers = std::move(contextNumbers);
+    m_projectWords = std::move(projectWords);
+    m_contextWords = std::move(contextWords);
+}
+
+quint32 QuoTasklistMetadata::WordCache::numberOf(QHash<QString, quint32> &numbers, QList<QString> &words,
+                                                 QStringView word)
+{
+    const QString text = word.toString();
+    const auto it = numbers.constFind(text);
+    if (it != numbers.cend())
+        return *it;
+    const quint32 number = quint32(words.size());
+    numbers.insert(text, number);
+    words.append(text);
+    return number;
+}
+
+const QuoTasklistMetadata::WordCache::Entry &QuoTasklistMetadata::WordCache::entryFor(const QuoTask &task,
+                                                                                     qsizetype position)
+{
+    Entry &e = m_entries[size_t(position)];
+    const QString &line = task.rawText();
+    if (e.filled && e.line.constData() == line.constData() && e.line.size() == line.size())
+        return e;
+    if (e.filled)
+        m_liveIds -= e.projects + e.contexts;
+    e.filled = true;
+    e.line = line;
+    e.first = quint32(m_ids.size());
+    e.projects = quint32(task.projectCount());
+    e.contexts = quint32(task.contextCount());
+    for (qsizetype i = 0; i < task.projectCount(); ++i)
+        m_ids.push_back(numberOf(m_projectNumbers, m_projectWords, task.projectAt(i)));
+    for (qsizetype i = 0; i < task.contextCount(); ++i)
+        m_ids.push_back(numberOf(m_contextNumbers, m_contextWords, task.contextAt(i)));
+    m_liveIds += e.projects + e.contexts;
+    return e;
+}
+
+void QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position)
+{
+    if (position < 0 || size_t(position) >= cache.m_entries.size()) {
+        addTask(task);
+        return;
+    }
+    addTaskFields(task);
+    // Tasks come in list order, but a filter may pass only a few: ask early for the entries of
+    // the positions that follow, as the hardware does not foresee a sparse walk.
+    for (const qsizetype ahead : {8, 16}) {
+        if (size_t(position + ahead) < cache.m_entries.size())
+            __builtin_prefetch(&cache.m_entries[size_t(position + ahead)]);
+    }
+    const WordCache::Entry &e = cache.entryFor(task, position);
+    m_cacheInUse = &cache;
+    const quint32 *ids = cache.m_ids.data() + e.first;
+    for (quint32 k = 0; k < e.projects; ++k) {
+        if (ids[k] >= m_cachedProjectCounts.size())
+            m_cachedProjectCounts.resize(size_t(cache.m_projectWords.size()), 0);
+        ++m_cachedProjectCounts[ids[k]];
+    }
+    ids += e.projects;
+    for (quint32 k = 0; k < e.contexts; ++k) {
+        if (ids[k] >= m_cachedContextCounts.size())
+            m_cachedContextCounts.resize(size_t(cache.m_contextWords.size()), 0);
+        ++m_cachedContextCounts[ids[k]];
+    }
+}
+
 void QuoTasklistMetadata::addTask(const QuoTask &task)
+{
+    addTaskFields(task);
+    // Words are counted as views into the task lines (alive for the whole update) and become
+    // texts once, in finish().
+    for (qsizetype i = 0, n = task.projectCount(); i < n; ++i)
+        m_projectViews.add(task.projectAt(i));
+    for (qsizetype i = 0, n = task.contextCount(); i < n; ++i)
+        m_contextViews.add(task.contextAt(i));
+}
+
+void QuoTasklistMetadata::addTaskFields(const QuoTask &task)
 {
     ++m_allTaskCount;
     if (task.isCompleted())
@@ -90,12 +219,6 @@ void QuoTasklistMetadata::addTask(const QuoTask &task)
     }
     if (task.isHidden())
         ++m_hiddenCount;
-    // Words are counted as views into the task lines (alive for the whole update) and become
-    // texts once, in finish().
-    for (qsizetype i = 0, n = task.projectCount(); i < n; ++i)
-        m_projectViews.add(task.projectAt(i));
-    for (qsizetype i = 0, n = task.contextCount(); i < n; ++i)
-        m_contextViews.add(task.contextAt(i));
     if (task.isPrioritized()) {
         const char16_t p = task.priority();
         if (p >= u'A' && p <= u'Z')
@@ -190,6 +313,20 @@ void QuoTasklistMetadata::finish()
     }
     m_projectViews.clear();
     m_contextViews.clear();
+    if (m_cacheInUse) {
+        // Added to what the words counted as views gave, for an update that mixed both forms.
+        for (size_t i = 0; i < m_cachedProjectCounts.size(); ++i) {
+            if (m_cachedProjectCounts[i])
+                m_projectTaskCounts[m_cacheInUse->m_projectWords[qsizetype(i)]] += m_cachedProjectCounts[i];
+        }
+        for (size_t i = 0; i < m_cachedContextCounts.size(); ++i) {
+            if (m_cachedContextCounts[i])
+                m_contextTaskCounts[m_cacheInUse->m_contextWords[qsizetype(i)]] += m_cachedContextCounts[i];
+        }
+        m_cacheInUse = nullptr;
+    }
+    m_cachedProjectCounts.clear();
+    m_cachedContextCounts.clear();
     std::fill(std::begin(m_priorityCounts), std::end(m_priorityCounts), 0);
 
     // Every word counted is in its map, so the sets are the maps' keys.

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QuoTasklistMetadata {
 public:
     QuoTasklistMetadata();
@@ -75,18 +77,55 @@ public:
     qint64 prioritiesCount() const { return m_prioritiesCount; }
     qint64 hiddenCount() const { return m_hiddenCount; }
 
+    // The project and context words of the tasks of one list, by list position, for a caller
+    // that counts the same (or a slightly changed) list again and again: a position keeps its
+    // words while it holds the same line (the entry holds a copy of the line, so an equal
+    // buffer address means the same text), and every word is kept once as its own text, so a
+    // count of a task is a few increments instead of a look-up of each of its words.
+    class WordCache {
+    public:
+        // Makes room for `positions` list positions; call it before an update that uses the
+        // cache, never during one (it may renumber the words).
+        void prepare(qsizetype positions);
+
+    private:
+        friend class QuoTasklistMetadata;
+        struct Entry {
+            QString line;
+            quint32 first = 0;      // index of the first word number in m_ids
+            quint32 projects = 0;   // project word numbers, then the context ones
+            quint32 contexts = 0;
+            bool filled = false;
+        };
+        const Entry &entryFor(const QuoTask &task, qsizetype position);
+        static quint32 numberOf(QHash<QString, quint32> &numbers, QList<QString> &words, QStringView word);
+        void compact();
+
+        std::vector<Entry> m_entries;
+        std::vector<quint32> m_ids;
+        size_t m_liveIds = 0;   // the numbers in m_ids that filled entries refer to
+        QHash<QString, quint32> m_projectNumbers;
+        QHash<QString, quint32> m_contextNumbers;
+        QList<QString> m_projectWords;   // by number
+        QList<QString> m_contextWords;
+    };
+
     // The update in steps, for a caller that walks the tasks anyway: beginUpdate(), then
     // addTaskToUpdate() for each task (in any order; the result does not depend on it), then
-    // finishUpdate(). The tasks must stay alive until finishUpdate().
+    // finishUpdate(). The tasks must stay alive until finishUpdate(). The form with a word
+    // cache counts the task at that position of the caller's list through the cache (which
+    // must outlive finishUpdate()); both forms may be mixed in one update.
     void beginUpdate()
     {
         m_seenValid = false;
         initialize();
     }
     void addTaskToUpdate(const QuoTask &task) { addTask(task); }
+    void addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position);
     void finishUpdate() { finish(); }
 
 private:
+    void addTaskFields(const QuoTask &task);
     void addTask(const QuoTask &task);
     void finish();
     bool applyTask(const QuoTask &task, DueState due, int sign);
@@ -120,6 +159,10 @@ private:
     };
     WordCounter m_projectViews;
     WordCounter m_contextViews;
+    // Counts by word number of the tasks counted through a word cache during an update.
+    const WordCache *m_cacheInUse = nullptr;
+    std::vector<qint64> m_cachedProjectCounts;
+    std::vector<qint64> m_cachedContextCounts;
     qint64 m_priorityCounts[26] = {};
     QList<const QuoTask *> m_seenTasks;
     QList<QString> m_seenTexts;
