@@ -515,6 +515,10 @@ struct QuoTaskSorter::OrderCache {
     std::vector<quint64> ids;
     // Items of every non-null task of `content`, index = content position, in sort order.
     std::vector<SortItem> order;
+    // The content positions of `order`, in its order: what building a result walks (a few
+    // bytes per task instead of a whole item). Stale after every change of `order`.
+    std::vector<quint32> indexes;
+    bool indexesStale = true;
 };
 
 QuoTaskSorter::~QuoTaskSorter() = default;
@@ -524,6 +528,7 @@ void QuoTaskSorter::invalidateOrder()
     if (m_order) {
         m_order->valid = false;
         m_order->order.clear();
+        m_order->indexesStale = true;
         m_order->content.clear();
         m_order->texts.clear();
         m_order->ids.clear();
@@ -694,6 +699,8 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 }
             }
             c.order.resize(w);
+            if (!fresh.empty() || !newIndexOfOld.empty())
+                c.indexesStale = true;
             // Index order is content order, so the merged order is the full sort's order.
             const size_t keptCount = c.order.size();
             c.order.insert(c.order.end(), added.begin(), added.end());
@@ -722,6 +729,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             return;
         }
         // Too many to place one by one: sort afresh (the filter has run already).
+        c.indexesStale = true;
         c.valid = false;
         c.type = type;
         c.content = content;
@@ -742,6 +750,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     }
 
     // Full sort of the whole content.
+    c.indexesStale = true;
     c.valid = false;
     c.type = type;
     c.content = content;
@@ -800,7 +809,14 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
     // failed the filter.
-    const std::vector<SortItem> &order = m_order->order;
+    OrderCache &kept = *m_order;
+    if (kept.indexesStale) {
+        kept.indexes.resize(kept.order.size());
+        for (size_t k = 0; k < kept.order.size(); ++k)
+            kept.indexes[k] = kept.order[k].index;
+        kept.indexesStale = false;
+    }
+    const std::vector<quint32> &order = kept.indexes;
     QList<QuoTaskPtr> sorted;
     sorted.reserve(filter ? qsizetype(std::count(passes.begin(), passes.end(), quint8(1))) : qsizetype(order.size()));
     constexpr size_t ahead = 24;   // order entries; the content entries are asked for twice as early
@@ -818,13 +834,13 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     for (size_t k = 0; k < order.size(); ++k) {
         // The kept order visits the content at random places: ask for them early.
         if (k + 2 * ahead < order.size())
-            __builtin_prefetch(content.constData() + order[k + 2 * ahead].index);
-        if (!passes[order[k].index]) {
-            if (before && before[order[k].index])
+            __builtin_prefetch(content.constData() + order[k + 2 * ahead]);
+        if (!passes[order[k]]) {
+            if (before && before[order[k]])
                 ++p;
             continue;
         }
-        const QuoTaskPtr &t = content[order[k].index];
+        const QuoTaskPtr &t = content[order[k]];
         if (p < oldSize) {
             if (old[p] == t) {
                 sorted.append(std::move(old[p++]));
@@ -839,7 +855,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         // A task to be copied has its reference count changed: ask for it early (when it
         // was not in the previous result, so will not be moved from there).
         if (k + ahead < order.size()) {
-            const quint32 next = order[k + ahead].index;
+            const quint32 next = order[k + ahead];
             if (passes[next] && (!old || (before && !before[next])))
                 __builtin_prefetch(content[next].get(), 1);
         }
