@@ -106,14 +106,9 @@ void BM_ResortAfterOneChange(benchmark::State &state)
 }
 BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the search field with hide options on and preset 0: the active filter is
-// rebuilt, the list re-filtered and re-sorted (priority), both metadata objects recounted and
-// the status bar text rebuilt. The argument is the length of the text after the keystroke:
-// "c", "ca", "caf", "café". Before each timed keystroke the field is set back to the text one
-// letter shorter (untimed), so every keystroke starts from the state typing leaves: /1 is the
-// first letter typed into the empty field (the most tasks shown, and only the hide options to
-// narrow from).
-void BM_SearchKeystroke(benchmark::State &state)
+// Times the change of the search field from `before` to `text` in a window with hide options
+// on, preset 0 and priority order; the field is set back to `before` untimed each time.
+void timeSearchChange(benchmark::State &state, const QString &before, const QString &text)
 {
     QTemporaryDir dir;
     QuoUserDefaults::resetForTesting(dir.path());
@@ -124,8 +119,6 @@ void BM_SearchKeystroke(benchmark::State &state)
     document.setTaskList(makeTasks());
     document.sortTaskList(1);
     document.changeActiveFilterPredicateToPreset(0);
-    const QString text = QStringLiteral("café").left(int(state.range(0)));
-    const QString before = text.left(text.size() - 1);
     for (auto _ : state) {
         state.PauseTiming();
         document.setSearchText(before);
@@ -138,6 +131,19 @@ void BM_SearchKeystroke(benchmark::State &state)
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
     state.SetLabel(before.toStdString() + " -> " + text.toStdString());
 }
+
+// One keystroke in the search field with hide options on and preset 0: the active filter is
+// rebuilt, the list re-filtered and re-sorted (priority), both metadata objects recounted and
+// the status bar text rebuilt. The argument is the length of the text after the keystroke:
+// "c", "ca", "caf", "café". Before each timed keystroke the field is set back to the text one
+// letter shorter (untimed), so every keystroke starts from the state typing leaves: /1 is the
+// first letter typed into the empty field (the most tasks shown, and only the hide options to
+// narrow from).
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    const QString text = QStringLiteral("café").left(int(state.range(0)));
+    timeSearchChange(state, text.left(text.size() - 1), text);
+}
 BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 // Backspace in the search field: from the text one letter longer back to "caf", "ca", "c" or
@@ -145,28 +151,8 @@ BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 // every task is filtered again.
 void BM_SearchBackspace(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    QuoUserDefaults::resetForTesting(dir.path());
-    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
-    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
-    QuoDocument document;
-    document.setAutosaveDelay(-1);
-    document.setTaskList(makeTasks());
-    document.sortTaskList(1);
-    document.changeActiveFilterPredicateToPreset(0);
-    const QString text = QStringLiteral("café").left(int(state.range(0)));
-    const QString before = QStringLiteral("café").left(int(state.range(0)) + 1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        document.setSearchText(before);
-        document.reapplyActiveFilterPredicate();
-        state.ResumeTiming();
-        document.setSearchText(text);
-        document.reapplyActiveFilterPredicate();
-        benchmark::DoNotOptimize(document.statusBarText().size());
-    }
-    state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
-    state.SetLabel(before.toStdString() + " -> " + text.toStdString());
+    const QString word = QStringLiteral("café");
+    timeSearchChange(state, word.left(int(state.range(0)) + 1), word.left(int(state.range(0))));
 }
 BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

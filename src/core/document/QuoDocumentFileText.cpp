@@ -169,13 +169,23 @@ QStringList QuoDocumentFileText::lines() const
     return result;
 }
 
+namespace {
+
+// The bytes after a UTF-8 byte-order mark, if they start with one (`bom` says whether).
+QByteArrayView withoutByteOrderMark(const QByteArray &bytes, bool *bom)
+{
+    const QByteArrayView view(bytes);
+    *bom = view.startsWith(QByteArrayView("\xEF\xBB\xBF", 3));
+    return *bom ? view.sliced(3) : view;
+}
+
+} // namespace
+
 bool QuoDocumentFileText::decodeText(const QByteArray &bytes, QString *text, bool *hasByteOrderMark,
                                      QString *errorMessage)
 {
-    QByteArrayView view(bytes);
-    const bool bom = view.startsWith(QByteArrayView("\xEF\xBB\xBF", 3));
-    if (bom)
-        view = view.sliced(3);
+    bool bom = false;
+    const QByteArrayView view = withoutByteOrderMark(bytes, &bom);
     // A second mark right after the first is text: ConvertInitialBom keeps it.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -197,10 +207,8 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     // Each line is decoded straight into its own string: no text of the whole file is built
     // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
     // first gives the same pieces, and a sequence cut off by a line break is still an error.
-    QByteArrayView view(bytes);
-    const bool bom = view.startsWith(QByteArrayView("\xEF\xBB\xBF", 3));
-    if (bom)
-        view = view.sliced(3);
+    bool bom = false;
+    const QByteArrayView view = withoutByteOrderMark(bytes, &bom);
     // ConvertInitialBom on every line: a U+FEFF that begins a line is text.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);

@@ -3,13 +3,8 @@
 #include "filters/QuoPredicate.h"
 #include "listviews/QuoCollationKeys.h"
 
-#include <QLocale>
 #include <QSet>
 #include <QVarLengthArray>
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstring>
@@ -615,6 +610,20 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             visit(*t, i);
     };
 
+    // The kept order emptied for a sort of the whole content (items are added in content order).
+    auto startFullSort = [&] {
+        c.indexesStale = true;
+        c.valid = false;
+        c.type = type;
+        c.content = content;
+        c.texts.assign(size_t(n), QString());
+        c.ids.assign(size_t(n), 0);
+        c.order.clear();
+        c.order.reserve(size_t(n));
+        if (m_cache->size() == 0 && type == 8)
+            m_cache->reserve(size_t(n));
+    };
+
     if (c.valid && c.type == type) {
         // Which positions of `content` need a new item, and where the kept items go.
         std::vector<qsizetype> fresh;
@@ -729,14 +738,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             return;
         }
         // Too many to place one by one: sort afresh (the filter has run already).
-        c.indexesStale = true;
-        c.valid = false;
-        c.type = type;
-        c.content = content;
-        c.texts.assign(size_t(n), QString());
-        c.ids.assign(size_t(n), 0);
-        c.order.clear();
-        c.order.reserve(size_t(n));
+        startFullSort();
         for (qsizetype i = 0; i < n; ++i) {
             if (const QuoTask *t = content[i].get()) {
                 c.texts[size_t(i)] = t->rawText();
@@ -750,16 +752,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     }
 
     // Full sort of the whole content.
-    c.indexesStale = true;
-    c.valid = false;
-    c.type = type;
-    c.content = content;
-    c.texts.assign(size_t(n), QString());
-    c.ids.assign(size_t(n), 0);
-    c.order.clear();
-    c.order.reserve(size_t(n));
-    if (m_cache->size() == 0 && type == 8)
-        m_cache->reserve(size_t(n));
+    startFullSort();
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
     for (qsizetype i = 0; i < n; ++i) {
         examine(i);
