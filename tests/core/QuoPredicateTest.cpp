@@ -256,7 +256,12 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
             const QString foldedNeedle = QuoPredicate::foldText(needle, options);
             for (const QString &line : lines) {
                 const bool expected = !foldedNeedle.isEmpty() && QuoPredicate::foldText(line, options).contains(foldedNeedle);
-                if (p->evaluate(QuoTask(line, 0)) != expected) {
+                // The same from the line alone, and from the line folded once and kept.
+                QByteArray bytes;
+                const bool wide = QuoPredicate::foldForSearch(line, options, bytes);
+                const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
+                if (p->evaluate(QuoTask(line, 0)) != expected || p->evaluateRawText(line) != expected
+                    || !p->searchesFoldedRawText() || p->evaluateFolded(folded) != expected) {
                     ADD_FAILURE() << "options " << options << " needle " << needle.toStdString() << " line " << line.toStdString();
                     return;
                 }

@@ -1,6 +1,7 @@
 #include "listviews/QuoTaskSorting.h"
 
 #include "filters/QuoPredicate.h"
+#include "listviews/QuoTaskFiltering.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"
@@ -231,6 +232,68 @@ QStringList linesOf(const QList<QuoTaskPtr> &tasks)
 
 } // namespace
 
+// The results each condition keeps between calls: filters changed at random (search words
+// typed, deleted and swapped, hide conditions on and off, compound and negated searches,
+// conditions on other fields) with lines edited, tasks added and removed between the calls,
+// against filtering and sorting the same content afresh.
+TEST(QuoTaskSorting, KeptConditionResultsAfterChangingFiltersEqualAFreshFilter)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    QStringList pool = QuoTaskListGenerator::lines(1200, 21);
+    pool << QStringLiteral("Café über Straße +home") << QStringLiteral("CAFE\u0301 日本語 @work")
+         << QStringLiteral("x 2026-01-02 caf\u00e9 done") << QStringLiteral("ca fe h:1") << QString();
+    auto parsed = [](const char *text) { return QuoPredicate::parse(QString::fromUtf8(text)).predicate; };
+    const QuoPredicatePtr hide = parsed("thresholdState != 3 AND isHidden == 0");
+    const QuoPredicatePtr open = parsed("isCompleted == 0");
+    QList<QuoPredicatePtr> searches;
+    for (const char *text : {"c", "ca", "caf", "café", "cafe", "e", "e ca", "ca e", "über", "日本", "STRASSE", "+home"})
+        searches.append(QuoTaskFiltering::searchPredicate(QString::fromUtf8(text)));
+    quint32 seed = 4242;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    auto anySearch = [&] { return searches[qsizetype(rnd(quint32(searches.size())))]; };
+    auto nextFilter = [&]() -> QuoPredicatePtr {
+        switch (rnd(8)) {
+        case 0: return nullptr;
+        case 1: return anySearch();
+        case 2: return hide;
+        case 3: return QuoPredicate::anyOf({anySearch(), anySearch()});
+        case 4: return QuoPredicate::allOf({open, QuoPredicate::notPredicate(anySearch())});
+        case 5: return QuoPredicate::allOf({anySearch(), hide});
+        default: return QuoPredicate::allOf({hide, anySearch()});
+        }
+    };
+    QList<QuoTaskPtr> content = tasksOf(pool);
+    QuoTaskSorter kept;
+    QList<QuoTaskPtr> previous;
+    for (int round = 0; round < 150; ++round) {
+        const QuoPredicatePtr filter = nextFilter();
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << (filter ? filter->canonicalText().toStdString() : "none"));
+        if (round % 3 == 1) {
+            for (int e = 0, edits = 1 + int(rnd(4)); e < edits; ++e) {
+                QuoTask &t = *content[qsizetype(rnd(quint32(content.size())))];
+                switch (rnd(4)) {
+                case 0: t.setRawText(pool[qsizetype(rnd(quint32(pool.size())))]); break;
+                case 1: t.setRawText(t.rawText() + QStringLiteral(" café")); break;
+                case 2: t.setRawText(t.rawText() + QStringLiteral(" t:2099-01-01")); break;
+                case 3: t.setRawText(QStringLiteral("x ") + t.rawText()); break;
+                }
+            }
+        }
+        if (round % 17 == 8)
+            content.removeAt(qsizetype(rnd(quint32(content.size()))));
+        if (round % 23 == 11)
+            content.insert(qsizetype(rnd(quint32(content.size()))), std::make_shared<QuoTask>(QStringLiteral("new cafe"), 9999));
+        previous = kept.filterAndSort(content, filter, 1, nullptr, &previous);
+        QList<QuoTaskPtr> fresh;
+        for (const QuoTaskPtr &t : content) {
+            if (!filter || filter->evaluate(*t))
+                fresh.append(t);
+        }
+        QuoTaskSorter().sort(fresh, 1);
+        ASSERT_EQ(linesOf(previous), linesOf(fresh));
+    }
+}
+
 // The kept order, updated after random edits (lines changed, tasks added, removed, replaced,
 // ids changed, the list reordered), against a fresh sorter on the same content, with and
 // without a filter, under every type.
@@ -244,7 +307,7 @@ TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
     quint32 seed = 12345;
     auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
     for (quint64 type = 0; type < 9; ++type) {
-        for (const QuoPredicate *f : {static_cast<const QuoPredicate *>(nullptr), filter.get()}) {
+        for (const QuoPredicatePtr &f : {QuoPredicatePtr(), filter}) {
             SCOPED_TRACE(testing::Message() << "type " << type << (f ? " filtered" : ""));
             QList<QuoTaskPtr> content = tasksOf(pool.mid(0, 1500));
             QuoTaskSorter kept;
@@ -265,7 +328,7 @@ TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
                 }
                 if (round == 20)
                     std::reverse(content.begin(), content.end());
-                previous = kept.filterAndSort(content, f, type, nullptr, {}, &previous);
+                previous = kept.filterAndSort(content, f, type, nullptr, &previous);
                 QuoTaskSorter fresh;
                 ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, f, type))) << "round " << round;
             }
@@ -294,7 +357,7 @@ TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
                 content[i]->setRawText(QStringLiteral("2026-03-04 a long common start for every line %1 ").arg(round)
                                        + pool[(i + round) % pool.size()]);
             }
-            previous = kept.filterAndSort(content, nullptr, type, nullptr, {}, &previous);
+            previous = kept.filterAndSort(content, nullptr, type, nullptr, &previous);
             if (round % 10 == 9 || round % 4 == 3) {
                 QuoTaskSorter fresh;
                 ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, nullptr, type))) << "round " << round;

@@ -86,8 +86,14 @@ TEST(QuoTasklistMetadata, CountingThroughAKeptWordCacheEqualsAFreshCount)
     auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
     for (int round = 0; round < 80; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
+        // Even rounds tell the cache which positions changed and vouch for the others; odd
+        // ones leave it to check every line.
+        const bool told = round % 2 == 0;
         for (int e = 0; e < 60; ++e) {
-            QuoTask &t = *tasks[qsizetype(rnd(quint32(tasks.size())))];
+            const qsizetype at = qsizetype(rnd(quint32(tasks.size())));
+            QuoTask &t = *tasks[at];
+            if (told)
+                cache.forget(at);
             switch (rnd(4)) {
             case 0: t.setRawText(t.rawText() + QStringLiteral(" +p%1 @c%2").arg(rnd(400)).arg(rnd(50))); break;
             case 1: t.setRawText(t.rawText().section(u' ', 1)); break;
@@ -95,11 +101,13 @@ TEST(QuoTasklistMetadata, CountingThroughAKeptWordCacheEqualsAFreshCount)
             case 3: t.setRawText(QString()); break;
             }
         }
-        if (round % 10 == 3)
+        // Tasks removed move the later ones to other positions; tasks appended take new ones.
+        const bool moved = round % 10 == 3;
+        if (moved)
             tasks.remove(qsizetype(rnd(quint32(tasks.size()))), 1 + qsizetype(rnd(20)));
-        if (round % 10 == 7)
+        if (round % 10 == 6)
             tasks.append(tasksOf({QStringLiteral("new +Home @x"), QStringLiteral("(B) +q%1").arg(round)}));
-        cache.prepare(tasks.size());
+        cache.prepare(tasks.size(), told && !moved);
         counted.beginUpdate();
         QList<QuoTaskPtr> subset;
         for (qsizetype i = 0; i < tasks.size(); ++i) {

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdio>
 #include "document/QuoArrayController.h"
 
 #include <QHash>
@@ -24,7 +26,7 @@ QList<QuoTaskPtr> QuoArrayController::selectedObjects() const
     QList<QuoTaskPtr> out;
     out.reserve(m_selection.size());
     for (const qsizetype i : m_selection)
-        out.append(m_arranged[i]);
+        out.append(m_arranged.at(i));
     return out;
 }
 
@@ -54,7 +56,7 @@ bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
         wanted.insert(t.get());
     QList<qsizetype> indexes;
     for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-        if (wanted.contains(m_arranged[i].get()))
+        if (wanted.contains(m_arranged.at(i).get()))
             indexes.append(i);
     }
     return setSelectionInternal(indexes);
@@ -115,7 +117,7 @@ void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
         wanted.insert(t.get());
     QList<qsizetype> indexes;
     for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-        if (wanted.contains(m_arranged[i].get()))
+        if (wanted.contains(m_arranged.at(i).get()))
             indexes.append(i);
     }
     m_selection = indexes;
@@ -156,7 +158,7 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
     QSet<const QuoTask *> gone;
     for (const qsizetype i : indexes) {
         if (i >= 0 && i < m_arranged.size())
-            gone.insert(m_arranged[i].get());
+            gone.insert(m_arranged.at(i).get());
     }
     removeIdentities(gone);
 }
@@ -166,40 +168,48 @@ void QuoArrayController::arrange()
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_contentTexts.clear();
     m_arrangedMetadataValid = false;
-    // How the filter relates to the last one: the sorter reuses the last results it implies.
-    const bool narrows = m_filter && m_lastFilter && m_filter->implies(*m_lastFilter);
-    const bool widens = m_filter && m_lastFilter && m_lastFilter->implies(*m_filter);
-    m_lastFilter = m_filter;
+    QList<QuoTaskPtr> previous = std::move(m_arranged);
+    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType,
+                                        m_countsArranged || m_collectsContentTexts ? &m_contentTexts : nullptr,
+                                        &previous);
+    // The sorter has just compared every line with the one it kept: the word cache forgets
+    // the positions whose line changed, or all of them when the content is another list.
+    if (m_sorter.lastCallKeptPositions()) {
+        for (const qsizetype i : m_sorter.lastChangedPositions())
+            m_wordCache.forget(i);
+    } else {
+        m_wordCache.distrust();
+    }
+    auto F0 = std::chrono::steady_clock::now();
+    struct PT { double a=0; long n=0; ~PT(){ if(n) std::fprintf(stderr,"count %.2f\n",a/n);} };
+    static PT pt;
     if (m_countsArranged) {
         if (!m_arrangedMetadata)
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
         QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-        QList<QuoTaskPtr> previous = std::move(m_arranged);
         const bool sameContent = m_trackContent.size() == m_content.size()
             && (m_trackContent.constData() == m_content.constData() || m_trackContent == m_content);
         const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
             && m_trackSortType == m_sortType;
-        if (incremental) {
-            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts, {}, &previous,
-                                                narrows, widens);
-            if (!updateArrangedMetadataIncrementally()) {
+        if (!incremental || !updateArrangedMetadataIncrementally()) {
+            const std::vector<quint8> &passes = m_sorter.lastPasses();
+            const qsizetype n = m_content.size();
+            if (passes.size() == size_t(n)) {
+                // Counted by content position through the word cache, in content order.
+                m_trackDue.assign(size_t(n), 0);
+                m_wordCache.prepare(n, true);   // told above which lines changed
+                meta->beginUpdate();
+                for (qsizetype i = 0; i < n; ++i) {
+                    if (passes[size_t(i)])
+                        m_trackDue[size_t(i)] = quint8(meta->addTaskToUpdate(*m_content.at(i), m_wordCache, i));
+                }
+                meta->finishUpdate();
+                m_trackPasses = passes;
+                m_trackValid = true;
+            } else {
                 meta->updateMetadataFromTaskArray(m_arranged);
                 m_trackValid = false;
             }
-        } else {
-            std::vector<quint8> &due = m_trackDue;
-            due.assign(size_t(m_content.size()), 0);
-            m_wordCache.prepare(m_content.size());
-            meta->beginUpdate();
-            m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType, &m_contentTexts,
-                                                [this, meta, &due](const QuoTask &t, qsizetype i) {
-                                                    meta->addTaskToUpdate(t, m_wordCache, i);
-                                                    due[size_t(i)] = quint8(t.dueState());
-                                                },
-                                                &previous, narrows, widens);
-            meta->finishUpdate();
-            m_trackPasses = m_sorter.lastPasses();
-            m_trackValid = m_trackPasses.size() == size_t(m_content.size());
         }
         m_trackContent = m_content;
         m_trackFilter = m_filter.get();
@@ -208,11 +218,8 @@ void QuoArrayController::arrange()
         m_arrangedMetadataValid = true;
     } else {
         m_trackValid = false;
-        QList<QuoTaskPtr> previous = std::move(m_arranged);
-        m_arranged = m_sorter.filterAndSort(m_content, m_filter.get(), m_sortType,
-                                            m_collectsContentTexts ? &m_contentTexts : nullptr, {}, &previous, narrows,
-                                            widens);
     }
+    pt.a += std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-F0).count(); pt.n++;
     emit arrangedObjectsChanged();
 
     QSet<const QuoTask *> wanted;
@@ -221,7 +228,7 @@ void QuoArrayController::arrange()
     QList<qsizetype> indexes;
     if (!wanted.isEmpty()) {
         for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-            if (wanted.contains(m_arranged[i].get()))
+            if (wanted.contains(m_arranged.at(i).get()))
                 indexes.append(i);
         }
     }
@@ -256,7 +263,7 @@ bool QuoArrayController::updateArrangedMetadataIncrementally()
         const bool lineChanged = c < changed.size() && size_t(changed[c]) == i;
         if (!lineChanged && passes[i] == m_trackPasses[i])
             continue;
-        const QuoTask &t = *m_content[qsizetype(i)];
+        const QuoTask &t = *m_content.at(qsizetype(i));
         if (m_trackPasses[i]) {
             ok = (lineChanged ? meta->removeLineIncrementally(oldLines[c], DueState(m_trackDue[i]))
                               : meta->removeTaskIncrementally(t, DueState(m_trackDue[i])))

@@ -61,8 +61,6 @@ public:
     void setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType);
     quint64 sortType() const { return m_sortType; }
 
-    QuoTaskSorter &sorter() { return m_sorter; }
-
     // Views of the raw texts of the content at the last rearrangement, parallel to content(),
     // kept only while setCollectsContentTexts(true); empty once the content changed through
     // the controller since then. Valid only until a task's text changes: read them at once.
@@ -114,9 +112,6 @@ private:
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;
-    // The filter of the last arrangement: a filter that implies it needs to be run only on the
-    // tasks that passed it (or whose line changed since).
-    std::shared_ptr<const QuoPredicate> m_lastFilter;
     quint64 m_sortType = 0;
     QuoTaskSorter m_sorter;
 };

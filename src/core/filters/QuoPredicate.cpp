@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -951,6 +952,9 @@ QuoPredicate::QuoPredicate(Private d)
         return;
     m_needle = foldText(m_constant.textValue(), m_options);
     m_needleIsAscii = isAscii(m_needle);
+    m_needleIsNarrow = std::all_of(m_needle.cbegin(), m_needle.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    if (m_needleIsNarrow)
+        m_narrowNeedle = m_needle.toLatin1();
     if (m_op == QuoPredicateOperator::Matches) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString pattern(reinterpret_cast<const UChar *>(m_constant.textValue().utf16()),
@@ -1105,6 +1109,42 @@ bool QuoPredicate::evaluate(const QuoTask &task) const
     return false;
 }
 
+bool QuoPredicate::readsOnlyRawText() const
+{
+    if (m_kind == Kind::Comparison)
+        return m_key == QuoTaskKey::RawText;
+    for (const QuoPredicatePtr &c : m_children) {
+        if (!c->readsOnlyRawText())
+            return false;
+    }
+    return true;
+}
+
+bool QuoPredicate::evaluateRawText(QStringView rawText) const
+{
+    switch (m_kind) {
+    case Kind::Comparison:
+        if (m_constant.kind() != QuoPredicateConstant::Kind::Text)
+            return m_op == QuoPredicateOperator::NotEqualTo;
+        return compareText(rawText);
+    case Kind::AllOf:
+        for (const QuoPredicatePtr &c : m_children) {
+            if (!c->evaluateRawText(rawText))
+                return false;
+        }
+        return true;
+    case Kind::AnyOf:
+        for (const QuoPredicatePtr &c : m_children) {
+            if (c->evaluateRawText(rawText))
+                return true;
+        }
+        return false;
+    case Kind::Not:
+        return m_children.isEmpty() ? true : !m_children.front()->evaluateRawText(rawText);
+    }
+    return false;
+}
+
 bool QuoPredicate::evaluateComparison(const QuoTask &task) const
 {
     const bool notEqual = m_op == QuoPredicateOperator::NotEqualTo;
@@ -1124,11 +1164,11 @@ bool QuoPredicate::evaluateComparison(const QuoTask &task) const
         if (m_constant.kind() != QuoPredicateConstant::Kind::Text)
             return notEqual;
         if (m_key == QuoTaskKey::RawText)
-            return compareText(task, task.rawText());
+            return compareText(task.rawText());
         const std::optional<QString> v = textField(task, m_key);
         if (!v)
             return notEqual;
-        return compareText(task, *v);
+        return compareText(*v);
     }
     case FieldType::None:
         break;
@@ -1136,7 +1176,7 @@ bool QuoPredicate::evaluateComparison(const QuoTask &task) const
     return false;
 }
 
-bool QuoPredicate::compareText(const QuoTask &, QStringView value) const
+bool QuoPredicate::compareText(QStringView value) const
 {
     const QStringView needle = m_needle;
     const int foldOptions = m_options;
@@ -1210,6 +1250,90 @@ bool QuoPredicate::compareText(const QuoTask &, QStringView value) const
         return compareOrdered(m_op, c, 0);
     }
     }
+}
+
+namespace {
+
+// Position of `needle` in `hay` (bytes), or -1; an empty needle is found nowhere. Candidates
+// are the places where the first and the last byte of the needle both match, 16 at a time.
+qsizetype findBytes(const char *h, qsizetype n, const char *nd, qsizetype m)
+{
+    if (m == 0 || m > n)
+        return -1;
+    if (m == 1) {
+        const void *at = std::memchr(h, nd[0], size_t(n));
+        return at ? static_cast<const char *>(at) - h : -1;
+    }
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(nd[0]);
+    const __m128i last = _mm_set1_epi8(nd[m - 1]);
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(h + i + bit + 1, nd + 1, size_t(m - 2)) == 0)
+                return i + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if (h[i] == nd[0] && std::memcmp(h + i + 1, nd + 1, size_t(m - 1)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool QuoPredicate::foldForSearch(QStringView text, int options, QByteArray &out)
+{
+    thread_local QVarLengthArray<char16_t, 512> buffer;
+    QString storage;
+    QStringView folded = text;
+    if (options & (CaseInsensitive | DiacriticInsensitive)) {
+        if (foldInto(text, options, buffer)) {
+            folded = QStringView(buffer.constData(), buffer.size());
+        } else {
+            storage = foldText(text, options);
+            folded = storage;
+        }
+    }
+    const char16_t *u = folded.utf16();
+    const qsizetype n = folded.size();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        any |= u[i] & 0xFF00;
+    if (any) {
+        out.resize(n * 2);
+        std::memcpy(out.data(), u, size_t(n) * 2);
+        return true;
+    }
+    out.resize(n);
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        o[i] = char(u[i]);
+    return false;
+}
+
+bool QuoPredicate::searchesFoldedRawText() const
+{
+    return m_kind == Kind::Comparison && m_key == QuoTaskKey::RawText && m_op == QuoPredicateOperator::Contains
+        && m_constant.kind() == QuoPredicateConstant::Kind::Text && m_options != 0;
+}
+
+bool QuoPredicate::evaluateFolded(FoldedText line) const
+{
+    if (line.wide)
+        return findUnits(QStringView(static_cast<const char16_t *>(line.data), line.size), m_needle) >= 0;
+    // A line of bytes holds no unit at or above 0x100.
+    return m_needleIsNarrow
+        && findBytes(static_cast<const char *>(line.data), line.size, m_narrowNeedle.constData(),
+                     m_narrowNeedle.size())
+        >= 0;
 }
 
 QString QuoPredicate::foldText(QStringView text, int options)

@@ -127,6 +127,10 @@ public:
 
     QString canonicalText() const;
     bool evaluate(const QuoTask &task) const;
+    // Whether evaluate() reads nothing of a task but its line: comparisons of rawText and
+    // nodes made only of them. Then evaluateRawText() gives evaluate()'s result from the line.
+    bool readsOnlyRawText() const;
+    bool evaluateRawText(QStringView rawText) const;
 
     // Same tree: node kinds, key paths, operators, options, constants and children in order.
     bool isEqual(const QuoPredicate &other) const;
@@ -138,6 +142,23 @@ public:
 
     // The text as compared under the options (case folding, marks stripped).
     static QString foldText(QStringView text, int options);
+
+    // A line folded under some options, as kept by a caller that evaluates the same lines
+    // again and again (QuoFoldedLines): Latin-1 bytes when every folded unit is below 0x100,
+    // else UTF-16 units.
+    struct FoldedText {
+        const void *data = nullptr;
+        qsizetype size = 0;
+        bool wide = false;
+    };
+    // Folds `text` under `options` as a comparison does, into `out` as FoldedText's bytes;
+    // returns whether the units are wide.
+    static bool foldForSearch(QStringView text, int options, QByteArray &out);
+    // Whether this is a CONTAINS of rawText under case or diacritic options (the condition a
+    // search word makes): then evaluateFolded() gives evaluate()'s result from the line
+    // folded under options().
+    bool searchesFoldedRawText() const;
+    bool evaluateFolded(FoldedText line) const;
     // Drops the cached folded forms of single characters (rebuilt on use).
     static void clearCaches();
 
@@ -146,7 +167,7 @@ public:
 
 private:
     bool evaluateComparison(const QuoTask &task) const;
-    bool compareText(const QuoTask &task, QStringView value) const;
+    bool compareText(QStringView value) const;
 
     Kind m_kind = Kind::AllOf;
     QString m_keyPath;
@@ -159,5 +180,7 @@ private:
     // MATCHES (an ICU RegexPattern; null when it does not compile, which matches nothing).
     QString m_needle;
     bool m_needleIsAscii = false;
+    QByteArray m_narrowNeedle;   // m_needle in Latin-1, when every unit fits in one byte
+    bool m_needleIsNarrow = false;
     std::shared_ptr<void> m_regex;
 };

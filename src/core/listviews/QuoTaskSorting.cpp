@@ -1,5 +1,6 @@
 #include "listviews/QuoTaskSorting.h"
 
+#include "filters/QuoFoldedLines.h"
 #include "filters/QuoPredicate.h"
 #include "listviews/QuoCollationKeys.h"
 
@@ -514,6 +515,8 @@ struct QuoTaskSorter::OrderCache {
     // bytes per task instead of a whole item). Stale after every change of `order`.
     std::vector<quint32> indexes;
     bool indexesStale = true;
+    // QuoTask::modificationCount() when `texts` and `ids` were last known to be the content's.
+    quint64 modifications = 0;
 };
 
 QuoTaskSorter::~QuoTaskSorter() = default;
@@ -530,10 +533,77 @@ void QuoTaskSorter::invalidateOrder()
     }
 }
 
+namespace {
+
+// The conditions a task must meet to pass: the children of all-of nodes, taken apart.
+void collectConditions(const std::shared_ptr<const QuoPredicate> &p,
+                       std::vector<std::shared_ptr<const QuoPredicate>> &out)
+{
+    if (!p)
+        return;
+    if (p->kind() == QuoPredicate::Kind::AllOf) {
+        for (const std::shared_ptr<const QuoPredicate> &c : p->children())
+            collectConditions(c, out);
+        return;
+    }
+    out.push_back(p);
+}
+
+constexpr quint8 kFails = 0, kHolds = 1, kUnknown = 2;
+
+} // namespace
+
+void QuoTaskSorter::setUpConditions(const std::shared_ptr<const QuoPredicate> &filter, size_t n)
+{
+    std::vector<std::shared_ptr<const QuoPredicate>> parts;
+    collectConditions(filter, parts);
+    std::vector<Condition> &old = m_conditions;
+    // A condition equal to one of the last filter takes its results; a new one starts from
+    // what an old one it implies or is implied by shows (a letter typed into or deleted from
+    // a search word: the tasks without the shorter word lack the longer one, those with the
+    // longer one have the shorter one).
+    std::vector<qsizetype> same(parts.size(), -1);
+    std::vector<bool> taken(old.size(), false);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        for (size_t j = 0; j < old.size(); ++j) {
+            if (!taken[j] && old[j].results.size() == n && old[j].predicate->isEqual(*parts[p])) {
+                same[p] = qsizetype(j);
+                taken[j] = true;
+                break;
+            }
+        }
+    }
+    std::vector<Condition> next(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        Condition &c = next[p];
+        c.predicate = parts[p];
+        c.textOnly = parts[p]->readsOnlyRawText();
+        if (same[p] >= 0)
+            continue;
+        c.results.assign(n, kUnknown);
+        for (const Condition &o : old) {
+            if (o.results.size() != n)
+                continue;
+            const quint8 *from = o.results.data();
+            quint8 *to = c.results.data();
+            if (parts[p]->implies(*o.predicate)) {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i] == kFails ? kFails : to[i];
+            } else if (o.predicate->implies(*parts[p])) {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i] == kHolds ? kHolds : to[i];
+            }
+        }
+    }
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (same[p] >= 0)
+            next[p].results = std::move(old[size_t(same[p])].results);
+    }
+    m_conditions = std::move(next);
+}
+
 void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
-                                const QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                std::vector<quint8> &passes, const std::vector<quint8> *before, bool narrows,
-                                bool widens)
+                                std::vector<quint8> &passes)
 {
     limitWordKeys();
     m_keptPositions = false;
@@ -543,6 +613,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         m_order = std::make_unique<OrderCache>();
     OrderCache &c = *m_order;
     const qsizetype n = content.size();
+    const quint64 modifications = QuoTask::modificationCount();
     if (texts) {
         texts->clear();
         texts->reserve(n);
@@ -572,42 +643,121 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         return wholeCollationKey(*slot);
     };
     const ItemLess less{&whole, knownTextBytes(type)};
-    constexpr qsizetype ahead = 16;   // tasks are scattered in memory: ask for them early
-    // Each task is read once, in content order (the order of the task objects in memory, as a
-    // rule), while its fields are in the cache: its text, the filter, the visit. The filter
-    // reads the whole text, so all of its first cache lines are asked for.
+
+    // The filter pass. Each condition keeps its result per position while the line there
+    // stays the same, so a task is evaluated only on conditions not known for it, and only
+    // while the known ones hold. When the kept order's lines are known to be the tasks'
+    // lines, a condition on the line alone reads the kept copy: the task object is not read.
     passes.assign(size_t(n), 0);
-    // `known`: the task has the line it had at the last call, whose result holds now (see
-    // narrows and widens).
-    if ((!narrows && !widens) || (before && before->size() != size_t(n)))
-        before = nullptr;
-    auto knownAt = [&](qsizetype i) {
-        return before && ((*before)[size_t(i)] ? widens : narrows);
-    };
-    auto examine = [&](qsizetype i, bool known = false) {
-        // The filter and the visit read fields all over the task object, not only its first
-        // cache line.
-        if (i + ahead < n) {
-            const char *task = reinterpret_cast<const char *>(content[i + ahead].get());
-            for (size_t offset = 0; task && offset < sizeof(QuoTask); offset += 64)
-                __builtin_prefetch(task + offset);
-            if (type == 8 && !m_slots[size_t(i + ahead)])
-                m_cache->prefetch(content[i + ahead].get());
+    const size_t conditionCount = m_conditions.size();
+    QVarLengthArray<quint8 *, 8> results;
+    QVarLengthArray<const QuoPredicate *, 8> predicates;
+    QVarLengthArray<bool, 8> textOnly;
+    // A search word is evaluated on the line folded under its options, kept per position.
+    QVarLengthArray<QuoFoldedLines *, 8> folded;
+    for (Condition &cond : m_conditions) {
+        cond.results.resize(size_t(n), kUnknown);
+        results.append(cond.results.data());
+        predicates.append(cond.predicate.get());
+        textOnly.append(cond.textOnly);
+        QuoFoldedLines *lines = nullptr;
+        if (cond.predicate->searchesFoldedRawText()) {
+            lines = &m_foldedLines[cond.predicate->options() - 1];
+            if (lines->positions() != size_t(n) || lines->options() != cond.predicate->options())
+                lines->reset(size_t(n), cond.predicate->options());
         }
-        const qsizetype next = i + ahead / 2;
-        if (next < n && content[next] && !knownAt(next)) {
-            const QString &text = content[next]->rawText();
-            for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
-                __builtin_prefetch(text.constData() + u);
+        folded.append(lines);
+    }
+    auto forgetResults = [&](qsizetype i) {
+        for (size_t j = 0; j < conditionCount; ++j)
+            results[j][i] = kUnknown;
+        for (QuoFoldedLines &lines : m_foldedLines)
+            lines.forget(size_t(i));
+    };
+    // Tasks removed, added or replaced, or a first sort: nothing is known by position.
+    auto forgetAll = [&] {
+        for (size_t j = 0; j < conditionCount; ++j)
+            std::fill_n(results[j], n, kUnknown);
+        for (QuoFoldedLines &lines : m_foldedLines) {
+            if (lines.positions())
+                lines.reset(size_t(n), lines.options());
+        }
+    };
+    // 0: nothing to evaluate (a known failure, or every result known); 1: the line only;
+    // 2: the task object too.
+    auto evaluationNeeds = [&](qsizetype i) {
+        int needs = 0;
+        for (size_t j = 0; j < conditionCount; ++j) {
+            const quint8 r = results[j][i];
+            if (r == kFails)
+                return 0;
+            if (r == kUnknown)
+                needs = std::max(needs, textOnly[j] ? 1 : 2);
+        }
+        return needs;
+    };
+    constexpr qsizetype ahead = 16;   // tasks are scattered in memory: ask for them early
+    auto prefetchTask = [](const QuoTask *task) {
+        const char *p = reinterpret_cast<const char *>(task);
+        for (size_t offset = 0; p && offset < sizeof(QuoTask); offset += 64)
+            __builtin_prefetch(p + offset);
+    };
+    auto prefetchText = [](const QString &text) {
+        for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
+            __builtin_prefetch(text.constData() + u);
+    };
+    // `line`: the task's line when the caller has it (the kept copy), else null.
+    auto examine = [&](qsizetype i, const QString *line) {
+        if (line) {
+            if (i + ahead < n) {
+                const int needs = evaluationNeeds(i + ahead);
+                if (needs >= 1) {
+                    const size_t next = size_t(i + ahead);
+                    bool kept = false;
+                    for (size_t j = 0; j < conditionCount; ++j) {
+                        if (folded[j] && folded[j]->knows(next)) {
+                            folded[j]->prefetch(next);
+                            kept = true;
+                        }
+                    }
+                    if (!kept)
+                        prefetchText(c.texts[next]);
+                }
+                if (needs == 2)
+                    prefetchTask(content[i + ahead].get());
+            }
+        } else {
+            // Every task is read here: ask for the objects, then for their lines.
+            if (i + ahead < n) {
+                prefetchTask(content[i + ahead].get());
+                if (type == 8 && !m_slots[size_t(i + ahead)])
+                    m_cache->prefetch(content[i + ahead].get());
+            }
+            const qsizetype next = i + ahead / 2;
+            if (next < n && content[next] && evaluationNeeds(next))
+                prefetchText(content[next]->rawText());
         }
         const QuoTask *t = content[i].get();
         if (texts)
-            texts->append(t ? QStringView(t->rawText()) : QStringView());
-        if (!t || (known ? !(*before)[size_t(i)] : filter && !filter->evaluate(*t)))
+            texts->append(line ? QStringView(*line) : t ? QStringView(t->rawText()) : QStringView());
+        if (!t)
             return;
+        for (size_t j = 0; j < conditionCount; ++j) {
+            if (results[j][i] == kFails)
+                return;
+        }
+        for (size_t j = 0; j < conditionCount; ++j) {
+            quint8 &r = results[j][i];
+            if (r == kUnknown) {
+                const QStringView text = line ? QStringView(*line) : QStringView(t->rawText());
+                r = folded[j]     ? predicates[j]->evaluateFolded(folded[j]->at(size_t(i), text))
+                    : textOnly[j] ? predicates[j]->evaluateRawText(text)
+                                  : predicates[j]->evaluate(*t);
+            }
+            if (r == kFails)
+                return;
+        }
         passes[size_t(i)] = 1;
-        if (visit)
-            visit(*t, i);
     };
 
     // The kept order emptied for a sort of the whole content (items are added in content order).
@@ -631,22 +781,35 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         const bool samePointers = (c.content.constData() == content.constData() && c.content.size() == n)
             || c.content == content;
         if (samePointers) {
-            for (qsizetype i = 0; i < n; ++i) {
-                const QuoTask *t = content[i].get();
-                const bool changed = t
-                    && (t->rawText().constData() != c.texts[size_t(i)].constData()
-                        || t->rawText().size() != c.texts[size_t(i)].size() || t->taskId() != c.ids[size_t(i)]);
-                examine(i, !changed && knownAt(i));
-                if (changed)
-                    fresh.push_back(i);
+            // No task changed since the last call: nothing to compare. Otherwise each
+            // position is checked, and a changed one gets its new line kept and its results
+            // forgotten before the filter runs.
+            if (modifications != c.modifications) {
+                for (qsizetype i = 0; i < n; ++i) {
+                    if (i + ahead < n)
+                        __builtin_prefetch(content[i + ahead].get());
+                    const QuoTask *t = content[i].get();
+                    QString &kept = c.texts[size_t(i)];
+                    if (t && (t->rawText().constData() != kept.constData() || t->rawText().size() != kept.size()
+                              || t->taskId() != c.ids[size_t(i)])) {
+                        fresh.push_back(i);
+                        m_changedOldLines.push_back(std::move(kept));
+                        kept = t->rawText();
+                        c.ids[size_t(i)] = t->taskId();
+                        forgetResults(i);
+                    }
+                }
             }
-        } else {
-            // Tasks removed, added or replaced: match old and new positions in order (so the
-            // kept items keep their relative order and tie-break); unmatched new positions
-            // are placed afresh.
             for (qsizetype i = 0; i < n; ++i)
-                examine(i);
-            const qsizetype m = c.content.size();
+                examine(i, &c.texts[size_t(i)]);
+        } else {
+            forgetAll();
+            for (qsizetype i = 0; i < n; ++i)
+                examine(i, nullptr);
+            // Match old and new positions in order (so the kept items keep their relative
+            // order and tie-break); unmatched new positions are placed afresh.
+            const QList<QuoTaskPtr> &oldContent = c.content;   // read only: no copy of a shared list
+            const qsizetype m = oldContent.size();
             newIndexOfOld.assign(size_t(m), -1);
             QHash<const QuoTask *, qsizetype> oldPosition;   // built only when needed
             qsizetype j = 0;
@@ -654,15 +817,15 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 const QuoTask *t = content[i].get();
                 if (!t)
                     continue;
-                if (!(j < m && c.content[j].get() == t)) {
-                    if (j + 1 < m && c.content[j + 1].get() == t) {
+                if (!(j < m && oldContent[j].get() == t)) {
+                    if (j + 1 < m && oldContent[j + 1].get() == t) {
                         ++j;   // the old task at j is gone
                     } else {
                         if (oldPosition.isEmpty()) {
                             oldPosition.reserve(m);
                             for (qsizetype k = m - 1; k >= 0; --k) {
-                                if (c.content[k])
-                                    oldPosition.insert(c.content[k].get(), k);   // first position wins
+                                if (oldContent[k])
+                                    oldPosition.insert(oldContent[k].get(), k);   // first position wins
                             }
                         }
                         const auto it = oldPosition.constFind(t);
@@ -670,7 +833,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                             j = *it;   // the old tasks before it are gone
                     }
                 }
-                if (j < m && c.content[j].get() == t) {
+                if (j < m && oldContent[j].get() == t) {
                     if (t->rawText().constData() == c.texts[size_t(j)].constData()
                         && t->rawText().size() == c.texts[size_t(j)].size() && t->taskId() == c.ids[size_t(j)])
                         newIndexOfOld[size_t(j)] = i;
@@ -682,6 +845,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 }
             }
         }
+        c.modifications = modifications;
         if (qsizetype(fresh.size()) <= n / 8 + 16) {
             std::vector<SortItem> added;
             added.reserve(fresh.size());
@@ -728,17 +892,13 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 c.content = content;
                 m_keptPositions = true;
                 m_changedPositions = fresh;
-                m_changedOldLines.reserve(fresh.size());
-                for (const qsizetype i : fresh) {
-                    m_changedOldLines.push_back(std::move(c.texts[size_t(i)]));
-                    c.texts[size_t(i)] = content[i]->rawText();
-                    c.ids[size_t(i)] = content[i]->taskId();
-                }
             }
             return;
         }
+        m_changedOldLines.clear();
         // Too many to place one by one: sort afresh (the filter has run already).
         startFullSort();
+        c.modifications = modifications;
         for (qsizetype i = 0; i < n; ++i) {
             if (const QuoTask *t = content[i].get()) {
                 c.texts[size_t(i)] = t->rawText();
@@ -752,10 +912,12 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     }
 
     // Full sort of the whole content.
+    forgetAll();
     startFullSort();
+    c.modifications = modifications;
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
     for (qsizetype i = 0; i < n; ++i) {
-        examine(i);
+        examine(i, nullptr);
         const QuoTask *t = content[i].get();
         if (!t)
             continue;
@@ -770,12 +932,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     c.valid = true;
 }
 
-QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content, const QuoPredicate *filter,
-                                               quint64 sortType, QList<QStringView> *texts,
-                                               const std::function<void(const QuoTask &, qsizetype)> &visit,
-                                               QList<QuoTaskPtr> *previous, bool narrows, bool widens)
+QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
+                                               const std::shared_ptr<const QuoPredicate> &filter, quint64 sortType,
+                                               QList<QStringView> *texts, QList<QuoTaskPtr> *previous)
 {
-    if (!filter && (sortType == 0 || sortType > 8) && !texts && !visit) {
+    if (!filter && (sortType == 0 || sortType > 8) && !texts) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
         bool inOrder = true;
         for (qsizetype i = 0; i < content.size() && inOrder; ++i) {
@@ -785,6 +946,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         }
         if (inOrder) {
             m_passes.clear();
+            m_conditions.clear();
             m_keptPositions = false;
             m_changedPositions.clear();
             m_changedOldLines.clear();
@@ -792,13 +954,11 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         }
     }
     std::vector<quint8> &passes = m_passes;
-    // The passes of the last call stay valid for positions whose task and line are the same;
-    // updateOrder() checks that against the kept order, which that call made.
+    // The passes of the last call, for walking its result alongside the new one.
     m_lastPasses.swap(m_passes);
     const bool lastKnown = m_lastPasses.size() == size_t(content.size());
-    updateOrder(content, sortType > 8 ? 0 : sortType, texts, filter, visit, passes,
-                filter && lastKnown ? &m_lastPasses : nullptr, narrows, widens);
-    // Which entries the last result had, if it came from the same content in the same order.
+    setUpConditions(filter, size_t(content.size()));
+    updateOrder(content, sortType > 8 ? 0 : sortType, texts, passes);
     const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
     // failed the filter.

@@ -6,6 +6,7 @@
 // secondary strength: case is ignored, accents are not. The sort is stable: tasks that tie on
 // every key keep their order in the input.
 
+#include "filters/QuoFoldedLines.h"
 #include "model/QuoTask.h"
 
 #include <QByteArray>
@@ -40,27 +41,24 @@ public:
     void sort(QList<QuoTaskPtr> &tasks, quint64 sortType);
     // The tasks of `content` for which `filter` holds (all when null), sorted: the same as
     // filtering and then sort(). When `texts` is given it receives the raw text of every
-    // content entry (empty for a null entry), in content order. `visit`, when given, is called
-    // with every task that passes the filter and its content position, in content order.
+    // content entry (empty for a null entry), in content order.
     // The sorted order of the whole content is kept between calls: called again with the same
     // content list (or one with a few tasks added, removed or changed) and sort type, only the
     // tasks whose line or task id changed are placed again (by binary search, with the same
     // tie-break as the full sort, so the order is the one a full sort gives), and the filter
     // runs over the kept order. A task's sort keys are taken to follow from its line and task
     // id alone (the task sets its derived fields only when its line is set).
+    // The filter's conditions (the parts of its all-of nodes) keep their results per position
+    // for the next call on the same content: a condition equal to one of the last filter is
+    // evaluated only for tasks whose line or task id changed, and a new one that implies an
+    // old one (or is implied by it) only where the old result leaves it open
+    // (QuoPredicate::implies()).
     // `previous`, when given, is the caller's previous result, handed over to be emptied: its
     // entries are moved into the new result where they fit, which spares touching the task
     // objects (it helps only when the caller held the one reference to that list).
-    // `narrows`: the caller vouches that every task `filter` holds for, the filter of the last
-    // call held for too (QuoPredicate::implies()); `widens`: that `filter` holds for every task
-    // the last one held for. Then a task at the same position as in the last call, with the
-    // same line and task id, that failed there (narrows) or passed there (widens) is taken to
-    // do the same now, without evaluating `filter`.
-    QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content, const class QuoPredicate *filter,
-                                    quint64 sortType, QList<QStringView> *texts = nullptr,
-                                    const std::function<void(const QuoTask &, qsizetype)> &visit = {},
-                                    QList<QuoTaskPtr> *previous = nullptr, bool narrows = false,
-                                    bool widens = false);
+    QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content,
+                                    const std::shared_ptr<const class QuoPredicate> &filter, quint64 sortType,
+                                    QList<QStringView> *texts = nullptr, QList<QuoTaskPtr> *previous = nullptr);
     // About the last filterAndSort() that sorted (not a list returned as it was): per content
     // position whether its task passed the filter; whether the content held the same task
     // objects at the same positions as in the call before, and then the positions whose line
@@ -109,15 +107,13 @@ private:
     void trimCache(const QList<QuoTaskPtr> &live);
     struct OrderCache;
     // Makes the kept order the sorted order of the whole of `content` under `type` (0 to 8).
-    // Also runs `filter` and `visit` over the content (see filterAndSort()): `passes` gets 1 at
-    // every position whose task passes.
-    // `before`, when given, is `passes` of the last call: where the position holds the same
-    // task with the same line as then, the filter is not run on a task that failed then
-    // (`narrows`: it fails) or passed then (`widens`: it passes).
+    // Also runs the conditions over the content (see filterAndSort()): `passes` gets 1 at
+    // every position whose task meets them all.
     void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
-                     const class QuoPredicate *filter, const std::function<void(const QuoTask &, qsizetype)> &visit,
-                     std::vector<quint8> &passes, const std::vector<quint8> *before = nullptr, bool narrows = false,
-                     bool widens = false);
+                     std::vector<quint8> &passes);
+    // Makes the filter's conditions those run by the next updateOrder(), with what the last
+    // filter's conditions showed for a content of `n` positions.
+    void setUpConditions(const std::shared_ptr<const class QuoPredicate> &filter, size_t n);
     void invalidateOrder();
     void sortByNumbers(QList<QuoTaskPtr> &tasks, quint64 type);
 
@@ -141,7 +137,17 @@ private:
     qint64 m_itemsPlaced = 0;
     std::unique_ptr<OrderCache> m_order;
     std::vector<quint8> m_passes;
-    std::vector<quint8> m_lastPasses;   // m_passes of the call before, while narrowing
+    std::vector<quint8> m_lastPasses;   // m_passes of the call before
+    // One condition of the filter and its result per content position: 0 fails, 1 holds,
+    // 2 not known (not evaluated, or the line changed).
+    struct Condition {
+        std::shared_ptr<const class QuoPredicate> predicate;
+        bool textOnly = false;   // reads only the line
+        std::vector<quint8> results;
+    };
+    std::vector<Condition> m_conditions;
+    // Lines folded for search words, by fold options (case 1, marks 2, both 3).
+    QuoFoldedLines m_foldedLines[3];
     bool m_keptPositions = false;
     std::vector<qsizetype> m_changedPositions;
     std::vector<QString> m_changedOldLines;

@@ -79,8 +79,10 @@ void QuoTasklistMetadata::incrementCountsInDictionary(QHash<QString, qint64> &co
         ++counts[t];
 }
 
-void QuoTasklistMetadata::WordCache::prepare(qsizetype positions)
+void QuoTasklistMetadata::WordCache::prepare(qsizetype positions, bool keptLines)
 {
+    if (!keptLines)
+        distrust();
     const size_t n = size_t(std::max<qsizetype>(0, positions));
     for (size_t i = n; i < m_entries.size(); ++i) {
         if (m_entries[i].filled)
@@ -146,7 +148,16 @@ const QuoTasklistMetadata::WordCache::Entry &QuoTasklistMetadata::WordCache::ent
                                                                                      qsizetype position)
 {
     Entry &e = m_entries[size_t(position)];
+    if (e.filled && e.epoch == m_epoch)
+        return e;
     const QString &line = task.rawText();
+    // A line checked against the task: the states are read again (they are the task's), the
+    // words follow from the text.
+    e.epoch = m_epoch;
+    e.due = quint8(task.dueState());
+    e.priority = task.isPrioritized() && task.priority() >= u'A' && task.priority() <= u'Z' ? task.priority() : 0;
+    e.completed = task.isCompleted();
+    e.hidden = task.isHidden();
     if (e.filled && e.line.constData() == line.constData() && e.line.size() == line.size())
         return e;
     if (e.filled)
@@ -164,13 +175,12 @@ const QuoTasklistMetadata::WordCache::Entry &QuoTasklistMetadata::WordCache::ent
     return e;
 }
 
-void QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position)
+DueState QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position)
 {
     if (position < 0 || size_t(position) >= cache.m_entries.size()) {
         addTask(task);
-        return;
+        return task.dueState();
     }
-    addTaskFields(task);
     // Tasks come in list order, but a filter may pass only a few: ask early for the entries of
     // the positions that follow, as the hardware does not foresee a sparse walk.
     for (const qsizetype ahead : {8, 16}) {
@@ -178,6 +188,21 @@ void QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &cache,
             __builtin_prefetch(&cache.m_entries[size_t(position + ahead)]);
     }
     const WordCache::Entry &e = cache.entryFor(task, position);
+    ++m_allTaskCount;
+    if (e.completed)
+        ++m_completedTaskCount;
+    else
+        ++m_incompleteTaskCount;
+    switch (DueState(e.due)) {
+    case DueState::DueToday: ++m_dueTodayTaskCount; break;
+    case DueState::Overdue: ++m_overdueTaskCount; break;
+    case DueState::NotDue: ++m_notDueTaskCount; break;
+    case DueState::NoDueDate: ++m_noDueDateTaskCount; break;
+    }
+    if (e.hidden)
+        ++m_hiddenCount;
+    if (e.priority)
+        ++m_priorityCounts[e.priority - u'A'];
     m_cacheInUse = &cache;
     const quint32 *ids = cache.m_ids.data() + e.first;
     for (quint32 k = 0; k < e.projects; ++k) {
@@ -191,6 +216,7 @@ void QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &cache,
             m_cachedContextCounts.resize(size_t(cache.m_contextWords.size()), 0);
         ++m_cachedContextCounts[ids[k]];
     }
+    return DueState(e.due);
 }
 
 void QuoTasklistMetadata::addTask(const QuoTask &task)

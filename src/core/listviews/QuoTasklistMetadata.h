@@ -77,16 +77,34 @@ public:
     qint64 prioritiesCount() const { return m_prioritiesCount; }
     qint64 hiddenCount() const { return m_hiddenCount; }
 
-    // The project and context words of the tasks of one list, by list position, for a caller
-    // that counts the same (or a slightly changed) list again and again: a position keeps its
-    // words while it holds the same line (the entry holds a copy of the line, so an equal
-    // buffer address means the same text), and every word is kept once as its own text, so a
-    // count of a task is a few increments instead of a look-up of each of its words.
+    // What a count takes from each task of one list, by list position, for a caller that
+    // counts the same (or a slightly changed) list again and again: a position keeps its
+    // words and states while it holds the same line (the entry holds a copy of the line, so
+    // an equal buffer address means the same text), and every word is kept once as its own
+    // text, so a count of a task is a few increments instead of a look-up of each of its words.
+    // While the caller vouches that the lines have not changed (it forgets the positions that
+    // did), an entry is used without reading the task at all.
     class WordCache {
     public:
         // Makes room for `positions` list positions; call it before an update that uses the
-        // cache, never during one (it may renumber the words).
-        void prepare(qsizetype positions);
+        // cache, never during one (it may renumber the words). Every entry is checked against
+        // its task's line at its next use, unless `keptLines`: the caller vouches that each
+        // position holds the line it held at the last use of its entry, but for the positions
+        // given to forget() since.
+        void prepare(qsizetype positions, bool keptLines = false);
+        // The line at `position` changed: its entry is made afresh at its next use.
+        void forget(qsizetype position)
+        {
+            if (position >= 0 && size_t(position) < m_entries.size())
+                m_entries[size_t(position)].epoch = 0;
+        }
+        // Any line may have changed: each entry is checked against its task's line at its
+        // next use.
+        void distrust()
+        {
+            if (++m_epoch == 0)
+                m_epoch = 1;
+        }
 
     private:
         friend class QuoTasklistMetadata;
@@ -95,6 +113,11 @@ public:
             quint32 first = 0;      // index of the first word number in m_ids
             quint32 projects = 0;   // project word numbers, then the context ones
             quint32 contexts = 0;
+            quint32 epoch = 0;      // m_epoch when last known to be the task's; 0: not known
+            quint8 due = 0;         // a DueState
+            char16_t priority = 0;  // 'A' to 'Z', or 0
+            bool completed = false;
+            bool hidden = false;
             bool filled = false;
         };
         const Entry &entryFor(const QuoTask &task, qsizetype position);
@@ -104,6 +127,7 @@ public:
         std::vector<Entry> m_entries;
         std::vector<quint32> m_ids;
         size_t m_liveIds = 0;   // the numbers in m_ids that filled entries refer to
+        quint32 m_epoch = 1;
         QHash<QString, quint32> m_projectNumbers;
         QHash<QString, quint32> m_contextNumbers;
         QList<QString> m_projectWords;   // by number
@@ -114,14 +138,15 @@ public:
     // addTaskToUpdate() for each task (in any order; the result does not depend on it), then
     // finishUpdate(). The tasks must stay alive until finishUpdate(). The form with a word
     // cache counts the task at that position of the caller's list through the cache (which
-    // must outlive finishUpdate()); both forms may be mixed in one update.
+    // must outlive finishUpdate()) and returns the due state it counted; both forms may be
+    // mixed in one update.
     void beginUpdate()
     {
         m_seenValid = false;
         initialize();
     }
     void addTaskToUpdate(const QuoTask &task) { addTask(task); }
-    void addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position);
+    DueState addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position);
     void finishUpdate() { finish(); }
 
 private:

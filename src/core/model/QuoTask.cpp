@@ -156,6 +156,7 @@ QuoTask::QuoTask(const QuoTask &other)
 QuoTask &QuoTask::operator=(const QuoTask &other)
 {
     if (this != &other) {
+        noteModification();
         m_taskId = other.m_taskId;
         parse(other.m_rawText, Engine::Scanner);
     }
@@ -171,6 +172,7 @@ QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
 {
     if (this == &other)
         return *this;
+    noteModification();
     m_rawText = std::move(other.m_rawText);
     m_taskId = other.m_taskId;
     m_completionDate = other.m_completionDate;
@@ -208,6 +210,7 @@ void QuoTask::setRawText(const QString &text)
 {
     if (m_hasParsed && text == m_rawText)
         return;
+    noteModification();
     parse(text, Engine::Scanner);
 }
 

@@ -1,0 +1,60 @@
+#include "filters/QuoFoldedLines.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kLongestKept = (size_t(1) << 22) - 1;
+
+} // namespace
+
+void QuoFoldedLines::reset(size_t positions, int options)
+{
+    m_spans.assign(positions, Span{0, 0, 0, 0});
+    m_bytes.clear();
+    m_liveBytes = 0;
+    m_options = options;
+}
+
+QuoPredicate::FoldedText QuoFoldedLines::at(size_t position, QStringView line)
+{
+    if (position < m_spans.size() && m_spans[position].known) {
+        const Span &s = m_spans[position];
+        return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide)};
+    }
+    const bool wide = QuoPredicate::foldForSearch(line, m_options, m_scratch);
+    const size_t size = size_t(m_scratch.size());
+    if (position >= m_spans.size() || size > kLongestKept)
+        return {m_scratch.constData(), qsizetype(wide ? size / 2 : size), wide};
+    Span &s = m_spans[position];
+    // Lines folded again leave their old bytes behind: start afresh once most are stale.
+    if (m_bytes.size() > 2 * m_liveBytes + (size_t(1) << 20))
+        compact();
+    // Wide units are read as char16_t: keep them at an even offset.
+    if (wide && (m_bytes.size() & 1))
+        m_bytes.push_back(0);
+    s.offset = m_bytes.size();
+    s.size = size;
+    s.wide = wide;
+    s.known = true;
+    m_bytes.insert(m_bytes.end(), m_scratch.constData(), m_scratch.constData() + size);
+    m_liveBytes += size;
+    return {m_bytes.data() + s.offset, qsizetype(wide ? size / 2 : size), wide};
+}
+
+void QuoFoldedLines::compact()
+{
+    std::vector<char> bytes;
+    bytes.reserve(m_liveBytes + m_liveBytes / 4);
+    for (Span &s : m_spans) {
+        if (!s.known)
+            continue;
+        if (s.wide && (bytes.size() & 1))
+            bytes.push_back(0);
+        const size_t from = s.offset;
+        s.offset = bytes.size();
+        bytes.insert(bytes.end(), m_bytes.begin() + qsizetype(from), m_bytes.begin() + qsizetype(from + s.size));
+    }
+    m_bytes = std::move(bytes);
+    m_liveBytes = m_bytes.size();
+}

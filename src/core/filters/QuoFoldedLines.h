@@ -1,0 +1,55 @@
+#pragma once
+// The lines of a list folded for text search under one set of options, by list position,
+// for a caller that searches the same lines again and again (one keystroke after another in
+// the search field): each line is folded once, when first searched, and kept while the
+// caller does not forget its position. The folded lines live in one block of memory, in the
+// order they were folded.
+
+#include "filters/QuoPredicate.h"
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <vector>
+
+class QuoFoldedLines {
+public:
+    // Forgets every line; positions 0 to `positions` - 1, folded under `options`.
+    void reset(size_t positions, int options);
+    // The line at `position` changed.
+    void forget(size_t position)
+    {
+        if (position < m_spans.size() && m_spans[position].known) {
+            m_spans[position].known = false;
+            m_liveBytes -= m_spans[position].size;
+        }
+    }
+    size_t positions() const { return m_spans.size(); }
+    int options() const { return m_options; }
+    // `line` folded, as kept for `position` (folded now when not kept). Valid until the next
+    // call of a non-const function.
+    QuoPredicate::FoldedText at(size_t position, QStringView line);
+    // The first bytes of the kept line at `position`, asked for ahead of use (nothing when
+    // it is not kept).
+    void prefetch(size_t position) const
+    {
+        if (position < m_spans.size() && m_spans[position].known)
+            __builtin_prefetch(m_bytes.data() + m_spans[position].offset);
+    }
+    bool knows(size_t position) const { return position < m_spans.size() && m_spans[position].known; }
+
+private:
+    struct Span {
+        quint64 offset : 40;
+        quint64 wide : 1;
+        quint64 known : 1;
+        quint64 size : 22;   // bytes; a longer line is folded at each use
+    };
+    void compact();
+
+    std::vector<Span> m_spans;
+    std::vector<char> m_bytes;
+    size_t m_liveBytes = 0;
+    int m_options = 0;
+    QByteArray m_scratch;
+};
