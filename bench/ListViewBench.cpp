@@ -34,6 +34,13 @@ QList<QuoTaskPtr> makeTasks()
     return tasks;
 }
 
+// The tasks as reading a file makes them (what a window holds): in one block of memory, their
+// pointers sharing one count.
+QList<QuoTaskPtr> readTasks()
+{
+    return QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(kTasks));
+}
+
 const QList<QuoTaskPtr> &corpus()
 {
     static const QList<QuoTaskPtr> tasks = makeTasks();
@@ -107,7 +114,8 @@ void BM_ResortAfterOneChange(benchmark::State &state)
 BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // Times the change of the search field from `before` to `text` in a window with hide options
-// on, preset 0 and priority order; the field is set back to `before` untimed each time.
+// on, preset 0 and priority order, holding the tasks of a file read; the field is set back to
+// `before` untimed each time.
 void timeSearchChange(benchmark::State &state, const QString &before, const QString &text)
 {
     QTemporaryDir dir;
@@ -116,7 +124,7 @@ void timeSearchChange(benchmark::State &state, const QString &before, const QStr
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
     QuoDocument document;
     document.setAutosaveDelay(-1);
-    document.setTaskList(makeTasks());
+    document.setTaskList(readTasks());
     document.sortTaskList(1);
     document.changeActiveFilterPredicateToPreset(0);
     for (auto _ : state) {
@@ -168,7 +176,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
     QuoDocument document;
     document.setAutosaveDelay(-1);
-    const QList<QuoTaskPtr> tasks = makeTasks();
+    const QList<QuoTaskPtr> tasks = readTasks();
     document.setTaskList(tasks);
     document.sortTaskList(1);
     document.changeActiveFilterPredicateToPreset(0);

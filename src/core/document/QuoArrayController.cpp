@@ -14,7 +14,7 @@ QuoArrayController::~QuoArrayController() = default;
 void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
 {
     m_content = tasks;
-    m_contentTexts.clear();
+    m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     m_trackValid = false;
     emit contentChanged();
@@ -72,7 +72,7 @@ void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
         selection.append(m_arranged.size());
         m_arranged.append(t);
     }
-    m_contentTexts.clear();
+    m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     m_trackValid = false;
     emit contentChanged();
@@ -100,7 +100,7 @@ void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
         return;
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    m_contentTexts.clear();
+    m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     m_trackValid = false;
     m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
@@ -166,12 +166,11 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    m_contentTexts.clear();
+    m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     QList<QuoTaskPtr> previous = std::move(m_arranged);
-    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType,
-                                        m_countsArranged || m_collectsContentTexts ? &m_contentTexts : nullptr,
-                                        &previous);
+    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType, nullptr, &previous);
+    m_contentTextsKnown = m_sorter.lastLines() != nullptr;
     // The sorter has just compared every line with the one it kept: the word cache forgets
     // the positions whose line changed, or all of them when the content is another list.
     if (m_sorter.lastCallKeptPositions()) {
@@ -311,6 +310,17 @@ void QuoArrayController::setCountsArrangedObjects(bool counts)
         m_arrangedMetadataValid = false;
         m_trackValid = false;
     }
+}
+
+QList<QStringView> QuoArrayController::contentTextsAtLastArrangement() const
+{
+    const std::vector<QString> *lines = m_sorter.lastLines();
+    if (!m_contentTextsKnown || !lines || lines->size() != size_t(m_content.size()))
+        return {};
+    QList<QStringView> texts(m_content.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        texts[i] = (*lines)[size_t(i)];
+    return texts;
 }
 
 const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const

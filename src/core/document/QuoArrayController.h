@@ -62,18 +62,12 @@ public:
     quint64 sortType() const { return m_sortType; }
 
     // Views of the raw texts of the content at the last rearrangement, parallel to content(),
-    // kept only while setCollectsContentTexts(true); empty once the content changed through
-    // the controller since then. Valid only until a task's text changes: read them at once.
-    const QList<QStringView> &contentTextsAtLastArrangement() const { return m_contentTexts; }
-    void setCollectsContentTexts(bool collects)
-    {
-        m_collectsContentTexts = collects;
-        if (!collects)
-            m_contentTexts.clear();
-    }
+    // made when asked for; empty when the content changed through the controller since then.
+    // Valid only until a task's text changes: read them at once.
+    QList<QStringView> contentTextsAtLastArrangement() const;
 
-    // While on, each rearrangement also counts the metadata of the arranged objects (and
-    // collects the content texts): in the filtering pass when the filter, the sort type or the
+    // While on, each rearrangement also counts the metadata of the arranged objects: in the
+    // filtering pass when the filter, the sort type or the
     // content list changed, else by recounting only the tasks whose line changed or that came
     // or left (the result equals a fresh count). arrangedObjectsMetadata() is that count, or
     // null when it is off or the arranged objects changed through the controller since then.
@@ -92,8 +86,7 @@ private:
     bool setSelectionInternal(QList<qsizetype> indexes);
 
     QList<QuoTaskPtr> m_content;
-    QList<QStringView> m_contentTexts;
-    bool m_collectsContentTexts = false;
+    bool m_contentTextsKnown = false;   // the sorter's lines are the content's, by position
     bool m_countsArranged = false;
     bool m_arrangedMetadataValid = false;
     std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;

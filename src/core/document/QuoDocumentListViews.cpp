@@ -154,9 +154,11 @@ void QuoDocument::recountTaskListMetadata()
     filteredTasklistMetadata();
     // The list view has just read every line while arranging: the recount of all tasks can
     // check against those texts instead of reading every task again.
-    const QList<QStringView> &texts = m_arrayController->contentTextsAtLastArrangement();
-    const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
-    m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
+    if (!m_tasklistMetadata->countsUnchanged(m_taskList)) {
+        const QList<QStringView> texts = m_arrayController->contentTextsAtLastArrangement();
+        const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
+        m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
+    }
     // The shown tasks were counted while they were arranged (equal to a fresh count).
     if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
         *m_filteredTasklistMetadata = *counted;

@@ -551,6 +551,17 @@ void collectConditions(const std::shared_ptr<const QuoPredicate> &p,
 
 constexpr quint8 kFails = 0, kHolds = 1, kUnknown = 2;
 
+// Folds one condition's results into what is settled per position: `pass` stays 1 where every
+// condition so far holds; `open` gets bit 1 where one fails and bit 0 where one is unknown.
+void settle(const quint8 *__restrict results, quint8 *__restrict pass, quint8 *__restrict open, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const quint8 r = results[i];
+        pass[i] &= quint8(r == kHolds);
+        open[i] |= quint8(quint8(r == kFails) << 1) | quint8(r == kUnknown);
+    }
+}
+
 } // namespace
 
 void QuoTaskSorter::setUpConditions(const std::shared_ptr<const QuoPredicate> &filter, size_t n)
@@ -706,40 +717,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         for (qsizetype u = 0; u < std::min<qsizetype>(text.size(), 96); u += 32)
             __builtin_prefetch(text.constData() + u);
     };
-    // `line`: the task's line when the caller has it (the kept copy), else null.
-    auto examine = [&](qsizetype i, const QString *line) {
-        if (line) {
-            if (i + ahead < n) {
-                const int needs = evaluationNeeds(i + ahead);
-                if (needs >= 1) {
-                    const size_t next = size_t(i + ahead);
-                    bool kept = false;
-                    for (size_t j = 0; j < conditionCount; ++j) {
-                        if (folded[j] && folded[j]->knows(next)) {
-                            folded[j]->prefetch(next);
-                            kept = true;
-                        }
-                    }
-                    if (!kept)
-                        prefetchText(c.texts[next]);
-                }
-                if (needs == 2)
-                    prefetchTask(content[i + ahead].get());
-            }
-        } else {
-            // Every task is read here: ask for the objects, then for their lines.
-            if (i + ahead < n) {
-                prefetchTask(content[i + ahead].get());
-                if (type == 8 && !m_slots[size_t(i + ahead)])
-                    m_cache->prefetch(content[i + ahead].get());
-            }
-            const qsizetype next = i + ahead / 2;
-            if (next < n && content[next] && evaluationNeeds(next))
-                prefetchText(content[next]->rawText());
-        }
+    // Runs the conditions not known at position i (while the known ones hold); `passes`
+    // gets whether all hold.
+    auto evaluate = [&](qsizetype i, const QString *line) {
         const QuoTask *t = content[i].get();
-        if (texts)
-            texts->append(line ? QStringView(*line) : t ? QStringView(t->rawText()) : QStringView());
+        passes[size_t(i)] = 0;
         if (!t)
             return;
         for (size_t j = 0; j < conditionCount; ++j) {
@@ -758,6 +740,23 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                 return;
         }
         passes[size_t(i)] = 1;
+    };
+
+    // Position i when every task is read (the content is not the one of the kept order): the
+    // objects are asked for ahead, then their lines.
+    auto examine = [&](qsizetype i) {
+        if (i + ahead < n) {
+            prefetchTask(content[i + ahead].get());
+            if (type == 8 && !m_slots[size_t(i + ahead)])
+                m_cache->prefetch(content[i + ahead].get());
+        }
+        const qsizetype next = i + ahead / 2;
+        if (next < n && content[next] && evaluationNeeds(next))
+            prefetchText(content[next]->rawText());
+        const QuoTask *t = content[i].get();
+        if (texts)
+            texts->append(t ? QStringView(t->rawText()) : QStringView());
+        evaluate(i, t ? &t->rawText() : nullptr);
     };
 
     // The kept order emptied for a sort of the whole content (items are added in content order).
@@ -800,12 +799,56 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
                     }
                 }
             }
-            for (qsizetype i = 0; i < n; ++i)
-                examine(i, &c.texts[size_t(i)]);
+            // The kept lines are the tasks' lines now. What the kept results settle is worked
+            // out for all positions at once (a few bytes each); only the positions left open
+            // are evaluated.
+            if (texts) {
+                texts->resize(n);
+                QStringView *out = texts->data();
+                for (qsizetype i = 0; i < n; ++i)
+                    out[i] = c.texts[size_t(i)];
+            }
+            std::vector<quint8> &open = m_open;
+            open.assign(size_t(n), 0);
+            std::fill(passes.begin(), passes.end(), quint8(1));
+            quint8 *pass = passes.data();
+            quint8 *unsettled = open.data();
+            for (size_t j = 0; j < conditionCount; ++j)
+                settle(results[j], pass, unsettled, size_t(n));
+            // 1: some result unknown and none failing.
+            std::vector<quint32> &todo = m_todo;
+            todo.clear();
+            for (qsizetype i = 0; i < n; ++i) {
+                if (unsettled[i] == 1)
+                    todo.push_back(quint32(i));
+            }
+            for (size_t k = 0; k < todo.size(); ++k) {
+                if (k + ahead < todo.size()) {
+                    const size_t next = todo[k + ahead];
+                    const int needs = evaluationNeeds(qsizetype(next));
+                    bool kept = false;
+                    for (size_t j = 0; j < conditionCount; ++j) {
+                        if (folded[j] && folded[j]->knows(next)) {
+                            folded[j]->prefetch(next);
+                            kept = true;
+                        }
+                    }
+                    if (!kept)
+                        prefetchText(c.texts[next]);
+                    if (needs == 2)
+                        prefetchTask(content[qsizetype(next)].get());
+                }
+                const qsizetype i = qsizetype(todo[k]);
+                evaluate(i, &c.texts[size_t(i)]);
+            }
+            for (qsizetype i = 0; i < n; ++i) {
+                if (!content[i])
+                    pass[i] = 0;
+            }
         } else {
             forgetAll();
             for (qsizetype i = 0; i < n; ++i)
-                examine(i, nullptr);
+                examine(i);
             // Match old and new positions in order (so the kept items keep their relative
             // order and tie-break); unmatched new positions are placed afresh.
             const QList<QuoTaskPtr> &oldContent = c.content;   // read only: no copy of a shared list
@@ -846,6 +889,11 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             }
         }
         c.modifications = modifications;
+        if (samePointers && fresh.empty()) {
+            // Nothing changed: the kept order stands as it is.
+            m_keptPositions = true;
+            return;
+        }
         if (qsizetype(fresh.size()) <= n / 8 + 16) {
             std::vector<SortItem> added;
             added.reserve(fresh.size());
@@ -917,7 +965,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     c.modifications = modifications;
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
     for (qsizetype i = 0; i < n; ++i) {
-        examine(i, nullptr);
+        examine(i);
         const QuoTask *t = content[i].get();
         if (!t)
             continue;
@@ -947,6 +995,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         if (inOrder) {
             m_passes.clear();
             m_conditions.clear();
+            m_linesKnown = false;
             m_keptPositions = false;
             m_changedPositions.clear();
             m_changedOldLines.clear();
@@ -959,6 +1008,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     const bool lastKnown = m_lastPasses.size() == size_t(content.size());
     setUpConditions(filter, size_t(content.size()));
     updateOrder(content, sortType > 8 ? 0 : sortType, texts, passes);
+    m_linesKnown = true;
     const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
     // failed the filter.
@@ -1025,6 +1075,11 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         previous->clear();
     trimCache(content);
     return sorted;
+}
+
+const std::vector<QString> *QuoTaskSorter::lastLines() const
+{
+    return m_linesKnown && m_order && m_order->texts.size() == m_order->content.size() ? &m_order->texts : nullptr;
 }
 
 void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)

@@ -67,6 +67,9 @@ public:
     bool lastCallKeptPositions() const { return m_keptPositions; }
     const std::vector<qsizetype> &lastChangedPositions() const { return m_changedPositions; }
     const std::vector<QString> &lastChangedOldLines() const { return m_changedOldLines; }
+    // The lines of the content of the last filterAndSort() by position (what its tasks had
+    // then), or null when that call returned the list as it was.
+    const std::vector<QString> *lastLines() const;
     // <0, 0 or >0 as a orders before, with or after b under the sort type.
     int compare(const QuoTask &a, const QuoTask &b, quint64 sortType);
 
@@ -146,6 +149,9 @@ private:
         std::vector<quint8> results;
     };
     std::vector<Condition> m_conditions;
+    bool m_linesKnown = false;   // the kept order's lines are those of the last call's content
+    std::vector<quint8> m_open;     // per position, during a filter pass
+    std::vector<quint32> m_todo;    // positions to evaluate, during a filter pass
     // Lines folded for search words, by fold options (case 1, marks 2, both 3).
     QuoFoldedLines m_foldedLines[3];
     bool m_keptPositions = false;

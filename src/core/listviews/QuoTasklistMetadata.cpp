@@ -375,9 +375,25 @@ void QuoTasklistMetadata::finish()
     m_prioritiesCount = m_prioritiesSet.size();
 }
 
+bool QuoTasklistMetadata::countsUnchanged(const QList<QuoTaskPtr> &tasks) const
+{
+    if (!m_seenValid || m_seenModifications != QuoTask::modificationCount() || m_seenTasks.size() != tasks.size())
+        return false;
+    const QuoTask *const *seen = m_seenTasks.constData();
+    const QuoTaskPtr *now = tasks.constData();
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (now[i].get() != seen[i])
+            return false;
+    }
+    return true;
+}
+
 void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
                                                                const QList<QStringView> *knownTexts)
 {
+    const quint64 modifications = QuoTask::modificationCount();
+    if (countsUnchanged(tasks))
+        return;
     if (knownTexts && knownTexts->size() != tasks.size())
         knownTexts = nullptr;
     if (m_seenValid && m_seenTasks.size() == tasks.size()) {
@@ -408,8 +424,10 @@ void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTa
                 m_seenTexts[i] = tasks[i]->rawText();
                 m_seenDue[i] = quint8(tasks[i]->dueState());
             }
-            if (ok)
+            if (ok) {
+                m_seenModifications = modifications;
                 return;
+            }
         }
     }
     updateMetadataFromTaskArray(tasks);
@@ -425,6 +443,7 @@ void QuoTasklistMetadata::updateMetadataFromTaskArrayIfChanged(const QList<QuoTa
         m_seenDue.append(t ? quint8(t->dueState()) : 0);
     }
     m_seenValid = true;
+    m_seenModifications = modifications;
 }
 
 void QuoTasklistMetadata::updateMetadataFromTaskArray(const QList<QuoTaskPtr> &tasks)

@@ -29,6 +29,9 @@ public:
     // same unchanged line.
     void updateMetadataFromTaskArrayIfChanged(const QList<QuoTaskPtr> &tasks,
                                               const QList<QStringView> *knownTexts = nullptr);
+    // Whether the last update counted these very task objects and no task has changed since
+    // (QuoTask::modificationCount()): then the counts stand without reading the tasks.
+    bool countsUnchanged(const QList<QuoTaskPtr> &tasks) const;
     // Incremental update: adds what `task` counts, or takes away what a task counted that had
     // the line `line` and (at that time) the due state `due`. Removing what was never added
     // returns false and leaves the counts in an unspecified state (recount then).
@@ -193,6 +196,7 @@ private:
     QList<QString> m_seenTexts;
     QList<quint8> m_seenDue;   // the due state each seen task had when counted
     bool m_seenValid = false;
+    quint64 m_seenModifications = 0;   // QuoTask::modificationCount() before that count
 
     QSet<QString> m_projectsSet;
     QSet<QString> m_contextsSet;
