@@ -114,9 +114,11 @@ void BM_ResortAfterOneChange(benchmark::State &state)
 BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // Times the change of the search field from `before` to `text` in a window with hide options
-// on, preset 0 and priority order, holding the tasks of a file read; the field is set back to
-// `before` untimed each time.
-void timeSearchChange(benchmark::State &state, const QString &before, const QString &text)
+// on, preset 0 and priority order, holding the tasks of a file read. Before each timed change,
+// untimed, the field goes through texts that match nothing, so that what the list view keeps
+// about earlier search words is gone (the words timed are not among them), and then gets
+// `before`: typed letter by letter, or pasted whole.
+void timeSearchChange(benchmark::State &state, const QString &before, const QString &text, bool typed)
 {
     QTemporaryDir dir;
     QuoUserDefaults::resetForTesting(dir.path());
@@ -127,13 +129,23 @@ void timeSearchChange(benchmark::State &state, const QString &before, const QStr
     document.setTaskList(readTasks());
     document.sortTaskList(1);
     document.changeActiveFilterPredicateToPreset(0);
+    auto search = [&document](const QString &t) {
+        document.setSearchText(t);
+        document.reapplyActiveFilterPredicate();
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        document.setSearchText(before);
-        document.reapplyActiveFilterPredicate();
+        for (int i = 1; i <= 12; ++i)
+            search(QStringLiteral("zzq") + QString(i, u'x'));
+        search(QString());
+        if (typed) {
+            for (qsizetype k = 1; k <= before.size(); ++k)
+                search(before.left(k));
+        } else {
+            search(before);
+        }
         state.ResumeTiming();
-        document.setSearchText(text);
-        document.reapplyActiveFilterPredicate();
+        search(text);
         benchmark::DoNotOptimize(document.statusBarText().size());
     }
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
@@ -143,26 +155,26 @@ void timeSearchChange(benchmark::State &state, const QString &before, const QStr
 // One keystroke in the search field with hide options on and preset 0: the active filter is
 // rebuilt, the list re-filtered and re-sorted (priority), both metadata objects recounted and
 // the status bar text rebuilt. The argument is the length of the text after the keystroke:
-// "c", "ca", "caf", "café". Before each timed keystroke the field is set back to the text one
-// letter shorter (untimed), so every keystroke starts from the state typing leaves: /1 is the
-// first letter typed into the empty field (the most tasks shown, and only the hide options to
-// narrow from).
+// "c", "ca", "caf", "café", each typed after the letters before it, so every keystroke starts
+// from the state typing leaves: /1 is the first letter typed into the empty field (the most
+// tasks shown, and only the hide options to narrow from).
 void BM_SearchKeystroke(benchmark::State &state)
 {
     const QString text = QStringLiteral("café").left(int(state.range(0)));
-    timeSearchChange(state, text.left(text.size() - 1), text);
+    timeSearchChange(state, text.left(text.size() - 1), text, true);
 }
-BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Backspace in the search field: from the text one letter longer back to "caf", "ca", "c" or
-// the empty field (the argument is the length after it). A shorter text shows more tasks, so
-// every task is filtered again.
+// the empty field (the argument is the length after it). The longer text was pasted, not
+// typed, so the shorter one is new to the list view (the costlier case: after typing, the
+// shorter text is one it has just shown).
 void BM_SearchBackspace(benchmark::State &state)
 {
     const QString word = QStringLiteral("café");
-    timeSearchChange(state, word.left(int(state.range(0)) + 1), word.left(int(state.range(0))));
+    timeSearchChange(state, word.left(int(state.range(0)) + 1), word.left(int(state.range(0))), false);
 }
-BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The list-view part of a change of one task in the window (as after toggling completion):
 // hide options on, preset 0, priority order, one task selected; one task's line changes, and

@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 #include "document/QuoArrayController.h"
 
 #include <QHash>
@@ -179,9 +177,6 @@ void QuoArrayController::arrange()
     } else {
         m_wordCache.distrust();
     }
-    auto F0 = std::chrono::steady_clock::now();
-    struct PT { double a=0; long n=0; ~PT(){ if(n) std::fprintf(stderr,"count %.2f\n",a/n);} };
-    static PT pt;
     if (m_countsArranged) {
         if (!m_arrangedMetadata)
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
@@ -218,7 +213,6 @@ void QuoArrayController::arrange()
     } else {
         m_trackValid = false;
     }
-    pt.a += std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-F0).count(); pt.n++;
     emit arrangedObjectsChanged();
 
     QSet<const QuoTask *> wanted;

@@ -568,11 +568,16 @@ void QuoTaskSorter::setUpConditions(const std::shared_ptr<const QuoPredicate> &f
 {
     std::vector<std::shared_ptr<const QuoPredicate>> parts;
     collectConditions(filter, parts);
-    std::vector<Condition> &old = m_conditions;
-    // A condition equal to one of the last filter takes its results; a new one starts from
-    // what an old one it implies or is implied by shows (a letter typed into or deleted from
-    // a search word: the tasks without the shorter word lack the longer one, those with the
-    // longer one have the shorter one).
+    // What is known: the conditions of the last filter, then those of earlier ones, latest
+    // first (deleting a letter gives back the word typed before it).
+    std::vector<Condition> old = std::move(m_conditions);
+    for (Condition &r : m_retired)
+        old.push_back(std::move(r));
+    m_retired.clear();
+    // A condition equal to a known one takes its results; a new one starts from what a known
+    // one it implies or is implied by shows (a letter typed into or deleted from a search
+    // word: the tasks without the shorter word lack the longer one, those with the longer
+    // one have the shorter one).
     std::vector<qsizetype> same(parts.size(), -1);
     std::vector<bool> taken(old.size(), false);
     for (size_t p = 0; p < parts.size(); ++p) {
@@ -611,6 +616,11 @@ void QuoTaskSorter::setUpConditions(const std::shared_ptr<const QuoPredicate> &f
             next[p].results = std::move(old[size_t(same[p])].results);
     }
     m_conditions = std::move(next);
+    // The known conditions not taken stay known for a while, in their order.
+    for (size_t j = 0; j < old.size() && m_retired.size() < kRetiredConditions; ++j) {
+        if (!taken[j] && old[j].results.size() == n)
+            m_retired.push_back(std::move(old[j]));
+    }
 }
 
 void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
@@ -679,9 +689,13 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         }
         folded.append(lines);
     }
+    for (Condition &r : m_retired)
+        r.results.resize(size_t(n), kUnknown);
     auto forgetResults = [&](qsizetype i) {
         for (size_t j = 0; j < conditionCount; ++j)
             results[j][i] = kUnknown;
+        for (Condition &r : m_retired)
+            r.results[size_t(i)] = kUnknown;
         for (QuoFoldedLines &lines : m_foldedLines)
             lines.forget(size_t(i));
     };
@@ -689,6 +703,7 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     auto forgetAll = [&] {
         for (size_t j = 0; j < conditionCount; ++j)
             std::fill_n(results[j], n, kUnknown);
+        m_retired.clear();
         for (QuoFoldedLines &lines : m_foldedLines) {
             if (lines.positions())
                 lines.reset(size_t(n), lines.options());
@@ -995,6 +1010,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
         if (inOrder) {
             m_passes.clear();
             m_conditions.clear();
+            m_retired.clear();
             m_linesKnown = false;
             m_keptPositions = false;
             m_changedPositions.clear();

@@ -149,6 +149,10 @@ private:
         std::vector<quint8> results;
     };
     std::vector<Condition> m_conditions;
+    // Conditions of earlier filters with their results (kept up to date like the current
+    // ones), latest first.
+    static constexpr size_t kRetiredConditions = 8;
+    std::vector<Condition> m_retired;
     bool m_linesKnown = false;   // the kept order's lines are those of the last call's content
     std::vector<quint8> m_open;     // per position, during a filter pass
     std::vector<quint32> m_todo;    // positions to evaluate, during a filter pass

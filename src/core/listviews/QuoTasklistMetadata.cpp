@@ -85,10 +85,11 @@ void QuoTasklistMetadata::WordCache::prepare(qsizetype positions, bool keptLines
         distrust();
     const size_t n = size_t(std::max<qsizetype>(0, positions));
     for (size_t i = n; i < m_entries.size(); ++i) {
-        if (m_entries[i].filled)
+        if (m_entries[i].flags & Filled)
             m_liveIds -= m_entries[i].projects + m_entries[i].contexts;
     }
     m_entries.resize(n);
+    m_lines.resize(n);
     // Lines that changed leave their old numbers behind: start afresh once most are stale.
     if (m_ids.size() > 2 * m_liveIds + 4096)
         compact();
@@ -113,7 +114,7 @@ void QuoTasklistMetadata::WordCache::compact()
         return map[old];
     };
     for (Entry &e : m_entries) {
-        if (!e.filled)
+        if (!(e.flags & Filled))
             continue;
         const quint32 first = quint32(ids.size());
         for (quint32 k = 0; k < e.projects; ++k)
@@ -148,25 +149,34 @@ const QuoTasklistMetadata::WordCache::Entry &QuoTasklistMetadata::WordCache::ent
                                                                                      qsizetype position)
 {
     Entry &e = m_entries[size_t(position)];
-    if (e.filled && e.epoch == m_epoch)
+    if ((e.flags & Filled) && e.epoch == m_epoch)
         return e;
     const QString &line = task.rawText();
+    QString &kept = m_lines[size_t(position)];
+    const bool sameLine = (e.flags & Filled) && kept.constData() == line.constData() && kept.size() == line.size();
     // A line checked against the task: the states are read again (they are the task's), the
     // words follow from the text.
     e.epoch = m_epoch;
     e.due = quint8(task.dueState());
-    e.priority = task.isPrioritized() && task.priority() >= u'A' && task.priority() <= u'Z' ? task.priority() : 0;
-    e.completed = task.isCompleted();
-    e.hidden = task.isHidden();
-    if (e.filled && e.line.constData() == line.constData() && e.line.size() == line.size())
+    const char16_t p = task.isPrioritized() ? task.priority() : 0;
+    e.priority = p >= u'A' && p <= u'Z' ? quint8(p - u'A' + 1) : 0;
+    e.flags = quint8((e.flags & (Filled | TooManyWords)) | (task.isCompleted() ? Completed : 0)
+                     | (task.isHidden() ? Hidden : 0));
+    if (sameLine)
         return e;
-    if (e.filled)
+    if (e.flags & Filled)
         m_liveIds -= e.projects + e.contexts;
-    e.filled = true;
-    e.line = line;
+    e.flags = quint8((e.flags & (Completed | Hidden)) | Filled);
+    kept = line;
     e.first = quint32(m_ids.size());
-    e.projects = quint32(task.projectCount());
-    e.contexts = quint32(task.contextCount());
+    if (task.projectCount() > 0xFFFF || task.contextCount() > 0xFFFF) {
+        // Counted from the task itself.
+        e.flags |= TooManyWords;
+        e.projects = e.contexts = 0;
+        return e;
+    }
+    e.projects = quint16(task.projectCount());
+    e.contexts = quint16(task.contextCount());
     for (qsizetype i = 0; i < task.projectCount(); ++i)
         m_ids.push_back(numberOf(m_projectNumbers, m_projectWords, task.projectAt(i)));
     for (qsizetype i = 0; i < task.contextCount(); ++i)
@@ -181,15 +191,13 @@ DueState QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &ca
         addTask(task);
         return task.dueState();
     }
-    // Tasks come in list order, but a filter may pass only a few: ask early for the entries of
-    // the positions that follow, as the hardware does not foresee a sparse walk.
-    for (const qsizetype ahead : {8, 16}) {
-        if (size_t(position + ahead) < cache.m_entries.size())
-            __builtin_prefetch(&cache.m_entries[size_t(position + ahead)]);
-    }
     const WordCache::Entry &e = cache.entryFor(task, position);
+    if (e.flags & WordCache::TooManyWords) {
+        addTask(task);
+        return task.dueState();
+    }
     ++m_allTaskCount;
-    if (e.completed)
+    if (e.flags & WordCache::Completed)
         ++m_completedTaskCount;
     else
         ++m_incompleteTaskCount;
@@ -199,23 +207,23 @@ DueState QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &ca
     case DueState::NotDue: ++m_notDueTaskCount; break;
     case DueState::NoDueDate: ++m_noDueDateTaskCount; break;
     }
-    if (e.hidden)
+    if (e.flags & WordCache::Hidden)
         ++m_hiddenCount;
     if (e.priority)
-        ++m_priorityCounts[e.priority - u'A'];
+        ++m_priorityCounts[e.priority - 1];
     m_cacheInUse = &cache;
+    if (m_cachedProjectCounts.size() < size_t(cache.m_projectWords.size()))
+        m_cachedProjectCounts.resize(size_t(cache.m_projectWords.size()), 0);
+    if (m_cachedContextCounts.size() < size_t(cache.m_contextWords.size()))
+        m_cachedContextCounts.resize(size_t(cache.m_contextWords.size()), 0);
     const quint32 *ids = cache.m_ids.data() + e.first;
-    for (quint32 k = 0; k < e.projects; ++k) {
-        if (ids[k] >= m_cachedProjectCounts.size())
-            m_cachedProjectCounts.resize(size_t(cache.m_projectWords.size()), 0);
-        ++m_cachedProjectCounts[ids[k]];
-    }
+    qint64 *projectCounts = m_cachedProjectCounts.data();
+    qint64 *contextCounts = m_cachedContextCounts.data();
+    for (quint32 k = 0; k < e.projects; ++k)
+        ++projectCounts[ids[k]];
     ids += e.projects;
-    for (quint32 k = 0; k < e.contexts; ++k) {
-        if (ids[k] >= m_cachedContextCounts.size())
-            m_cachedContextCounts.resize(size_t(cache.m_contextWords.size()), 0);
-        ++m_cachedContextCounts[ids[k]];
-    }
+    for (quint32 k = 0; k < e.contexts; ++k)
+        ++contextCounts[ids[k]];
     return DueState(e.due);
 }
 

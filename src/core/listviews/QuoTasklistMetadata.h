@@ -111,23 +111,24 @@ public:
 
     private:
         friend class QuoTasklistMetadata;
+        // What a count reads, 16 bytes per position; the line it was made from is kept apart
+        // (read only to check an entry against its task).
         struct Entry {
-            QString line;
             quint32 first = 0;      // index of the first word number in m_ids
-            quint32 projects = 0;   // project word numbers, then the context ones
-            quint32 contexts = 0;
             quint32 epoch = 0;      // m_epoch when last known to be the task's; 0: not known
+            quint16 projects = 0;   // project word numbers, then the context ones
+            quint16 contexts = 0;
             quint8 due = 0;         // a DueState
-            char16_t priority = 0;  // 'A' to 'Z', or 0
-            bool completed = false;
-            bool hidden = false;
-            bool filled = false;
+            quint8 priority = 0;    // 1 to 26 for 'A' to 'Z', or 0
+            quint8 flags = 0;
         };
+        enum : quint8 { Filled = 1, Completed = 2, Hidden = 4, TooManyWords = 8 };
         const Entry &entryFor(const QuoTask &task, qsizetype position);
         static quint32 numberOf(QHash<QString, quint32> &numbers, QList<QString> &words, QStringView word);
         void compact();
 
         std::vector<Entry> m_entries;
+        std::vector<QString> m_lines;   // by position, the line of each filled entry
         std::vector<quint32> m_ids;
         size_t m_liveIds = 0;   // the numbers in m_ids that filled entries refer to
         quint32 m_epoch = 1;
