@@ -270,6 +270,34 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
     }
 }
 
+// Folded lines are searched 16 bytes (or 8 units) at a time, the last places in a window
+// that overlaps the ones before: a word at every place of lines of every length up to three
+// windows, and a near miss, are found (or not) as in the text.
+TEST(QuoPredicate, FoldedSearchFindsWordsAtEveryPlace)
+{
+    for (const QString &word : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcdefgh"), QStringLiteral("日b")}) {
+        const QuoPredicatePtr p = QuoPredicate::comparison(QStringLiteral("rawText"), Op::Contains, C::text(word), 3);
+        for (qsizetype length = 0; length <= 50; ++length) {
+            for (qsizetype at = -1; at + word.size() <= length; ++at) {
+                // at -1: no word, but its start without its end at the last place.
+                QString line(length, u'x');
+                if (at >= 0)
+                    line.replace(at, word.size(), word);
+                else if (length > 0)
+                    line[length - 1] = word[0];
+                QByteArray bytes;
+                const bool wide = QuoPredicate::foldForSearch(line, 3, bytes);
+                const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
+                const bool expected = at >= 0 || (word.size() == 1 && length > 0);
+                if (p->evaluateFolded(folded) != expected) {
+                    ADD_FAILURE() << "word " << word.toStdString() << " line " << line.toStdString();
+                    return;
+                }
+            }
+        }
+    }
+}
+
 // An ASCII word found in the line as it is counts as found without folding the line: that
 // must hold next to every character, also one that folds to ASCII, to nothing, or composes.
 TEST(QuoPredicate, AsciiWordsMatchNextToEveryCharacterAsInTheFoldedLine)

@@ -1268,16 +1268,28 @@ qsizetype findBytes(const char *h, qsizetype n, const char *nd, qsizetype m)
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(nd[0]);
     const __m128i last = _mm_set1_epi8(nd[m - 1]);
-    for (; i + m - 1 + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
+    // Candidates among the 16 places from `at`, but those before `from`.
+    auto scan = [&](qsizetype at, qsizetype from) -> qsizetype {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + at + m - 1));
         unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        mask &= ~0u << (from - at);
         while (mask) {
             const int bit = __builtin_ctz(mask);
-            if (std::memcmp(h + i + bit + 1, nd + 1, size_t(m - 2)) == 0)
-                return i + bit;
+            if (std::memcmp(h + at + bit + 1, nd + 1, size_t(m - 2)) == 0)
+                return at + bit;
             mask &= mask - 1;
         }
+        return -1;
+    };
+    const qsizetype places = n - m + 1;   // where a match may start
+    if (places >= 16) {
+        for (; i + 16 <= places; i += 16) {
+            if (const qsizetype at = scan(i, i); at >= 0)
+                return at;
+        }
+        // The last places in one more window, overlapping the ones already looked at.
+        return i < places ? scan(places - 16, i) : -1;
     }
 #endif
     for (; i + m <= n; ++i) {

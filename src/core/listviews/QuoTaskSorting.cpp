@@ -1071,13 +1071,6 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
                 continue;
             }
         }
-        // A task to be copied has its reference count changed: ask for it early (when it
-        // was not in the previous result, so will not be moved from there).
-        if (k + ahead < order.size()) {
-            const quint32 next = order[k + ahead];
-            if (passes[next] && (!old || (before && !before[next])))
-                __builtin_prefetch(content[next].get(), 1);
-        }
         sorted.append(t);
     }
     // What is left of the previous result are the tasks no longer shown: dropping each of
