@@ -193,10 +193,7 @@ void QuoArrayController::arrange()
                 m_trackDue.assign(size_t(n), 0);
                 m_wordCache.prepare(n, true);   // told above which lines changed
                 meta->beginUpdate();
-                for (qsizetype i = 0; i < n; ++i) {
-                    if (passes[size_t(i)])
-                        m_trackDue[size_t(i)] = quint8(meta->addTaskToUpdate(*m_content.at(i), m_wordCache, i));
-                }
+                meta->addTasksToUpdate(m_content, passes.data(), m_wordCache, m_trackDue.data());
                 meta->finishUpdate();
                 m_trackPasses = passes;
                 m_trackValid = true;

@@ -145,12 +145,10 @@ quint32 QuoTasklistMetadata::WordCache::numberOf(QHash<QString, quint32> &number
     return number;
 }
 
-const QuoTasklistMetadata::WordCache::Entry &QuoTasklistMetadata::WordCache::entryFor(const QuoTask &task,
-                                                                                     qsizetype position)
+const QuoTasklistMetadata::WordCache::Entry &QuoTasklistMetadata::WordCache::refill(const QuoTask &task,
+                                                                                   qsizetype position)
 {
     Entry &e = m_entries[size_t(position)];
-    if ((e.flags & Filled) && e.epoch == m_epoch)
-        return e;
     const QString &line = task.rawText();
     QString &kept = m_lines[size_t(position)];
     const bool sameLine = (e.flags & Filled) && kept.constData() == line.constData() && kept.size() == line.size();
@@ -191,6 +189,28 @@ DueState QuoTasklistMetadata::addTaskToUpdate(const QuoTask &task, WordCache &ca
         addTask(task);
         return task.dueState();
     }
+    return addEntry(task, cache, position);
+}
+
+void QuoTasklistMetadata::addTasksToUpdate(const QList<QuoTaskPtr> &tasks, const quint8 *passes, WordCache &cache,
+                                           quint8 *due)
+{
+    const QuoTaskPtr *list = tasks.constData();
+    const qsizetype n = std::min<qsizetype>(tasks.size(), qsizetype(cache.m_entries.size()));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (passes[i] && list[i])
+            due[i] = quint8(addEntry(*list[i], cache, i));
+    }
+    for (qsizetype i = n; i < tasks.size(); ++i) {
+        if (passes[i] && list[i]) {
+            addTask(*list[i]);
+            due[i] = quint8(list[i]->dueState());
+        }
+    }
+}
+
+inline DueState QuoTasklistMetadata::addEntry(const QuoTask &task, WordCache &cache, qsizetype position)
+{
     const WordCache::Entry &e = cache.entryFor(task, position);
     if (e.flags & WordCache::TooManyWords) {
         addTask(task);

@@ -123,7 +123,12 @@ public:
             quint8 flags = 0;
         };
         enum : quint8 { Filled = 1, Completed = 2, Hidden = 4, TooManyWords = 8 };
-        const Entry &entryFor(const QuoTask &task, qsizetype position);
+        const Entry &entryFor(const QuoTask &task, qsizetype position)
+        {
+            const Entry &e = m_entries[size_t(position)];
+            return (e.flags & Filled) && e.epoch == m_epoch ? e : refill(task, position);
+        }
+        const Entry &refill(const QuoTask &task, qsizetype position);
         static quint32 numberOf(QHash<QString, quint32> &numbers, QList<QString> &words, QStringView word);
         void compact();
 
@@ -151,10 +156,14 @@ public:
     }
     void addTaskToUpdate(const QuoTask &task) { addTask(task); }
     DueState addTaskToUpdate(const QuoTask &task, WordCache &cache, qsizetype position);
+    // addTaskToUpdate(*tasks[i], cache, i) for every position i where `passes[i]` is not 0,
+    // in list order, with the due state counted at `due[i]` (both as long as `tasks`).
+    void addTasksToUpdate(const QList<QuoTaskPtr> &tasks, const quint8 *passes, WordCache &cache, quint8 *due);
     void finishUpdate() { finish(); }
 
 private:
     void addTaskFields(const QuoTask &task);
+    DueState addEntry(const QuoTask &task, WordCache &cache, qsizetype position);
     void addTask(const QuoTask &task);
     void finish();
     bool applyTask(const QuoTask &task, DueState due, int sign);
