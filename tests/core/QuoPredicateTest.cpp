@@ -258,10 +258,13 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
                 const bool expected = !foldedNeedle.isEmpty() && QuoPredicate::foldText(line, options).contains(foldedNeedle);
                 // The same from the line alone, and from the line folded once and kept.
                 QByteArray bytes;
-                const bool wide = QuoPredicate::foldForSearch(line, options, bytes);
+                quint64 units[2];
+                const bool wide = QuoPredicate::foldForSearch(line, options, bytes, units);
                 const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
+                const QuoPredicate::FoldedText withUnits{folded.data, folded.size, wide, units};
                 if (p->evaluate(QuoTask(line, 0)) != expected || p->evaluateRawText(line) != expected
-                    || !p->searchesFoldedRawText() || p->evaluateFolded(folded) != expected) {
+                    || !p->searchesFoldedRawText() || p->evaluateFolded(folded) != expected
+                    || p->evaluateFolded(withUnits) != expected) {
                     ADD_FAILURE() << "options " << options << " needle " << needle.toStdString() << " line " << line.toStdString();
                     return;
                 }
@@ -286,10 +289,12 @@ TEST(QuoPredicate, FoldedSearchFindsWordsAtEveryPlace)
                 else if (length > 0)
                     line[length - 1] = word[0];
                 QByteArray bytes;
-                const bool wide = QuoPredicate::foldForSearch(line, 3, bytes);
+                quint64 units[2];
+                const bool wide = QuoPredicate::foldForSearch(line, 3, bytes, units);
                 const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
+                const QuoPredicate::FoldedText withUnits{folded.data, folded.size, wide, units};
                 const bool expected = at >= 0 || (word.size() == 1 && length > 0);
-                if (p->evaluateFolded(folded) != expected) {
+                if (p->evaluateFolded(folded) != expected || p->evaluateFolded(withUnits) != expected) {
                     ADD_FAILURE() << "word " << word.toStdString() << " line " << line.toStdString();
                     return;
                 }

@@ -11,6 +11,7 @@ constexpr size_t kLongestKept = (size_t(1) << 22) - 1;
 void QuoFoldedLines::reset(size_t positions, int options)
 {
     m_spans.assign(positions, Span{0, 0, 0, 0});
+    m_units.assign(2 * positions, 0);
     m_bytes.clear();
     m_liveBytes = 0;
     m_options = options;
@@ -20,12 +21,15 @@ QuoPredicate::FoldedText QuoFoldedLines::at(size_t position, QStringView line)
 {
     if (position < m_spans.size() && m_spans[position].known) {
         const Span &s = m_spans[position];
-        return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide)};
+        return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide),
+                m_units.data() + 2 * position};
     }
-    const bool wide = QuoPredicate::foldForSearch(line, m_options, m_scratch);
+    const bool wide = QuoPredicate::foldForSearch(line, m_options, m_scratch, m_scratchUnits);
     const size_t size = size_t(m_scratch.size());
     if (position >= m_spans.size() || size > kLongestKept)
-        return {m_scratch.constData(), qsizetype(wide ? size / 2 : size), wide};
+        return {m_scratch.constData(), qsizetype(wide ? size / 2 : size), wide, m_scratchUnits};
+    m_units[2 * position] = m_scratchUnits[0];
+    m_units[2 * position + 1] = m_scratchUnits[1];
     Span &s = m_spans[position];
     // Lines folded again leave their old bytes behind: start afresh once most are stale.
     if (m_bytes.size() > 2 * m_liveBytes + (size_t(1) << 20))
@@ -39,7 +43,7 @@ QuoPredicate::FoldedText QuoFoldedLines::at(size_t position, QStringView line)
     s.known = true;
     m_bytes.insert(m_bytes.end(), m_scratch.constData(), m_scratch.constData() + size);
     m_liveBytes += size;
-    return {m_bytes.data() + s.offset, qsizetype(wide ? size / 2 : size), wide};
+    return {m_bytes.data() + s.offset, qsizetype(wide ? size / 2 : size), wide, m_units.data() + 2 * position};
 }
 
 void QuoFoldedLines::compact()

@@ -48,8 +48,10 @@ private:
     void compact();
 
     std::vector<Span> m_spans;
+    std::vector<quint64> m_units;   // two per position: the units its kept line has
     std::vector<char> m_bytes;
     size_t m_liveBytes = 0;
     int m_options = 0;
     QByteArray m_scratch;
+    quint64 m_scratchUnits[2] = {};
 };

@@ -150,6 +150,13 @@ std::optional<QString> textField(const QuoTask &t, QuoTaskKey key)
     }
 }
 
+// Marks unit u as occurring: bit u for an ASCII unit but NUL, bit 0 for every other unit.
+inline void addUnit(quint64 *units, char16_t u)
+{
+    const unsigned bit = u > 0 && u < 0x80 ? u : 0;
+    units[bit >> 6] |= quint64(1) << (bit & 63);
+}
+
 bool isAscii(QStringView s)
 {
     const char16_t *p = s.utf16();
@@ -955,6 +962,9 @@ QuoPredicate::QuoPredicate(Private d)
     m_needleIsNarrow = std::all_of(m_needle.cbegin(), m_needle.cend(), [](QChar c) { return c.unicode() < 0x100; });
     if (m_needleIsNarrow)
         m_narrowNeedle = m_needle.toLatin1();
+    for (const QChar c : std::as_const(m_needle))
+        addUnit(m_needleUnits, c.unicode());
+    m_needleIsOneAsciiUnit = m_needle.size() == 1 && m_needle[0].unicode() > 0 && m_needle[0].unicode() < 0x80;
     if (m_op == QuoPredicateOperator::Matches) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString pattern(reinterpret_cast<const UChar *>(m_constant.textValue().utf16()),
@@ -1301,7 +1311,7 @@ qsizetype findBytes(const char *h, qsizetype n, const char *nd, qsizetype m)
 
 } // namespace
 
-bool QuoPredicate::foldForSearch(QStringView text, int options, QByteArray &out)
+bool QuoPredicate::foldForSearch(QStringView text, int options, QByteArray &out, quint64 *units)
 {
     thread_local QVarLengthArray<char16_t, 512> buffer;
     QString storage;
@@ -1319,6 +1329,11 @@ bool QuoPredicate::foldForSearch(QStringView text, int options, QByteArray &out)
     char16_t any = 0;
     for (qsizetype i = 0; i < n; ++i)
         any |= u[i] & 0xFF00;
+    if (units) {
+        units[0] = units[1] = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            addUnit(units, u[i]);
+    }
     if (any) {
         out.resize(n * 2);
         std::memcpy(out.data(), u, size_t(n) * 2);
@@ -1339,6 +1354,13 @@ bool QuoPredicate::searchesFoldedRawText() const
 
 bool QuoPredicate::evaluateFolded(FoldedText line) const
 {
+    if (line.units) {
+        // A unit of the word the line lacks; or the word's one unit, which the line has.
+        if ((line.units[0] & m_needleUnits[0]) != m_needleUnits[0] || (line.units[1] & m_needleUnits[1]) != m_needleUnits[1])
+            return false;
+        if (m_needleIsOneAsciiUnit)
+            return true;
+    }
     if (line.wide)
         return findUnits(QStringView(static_cast<const char16_t *>(line.data), line.size), m_needle) >= 0;
     // A line of bytes holds no unit at or above 0x100.

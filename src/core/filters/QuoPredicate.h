@@ -146,14 +146,17 @@ public:
     // A line folded under some options, as kept by a caller that evaluates the same lines
     // again and again (QuoFoldedLines): Latin-1 bytes when every folded unit is below 0x100,
     // else UTF-16 units.
+    // `units`, when given, tells which units occur: bit u (of 128) for each ASCII unit u but
+    // NUL, bit 0 for every other unit.
     struct FoldedText {
         const void *data = nullptr;
         qsizetype size = 0;
         bool wide = false;
+        const quint64 *units = nullptr;
     };
-    // Folds `text` under `options` as a comparison does, into `out` as FoldedText's bytes;
-    // returns whether the units are wide.
-    static bool foldForSearch(QStringView text, int options, QByteArray &out);
+    // Folds `text` under `options` as a comparison does, into `out` as FoldedText's bytes, and
+    // the units that occur into `units` (two numbers); returns whether the units are wide.
+    static bool foldForSearch(QStringView text, int options, QByteArray &out, quint64 *units = nullptr);
     // Whether this is a CONTAINS of rawText under case or diacritic options (the condition a
     // search word makes): then evaluateFolded() gives evaluate()'s result from the line
     // folded under options().
@@ -182,5 +185,7 @@ private:
     bool m_needleIsAscii = false;
     QByteArray m_narrowNeedle;   // m_needle in Latin-1, when every unit fits in one byte
     bool m_needleIsNarrow = false;
+    quint64 m_needleUnits[2] = {};   // as FoldedText::units
+    bool m_needleIsOneAsciiUnit = false;
     std::shared_ptr<void> m_regex;
 };
