@@ -1096,27 +1096,34 @@ bool QuoPredicate::implies(const QuoPredicate &other) const
         && m_needle.contains(other.m_needle);
 }
 
-bool QuoPredicate::evaluate(const QuoTask &task) const
+// The tree walk of an evaluation, with `leaf` giving each comparison's result.
+template <typename Leaf>
+bool QuoPredicate::evaluateWith(const Leaf &leaf) const
 {
     switch (m_kind) {
     case Kind::Comparison:
-        return evaluateComparison(task);
+        return leaf(*this);
     case Kind::AllOf:
         for (const QuoPredicatePtr &c : m_children) {
-            if (!c->evaluate(task))
+            if (!c->evaluateWith(leaf))
                 return false;
         }
         return true;
     case Kind::AnyOf:
         for (const QuoPredicatePtr &c : m_children) {
-            if (c->evaluate(task))
+            if (c->evaluateWith(leaf))
                 return true;
         }
         return false;
     case Kind::Not:
-        return m_children.isEmpty() ? true : !m_children.front()->evaluate(task);
+        return m_children.isEmpty() ? true : !m_children.front()->evaluateWith(leaf);
     }
     return false;
+}
+
+bool QuoPredicate::evaluate(const QuoTask &task) const
+{
+    return evaluateWith([&task](const QuoPredicate &c) { return c.evaluateComparison(task); });
 }
 
 bool QuoPredicate::readsOnlyRawText() const
@@ -1132,27 +1139,11 @@ bool QuoPredicate::readsOnlyRawText() const
 
 bool QuoPredicate::evaluateRawText(QStringView rawText) const
 {
-    switch (m_kind) {
-    case Kind::Comparison:
-        if (m_constant.kind() != QuoPredicateConstant::Kind::Text)
-            return m_op == QuoPredicateOperator::NotEqualTo;
-        return compareText(rawText);
-    case Kind::AllOf:
-        for (const QuoPredicatePtr &c : m_children) {
-            if (!c->evaluateRawText(rawText))
-                return false;
-        }
-        return true;
-    case Kind::AnyOf:
-        for (const QuoPredicatePtr &c : m_children) {
-            if (c->evaluateRawText(rawText))
-                return true;
-        }
-        return false;
-    case Kind::Not:
-        return m_children.isEmpty() ? true : !m_children.front()->evaluateRawText(rawText);
-    }
-    return false;
+    return evaluateWith([rawText](const QuoPredicate &c) {
+        if (c.m_constant.kind() != QuoPredicateConstant::Kind::Text)
+            return c.m_op == QuoPredicateOperator::NotEqualTo;
+        return c.compareText(rawText);
+    });
 }
 
 bool QuoPredicate::evaluateComparison(const QuoTask &task) const

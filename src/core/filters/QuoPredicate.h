@@ -169,6 +169,8 @@ public:
     QuoPredicate(Private);
 
 private:
+    template <typename Leaf>
+    bool evaluateWith(const Leaf &leaf) const;
     bool evaluateComparison(const QuoTask &task) const;
     bool compareText(QStringView value) const;
 
