@@ -11,6 +11,20 @@ namespace {
 using Op = QuoPredicateOperator;
 using C = QuoPredicateConstant;
 
+// Whether `p` finds its word in `line` folded once and kept, the same with and without the
+// set of units the line has; the two disagreeing counts as a failure of the call.
+::testing::AssertionResult foldedResultIs(const QuoPredicate &p, const QString &line, int options, bool expected)
+{
+    QByteArray bytes;
+    quint64 units[2];
+    const bool wide = QuoPredicate::foldForSearch(line, options, bytes, units);
+    const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
+    const QuoPredicate::FoldedText withUnits{folded.data, folded.size, wide, units};
+    if (p.evaluateFolded(folded) == expected && p.evaluateFolded(withUnits) == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "folded search disagrees";
+}
+
 QuoPredicatePtr parsed(const QString &text, const QList<qint64> &args = {})
 {
     const QuoPredicateParseResult r = QuoPredicate::parse(text, args);
@@ -257,14 +271,8 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
             for (const QString &line : lines) {
                 const bool expected = !foldedNeedle.isEmpty() && QuoPredicate::foldText(line, options).contains(foldedNeedle);
                 // The same from the line alone, and from the line folded once and kept.
-                QByteArray bytes;
-                quint64 units[2];
-                const bool wide = QuoPredicate::foldForSearch(line, options, bytes, units);
-                const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
-                const QuoPredicate::FoldedText withUnits{folded.data, folded.size, wide, units};
                 if (p->evaluate(QuoTask(line, 0)) != expected || p->evaluateRawText(line) != expected
-                    || !p->searchesFoldedRawText() || p->evaluateFolded(folded) != expected
-                    || p->evaluateFolded(withUnits) != expected) {
+                    || !p->searchesFoldedRawText() || !foldedResultIs(*p, line, options, expected)) {
                     ADD_FAILURE() << "options " << options << " needle " << needle.toStdString() << " line " << line.toStdString();
                     return;
                 }
@@ -288,13 +296,8 @@ TEST(QuoPredicate, FoldedSearchFindsWordsAtEveryPlace)
                     line.replace(at, word.size(), word);
                 else if (length > 0)
                     line[length - 1] = word[0];
-                QByteArray bytes;
-                quint64 units[2];
-                const bool wide = QuoPredicate::foldForSearch(line, 3, bytes, units);
-                const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
-                const QuoPredicate::FoldedText withUnits{folded.data, folded.size, wide, units};
                 const bool expected = at >= 0 || (word.size() == 1 && length > 0);
-                if (p->evaluateFolded(folded) != expected || p->evaluateFolded(withUnits) != expected) {
+                if (!foldedResultIs(*p, line, 3, expected)) {
                     ADD_FAILURE() << "word " << word.toStdString() << " line " << line.toStdString();
                     return;
                 }

@@ -283,7 +283,7 @@ TEST(QuoTaskSorting, KeptConditionResultsAfterChangingFiltersEqualAFreshFilter)
             content.removeAt(qsizetype(rnd(quint32(content.size()))));
         if (round % 23 == 11)
             content.insert(qsizetype(rnd(quint32(content.size()))), std::make_shared<QuoTask>(QStringLiteral("new cafe"), 9999));
-        previous = kept.filterAndSort(content, filter, 1, nullptr, &previous);
+        previous = kept.filterAndSort(content, filter, 1, &previous);
         QList<QuoTaskPtr> fresh;
         for (const QuoTaskPtr &t : content) {
             if (!filter || filter->evaluate(*t))
@@ -328,7 +328,7 @@ TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
                 }
                 if (round == 20)
                     std::reverse(content.begin(), content.end());
-                previous = kept.filterAndSort(content, f, type, nullptr, &previous);
+                previous = kept.filterAndSort(content, f, type, &previous);
                 QuoTaskSorter fresh;
                 ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, f, type))) << "round " << round;
             }
@@ -357,7 +357,7 @@ TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
                 content[i]->setRawText(QStringLiteral("2026-03-04 a long common start for every line %1 ").arg(round)
                                        + pool[(i + round) % pool.size()]);
             }
-            previous = kept.filterAndSort(content, nullptr, type, nullptr, &previous);
+            previous = kept.filterAndSort(content, nullptr, type, &previous);
             if (round % 10 == 9 || round % 4 == 3) {
                 QuoTaskSorter fresh;
                 ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, nullptr, type))) << "round " << round;

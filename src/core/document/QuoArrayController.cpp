@@ -167,7 +167,7 @@ void QuoArrayController::arrange()
     m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     QList<QuoTaskPtr> previous = std::move(m_arranged);
-    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType, nullptr, &previous);
+    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType, &previous);
     m_contentTextsKnown = m_sorter.lastLines() != nullptr;
     // The sorter has just compared every line with the one it kept: the word cache forgets
     // the positions whose line changed, or all of them when the content is another list.

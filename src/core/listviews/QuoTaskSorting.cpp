@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -623,8 +624,7 @@ void QuoTaskSorter::setUpConditions(const std::shared_ptr<const QuoPredicate> &f
     }
 }
 
-void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
-                                std::vector<quint8> &passes)
+void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, std::vector<quint8> &passes)
 {
     limitWordKeys();
     m_keptPositions = false;
@@ -635,10 +635,6 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
     OrderCache &c = *m_order;
     const qsizetype n = content.size();
     const quint64 modifications = QuoTask::modificationCount();
-    if (texts) {
-        texts->clear();
-        texts->reserve(n);
-    }
     const bool sameSlots = m_slotsContent.constData() == content.constData() && m_slotsContent.size() == n;
     if (!sameSlots) {
         m_slotsContent = content;
@@ -769,8 +765,6 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
         if (next < n && content[next] && evaluationNeeds(next))
             prefetchText(content[next]->rawText());
         const QuoTask *t = content[i].get();
-        if (texts)
-            texts->append(t ? QStringView(t->rawText()) : QStringView());
         evaluate(i, t ? &t->rawText() : nullptr);
     };
 
@@ -817,12 +811,6 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
             // The kept lines are the tasks' lines now. What the kept results settle is worked
             // out for all positions at once (a few bytes each); only the positions left open
             // are evaluated.
-            if (texts) {
-                texts->resize(n);
-                QStringView *out = texts->data();
-                for (qsizetype i = 0; i < n; ++i)
-                    out[i] = c.texts[size_t(i)];
-            }
             std::vector<quint8> &open = m_open;
             open.assign(size_t(n), 0);
             std::fill(passes.begin(), passes.end(), quint8(1));
@@ -997,9 +985,9 @@ void QuoTaskSorter::updateOrder(const QList<QuoTaskPtr> &content, quint64 type, 
 
 QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
                                                const std::shared_ptr<const QuoPredicate> &filter, quint64 sortType,
-                                               QList<QStringView> *texts, QList<QuoTaskPtr> *previous)
+                                               QList<QuoTaskPtr> *previous)
 {
-    if (!filter && (sortType == 0 || sortType > 8) && !texts) {
+    if (!filter && (sortType == 0 || sortType > 8)) {
         // File order of a list in file order (as read): the list itself, shared, no copying.
         bool inOrder = true;
         for (qsizetype i = 0; i < content.size() && inOrder; ++i) {
@@ -1023,7 +1011,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
     m_lastPasses.swap(m_passes);
     const bool lastKnown = m_lastPasses.size() == size_t(content.size());
     setUpConditions(filter, size_t(content.size()));
-    updateOrder(content, sortType > 8 ? 0 : sortType, texts, passes);
+    updateOrder(content, sortType > 8 ? 0 : sortType, passes);
     m_linesKnown = true;
     const quint8 *before = lastKnown ? m_lastPasses.data() : nullptr;
     // Filtering a sorted sequence keeps it sorted: the kept order, without the tasks that
@@ -1088,7 +1076,7 @@ QList<QuoTaskPtr> QuoTaskSorter::filterAndSort(const QList<QuoTaskPtr> &content,
 
 const std::vector<QString> *QuoTaskSorter::lastLines() const
 {
-    return m_linesKnown && m_order && m_order->texts.size() == m_order->content.size() ? &m_order->texts : nullptr;
+    return m_linesKnown && m_order && m_order->texts.size() == size_t(m_order->content.size()) ? &m_order->texts : nullptr;
 }
 
 void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)

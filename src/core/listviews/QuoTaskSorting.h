@@ -15,7 +15,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -40,8 +39,7 @@ public:
     // Sorts the tasks by the type's keys; a type above 8 sorts like 0. Null entries go last.
     void sort(QList<QuoTaskPtr> &tasks, quint64 sortType);
     // The tasks of `content` for which `filter` holds (all when null), sorted: the same as
-    // filtering and then sort(). When `texts` is given it receives the raw text of every
-    // content entry (empty for a null entry), in content order.
+    // filtering and then sort().
     // The sorted order of the whole content is kept between calls: called again with the same
     // content list (or one with a few tasks added, removed or changed) and sort type, only the
     // tasks whose line or task id changed are placed again (by binary search, with the same
@@ -58,7 +56,7 @@ public:
     // objects (it helps only when the caller held the one reference to that list).
     QList<QuoTaskPtr> filterAndSort(const QList<QuoTaskPtr> &content,
                                     const std::shared_ptr<const class QuoPredicate> &filter, quint64 sortType,
-                                    QList<QStringView> *texts = nullptr, QList<QuoTaskPtr> *previous = nullptr);
+                                    QList<QuoTaskPtr> *previous = nullptr);
     // About the last filterAndSort() that sorted (not a list returned as it was): per content
     // position whether its task passed the filter; whether the content held the same task
     // objects at the same positions as in the call before, and then the positions whose line
@@ -112,8 +110,7 @@ private:
     // Makes the kept order the sorted order of the whole of `content` under `type` (0 to 8).
     // Also runs the conditions over the content (see filterAndSort()): `passes` gets 1 at
     // every position whose task meets them all.
-    void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, QList<QStringView> *texts,
-                     std::vector<quint8> &passes);
+    void updateOrder(const QList<QuoTaskPtr> &content, quint64 type, std::vector<quint8> &passes);
     // Makes the filter's conditions those run by the next updateOrder(), with what the last
     // filter's conditions showed for a content of `n` positions.
     void setUpConditions(const std::shared_ptr<const class QuoPredicate> &filter, size_t n);
