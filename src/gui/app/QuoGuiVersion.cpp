@@ -1,6 +1,7 @@
 #include "app/QuoGuiVersion.h"
+#include "app/QuoVersion.h"
 
 namespace QuoGuiVersion {
 QString applicationName() { return QStringLiteral("Quo"); }
-QString applicationVersion() { return QStringLiteral("0.1"); }
+QString applicationVersion() { return QStringLiteral(QUO_VERSION_STRING); }
 }
