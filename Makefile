@@ -19,11 +19,9 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
-# A few tests time real file-system notices (150 ms settling); a test that fails is run up
-# to twice more so a load spike on a busy machine does not fail the run, while a real fault,
-# which fails every time, still does.
+# Every test runs once: a failing test is a fault, never retried.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks are not part of `make test`; see README.md.
 bench: configure
