@@ -1,13 +1,17 @@
+#include "app/QuoAboutBox.h"
 #include "app/QuoAppController.h"
 #include "app/QuoAppDelegate.h"
 #include "app/QuoAppIcon.h"
 #include "app/QuoGuiVersion.h"
+#include "app/QuoSingleInstance.h"
+#include "app/QuoStartup.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -38,6 +42,23 @@ bool answeredInformationOption(int argc, char *argv[])
     return false;
 }
 
+// The files a start names, when it names nothing but files (a start with
+// settings of its own runs as its own process).
+std::optional<QStringList> filesToHandOver(const QStringList &arguments)
+{
+    const QuoStartup::CommandLine commandLine = QuoStartup::parseCommandLine(arguments);
+    if (!commandLine.optionsWithoutValue.isEmpty())
+        return std::nullopt;
+    QStringList files;
+    const QStringList &pairs = commandLine.launchArguments;
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+        if (pairs.at(i) != QLatin1String("-todo-file"))
+            return std::nullopt;
+        files << pairs.at(i + 1);
+    }
+    return files + commandLine.filePaths;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,15 +70,23 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());
     QApplication::setApplicationVersion(QuoGuiVersion::applicationVersion());
-    QApplication::setDesktopFileName(QStringLiteral("quo"));
-    QApplication::setWindowIcon(QuoAppIcon::applicationIcon());
+    QApplication::setDesktopFileName(QuoSingleInstance::serviceName());
+    QApplication::setWindowIcon(QuoAboutBox::applicationIcon());
     // The controller decides what happens when the last document window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QuoAppController controller;
-    QuoAppDelegate delegate(&controller);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    const std::optional<QStringList> handOver = filesToHandOver(arguments);
+    QuoSingleInstance instance;
+    if (instance.start(handOver.value_or(QStringList()), handOver.has_value())
+        == QuoSingleInstance::Outcome::HandedOver)
+        return 0;
+
+    QuoAppController controller;
+    QuoAppDelegate delegate(&controller);
+    QObject::connect(&instance, &QuoSingleInstance::openRequested, &delegate, &QuoAppDelegate::openFiles);
+    QObject::connect(&instance, &QuoSingleInstance::activateRequested, &delegate, &QuoAppDelegate::activate);
     // Start-up runs inside the event loop so that the windows it opens (and
     // the sheets they may show) behave as they do later on.
     QTimer::singleShot(0, &delegate, [&delegate, arguments]() { delegate.applicationDidFinishLaunching(arguments); });

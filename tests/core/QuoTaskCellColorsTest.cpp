@@ -1,6 +1,7 @@
 #include "app/QuoUserDefaults.h"
 #include "listviews/QuoTaskCellColors.h"
 
+#include <QList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,16 +19,60 @@ protected:
     QTemporaryDir configHome;
 };
 
+QList<QuoColor> allColors(const QuoDisplayColors &c)
+{
+    return {c.completedColor, c.dueTodayColor,     c.overdueColor,
+            c.projectColor,   c.contextColor,      c.tagColor,
+            c.dueDateColor,   c.thresholdDateColor, c.creationDateColor};
+}
+
 TEST_F(QuoTaskCellColorsTest, BuiltInColoursByDefault)
 {
+    // On the default light palette the classic colours stay where they read
+    // well; red and the completed grey are darkened just enough to read.
     const QuoDisplayColors colors = QuoTaskCellColors::displayColorsFromSettings();
-    EXPECT_EQ(colors.completedColor, QuoColor::lightGrayColor());
-    EXPECT_EQ(colors.dueTodayColor, QuoColor::redColor());
     EXPECT_EQ(colors.overdueColor, QuoColor::purpleColor());
     for (const QuoColor &c : {colors.projectColor, colors.contextColor, colors.tagColor,
                               colors.dueDateColor, colors.thresholdDateColor,
                               colors.creationDateColor})
         EXPECT_EQ(c, QuoColor::darkGrayColor());
+    EXPECT_GT(colors.dueTodayColor.red, 200);
+    EXPECT_EQ(colors.dueTodayColor.green, 0);
+    EXPECT_EQ(colors.dueTodayColor.blue, 0);
+    // Completed tasks stay lighter than the metadata grey, so they recede.
+    EXPECT_GT(colors.completedColor.relativeLuminance(), colors.projectColor.relativeLuminance());
+}
+
+TEST_F(QuoTaskCellColorsTest, BuiltInColoursReadOnLightAndDarkPalettes)
+{
+    const QuoCellPalette light = QuoCellPalette::defaultLight();
+    const QuoCellPalette dark = QuoCellPalette::fusionDark();
+    const QList<QuoColor> onLight = allColors(QuoTaskCellColors::builtInColors(light));
+    const QList<QuoColor> onDark = allColors(QuoTaskCellColors::builtInColors(dark));
+    for (int i = 0; i < onLight.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(QuoColor::contrastRatio(onLight[i], light.base), 4.5) << onLight[i].toText().toStdString();
+        EXPECT_GE(QuoColor::contrastRatio(onDark[i], dark.base), 4.5) << onDark[i].toText().toStdString();
+        // The dark set is the light variant of each colour.
+        EXPECT_GT(onDark[i].relativeLuminance(), onLight[i].relativeLuminance());
+    }
+    // The old colours on the dark base did not read at all.
+    EXPECT_LT(QuoColor::contrastRatio(QuoColor::purpleColor(), dark.base), 2.0);
+    EXPECT_LT(QuoColor::contrastRatio(QuoColor::darkGrayColor(), dark.base), 2.5);
+    // A mid-grey window with a black base still gets readable colours.
+    const QuoCellPalette odd{{90, 90, 90, 255}, {0, 0, 0, 255}};
+    for (const QuoColor &c : allColors(QuoTaskCellColors::builtInColors(odd)))
+        EXPECT_GE(QuoColor::contrastRatio(c, odd.base), 4.5) << c.toText().toStdString();
+}
+
+TEST_F(QuoTaskCellColorsTest, ChosenColourIsUsedAsChosenOnAnyPalette)
+{
+    QuoUserDefaults &settings = QuoUserDefaults::standard();
+    const QuoColor darkBlue{0, 0, 60, 255};   // unreadable on the dark base, but chosen
+    settings.setColor(darkBlue, "tagColor");
+    settings.setBool(true, "useCustomColorForTags");
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings, QuoCellPalette::fusionDark()).tagColor, darkBlue);
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings, QuoCellPalette::defaultLight()).tagColor, darkBlue);
 }
 
 TEST_F(QuoTaskCellColorsTest, EachSwitchChoosesItsOwnStoredColour)
@@ -63,7 +108,7 @@ TEST_F(QuoTaskCellColorsTest, EachSwitchChoosesItsOwnStoredColour)
                 EXPECT_EQ(chosen.*other.member, builtIn.*other.member) << other.colorKey;
             }
         }
-        EXPECT_EQ(chosen.completedColor, QuoColor::lightGrayColor());
+        EXPECT_EQ(chosen.completedColor, builtIn.completedColor);
         settings.setBool(false, role.switchKey);
     }
 }

@@ -21,6 +21,9 @@ inline QApplication *ensureApp()
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static QTemporaryDir configHome;
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        // The desktop's recently-used list of the tests' own.
+        static QTemporaryDir dataHome;
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         static int argc = 1;
         static char name[] = "quo-gui-table-test";
         static char *argv[] = {name, nullptr};

@@ -26,6 +26,9 @@ inline QApplication *ensureApp()
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static QTemporaryDir configHome;
         qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+        // The desktop's recently-used list of the tests' own.
+        static QTemporaryDir dataHome;
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         static int argc = 1;
         static char name[] = "quo-gui-test";
         static char *argv[] = {name, nullptr};

@@ -1,5 +1,6 @@
 #include "QuoGuiTableTestSupport.h"
 
+#include "listviews/QuoTaskCellColors.h"
 #include "model/QuoDateUtility.h"
 #include "model/QuoTask.h"
 #include "ui/QuoTaskCellDelegate.h"
@@ -26,15 +27,16 @@ protected:
         font.setPixelSize(22);   // large enough for solid glyph stems
     }
 
-    QImage render(const QString &line, bool selected = false) const
+    QImage render(const QString &line, bool selected = false,
+                  const QPalette &rowPalette = palette()) const
     {
         const QuoTask task(line);
         QImage image(kWidth, kHeight, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        image.fill(rowPalette.color(QPalette::Base));
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, kWidth, kHeight);
         option.font = font;
-        option.palette = palette();
+        option.palette = rowPalette;
         option.state = QStyle::State_Enabled | QStyle::State_Active;
         if (selected)
             option.state |= QStyle::State_Selected;
@@ -46,10 +48,23 @@ protected:
     static QPalette palette()
     {
         QPalette p;
+        p.setColor(QPalette::Window, QColor(239, 239, 239));
         p.setColor(QPalette::Text, Qt::black);
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::Highlight, QColor(30, 90, 200));
         p.setColor(QPalette::HighlightedText, Qt::white);
+        return p;
+    }
+
+    // Fusion's dark palette, as far as the rows use it.
+    static QPalette darkPalette()
+    {
+        QPalette p;
+        p.setColor(QPalette::Window, QColor(50, 50, 50));
+        p.setColor(QPalette::Text, QColor(240, 240, 240));
+        p.setColor(QPalette::Base, QColor(35, 35, 35));
+        p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+        p.setColor(QPalette::HighlightedText, QColor(240, 240, 240));
         return p;
     }
 
@@ -89,10 +104,22 @@ protected:
     QFont font;
 };
 
+QColor builtIn(QuoColor QuoDisplayColors::*role, const QPalette &palette)
+{
+    const QuoColor c = QuoTaskCellDelegate::displayColorsFromSettings(palette).*role;
+    return QColor(c.red, c.green, c.blue);
+}
+
 const QColor kPurple(128, 0, 128);
-const QColor kRed(255, 0, 0);
 const QColor kDarkGray(85, 85, 85);
-const QColor kLightGray(170, 170, 170);
+// The classic red and light grey, darkened just enough to read on white.
+QColor lightBuiltIn(QuoColor QuoDisplayColors::*role)
+{
+    const QuoColor c = QuoTaskCellColors::builtInColors(QuoCellPalette::defaultLight()).*role;
+    return QColor(c.red, c.green, c.blue);
+}
+const QColor kRed = lightBuiltIn(&QuoDisplayColors::dueTodayColor);
+const QColor kLightGray = lightBuiltIn(&QuoDisplayColors::completedColor);
 
 TEST_F(QuoTaskCellDelegateTest, RunsMapOntoTextFormats)
 {
@@ -134,7 +161,8 @@ TEST_F(QuoTaskCellDelegateTest, CompletedRowIsStruckThroughInLightGrey)
     const QImage image = render(line);
     const int textWidth = QFontMetrics(font).horizontalAdvance(line);
     // Nothing darker than the light grey, and one long horizontal line of it.
-    EXPECT_EQ(count(image, [](QColor c) { return c.red() < 160 || c.green() < 160; }), 0);
+    EXPECT_EQ(count(image, [](QColor c) { return c.red() < kLightGray.red() - 10
+                                                 || c.green() < kLightGray.green() - 10; }), 0);
     EXPECT_GT(longestRun(image, near(kLightGray, 12)), textWidth * 8 / 10);
 
     // An open task has no such line.
@@ -161,6 +189,25 @@ TEST_F(QuoTaskCellDelegateTest, HighlightColoursFollowStateSelectionAndSwitch)
     const QImage plain = render(overdue);
     EXPECT_EQ(count(plain, near(kPurple)), 0);
     EXPECT_GT(count(plain, near(Qt::black, 10)), 20);
+}
+
+TEST_F(QuoTaskCellDelegateTest, DarkPaletteDrawsTheLightVariantsAndReadableSelection)
+{
+    const QPalette dark = darkPalette();
+    const QColor overdue = builtIn(&QuoDisplayColors::overdueColor, dark);
+    const QColor metadata = builtIn(&QuoDisplayColors::projectColor, dark);
+    EXPECT_GT(overdue.lightness(), kPurple.lightness() + 60);
+    const QString line = "Call mom +family due:2019-01-01";
+    const QImage image = render(line, false, dark);
+    EXPECT_GT(count(image, near(overdue)), 20);
+    EXPECT_GT(count(image, near(metadata, 10)), 20);
+    EXPECT_EQ(count(image, near(kPurple, 20)), 0);
+
+    // A selected completed task is drawn in the selection's text colour, not grey.
+    const QImage selected = render("x 2020-01-01 Call mom +family", true, dark);
+    const QColor completed = builtIn(&QuoDisplayColors::completedColor, dark);
+    EXPECT_GT(count(selected, near(QColor(240, 240, 240), 10)), 20);
+    EXPECT_EQ(count(selected, near(completed, 6)), 0);
 }
 
 TEST_F(QuoTaskCellDelegateTest, ChangedProjectColourShowsAtTheNextPaint)

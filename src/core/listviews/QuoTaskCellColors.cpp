@@ -14,31 +14,52 @@ QuoColor chosenColor(const QuoUserDefaults &settings, const QString &switchKey,
 
 } // namespace
 
-QuoDisplayColors QuoTaskCellColors::displayColors(const QuoUserDefaults &s)
+QuoDisplayColors QuoTaskCellColors::builtInColors(const QuoCellPalette &palette)
 {
-    const QuoColor darkGray = QuoColor::darkGrayColor();
+    const bool dark = palette.window.isDark();
+    // The light set is the classic one; the dark set keeps each hue but lifts
+    // it so that it reads on a dark background.
+    const QuoColor completed = dark ? QuoColor{140, 140, 140, 255} : QuoColor::lightGrayColor();
+    const QuoColor dueToday = dark ? QuoColor{255, 110, 110, 255} : QuoColor::redColor();
+    const QuoColor overdue = dark ? QuoColor{220, 140, 255, 255} : QuoColor::purpleColor();
+    const QuoColor metadata = dark ? QuoColor::lightGrayColor() : QuoColor::darkGrayColor();
+    auto readable = [&](const QuoColor &c) { return c.readableOn(palette.base, minimumContrast); };
     QuoDisplayColors colors;
-    colors.completedColor = QuoColor::lightGrayColor();
-    colors.dueTodayColor = chosenColor(s, QStringLiteral("useCustomColorForDueTodayTasks"),
-                                       QStringLiteral("dueTodayColor"), QuoColor::redColor());
-    colors.overdueColor = chosenColor(s, QStringLiteral("useCustomColorForOverdueTasks"),
-                                      QStringLiteral("overdueColor"), QuoColor::purpleColor());
-    colors.projectColor = chosenColor(s, QStringLiteral("useCustomColorForProjects"),
-                                      QStringLiteral("projectColor"), darkGray);
-    colors.contextColor = chosenColor(s, QStringLiteral("useCustomColorForContexts"),
-                                      QStringLiteral("contextColor"), darkGray);
-    colors.tagColor = chosenColor(s, QStringLiteral("useCustomColorForTags"),
-                                  QStringLiteral("tagColor"), darkGray);
-    colors.dueDateColor = chosenColor(s, QStringLiteral("useCustomColorForDueDates"),
-                                      QStringLiteral("dueDateColor"), darkGray);
-    colors.thresholdDateColor = chosenColor(s, QStringLiteral("useCustomColorForThresholdDates"),
-                                            QStringLiteral("thresholdDateColor"), darkGray);
-    colors.creationDateColor = chosenColor(s, QStringLiteral("useCustomColorForCreationDates"),
-                                           QStringLiteral("creationDateColor"), darkGray);
+    colors.completedColor = readable(completed);
+    colors.dueTodayColor = readable(dueToday);
+    colors.overdueColor = readable(overdue);
+    colors.projectColor = colors.contextColor = colors.tagColor = colors.dueDateColor =
+        colors.thresholdDateColor = colors.creationDateColor = readable(metadata);
     return colors;
 }
 
-QuoDisplayColors QuoTaskCellColors::displayColorsFromSettings()
+QuoDisplayColors QuoTaskCellColors::displayColors(const QuoUserDefaults &s,
+                                                  const QuoCellPalette &palette)
 {
-    return displayColors(QuoUserDefaults::standard());
+    const QuoDisplayColors builtIn = builtInColors(palette);
+    QuoDisplayColors colors = builtIn;
+    colors.dueTodayColor = chosenColor(s, QStringLiteral("useCustomColorForDueTodayTasks"),
+                                       QStringLiteral("dueTodayColor"), builtIn.dueTodayColor);
+    colors.overdueColor = chosenColor(s, QStringLiteral("useCustomColorForOverdueTasks"),
+                                      QStringLiteral("overdueColor"), builtIn.overdueColor);
+    colors.projectColor = chosenColor(s, QStringLiteral("useCustomColorForProjects"),
+                                      QStringLiteral("projectColor"), builtIn.projectColor);
+    colors.contextColor = chosenColor(s, QStringLiteral("useCustomColorForContexts"),
+                                      QStringLiteral("contextColor"), builtIn.contextColor);
+    colors.tagColor = chosenColor(s, QStringLiteral("useCustomColorForTags"),
+                                  QStringLiteral("tagColor"), builtIn.tagColor);
+    colors.dueDateColor = chosenColor(s, QStringLiteral("useCustomColorForDueDates"),
+                                      QStringLiteral("dueDateColor"), builtIn.dueDateColor);
+    colors.thresholdDateColor = chosenColor(s, QStringLiteral("useCustomColorForThresholdDates"),
+                                            QStringLiteral("thresholdDateColor"),
+                                            builtIn.thresholdDateColor);
+    colors.creationDateColor = chosenColor(s, QStringLiteral("useCustomColorForCreationDates"),
+                                           QStringLiteral("creationDateColor"),
+                                           builtIn.creationDateColor);
+    return colors;
+}
+
+QuoDisplayColors QuoTaskCellColors::displayColorsFromSettings(const QuoCellPalette &palette)
+{
+    return displayColors(QuoUserDefaults::standard(), palette);
 }

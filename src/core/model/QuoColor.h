@@ -27,4 +27,18 @@ struct QuoColor {
     static QuoColor purpleColor() { return {128, 0, 128, 255}; }
     static QuoColor darkGrayColor() { return {85, 85, 85, 255}; }
     static QuoColor lightGrayColor() { return {170, 170, 170, 255}; }
+
+    // Relative luminance of the opaque colour (sRGB, 0 for black to 1 for
+    // white), as readability guidelines define it; alpha is ignored.
+    double relativeLuminance() const;
+    // Contrast ratio of two colours, from 1 (equal luminance) to 21 (black on
+    // white); symmetric.
+    static double contrastRatio(const QuoColor &a, const QuoColor &b);
+    // A background darker than mid-grey, on which dark text does not read.
+    bool isDark() const { return relativeLuminance() < 0.18; }
+    // This colour, mixed towards black on a light background or towards white
+    // on a dark one just far enough to reach `minimumRatio` against
+    // `background` (unchanged when it already does; black or white when even
+    // they fall short).
+    QuoColor readableOn(const QuoColor &background, double minimumRatio) const;
 };

@@ -1,12 +1,15 @@
 #include "app/QuoAppController.h"
 
+#include "app/QuoDesktopRecentFiles.h"
 #include "app/QuoDialogHook.h"
+#include "app/QuoGuiVersion.h"
 #include "app/QuoHelp.h"
 #include "app/QuoPreferencesWindow.h"
 #include "app/QuoRecentFiles.h"
 #include "app/QuoStartWindow.h"
 #include "app/QuoStartup.h"
 #include "app/QuoUserDefaults.h"
+#include "app/QuoWindowPlacements.h"
 #include "document/QuoAlertSheet.h"
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentWindow.h"
@@ -21,6 +24,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QuoAppController::QuoAppController(QObject *parent) : QObject(parent) {}
 
@@ -75,8 +80,14 @@ QuoDocumentWindow *QuoAppController::addWindowForDocument(QuoDocument *document)
     connect(window, &QuoDocumentWindow::documentPathChanged, this, &QuoAppController::rememberRecent);
     connect(window, &QuoDocumentWindow::closeCancelled, this, [this]() { m_quitPending = false; });
 
-    // Each new window steps down and right from the last one, as desktop editors do.
-    if (m_windows.size() > 1) {
+    // A file's window opens where it was last (restoreGeometry() keeps it on
+    // a screen); any other steps down and right from the last one, as
+    // desktop editors do.
+    const QByteArray placement = document->filePath().isEmpty()
+        ? QByteArray()
+        : QuoWindowPlacements::placementForPath(document->filePath());
+    const bool placed = !placement.isEmpty() && window->restoreGeometry(placement);
+    if (!placed && m_windows.size() > 1) {
         const QuoDocumentWindow *previous = m_windows.at(m_windows.size() - 2);
         window->move(previous->pos() + QPoint(28, 28));
     }
@@ -209,6 +220,14 @@ void QuoAppController::rememberRecent(const QString &path)
     if (path.isEmpty())
         return;
     QuoRecentFiles::addToStoredList(path);
+    // The desktop's own list too, which file choosers and launchers show. A
+    // failure there is no reason to bother the person editing.
+    const QString problem = QuoDesktopRecentFiles::addFile(
+        QuoDesktopRecentFiles::defaultFilePath(),
+        {path, QStringLiteral("text/x-todo-txt"), QuoGuiVersion::applicationName(),
+         QStringLiteral("'quo %u'"), QDateTime::currentDateTimeUtc()});
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
     if (m_startWindow)
         m_startWindow->setRecentFiles(recentFiles());
 }
@@ -248,6 +267,28 @@ void QuoAppController::resetUserDefaults()
 }
 
 namespace {
+
+// A window that is not showing opens centred on `parent` (the front document
+// window), moved as far as needed to be wholly on that window's screen.
+void centreOn(QWidget *window, const QWidget *parent)
+{
+    if (window->isVisible())
+        return;
+    window->ensurePolished();
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QPoint centre = parent ? parent->frameGeometry().center() : available.center();
+    QRect frame(QPoint(), window->frameGeometry().size().boundedTo(available.size()));
+    frame.moveCenter(centre);
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
+    window->move(frame.topLeft());
+}
+
 void present(QWidget *window)
 {
     window->show();
@@ -262,6 +303,7 @@ void QuoAppController::showPreferences()
         m_preferencesWindow = new QuoPreferencesWindow([this] { visualRefreshAll(); });
         m_preferencesWindow->setObjectName(QStringLiteral("preferencesWindow"));
     }
+    centreOn(m_preferencesWindow, frontDocumentWindow());
     present(m_preferencesWindow);
 }
 
@@ -271,7 +313,15 @@ void QuoAppController::showFilters()
         m_filtersWindow = new QuoFiltersWindow;
         m_filtersWindow->setObjectName(QStringLiteral("filtersWindow"));
     }
+    centreOn(m_filtersWindow, frontDocumentWindow());
     present(m_filtersWindow);
+}
+
+QuoDocumentWindow *QuoAppController::frontDocumentWindow() const
+{
+    if (auto *active = qobject_cast<QuoDocumentWindow *>(QApplication::activeWindow()))
+        return active;
+    return m_windows.isEmpty() ? nullptr : m_windows.last();
 }
 
 // ----- Help -------------------------------------------------------------------------

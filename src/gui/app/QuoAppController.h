@@ -68,6 +68,9 @@ public:
     void showFilters();
     QWidget *preferencesWindow() const { return m_preferencesWindow; }
     QWidget *filtersWindow() const { return m_filtersWindow; }
+    // The active document window, else the last opened one, else null: what
+    // the Filters and Preferences windows open centred on.
+    QuoDocumentWindow *frontDocumentWindow() const;
 
     // Help: the shipped user guide (front page and daily use) and the public
     // description of the todo.txt format.

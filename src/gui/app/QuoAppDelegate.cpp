@@ -6,6 +6,8 @@
 #include "document/QuoAlertSheet.h"
 #include "document/QuoDocumentWindow.h"
 
+#include <utility>
+
 QuoAppDelegate::QuoAppDelegate(QuoAppController *controller, QObject *parent)
     : QObject(parent), m_controller(controller)
 {
@@ -43,6 +45,44 @@ void QuoAppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
                                                    : tr("%n files could not be opened", nullptr, int(m_problems.size())),
                             m_problems.join(QStringLiteral("\n\n")), tr("OK"));
     }
+    m_launched = true;
+    const QList<QStringList> pending = std::exchange(m_pendingOpens, {});
+    for (const QStringList &paths : pending) {
+        if (paths.isEmpty())
+            activate();
+        else
+            openFiles(paths);
+    }
+}
+
+void QuoAppDelegate::openFiles(const QStringList &filePaths)
+{
+    if (!m_launched) {
+        m_pendingOpens << filePaths;
+        return;
+    }
+    for (const QString &path : filePaths) {
+        const QList<QuoDocumentWindow *> windows = m_controller->documentWindows();
+        m_controller->openDocumentReportingFailure(path, windows.isEmpty() ? nullptr : windows.last());
+    }
+}
+
+void QuoAppDelegate::activate()
+{
+    if (!m_launched) {
+        m_pendingOpens << QStringList();
+        return;
+    }
+    const QList<QuoDocumentWindow *> windows = m_controller->documentWindows();
+    if (windows.isEmpty()) {
+        m_controller->newDocument();
+        return;
+    }
+    QuoDocumentWindow *front = windows.last();
+    if (front->isMinimized())
+        front->showNormal();
+    front->raise();
+    front->activateWindow();
 }
 
 bool QuoAppDelegate::applicationShouldOpenUntitledFile() const

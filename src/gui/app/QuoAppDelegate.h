@@ -26,6 +26,13 @@ public:
     // already removed by QApplication).
     void applicationDidFinishLaunching(const QStringList &arguments);
 
+    // Requests from another start of the editor (QuoSingleInstance): open
+    // these files, reporting failures as the Open command does; or just come
+    // to the front (a new untitled window when none is open). Requests that
+    // arrive before start-up has finished wait for it.
+    void openFiles(const QStringList &filePaths);
+    void activate();
+
     bool applicationShouldOpenUntitledFile() const;
     bool applicationShouldTerminateAfterLastWindowClosed() const;
 
@@ -36,4 +43,6 @@ private:
     QuoAppController *m_controller;
     QStringList m_filePaths;
     QStringList m_problems;
+    bool m_launched = false;
+    QList<QStringList> m_pendingOpens;   // an empty entry stands for activate()
 };

@@ -1,10 +1,12 @@
 #include "document/QuoDocumentWindow.h"
 
+#include "app/QuoAboutBox.h"
 #include "app/QuoAppController.h"
 #include "app/QuoAppIcon.h"
 #include "app/QuoDialogHook.h"
 #include "app/QuoGuiVersion.h"
 #include "app/QuoUserDefaults.h"
+#include "app/QuoWindowPlacements.h"
 #include "document/QuoAlertSheet.h"
 #include "document/QuoArrayController.h"
 #include "document/QuoDocument.h"
@@ -65,6 +67,7 @@ QuoDocumentWindow::QuoDocumentWindow(QuoDocument *document, QuoAppController *ap
 
     buildWidgets();
     buildMenus();
+    buildTaskContextMenu();
     // The font comes before the rows, so the rows are measured once, in it.
     setTaskListFont();
     connectDocument();
@@ -125,8 +128,13 @@ void QuoDocumentWindow::buildWidgets()
     m_searchField->setPlaceholderText(tr("Search"));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setAccessibleName(tr("Search"));
-    m_searchField->addAction(QuoAppIcon::searchIcon(palette().color(QPalette::PlaceholderText)),
-                             QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_searchField->addAction(
+        QuoAppIcon::searchIcon(palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
+    // The buttons inside the field are named after their actions, so a
+    // screen reader can say what they are.
+    searchIcon->setText(tr("Search"));
+    if (auto *clear = m_searchField->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(tr("Clear Search"));
     m_searchField->setMinimumWidth(180);
     topLayout->addWidget(m_searchField, 1);
     layout->addWidget(top);
@@ -152,6 +160,9 @@ void QuoDocumentWindow::buildWidgets()
 
     m_table = new QuoTaskTableView(central);
     m_table->setObjectName(QStringLiteral("taskTable"));
+    m_table->setAccessibleName(tr("Tasks"));
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &QuoDocumentWindow::showTaskContextMenu);
     m_table->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_table, 1);
     setCentralWidget(central);
@@ -476,17 +487,51 @@ void QuoDocumentWindow::buildMenus()
     });
     help->addSeparator();
     QAction *about = addAction(help, QStringLiteral("actionAbout"), tr("&About Quo"), {}, {}, 0, [this]() {
-        auto *box = new QMessageBox(QMessageBox::Information, tr("About Quo"),
-                                    tr("%1 %2").arg(QuoGuiVersion::applicationName(),
-                                                    QuoGuiVersion::applicationVersion()),
-                                    QMessageBox::Ok, this);
-        box->setInformativeText(tr("A desktop editor for task lists in the todo.txt format."));
+        auto *box = new QuoAboutBox(this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->open();
         QuoRunDialogHook(box);
     });
     about->setMenuRole(QAction::AboutRole);
+}
+
+void QuoDocumentWindow::buildTaskContextMenu()
+{
+    // The rows' own menu shares the Tasks and Edit menus' actions: the same
+    // names, keys and enabled states.
+    m_taskContextMenu = new QMenu(this);
+    m_taskContextMenu->setObjectName(QStringLiteral("menuTaskContext"));
+    m_menus.insert(m_taskContextMenu->objectName(), m_taskContextMenu);
+    const char *groups[][4] = {
+        {"actionEditTask", "actionToggleCompletion", nullptr, nullptr},
+        {"actionSetPriority", "actionIncreasePriority", "actionDecreasePriority", "actionRemovePriority"},
+        {"actionSetDueDate", "actionPostpone", "actionRemoveDueDate", nullptr},
+        {"actionCopy", "actionCopyTaskToNewTask", nullptr, nullptr},
+        {"actionDeleteTasks", nullptr, nullptr, nullptr},
+    };
+    for (const auto &group : groups) {
+        if (!m_taskContextMenu->isEmpty())
+            m_taskContextMenu->addSeparator();
+        for (const char *name : group) {
+            if (QAction *item = name ? action(QString::fromLatin1(name)) : nullptr)
+                m_taskContextMenu->addAction(item);
+        }
+    }
+}
+
+void QuoDocumentWindow::showTaskContextMenu(const QPoint &position)
+{
+    // A click on a row outside the selection selects that row first, as
+    // file managers do; on a selected row the selection stays.
+    const QModelIndex index = m_table->indexAt(position);
+    if (!index.isValid())
+        return;
+    if (!m_table->selectionModel()->isRowSelected(index.row(), QModelIndex()))
+        m_table->selectRow(index.row());
+    m_table->setFocus(Qt::MouseFocusReason);
+    validateAllMenuItems();
+    m_taskContextMenu->popup(m_table->viewport()->mapToGlobal(position));
 }
 
 void QuoDocumentWindow::rebuildRecentMenu()
@@ -1089,6 +1134,9 @@ void QuoDocumentWindow::closeEvent(QCloseEvent *event)
     if (!isMinimized() && !isMaximized() && !isFullScreen())
         QuoUserDefaults::standard().setObject(QStringLiteral("%1x%2").arg(width()).arg(height()),
                                               QStringLiteral("documentWindowSize"));
+    // Where this file's window was, for the next time it opens.
+    if (!m_document->filePath().isEmpty())
+        QuoWindowPlacements::setPlacementForPath(m_document->filePath(), saveGeometry());
     event->accept();
     emit windowClosed(this);
 }

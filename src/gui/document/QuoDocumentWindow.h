@@ -142,6 +142,8 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    void buildTaskContextMenu();
+    void showTaskContextMenu(const QPoint &position);
     QAction *addAction(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
                        const QString &singleKey, int tag, void (QuoDocumentWindow::*slot)());
     QAction *addAction(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
@@ -171,6 +173,7 @@ private:
     QLabel *m_statusBarLabel = nullptr;
     QTimer *m_searchFocusTimer = nullptr;
     QPointer<QuoTasklistMetadataSheet> m_metadataSheet;
+    QMenu *m_taskContextMenu = nullptr;   // "menuTaskContext": the rows' right-click menu
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QList<QMenu *> m_menuList;

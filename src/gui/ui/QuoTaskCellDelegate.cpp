@@ -84,7 +84,16 @@ QuoTaskCellDelegate::QuoTaskCellDelegate(QObject *parent)
 
 QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings()
 {
-    return QuoTaskCellColors::displayColorsFromSettings();
+    return displayColorsFromSettings(QApplication::palette());
+}
+
+QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings(const QPalette &palette)
+{
+    auto fromQColor = [](const QColor &c) {
+        return QuoColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), 255};
+    };
+    return QuoTaskCellColors::displayColorsFromSettings(
+        {fromQColor(palette.color(QPalette::Window)), fromQColor(palette.color(QPalette::Base))});
 }
 
 QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDisplayText &text,
@@ -140,7 +149,13 @@ void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewIte
 
     const bool highlight =
         QuoUserDefaults::standard().boolForKey(QStringLiteral("useHighlightColorsInTaskList"));
-    const QuoDisplayText display = task.displayText(selected, highlight, displayColorsFromSettings());
+    QuoDisplayText display = task.displayText(selected, highlight, displayColorsFromSettings(option.palette));
+    // On the selection every run takes the selection's text colour (a completed
+    // task keeps its strike-through), so no grey or red sits on the highlight.
+    if (selected) {
+        for (QuoTextRun &run : display.runs)
+            run.color.reset();
+    }
 
     const QTextLayout &layout = laidOutText(display, option.font);
     const QTextLine line = layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();

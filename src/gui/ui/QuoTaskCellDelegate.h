@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -26,8 +27,10 @@ public:
     static constexpr int horizontalPadding = 6;
 
     // The nine colours for the display text, read from the settings now
-    // (QuoTaskCellColors).
+    // (QuoTaskCellColors), with built-in colours that read on `palette`'s
+    // base colour (the application's palette when none is given).
     static QuoDisplayColors displayColorsFromSettings();
+    static QuoDisplayColors displayColorsFromSettings(const QPalette &palette);
 
     // The text formats for the runs of a display text in `font`; runs without a
     // colour keep the painter's pen colour (no foreground in the format).

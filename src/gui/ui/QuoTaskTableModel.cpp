@@ -1,6 +1,7 @@
 #include "ui/QuoTaskTableModel.h"
 
 #include "document/QuoArrayController.h"
+#include "listviews/QuoTaskAccessibleText.h"
 #include "model/QuoTask.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,13 @@ int QuoTaskTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant QuoTaskTableModel::data(const QModelIndex &index, int role) const
 {
-    if (index.column() != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (index.column() != 0)
+        return {};
+    if (role == Qt::AccessibleTextRole) {
+        const QuoTaskPtr task = taskAt(index.row());
+        return task ? QVariant(QuoTaskAccessibleText::text(*task)) : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QuoTaskPtr task = taskAt(index.row());
     return task ? QVariant(task->rawText()) : QVariant();
