@@ -272,8 +272,6 @@ namespace {
 // window), moved as far as needed to be wholly on that window's screen.
 void centreOn(QWidget *window, const QWidget *parent)
 {
-    if (window->isVisible())
-        return;
     window->ensurePolished();
     if (!window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
@@ -295,6 +293,20 @@ void present(QWidget *window)
     window->raise();
     window->activateWindow();
 }
+
+// Shows `window`; when it was hidden, centred on `parent`, placed once before
+// it maps and once more when its frame is known.
+void presentCentred(QWidget *window, const QWidget *parent)
+{
+    const bool wasHidden = !window->isVisible();
+    if (wasHidden)
+        centreOn(window, parent);
+    window->show();
+    if (wasHidden)
+        centreOn(window, parent);
+    window->raise();
+    window->activateWindow();
+}
 } // namespace
 
 void QuoAppController::showPreferences()
@@ -303,8 +315,7 @@ void QuoAppController::showPreferences()
         m_preferencesWindow = new QuoPreferencesWindow([this] { visualRefreshAll(); });
         m_preferencesWindow->setObjectName(QStringLiteral("preferencesWindow"));
     }
-    centreOn(m_preferencesWindow, frontDocumentWindow());
-    present(m_preferencesWindow);
+    presentCentred(m_preferencesWindow, frontDocumentWindow());
 }
 
 void QuoAppController::showFilters()
@@ -313,8 +324,7 @@ void QuoAppController::showFilters()
         m_filtersWindow = new QuoFiltersWindow;
         m_filtersWindow->setObjectName(QStringLiteral("filtersWindow"));
     }
-    centreOn(m_filtersWindow, frontDocumentWindow());
-    present(m_filtersWindow);
+    presentCentred(m_filtersWindow, frontDocumentWindow());
 }
 
 QuoDocumentWindow *QuoAppController::frontDocumentWindow() const
