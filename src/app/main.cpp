@@ -5,8 +5,10 @@
 #include "app/QuoGuiVersion.h"
 #include "app/QuoSingleInstance.h"
 #include "app/QuoStartup.h"
+#include "app/QuoTranslations.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
 
@@ -23,14 +25,20 @@ bool answeredInformationOption(int argc, char *argv[])
         if (std::strcmp(argv[i], "--") == 0)
             return false;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: quo [FILE...] [-todo-file FILE] [-KEY VALUE...]\n"
-                        "Edit task lists in the todo.txt format.\n\n"
-                        "  FILE, -todo-file FILE   open these task lists (--todo-file also works)\n"
-                        "  -KEY VALUE              use VALUE for the setting KEY in this run only,\n"
-                        "                          e.g. -showStatusBar NO\n"
-                        "  --                      treat every later argument as a file name\n"
-                        "  -h, --help              show this help\n"
-                        "  --version               show the version\n");
+            // Only the translations need an application object; no display.
+            QCoreApplication app(argc, argv);
+            QuoTranslations::install();
+            const QString help = QCoreApplication::translate(
+                "QuoMain",
+                "Usage: quo [FILE...] [-todo-file FILE] [-KEY VALUE...]\n"
+                "Edit task lists in the todo.txt format.\n\n"
+                "  FILE, -todo-file FILE   open these task lists (--todo-file also works)\n"
+                "  -KEY VALUE              use VALUE for the setting KEY in this run only,\n"
+                "                          e.g. -showStatusBar NO\n"
+                "  --                      treat every later argument as a file name\n"
+                "  -h, --help              show this help\n"
+                "  --version               show the version\n");
+            std::fputs(help.toLocal8Bit().constData(), stdout);
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -67,6 +75,7 @@ int main(int argc, char *argv[])
         return 0;
 
     QApplication app(argc, argv);
+    QuoTranslations::install();
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());
     QApplication::setApplicationVersion(QuoGuiVersion::applicationVersion());

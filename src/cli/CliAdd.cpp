@@ -12,29 +12,29 @@
 int quoCliAdd(QuoCliContext &context)
 {
     if (context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("add: no task text given"));
+        return QuoCli::usage(context, QuoCliText::tr("add: no task text given"));
     const QString text = context.arguments.join(u' ');
     QuoDocument document;
     if (!QuoCli::openDocument(context, document, true))
         return QuoCliFailure;
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTask(text) ? int(QuoCliOk)
-                                         : QuoCli::fail(context, QStringLiteral("the task text is empty; nothing was added"));
+                                         : QuoCli::fail(context, QuoCliText::tr("the task text is empty; nothing was added"));
     });
 }
 
 int quoCliPaste(QuoCliContext &context)
 {
     if (!context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("paste takes no arguments (the tasks come from standard input)"));
+        return QuoCli::usage(context, QuoCliText::tr("paste takes no arguments (the tasks come from standard input)"));
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
-        return QuoCli::failPlain(context, QStringLiteral("cannot read standard input"));
+        return QuoCli::failPlain(context, QuoCliText::tr("cannot read standard input"));
     const QByteArray bytes = in.readAll();
     QString text;
     QString error;
     if (!QuoDocumentFileText::decodeText(bytes, &text, nullptr, &error))
-        return QuoCli::failPlain(context, QStringLiteral("standard input: ") + error);
+        return QuoCli::failPlain(context, QuoCliText::tr("standard input: ") + error);
     QuoDocument document;
     if (!QuoCli::openDocument(context, document, true))
         return QuoCliFailure;
@@ -47,11 +47,11 @@ int quoCliPaste(QuoCliContext &context)
 int quoCliEdit(QuoCliContext &context)
 {
     if (context.arguments.size() < 2)
-        return QuoCli::usage(context, QStringLiteral("edit: give a task number and the new text"));
+        return QuoCli::usage(context, QuoCliText::tr("edit: give a task number and the new text"));
     bool ok = false;
     const quint64 number = context.arguments.first().toULongLong(&ok);
     if (!ok)
-        return QuoCli::usage(context, QStringLiteral("edit: %1 is no task number").arg(context.arguments.first()));
+        return QuoCli::usage(context, QuoCliText::tr("edit: %1 is no task number").arg(context.arguments.first()));
     const QString text = context.arguments.mid(1).join(u' ');
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))

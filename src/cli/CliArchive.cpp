@@ -8,7 +8,7 @@
 int quoCliArchive(QuoCliContext &context)
 {
     if (!context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("archive takes no arguments"));
+        return QuoCli::usage(context, QuoCliText::tr("archive takes no arguments"));
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))
         return QuoCliFailure;

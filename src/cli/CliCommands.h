@@ -6,10 +6,16 @@
 // Exit codes: 0 success, 1 failure (reported on stderr as "quo-cli: FILE: reason" or
 // "quo-cli: reason"), 2 usage error (message and usage on stderr).
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
+
+// The translation context of quo-cli's messages and help.
+struct QuoCliText {
+    Q_DECLARE_TR_FUNCTIONS(QuoCliText)
+};
 
 struct QuoCliContext {
     QString filePath;        // absolute path of the task list (--file, $TODO_FILE, ./todo.txt)

@@ -46,10 +46,10 @@ int quoCliLs(QuoCliContext &context)
                 found = &option;
         }
         if (!found)
-            return QuoCli::usage(context, QStringLiteral("ls: unknown argument %1").arg(argument));
+            return QuoCli::usage(context, QuoCliText::tr("ls: unknown argument %1").arg(argument));
         if (found->takesValue) {
             if (i + 1 >= context.arguments.size())
-                return QuoCli::usage(context, QStringLiteral("ls: %1 needs a value").arg(argument));
+                return QuoCli::usage(context, QuoCliText::tr("ls: %1 needs a value").arg(argument));
             options.values.insert(argument, context.arguments.at(++i));
         } else if (argument == QLatin1String("--json")) {
             options.json = true;

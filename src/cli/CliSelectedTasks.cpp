@@ -20,7 +20,7 @@ int onSelection(QuoCliContext &context, int extra, bool joinRest, const Change &
     if (joinRest && rest.size() > 1)
         rest = QStringList{rest.join(u' ')};
     if (context.arguments.isEmpty() || rest.size() != extra)
-        return QuoCli::usage(context, QStringLiteral("%1: wrong number of arguments").arg(context.commandName));
+        return QuoCli::usage(context, QuoCliText::tr("%1: wrong number of arguments").arg(context.commandName));
     QString error;
     const std::optional<QList<quint64>> numbers = QuoCli::parseSelection(context.arguments.first(), &error);
     if (!numbers)
@@ -44,7 +44,7 @@ int simple(QuoCliContext &context, void (QuoDocument::*command)())
 
 int refused(const QuoCliContext &context, const QString &why)
 {
-    return QuoCli::fail(context, why + QStringLiteral("; nothing was changed"));
+    return QuoCli::fail(context, why + QuoCliText::tr("; nothing was changed"));
 }
 
 int withDate(QuoCliContext &context, void (QuoDocument::*command)(const QDate &))
@@ -52,7 +52,7 @@ int withDate(QuoCliContext &context, void (QuoDocument::*command)(const QDate &)
     return onSelection(context, 1, false, [command](const QuoCliContext &c, QuoDocument &d, const QStringList &a) {
         const std::optional<QDate> date = QuoCli::parseDate(a.first());
         if (!date)
-            return refused(c, QStringLiteral("\"%1\" is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)")
+            return refused(c, QuoCliText::tr("\"%1\" is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)")
                                   .arg(a.first()));
         (d.*command)(*date);
         return int(QuoCliOk);
@@ -78,21 +78,21 @@ int quoCliThreshold(QuoCliContext &context) { return withDate(context, &QuoDocum
 int quoCliAppend(QuoCliContext &context)
 {
     return onSelection(context, 1, true, [](const QuoCliContext &c, QuoDocument &d, const QStringList &a) {
-        return d.appendText(a.first()) ? int(QuoCliOk) : refused(c, QStringLiteral("the text to append is empty"));
+        return d.appendText(a.first()) ? int(QuoCliOk) : refused(c, QuoCliText::tr("the text to append is empty"));
     });
 }
 
 int quoCliPrepend(QuoCliContext &context)
 {
     return onSelection(context, 1, true, [](const QuoCliContext &c, QuoDocument &d, const QStringList &a) {
-        return d.prependText(a.first()) ? int(QuoCliOk) : refused(c, QStringLiteral("the text to prepend is empty"));
+        return d.prependText(a.first()) ? int(QuoCliOk) : refused(c, QuoCliText::tr("the text to prepend is empty"));
     });
 }
 
 int quoCliReplace(QuoCliContext &context)
 {
     return onSelection(context, 2, false, [](const QuoCliContext &c, QuoDocument &d, const QStringList &a) {
-        return d.replaceText(a.at(0), a.at(1)) ? int(QuoCliOk) : refused(c, QStringLiteral("the text to find is empty"));
+        return d.replaceText(a.at(0), a.at(1)) ? int(QuoCliOk) : refused(c, QuoCliText::tr("the text to find is empty"));
     });
 }
 
@@ -101,7 +101,7 @@ int quoCliPri(QuoCliContext &context)
     return onSelection(context, 1, false, [](const QuoCliContext &c, QuoDocument &d, const QStringList &a) {
         return d.setPriority(a.first())
                    ? int(QuoCliOk)
-                   : refused(c, QStringLiteral("\"%1\" is no priority (give a letter A to Z)").arg(a.first()));
+                   : refused(c, QuoCliText::tr("\"%1\" is no priority (give a letter A to Z)").arg(a.first()));
     });
 }
 
@@ -110,6 +110,6 @@ int quoCliPostpone(QuoCliContext &context)
     return onSelection(context, 1, false, [](const QuoCliContext &c, QuoDocument &d, const QStringList &a) {
         return d.postpone(a.first())
                    ? int(QuoCliOk)
-                   : refused(c, QStringLiteral("\"%1\" is no number of days other than 0").arg(a.first()));
+                   : refused(c, QuoCliText::tr("\"%1\" is no number of days other than 0").arg(a.first()));
     });
 }

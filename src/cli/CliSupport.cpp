@@ -111,12 +111,12 @@ std::optional<QList<quint64>> parseSelection(const QString &text, QString *error
         }
         if (!ok1 || !ok2 || last < first) {
             if (error)
-                *error = QStringLiteral("%1 is no task number or range (use 3, 2,5 or 4-7)").arg(part.isEmpty() ? text : part);
+                *error = QuoCliText::tr("%1 is no task number or range (use 3, 2,5 or 4-7)").arg(part.isEmpty() ? text : part);
             return std::nullopt;
         }
         if (last - first > 10000000) {
             if (error)
-                *error = QStringLiteral("range %1 is too large").arg(part);
+                *error = QuoCliText::tr("range %1 is too large").arg(part);
             return std::nullopt;
         }
         for (quint64 n = first; n <= last; ++n) {
@@ -140,8 +140,8 @@ bool selectTasks(QuoDocument &document, const QList<quint64> &numbers, QString *
         if (it == byNumber.constEnd()) {
             if (error)
                 *error = document.taskList().isEmpty()
-                             ? QStringLiteral("there is no task %1 (the list is empty)").arg(n)
-                             : QStringLiteral("there is no task %1 (tasks are numbered 1 to %2)").arg(n).arg(document.taskList().size());
+                             ? QuoCliText::tr("there is no task %1 (the list is empty)").arg(n)
+                             : QuoCliText::tr("there is no task %1 (tasks are numbered 1 to %2)").arg(n).arg(document.taskList().size());
             return false;
         }
         selection.append(it.value());

@@ -8,6 +8,7 @@
 
 #include "CliCommands.h"
 
+#include "app/QuoTranslations.h"
 #include "app/QuoUserDefaults.h"
 
 #include <QCoreApplication>
@@ -19,38 +20,38 @@
 
 // Adding a command is one line here (see CliCommands.h).
 const QuoCliCommand quoCliCommands[] = {
-    {"ls", quoCliLs, "[--sort TYPE] [--preset N] [--search TEXT] [--json]", "print the tasks a window shows"},
-    {"add", quoCliAdd, "TEXT", "add a task"},
-    {"paste", quoCliPaste, "", "add one task per line of standard input"},
-    {"do", quoCliDo, "SEL", "toggle completion"},
-    {"rm", quoCliRm, "SEL", "delete tasks"},
-    {"edit", quoCliEdit, "N TEXT", "replace the text of task N"},
-    {"append", quoCliAppend, "SEL TEXT", "append text"},
-    {"prepend", quoCliPrepend, "SEL TEXT", "prepend text"},
-    {"replace", quoCliReplace, "SEL FIND REPLACEMENT", "find and replace text"},
-    {"pri", quoCliPri, "SEL TEXT", "set the priority"},
-    {"pri-up", quoCliPriUp, "SEL", "raise the priority"},
-    {"pri-down", quoCliPriDown, "SEL", "lower the priority"},
-    {"depri", quoCliDepri, "SEL", "remove the priority"},
-    {"due", quoCliDue, "SEL DATE", "set the due date"},
-    {"due-up", quoCliDueUp, "SEL", "move the due date one day later"},
-    {"due-down", quoCliDueDown, "SEL", "move the due date one day earlier"},
-    {"undue", quoCliUndue, "SEL", "remove the due date"},
-    {"postpone", quoCliPostpone, "SEL DAYS", "postpone by a number of days"},
-    {"t", quoCliThreshold, "SEL DATE", "set the threshold date"},
-    {"t-up", quoCliThresholdUp, "SEL", "move the threshold date one day later"},
-    {"t-down", quoCliThresholdDown, "SEL", "move the threshold date one day earlier"},
-    {"unt", quoCliUnthreshold, "SEL", "remove the threshold date"},
-    {"archive", quoCliArchive, "", "move completed tasks to the archive file"},
-    {"status", quoCliStatus, "[--sort TYPE] [--preset N] [--search TEXT] [--format TEXT]", "print the status bar text"},
-    {"preset", quoCliPreset, "N [TEXT] | --reset", "print or set filter preset N, or reset all nine"},
-    {"config", quoCliConfig, "KEY [VALUE] | --reset", "print or set a setting, or reset the settings"},
+    {"ls", quoCliLs, "[--sort TYPE] [--preset N] [--search TEXT] [--json]", QT_TRANSLATE_NOOP("QuoCliText", "print the tasks a window shows")},
+    {"add", quoCliAdd, "TEXT", QT_TRANSLATE_NOOP("QuoCliText", "add a task")},
+    {"paste", quoCliPaste, "", QT_TRANSLATE_NOOP("QuoCliText", "add one task per line of standard input")},
+    {"do", quoCliDo, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "toggle completion")},
+    {"rm", quoCliRm, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "delete tasks")},
+    {"edit", quoCliEdit, "N TEXT", QT_TRANSLATE_NOOP("QuoCliText", "replace the text of task N")},
+    {"append", quoCliAppend, "SEL TEXT", QT_TRANSLATE_NOOP("QuoCliText", "append text")},
+    {"prepend", quoCliPrepend, "SEL TEXT", QT_TRANSLATE_NOOP("QuoCliText", "prepend text")},
+    {"replace", quoCliReplace, "SEL FIND REPLACEMENT", QT_TRANSLATE_NOOP("QuoCliText", "find and replace text")},
+    {"pri", quoCliPri, "SEL TEXT", QT_TRANSLATE_NOOP("QuoCliText", "set the priority")},
+    {"pri-up", quoCliPriUp, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "raise the priority")},
+    {"pri-down", quoCliPriDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "lower the priority")},
+    {"depri", quoCliDepri, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the priority")},
+    {"due", quoCliDue, "SEL DATE", QT_TRANSLATE_NOOP("QuoCliText", "set the due date")},
+    {"due-up", quoCliDueUp, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the due date one day later")},
+    {"due-down", quoCliDueDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the due date one day earlier")},
+    {"undue", quoCliUndue, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the due date")},
+    {"postpone", quoCliPostpone, "SEL DAYS", QT_TRANSLATE_NOOP("QuoCliText", "postpone by a number of days")},
+    {"t", quoCliThreshold, "SEL DATE", QT_TRANSLATE_NOOP("QuoCliText", "set the threshold date")},
+    {"t-up", quoCliThresholdUp, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the threshold date one day later")},
+    {"t-down", quoCliThresholdDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the threshold date one day earlier")},
+    {"unt", quoCliUnthreshold, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the threshold date")},
+    {"archive", quoCliArchive, "", QT_TRANSLATE_NOOP("QuoCliText", "move completed tasks to the archive file")},
+    {"status", quoCliStatus, "[--sort TYPE] [--preset N] [--search TEXT] [--format TEXT]", QT_TRANSLATE_NOOP("QuoCliText", "print the status bar text")},
+    {"preset", quoCliPreset, "N [TEXT] | --reset", QT_TRANSLATE_NOOP("QuoCliText", "print or set filter preset N, or reset all nine")},
+    {"config", quoCliConfig, "KEY [VALUE] | --reset", QT_TRANSLATE_NOOP("QuoCliText", "print or set a setting, or reset the settings")},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 QString quoCliUsage()
 {
-    QString text = QStringLiteral(
+    QString text = QuoCliText::tr(
         "usage: quo-cli [--file FILE] [-key value ...] <command> [arguments]\n"
         "\n"
         "FILE is the task list; without --file, $TODO_FILE, else todo.txt in the current folder.\n"
@@ -61,7 +62,7 @@ QString quoCliUsage()
         "commands:\n");
     for (const QuoCliCommand *c = quoCliCommands; c->name; ++c) {
         QString line = QStringLiteral("  %1 %2").arg(QString::fromLatin1(c->name), QString::fromLatin1(c->usage));
-        text += line.leftJustified(34) + QStringLiteral(" ") + QString::fromLatin1(c->summary) + u'\n';
+        text += line.leftJustified(34) + QStringLiteral(" ") + QuoCliText::tr(c->summary) + u'\n';
     }
     return text;
 }
@@ -80,6 +81,7 @@ int main(int argc, char *argv[])
     // of killing the process in the middle of a save.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
+    QuoTranslations::install();
     const QStringList args = app.arguments().mid(1);
 
     QString file;
@@ -93,7 +95,7 @@ int main(int argc, char *argv[])
         }
         if (a == QLatin1String("--file")) {
             if (i + 1 >= args.size())
-                return usageError(QStringLiteral("--file needs a file name"));
+                return usageError(QuoCliText::tr("--file needs a file name"));
             file = args.at(++i);
             continue;
         }
@@ -102,17 +104,17 @@ int main(int argc, char *argv[])
             continue;
         }
         if (a.startsWith(QLatin1String("--")))
-            return usageError(QStringLiteral("unknown option %1").arg(a));
+            return usageError(QuoCliText::tr("unknown option %1").arg(a));
         if (a.startsWith(u'-') && a.size() > 1) {
             if (i + 1 >= args.size())
-                return usageError(QStringLiteral("%1 needs a value").arg(a));
+                return usageError(QuoCliText::tr("%1 needs a value").arg(a));
             launchArguments << a << args.at(++i);
             continue;
         }
         break;
     }
     if (i >= args.size())
-        return usageError(QStringLiteral("no command given"));
+        return usageError(QuoCliText::tr("no command given"));
 
     QuoUserDefaults::standard().setLaunchArguments(launchArguments);
 
@@ -136,5 +138,5 @@ int main(int argc, char *argv[])
             return rc;
         }
     }
-    return usageError(QStringLiteral("unknown command %1").arg(context.commandName));
+    return usageError(QuoCliText::tr("unknown command %1").arg(context.commandName));
 }

@@ -324,15 +324,15 @@ void QuoUserDefaults::handleDamagedFile(const QByteArray &bytes)
     QFile out(copy);
     if (!QFileInfo::exists(copy) && out.open(QIODevice::WriteOnly)) {
         if (out.write(bytes) == bytes.size() && out.flush())
-            copyNote = QStringLiteral(" A copy of the damaged file was kept as %1.").arg(copy);
+            copyNote = QCoreApplication::translate("QuoUserDefaults", " A copy of the damaged file was kept as %1.").arg(copy);
         else
             out.remove();
     }
     if (copyNote.isEmpty() && QFileInfo::exists(copy))
-        copyNote = QStringLiteral(" A copy of the damaged file was kept as %1.").arg(copy);
+        copyNote = QCoreApplication::translate("QuoUserDefaults", " A copy of the damaged file was kept as %1.").arg(copy);
     if (!m_damageReported) {
         m_damageReported = true;
-        warn(QStringLiteral("quo: the settings file %1 is damaged; settings that could not be read "
+        warn(QCoreApplication::translate("QuoUserDefaults", "quo: the settings file %1 is damaged; settings that could not be read "
                             "use their defaults.%2")
                  .arg(m_path, copyNote));
     }
@@ -345,7 +345,7 @@ void QuoUserDefaults::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("quo: cannot read the settings file %1 (%2); using defaults.")
+        warn(QCoreApplication::translate("QuoUserDefaults", "quo: cannot read the settings file %1 (%2); using defaults.")
                  .arg(m_path, file.errorString()));
         return;
     }
@@ -412,14 +412,14 @@ bool QuoUserDefaults::sync(QString *error)
 
     auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("quo: could not save the settings to %1: %2. Check that the folder "
+            *error = QCoreApplication::translate("QuoUserDefaults", "quo: could not save the settings to %1: %2. Check that the folder "
                                     "exists, is writable and the disk is not full.")
                          .arg(m_path, why);
         return false;
     };
     const QString dir = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(dir))
-        return fail(QStringLiteral("cannot create the folder %1").arg(dir));
+        return fail(QCoreApplication::translate("QuoUserDefaults", "cannot create the folder %1").arg(dir));
     const QByteArray bytes = serialize(merged);
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
@@ -485,7 +485,7 @@ std::optional<QString> QuoUserDefaults::lookupText(const QString &key) const
         const QString tag = key + QLatin1Char('\x1f') + text;
         if (!m_reported.contains(tag)) {
             m_reported.insert(tag);
-            warn(QStringLiteral("quo: the %1 value of the setting \"%2\" cannot be read (\"%3\"); "
+            warn(QCoreApplication::translate("QuoUserDefaults", "quo: the %1 value of the setting \"%2\" cannot be read (\"%3\"); "
                                 "using its default instead.")
                      .arg(QLatin1String(layer), key, text.left(80)));
         }

@@ -1,26 +1,28 @@
 #include "document/QuoCommandTexts.h"
 
+#include <QCoreApplication>
+
 const char *QuoCommandTexts::undoName(Command command)
 {
     switch (command) {
-    case Command::ToggleCompletion: return "Toggle Completion";
-    case Command::DeleteTasks: return "Delete Tasks";
-    case Command::AppendText: return "Append Text";
-    case Command::PrependText: return "Prepend Text";
-    case Command::ReplaceText: return "Replace Text";
-    case Command::SetPriority: return "Set Priority";
-    case Command::IncreasePriority: return "Increase Priority";
-    case Command::DecreasePriority: return "Decrease Priority";
-    case Command::RemovePriority: return "Remove Priority";
-    case Command::SetDueDate: return "Set Due Date";
-    case Command::IncreaseDueDate: return "Increase Due Date";
-    case Command::DecreaseDueDate: return "Decrease Due Date";
-    case Command::RemoveDueDate: return "Remove Due Date";
-    case Command::Postpone: return "Postpone";
-    case Command::SetThresholdDate: return "Set Threshold Date";
-    case Command::IncreaseThresholdDate: return "Increase Threshold Date";
-    case Command::DecreaseThresholdDate: return "Decrease Threshold Date";
-    case Command::RemoveThresholdDate: return "Remove Threshold Date";
+    case Command::ToggleCompletion: return QT_TRANSLATE_NOOP("QuoUndoManager", "Toggle Completion");
+    case Command::DeleteTasks: return QT_TRANSLATE_NOOP("QuoUndoManager", "Delete Tasks");
+    case Command::AppendText: return QT_TRANSLATE_NOOP("QuoUndoManager", "Append Text");
+    case Command::PrependText: return QT_TRANSLATE_NOOP("QuoUndoManager", "Prepend Text");
+    case Command::ReplaceText: return QT_TRANSLATE_NOOP("QuoUndoManager", "Replace Text");
+    case Command::SetPriority: return QT_TRANSLATE_NOOP("QuoUndoManager", "Set Priority");
+    case Command::IncreasePriority: return QT_TRANSLATE_NOOP("QuoUndoManager", "Increase Priority");
+    case Command::DecreasePriority: return QT_TRANSLATE_NOOP("QuoUndoManager", "Decrease Priority");
+    case Command::RemovePriority: return QT_TRANSLATE_NOOP("QuoUndoManager", "Remove Priority");
+    case Command::SetDueDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Set Due Date");
+    case Command::IncreaseDueDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Increase Due Date");
+    case Command::DecreaseDueDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Decrease Due Date");
+    case Command::RemoveDueDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Remove Due Date");
+    case Command::Postpone: return QT_TRANSLATE_NOOP("QuoUndoManager", "Postpone");
+    case Command::SetThresholdDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Set Threshold Date");
+    case Command::IncreaseThresholdDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Increase Threshold Date");
+    case Command::DecreaseThresholdDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Decrease Threshold Date");
+    case Command::RemoveThresholdDate: return QT_TRANSLATE_NOOP("QuoUndoManager", "Remove Threshold Date");
     }
     return "";
 }
@@ -29,23 +31,23 @@ std::optional<QuoPromptText> QuoCommandTexts::prompt(Command command)
 {
     switch (command) {
     case Command::DeleteTasks:
-        return QuoPromptText{QStringLiteral("Delete"),
-                             QStringLiteral("Are you sure you want to delete all selected tasks?")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Delete"),
+                             QCoreApplication::translate("QuoCommandTexts", "Are you sure you want to delete all selected tasks?")};
     case Command::AppendText:
-        return QuoPromptText{QStringLiteral("Append Text"), QStringLiteral("Text to append to each selected task:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Append Text"), QCoreApplication::translate("QuoCommandTexts", "Text to append to each selected task:")};
     case Command::PrependText:
-        return QuoPromptText{QStringLiteral("Prepend Text"), QStringLiteral("Text to prepend to each selected task:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Prepend Text"), QCoreApplication::translate("QuoCommandTexts", "Text to prepend to each selected task:")};
     case Command::ReplaceText:
-        return QuoPromptText{QStringLiteral("Replace Text"),
-                             QStringLiteral("Text to find and replace in each selected task:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Replace Text"),
+                             QCoreApplication::translate("QuoCommandTexts", "Text to find and replace in each selected task:")};
     case Command::SetPriority:
-        return QuoPromptText{QStringLiteral("Set Priority"), QStringLiteral("Priority:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Set Priority"), QCoreApplication::translate("QuoCommandTexts", "Priority:")};
     case Command::SetDueDate:
-        return QuoPromptText{QStringLiteral("Due date"), QStringLiteral("Set the due date:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Due date"), QCoreApplication::translate("QuoCommandTexts", "Set the due date:")};
     case Command::Postpone:
-        return QuoPromptText{QStringLiteral("Postpone"), QStringLiteral("Days to postpone task:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Postpone"), QCoreApplication::translate("QuoCommandTexts", "Days to postpone task:")};
     case Command::SetThresholdDate:
-        return QuoPromptText{QStringLiteral("Threshold Date"), QStringLiteral("Set the threshold date:")};
+        return QuoPromptText{QCoreApplication::translate("QuoCommandTexts", "Threshold Date"), QCoreApplication::translate("QuoCommandTexts", "Set the threshold date:")};
     default:
         return std::nullopt;
     }

@@ -2,9 +2,11 @@
 // The user-visible texts of the document's commands, kept in one place so that the window,
 // the command-line tool and the tests use the same strings.
 //
-// Undo step names are English; QuoUndoManager::setActionName translates them. Prompt and
-// alert texts are shown exactly as written (no translation lookup).
+// Undo step names are English keys, marked for lupdate; QuoUndoManager::setActionName
+// translates them. Prompt and alert texts come translated (context "QuoCommandTexts"); in
+// English they are exactly as written here.
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -47,8 +49,8 @@ public:
     static Entry entry(Command command);
 
     // Buttons of the prompts.
-    static QString okButtonTitle() { return QStringLiteral("OK"); }
-    static QString cancelButtonTitle() { return QStringLiteral("Cancel"); }
+    static QString okButtonTitle() { return QCoreApplication::translate("QuoCommandTexts", "OK"); }
+    static QString cancelButtonTitle() { return QCoreApplication::translate("QuoCommandTexts", "Cancel"); }
     // Entry sizes in points (device-independent pixels).
     static constexpr int textFieldWidth = 295;
     static constexpr int textFieldHeight = 24;
@@ -56,23 +58,23 @@ public:
     static constexpr int datePickerHeight = 24;
 
     // Undo step names of the editing operations.
-    static constexpr const char *addNewTask = "Add New Task";
-    static constexpr const char *paste = "Paste";
-    static constexpr const char *dragAndDrop = "Drag and Drop";
-    static constexpr const char *editTask = "Edit Task";
-    static constexpr const char *addRecurringTask = "Add Recurring Task";    // after an in-place edit
-    static constexpr const char *addRecurringTasks = "Add Recurring Tasks";  // after toggling completion
-    static constexpr const char *archiveTasks = "Archive Tasks";
-    static constexpr const char *removeTasksFromArchive = "Remove Tasks From Archive";
-    static constexpr const char *reloadFile = "Reload File";
+    static constexpr const char *addNewTask = QT_TRANSLATE_NOOP("QuoUndoManager", "Add New Task");
+    static constexpr const char *paste = QT_TRANSLATE_NOOP("QuoUndoManager", "Paste");
+    static constexpr const char *dragAndDrop = QT_TRANSLATE_NOOP("QuoUndoManager", "Drag and Drop");
+    static constexpr const char *editTask = QT_TRANSLATE_NOOP("QuoUndoManager", "Edit Task");
+    static constexpr const char *addRecurringTask = QT_TRANSLATE_NOOP("QuoUndoManager", "Add Recurring Task");    // after an in-place edit
+    static constexpr const char *addRecurringTasks = QT_TRANSLATE_NOOP("QuoUndoManager", "Add Recurring Tasks");  // after toggling completion
+    static constexpr const char *archiveTasks = QT_TRANSLATE_NOOP("QuoUndoManager", "Archive Tasks");
+    static constexpr const char *removeTasksFromArchive = QT_TRANSLATE_NOOP("QuoUndoManager", "Remove Tasks From Archive");
+    static constexpr const char *reloadFile = QT_TRANSLATE_NOOP("QuoUndoManager", "Reload File");
 
     // The alert shown when archiving without an archive file.
-    static QString noArchiveFileMessage() { return QStringLiteral("No archive file set"); }
+    static QString noArchiveFileMessage() { return QCoreApplication::translate("QuoCommandTexts", "No archive file set"); }
     static QString noArchiveFileInformativeText()
     {
-        return QStringLiteral("No archive file is set. Assign an archive file in Preferences and try again.");
+        return QCoreApplication::translate("QuoCommandTexts", "No archive file is set. Assign an archive file in Preferences and try again.");
     }
-    static QString dismissButtonTitle() { return QStringLiteral("Dismiss"); }
+    static QString dismissButtonTitle() { return QCoreApplication::translate("QuoCommandTexts", "Dismiss"); }
     // The alert shown when the archive file cannot be written (the reason follows).
-    static QString archiveFailedMessage() { return QStringLiteral("Could not archive the completed tasks"); }
+    static QString archiveFailedMessage() { return QCoreApplication::translate("QuoCommandTexts", "Could not archive the completed tasks"); }
 };

@@ -3,6 +3,7 @@
 
 #include "model/QuoTask.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QVarLengthArray>
@@ -486,7 +487,7 @@ public:
             fail(QStringLiteral("unexpected \"%1\"").arg(tokenDescription()));
         QuoPredicateParseResult r;
         if (!m_error.isEmpty()) {
-            r.error = QStringLiteral("%1 at character %2").arg(m_error).arg(m_errorPos + 1);
+            r.error = QCoreApplication::translate("QuoPredicate", "%1 at character %2").arg(m_error).arg(m_errorPos + 1);
             r.errorPosition = m_errorPos;
             return r;
         }
@@ -498,7 +499,7 @@ private:
     QString tokenDescription() const
     {
         if (m_tok.type == Tok::End)
-            return QStringLiteral("end of text");
+            return QCoreApplication::translate("QuoPredicate", "end of text");
         return m_text.mid(m_tok.pos, qMax<qsizetype>(1, m_pos - m_tok.pos));
     }
 
@@ -541,7 +542,7 @@ private:
                 ++e;
             if (e < s.size() && (s[e] == u'.' || s[e].isLetter())) {
                 m_tok.type = Tok::Error;
-                m_tok.text = QStringLiteral("only whole numbers are allowed");
+                m_tok.text = QCoreApplication::translate("QuoPredicate", "only whole numbers are allowed");
                 m_pos = e;
                 return;
             }
@@ -549,7 +550,7 @@ private:
             m_tok.number = s.mid(m_pos, e - m_pos).toLongLong(&ok);
             m_tok.type = ok ? Tok::Number : Tok::Error;
             if (!ok)
-                m_tok.text = QStringLiteral("number out of range");
+                m_tok.text = QCoreApplication::translate("QuoPredicate", "number out of range");
             m_pos = e;
             return;
         }
@@ -571,7 +572,7 @@ private:
             }
             if (i >= s.size()) {
                 m_tok.type = Tok::Error;
-                m_tok.text = QStringLiteral("unterminated text constant");
+                m_tok.text = QCoreApplication::translate("QuoPredicate", "unterminated text constant");
                 m_pos = s.size();
                 return;
             }
@@ -587,7 +588,7 @@ private:
                 return;
             }
             m_tok.type = Tok::Error;
-            m_tok.text = QStringLiteral("unsupported format argument");
+            m_tok.text = QCoreApplication::translate("QuoPredicate", "unsupported format argument");
             m_pos += 1;
             return;
         }
@@ -598,7 +599,7 @@ private:
             const qsizetype close = s.indexOf(QLatin1Char(']'), m_pos);
             if (close < 0) {
                 m_tok.type = Tok::Error;
-                m_tok.text = QStringLiteral("unterminated option bracket");
+                m_tok.text = QCoreApplication::translate("QuoPredicate", "unterminated option bracket");
                 m_pos = s.size();
                 return;
             }
@@ -619,7 +620,7 @@ private:
             }
         }
         m_tok.type = Tok::Error;
-        m_tok.text = QStringLiteral("unexpected character \"%1\"").arg(c);
+        m_tok.text = QCoreApplication::translate("QuoPredicate", "unexpected character \"%1\"").arg(c);
         ++m_pos;
     }
 
@@ -715,13 +716,13 @@ private:
     QuoPredicatePtr parseComparison()
     {
         if (m_tok.type != Tok::Ident || isReserved(m_tok.text))
-            return fail(m_tok.type == Tok::End ? QStringLiteral("expected a condition, found the end of the text")
-                                               : QStringLiteral("expected a field name"));
+            return fail(m_tok.type == Tok::End ? QCoreApplication::translate("QuoPredicate", "expected a condition, found the end of the text")
+                                               : QCoreApplication::translate("QuoPredicate", "expected a field name"));
         const QString keyPath = m_tok.text;
         const qsizetype keyPos = m_tok.pos;
         const QuoTaskKey key = QuoPredicate::keyForPath(keyPath);
         if (key == QuoTaskKey::Unknown)
-            return fail(QStringLiteral("unknown field \"%1\"").arg(keyPath), keyPos);
+            return fail(QCoreApplication::translate("QuoPredicate", "unknown field \"%1\"").arg(keyPath), keyPos);
         next();
 
         std::optional<QuoPredicateOperator> op;
@@ -742,7 +743,7 @@ private:
             else if (isWord("MATCHES")) op = QuoPredicateOperator::Matches;
         }
         if (!op)
-            return fail(QStringLiteral("expected an operator after \"%1\"").arg(keyPath));
+            return fail(QCoreApplication::translate("QuoPredicate", "expected an operator after \"%1\"").arg(keyPath));
         next();
 
         int options = 0;
@@ -753,7 +754,7 @@ private:
                 else if (c == u'd' || c == u'D')
                     options |= QuoPredicate::DiacriticInsensitive;
                 else
-                    return fail(QStringLiteral("unknown option \"%1\"").arg(c));
+                    return fail(QCoreApplication::translate("QuoPredicate", "unknown option \"%1\"").arg(c));
             }
             next();
         }
@@ -765,7 +766,7 @@ private:
         if (fieldType(key) == FieldType::Date && constant->kind() == QuoPredicateConstant::Kind::Text) {
             const QDate d = QDate::fromString(constant->textValue(), QStringLiteral("yyyy-MM-dd"));
             if (!d.isValid())
-                return fail(QStringLiteral("\"%1\" is no date of the form yyyy-MM-dd").arg(constant->textValue()), constPos);
+                return fail(QCoreApplication::translate("QuoPredicate", "\"%1\" is no date of the form yyyy-MM-dd").arg(constant->textValue()), constPos);
             constant = QuoPredicateConstant::date(d);
         }
         return QuoPredicate::comparison(keyPath, *op, *constant, options);
@@ -786,7 +787,7 @@ private:
         }
         case Tok::Arg: {
             if (m_argIndex >= m_args.size()) {
-                fail(QStringLiteral("no value given for %d"));
+                fail(QCoreApplication::translate("QuoPredicate", "no value given for %d"));
                 return std::nullopt;
             }
             const qint64 v = m_args[m_argIndex++];
@@ -811,7 +812,7 @@ private:
         default:
             break;
         }
-        fail(m_tok.type == Tok::End ? QStringLiteral("expected a value, found the end of the text")
+        fail(m_tok.type == Tok::End ? QCoreApplication::translate("QuoPredicate", "expected a value, found the end of the text")
                                     : QStringLiteral("expected a value"));
         return std::nullopt;
     }
@@ -826,7 +827,7 @@ private:
         next();
         const Token value = m_tok;
         if (value.type != Tok::String && value.type != Tok::Number) {
-            fail(QStringLiteral("expected a date text or a number"));
+            fail(QCoreApplication::translate("QuoPredicate", "expected a date text or a number"));
             return std::nullopt;
         }
         next();
@@ -854,7 +855,7 @@ private:
             date = ref.addSecs(value.number).toLocalTime().date();
         }
         if (!date.isValid()) {
-            fail(QStringLiteral("\"%1\" is no date of the form yyyy-MM-dd").arg(value.text), value.pos);
+            fail(QCoreApplication::translate("QuoPredicate", "\"%1\" is no date of the form yyyy-MM-dd").arg(value.text), value.pos);
             return std::nullopt;
         }
         return QuoPredicateConstant::date(date);

@@ -6,26 +6,24 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("QuoRuleRows", text); }
-
 } // namespace
 
 QuoPredicateEditorDateRowTemplate::QuoPredicateEditorDateRowTemplate()
     : QuoPredicateEditorRowTemplate(
-          tr("date field menu"),
+          QCoreApplication::translate("QuoRuleRows", "date field menu"),
           {
-              {tr("due date"), QStringLiteral("dueDate"), 0},
-              {tr("threshold date"), QStringLiteral("thresholdDate"), 0},
-              {tr("creation date"), QStringLiteral("creationDate"), 0},
-              {tr("completion date"), QStringLiteral("completionDate"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "due date"), QStringLiteral("dueDate"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "threshold date"), QStringLiteral("thresholdDate"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "creation date"), QStringLiteral("creationDate"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "completion date"), QStringLiteral("completionDate"), 0},
           },
           {
-              {tr("is"), int(QuoPredicateOperator::EqualTo), 0},
-              {tr("is not"), int(QuoPredicateOperator::NotEqualTo), 0},
-              {tr("is before"), int(QuoPredicateOperator::LessThan), 0},
-              {tr("is on or before"), int(QuoPredicateOperator::LessThanOrEqualTo), 0},
-              {tr("is after"), int(QuoPredicateOperator::GreaterThan), 0},
-              {tr("is on or after"), int(QuoPredicateOperator::GreaterThanOrEqualTo), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is"), int(QuoPredicateOperator::EqualTo), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is not"), int(QuoPredicateOperator::NotEqualTo), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is before"), int(QuoPredicateOperator::LessThan), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is on or before"), int(QuoPredicateOperator::LessThanOrEqualTo), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is after"), int(QuoPredicateOperator::GreaterThan), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is on or after"), int(QuoPredicateOperator::GreaterThanOrEqualTo), 0},
           },
           QuoPredicateConstant::Kind::Date, 0)
 {

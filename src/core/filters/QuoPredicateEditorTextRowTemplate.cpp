@@ -6,26 +6,24 @@ namespace {
 
 constexpr int kTextOptions = QuoPredicate::CaseInsensitive | QuoPredicate::DiacriticInsensitive;
 
-QString tr(const char *text) { return QCoreApplication::translate("QuoRuleRows", text); }
-
 } // namespace
 
 QuoPredicateEditorTextRowTemplate::QuoPredicateEditorTextRowTemplate()
     : QuoPredicateEditorRowTemplate(
-          tr("text field menu"),
+          QCoreApplication::translate("QuoRuleRows", "text field menu"),
           {
-              {tr("text"), QStringLiteral("rawText"), 0},
-              {tr("projects"), QStringLiteral("projects"), 0},
-              {tr("contexts"), QStringLiteral("contexts"), 0},
-              {tr("priority"), QStringLiteral("priorityText"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "text"), QStringLiteral("rawText"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "projects"), QStringLiteral("projects"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "contexts"), QStringLiteral("contexts"), 0},
+              {QCoreApplication::translate("QuoRuleRows", "priority"), QStringLiteral("priorityText"), 0},
           },
           {
-              {tr("contains"), int(QuoPredicateOperator::Contains), 0},
-              {tr("does not contain"), int(QuoPredicateOperator::In), 0},
-              {tr("begins with"), int(QuoPredicateOperator::BeginsWith), 0},
-              {tr("ends with"), int(QuoPredicateOperator::EndsWith), 0},
-              {tr("is"), int(QuoPredicateOperator::EqualTo), 0},
-              {tr("is not"), int(QuoPredicateOperator::NotEqualTo), 0},
+              {QCoreApplication::translate("QuoRuleRows", "contains"), int(QuoPredicateOperator::Contains), 0},
+              {QCoreApplication::translate("QuoRuleRows", "does not contain"), int(QuoPredicateOperator::In), 0},
+              {QCoreApplication::translate("QuoRuleRows", "begins with"), int(QuoPredicateOperator::BeginsWith), 0},
+              {QCoreApplication::translate("QuoRuleRows", "ends with"), int(QuoPredicateOperator::EndsWith), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is"), int(QuoPredicateOperator::EqualTo), 0},
+              {QCoreApplication::translate("QuoRuleRows", "is not"), int(QuoPredicateOperator::NotEqualTo), 0},
           },
           QuoPredicateConstant::Kind::Text, kTextOptions)
 {

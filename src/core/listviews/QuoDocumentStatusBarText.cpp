@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 QuoDocumentStatusBarText::QuoDocumentStatusBarText(const QuoDocument *document, const QString &format)
     : m_document(document), m_format(format)
 {
@@ -34,14 +36,56 @@ const QStringList &QuoDocumentStatusBarText::availableTags()
 
 QString QuoDocumentStatusBarText::defaultFormat()
 {
-    return QStringLiteral("Filter #: {Filter Preset} | Sort: {Sort Name} | Tasks: {Shown Tasks} of {All Tasks} | "
-                          "Incomplete: {Shown Incomplete} | Due Today: {Shown Due Today} | "
-                          "Overdue: {Shown Overdue} | Hide Future Tasks: {Hide Future Tasks}");
+    //: The words around the tags are translated; the {…} tags stay as they are.
+    return QCoreApplication::translate(
+        "QuoDocumentStatusBarText",
+        "Filter #: {Filter Preset} | Sort: {Sort Name} | Tasks: {Shown Tasks} of {All Tasks} | "
+        "Incomplete: {Shown Incomplete} | Due Today: {Shown Due Today} | "
+        "Overdue: {Shown Overdue} | Hide Future Tasks: {Hide Future Tasks}");
 }
 
 QString QuoDocumentStatusBarText::sortName(quint64 sortType)
 {
-    return QuoTaskSorting::sortTypeName(sortType);
+    return QuoTaskSorting::localizedSortTypeName(sortType);
+}
+
+QString QuoDocumentStatusBarText::tagDisplayName(const QString &tag)
+{
+    // The tag with its meaning in the user's language; the tag itself is
+    // what a format holds, in every language.
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Tasks}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Completed}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Incomplete}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Due Today}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Overdue}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Not Due}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All No Due Date}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Priorities}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Projects}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{All Contexts}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Tasks}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Completed}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Incomplete}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Due Today}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Overdue}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Not Due}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown No Due Date}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Priorities}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Projects}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Shown Contexts}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Filter Preset}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Sort Preset}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Sort Name}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Selected}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Hide Future Tasks}"),
+        QT_TRANSLATE_NOOP("QuoDocumentStatusBarText", "{Hide Hidden Tasks}"),
+    };
+    static_assert(std::size(names) == 26);
+    const qsizetype index = availableTags().indexOf(tag);
+    if (index < 0 || index >= qsizetype(std::size(names)))
+        return tag;
+    return QCoreApplication::translate("QuoDocumentStatusBarText", names[index]);
 }
 
 static QString yesNo(bool on)

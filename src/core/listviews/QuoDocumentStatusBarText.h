@@ -39,6 +39,9 @@ public:
     static QString defaultFormat();
     // "File" .. "Alphabetical" for 0 to 8; a type above 8 orders like "File" and is named so.
     static QString sortName(quint64 sortType);
+    // How the Preferences list shows a tag of availableTags(): the tag and,
+    // in a translation, its meaning (the tag itself in English).
+    static QString tagDisplayName(const QString &tag);
 
     const QuoDocument *document() const { return m_document; }
     void setDocument(const QuoDocument *document) { m_document = document; }

@@ -1,5 +1,7 @@
 #include "listviews/QuoTaskSorting.h"
 
+#include <QCoreApplication>
+
 #include "filters/QuoFoldedLines.h"
 #include "filters/QuoPredicate.h"
 #include "listviews/QuoCollationKeys.h"
@@ -18,8 +20,14 @@ namespace {
 // Key bytes a sort item holds in its numbers at most; a partial key holds at least as many.
 constexpr qsizetype kHeldKeyBytes = 24;
 
-const char *const kSortNames[] = {"File", "Priority", "Project", "Context", "Due Date",
-                                  "Creation Date", "Completion Date", "Threshold Date", "Alphabetical"};
+// English names (read by sortTypeFromText), marked for the translated names
+// the status bar shows.
+const char *const kSortNames[] = {
+    QT_TRANSLATE_NOOP("QuoTaskSorting", "File"),          QT_TRANSLATE_NOOP("QuoTaskSorting", "Priority"),
+    QT_TRANSLATE_NOOP("QuoTaskSorting", "Project"),       QT_TRANSLATE_NOOP("QuoTaskSorting", "Context"),
+    QT_TRANSLATE_NOOP("QuoTaskSorting", "Due Date"),      QT_TRANSLATE_NOOP("QuoTaskSorting", "Creation Date"),
+    QT_TRANSLATE_NOOP("QuoTaskSorting", "Completion Date"), QT_TRANSLATE_NOOP("QuoTaskSorting", "Threshold Date"),
+    QT_TRANSLATE_NOOP("QuoTaskSorting", "Alphabetical")};
 
 // One task reduced to comparable numbers: `first`, then the text key (types 2, 3, 8), then
 // `second`, then `third`, then the position in the input (which makes the sort stable).
@@ -95,6 +103,11 @@ int compareText(const SortItem &a, const SortItem &b, const WholeKey *whole, qui
 QString QuoTaskSorting::sortTypeName(quint64 sortType)
 {
     return QString::fromLatin1(kSortNames[sortType > 8 ? 0 : sortType]);
+}
+
+QString QuoTaskSorting::localizedSortTypeName(quint64 sortType)
+{
+    return QCoreApplication::translate("QuoTaskSorting", kSortNames[sortType > 8 ? 0 : sortType]);
 }
 
 std::optional<quint64> QuoTaskSorting::sortTypeFromText(const QString &text)

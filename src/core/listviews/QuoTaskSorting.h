@@ -25,6 +25,8 @@ public:
     static constexpr quint64 sortTypeCount = 9;
     // "File", "Priority", ..., "Alphabetical"; a type above 8 is named "File", as it orders so.
     static QString sortTypeName(quint64 sortType);
+    // The same name in the user's language, as the status bar shows it.
+    static QString localizedSortTypeName(quint64 sortType);
     // A number 0 to 8 or a name, compared without case and spaces ("duedate", "Due Date").
     static std::optional<quint64> sortTypeFromText(const QString &text);
 };

@@ -397,7 +397,10 @@ QWidget *QuoPreferencesWindow::buildStatusBarTab()
     auto *tagsLabel = new QLabel(tr("Tags:"));
     m_statusBarTags = new QListWidget;
     m_statusBarTags->setObjectName(QStringLiteral("statusBarTags"));
-    m_statusBarTags->addItems(m_availableStatusBarTags);
+    for (const QString &tag : std::as_const(m_availableStatusBarTags)) {
+        auto *item = new QListWidgetItem(QuoDocumentStatusBarText::tagDisplayName(tag), m_statusBarTags);
+        item->setData(Qt::UserRole, tag);
+    }
     m_statusBarTags->setSelectionMode(QAbstractItemView::SingleSelection);
     m_statusBarTags->setMinimumHeight(180);
     tagsLabel->setBuddy(m_statusBarTags);
@@ -647,7 +650,7 @@ void QuoPreferencesWindow::insertTagIntoStatusBarFormat()
     const QList<QListWidgetItem *> selected = m_statusBarTags->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString tag = selected.first()->text();
+    const QString tag = selected.first()->data(Qt::UserRole).toString();
     const int length = int(m_statusBarFormat->text().size());
     if (m_formatSelectionStart < 0 || m_formatSelectionStart > length) {
         m_formatSelectionStart = length;

@@ -48,8 +48,12 @@ int tagOf(const QObject *object)
 }
 
 // The sort names, in sort type order.
-const char *const kSortNames[] = {"File",          "Priority",        "Project",        "Context",     "Due Date",
-                                  "Creation Date", "Completion Date", "Threshold Date", "Alphabetical"};
+const char *const kSortNames[] = {
+    QT_TRANSLATE_NOOP("QuoDocumentWindow", "File"),          QT_TRANSLATE_NOOP("QuoDocumentWindow", "Priority"),
+    QT_TRANSLATE_NOOP("QuoDocumentWindow", "Project"),       QT_TRANSLATE_NOOP("QuoDocumentWindow", "Context"),
+    QT_TRANSLATE_NOOP("QuoDocumentWindow", "Due Date"),      QT_TRANSLATE_NOOP("QuoDocumentWindow", "Creation Date"),
+    QT_TRANSLATE_NOOP("QuoDocumentWindow", "Completion Date"), QT_TRANSLATE_NOOP("QuoDocumentWindow", "Threshold Date"),
+    QT_TRANSLATE_NOOP("QuoDocumentWindow", "Alphabetical")};
 
 QString appendKey(const QString &text, const QString &singleKey)
 {
@@ -925,8 +929,8 @@ void QuoDocumentWindow::performTableCommand(QuoTableCommand command)
 
 void QuoDocumentWindow::deleteSelectedTasks()
 {
-    QuoPromptSheet::askForConfirmation(this, QStringLiteral("Delete"),
-                                       QStringLiteral("Are you sure you want to delete all selected tasks?"),
+    QuoPromptSheet::askForConfirmation(this, tr("Delete"),
+                                       tr("Are you sure you want to delete all selected tasks?"),
                                        [doc = QPointer<QuoDocument>(m_document)]() {
                                            if (doc)
                                                doc->deleteSelectedTasks();
@@ -935,7 +939,7 @@ void QuoDocumentWindow::deleteSelectedTasks()
 
 void QuoDocumentWindow::appendText()
 {
-    QuoPromptSheet::askForText(this, QStringLiteral("Append Text"), QStringLiteral("Text to append to each selected task:"),
+    QuoPromptSheet::askForText(this, tr("Append Text"), tr("Text to append to each selected task:"),
                                [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
                                    if (doc)
                                        doc->appendText(text);
@@ -944,8 +948,8 @@ void QuoDocumentWindow::appendText()
 
 void QuoDocumentWindow::prependText()
 {
-    QuoPromptSheet::askForText(this, QStringLiteral("Prepend Text"),
-                               QStringLiteral("Text to prepend to each selected task:"),
+    QuoPromptSheet::askForText(this, tr("Prepend Text"),
+                               tr("Text to prepend to each selected task:"),
                                [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
                                    if (doc)
                                        doc->prependText(text);
@@ -955,7 +959,7 @@ void QuoDocumentWindow::prependText()
 void QuoDocumentWindow::replaceText()
 {
     QuoPromptSheet::askForFindAndReplace(
-        this, QStringLiteral("Replace Text"), QStringLiteral("Text to find and replace in each selected task:"),
+        this, tr("Replace Text"), tr("Text to find and replace in each selected task:"),
         [doc = QPointer<QuoDocument>(m_document)](const QString &find, const QString &replacement) {
             if (doc)
                 doc->replaceText(find, replacement);
@@ -964,7 +968,7 @@ void QuoDocumentWindow::replaceText()
 
 void QuoDocumentWindow::setPriority()
 {
-    QuoPromptSheet::askForText(this, QStringLiteral("Set Priority"), QStringLiteral("Priority:"),
+    QuoPromptSheet::askForText(this, tr("Set Priority"), tr("Priority:"),
                                [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
                                    if (doc)
                                        doc->setPriority(text);
@@ -973,7 +977,7 @@ void QuoDocumentWindow::setPriority()
 
 void QuoDocumentWindow::setDueDate()
 {
-    QuoPromptSheet::askForDate(this, QStringLiteral("Due date"), QStringLiteral("Set the due date:"),
+    QuoPromptSheet::askForDate(this, tr("Due date"), tr("Set the due date:"),
                                QuoDateUtility::today(), [doc = QPointer<QuoDocument>(m_document)](const QDate &date) {
                                    if (doc)
                                        doc->setDueDate(date);
@@ -982,7 +986,7 @@ void QuoDocumentWindow::setDueDate()
 
 void QuoDocumentWindow::setThresholdDate()
 {
-    QuoPromptSheet::askForDate(this, QStringLiteral("Threshold Date"), QStringLiteral("Set the threshold date:"),
+    QuoPromptSheet::askForDate(this, tr("Threshold Date"), tr("Set the threshold date:"),
                                QuoDateUtility::today(), [doc = QPointer<QuoDocument>(m_document)](const QDate &date) {
                                    if (doc)
                                        doc->setThresholdDate(date);
@@ -991,7 +995,7 @@ void QuoDocumentWindow::setThresholdDate()
 
 void QuoDocumentWindow::postpone()
 {
-    QuoPromptSheet::askForText(this, QStringLiteral("Postpone"), QStringLiteral("Days to postpone task:"),
+    QuoPromptSheet::askForText(this, tr("Postpone"), tr("Days to postpone task:"),
                                [doc = QPointer<QuoDocument>(m_document)](const QString &text) {
                                    if (doc)
                                        doc->postpone(text);

@@ -2,6 +2,7 @@
 
 #include "listviews/QuoTasklistMetadata.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +21,8 @@ QTreeWidget *makeList(const QString &name, const QString &title, QWidget *parent
     auto *list = new QTreeWidget(parent);
     list->setObjectName(name);
     list->setColumnCount(3);
-    list->setHeaderLabels({title, QObject::tr("All"), QObject::tr("Shown")});
+    list->setHeaderLabels({title, QCoreApplication::translate("QuoTasklistMetadataSheet", "All"),
+                          QCoreApplication::translate("QuoTasklistMetadataSheet", "Shown")});
     list->setRootIsDecorated(false);
     list->setAlternatingRowColors(true);
     list->setUniformRowHeights(true);

@@ -1,0 +1,2173 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>QMessageBox</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>QuoAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>%1 icon</source>
+        <translation>Symbol von %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>A desktop editor for task lists in the todo.txt format.</source>
+        <translation>Ein Desktop-Editor für Aufgabenlisten im todo.txt-Format.</translation>
+    </message>
+    <message>
+        <source>Free software under the MIT licence.</source>
+        <translation>Freie Software unter der MIT-Lizenz.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoAppController</name>
+    <message>
+        <source>No file name was given.</source>
+        <translation>Es wurde kein Dateiname angegeben.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be opened: the file could not be read.</source>
+        <translation>„%1“ konnte nicht geöffnet werden: Die Datei ließ sich nicht lesen.</translation>
+    </message>
+    <message>
+        <source>“%1” could not be opened. %2</source>
+        <translation>„%1“ konnte nicht geöffnet werden. %2</translation>
+    </message>
+    <message>
+        <source>The file could not be opened</source>
+        <translation>Die Datei konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Open Task List</source>
+        <translation>Aufgabenliste öffnen</translation>
+    </message>
+    <message>
+        <source>Task lists (*.txt)</source>
+        <translation>Aufgabenlisten (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The page could not be opened</source>
+        <translation>Die Seite konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>No program to show %1 was found.</source>
+        <translation>Es wurde kein Programm gefunden, das %1 anzeigen kann.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoAppDelegate</name>
+    <message>
+        <source>The option “%1” needs a value and was ignored.</source>
+        <translation>Die Option „%1“ braucht einen Wert und wurde ignoriert.</translation>
+    </message>
+    <message>
+        <source>A file could not be opened</source>
+        <translation>Eine Datei konnte nicht geöffnet werden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be opened</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht geöffnet werden</numerusform>
+            <numerusform>%n Dateien konnten nicht geöffnet werden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QuoCliText</name>
+    <message>
+        <source>add: no task text given</source>
+        <translation>add: Kein Aufgabentext angegeben</translation>
+    </message>
+    <message>
+        <source>the task text is empty; nothing was added</source>
+        <translation>Der Aufgabentext ist leer; es wurde nichts hinzugefügt</translation>
+    </message>
+    <message>
+        <source>paste takes no arguments (the tasks come from standard input)</source>
+        <translation>paste nimmt keine Argumente (die Aufgaben kommen von der Standardeingabe)</translation>
+    </message>
+    <message>
+        <source>cannot read standard input</source>
+        <translation>Die Standardeingabe kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>standard input: </source>
+        <translation>Standardeingabe: </translation>
+    </message>
+    <message>
+        <source>edit: give a task number and the new text</source>
+        <translation>edit: Geben Sie eine Aufgabennummer und den neuen Text an</translation>
+    </message>
+    <message>
+        <source>edit: %1 is no task number</source>
+        <translation>edit: %1 ist keine Aufgabennummer</translation>
+    </message>
+    <message>
+        <source>archive takes no arguments</source>
+        <translation>archive nimmt keine Argumente</translation>
+    </message>
+    <message>
+        <source>%1: unknown argument %2</source>
+        <translation>%1: Unbekanntes Argument %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 needs a value</source>
+        <translation>%1: %2 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>unknown sort type &quot;%1&quot; (0 to 8, or File, Priority, Project, Context, Due Date, Creation Date, Completion Date, Threshold Date, Alphabetical)</source>
+        <translation>Unbekannte Sortierung „%1“ (0 bis 8, oder File, Priority, Project, Context, Due Date, Creation Date, Completion Date, Threshold Date, Alphabetical)</translation>
+    </message>
+    <message>
+        <source>the filter preset must be a number from 0 to 9, not &quot;%1&quot;</source>
+        <translation>Die Filtervorgabe muss eine Zahl von 0 bis 9 sein, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>preset: give a preset number, optionally with a filter text, or --reset</source>
+        <translation>preset: Geben Sie eine Vorgabennummer an, wahlweise mit einem Filtertext, oder --reset</translation>
+    </message>
+    <message>
+        <source>preset: the preset number must be 1 to 9, not &quot;%1&quot;</source>
+        <translation>preset: Die Vorgabennummer muss 1 bis 9 sein, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>preset %1: cannot read the filter: %2</source>
+        <translation>preset %1: Der Filter kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>config: give a setting name, optionally with a value, or --reset</source>
+        <translation>config: Geben Sie den Namen einer Einstellung an, wahlweise mit einem Wert, oder --reset</translation>
+    </message>
+    <message>
+        <source>unknown setting &quot;%1&quot;</source>
+        <translation>Unbekannte Einstellung „%1“</translation>
+    </message>
+    <message>
+        <source>invalid value &quot;%1&quot; for %2: %3</source>
+        <translation>Ungültiger Wert „%1“ für %2: %3</translation>
+    </message>
+    <message>
+        <source>expected true or false</source>
+        <translation>erwartet wird true oder false</translation>
+    </message>
+    <message>
+        <source>expected a whole number</source>
+        <translation>erwartet wird eine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>expected a colour written #rrggbb or #rrggbbaa</source>
+        <translation>erwartet wird eine Farbe in der Form #rrggbb oder #rrggbbaa</translation>
+    </message>
+    <message>
+        <source>ls: unknown argument %1</source>
+        <translation>ls: Unbekanntes Argument %1</translation>
+    </message>
+    <message>
+        <source>ls: %1 needs a value</source>
+        <translation>ls: %1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>%1: wrong number of arguments</source>
+        <translation>%1: Falsche Anzahl von Argumenten</translation>
+    </message>
+    <message>
+        <source>; nothing was changed</source>
+        <translation>; es wurde nichts geändert</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)</source>
+        <translation>„%1“ ist kein Datum (verwenden Sie yyyy-MM-dd, heute, morgen, gestern oder einen Wochentag)</translation>
+    </message>
+    <message>
+        <source>the text to append is empty</source>
+        <translation>Der anzuhängende Text ist leer</translation>
+    </message>
+    <message>
+        <source>the text to prepend is empty</source>
+        <translation>Der voranzustellende Text ist leer</translation>
+    </message>
+    <message>
+        <source>the text to find is empty</source>
+        <translation>Der zu suchende Text ist leer</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no priority (give a letter A to Z)</source>
+        <translation>„%1“ ist keine Priorität (geben Sie einen Buchstaben von A bis Z an)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no number of days other than 0</source>
+        <translation>„%1“ ist keine Anzahl von Tagen ungleich 0</translation>
+    </message>
+    <message>
+        <source>%1 is no task number or range (use 3, 2,5 or 4-7)</source>
+        <translation>%1 ist keine Aufgabennummer und kein Bereich (verwenden Sie 3, 2,5 oder 4-7)</translation>
+    </message>
+    <message>
+        <source>range %1 is too large</source>
+        <translation>Der Bereich %1 ist zu groß</translation>
+    </message>
+    <message>
+        <source>there is no task %1 (the list is empty)</source>
+        <translation>Es gibt keine Aufgabe %1 (die Liste ist leer)</translation>
+    </message>
+    <message>
+        <source>there is no task %1 (tasks are numbered 1 to %2)</source>
+        <translation>Es gibt keine Aufgabe %1 (die Aufgaben sind von 1 bis %2 nummeriert)</translation>
+    </message>
+    <message>
+        <source>print the tasks a window shows</source>
+        <translation>die Aufgaben ausgeben, die ein Fenster zeigt</translation>
+    </message>
+    <message>
+        <source>add a task</source>
+        <translation>eine Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>add one task per line of standard input</source>
+        <translation>je Zeile der Standardeingabe eine Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>toggle completion</source>
+        <translation>Erledigt umschalten</translation>
+    </message>
+    <message>
+        <source>delete tasks</source>
+        <translation>Aufgaben löschen</translation>
+    </message>
+    <message>
+        <source>replace the text of task N</source>
+        <translation>den Text der Aufgabe N ersetzen</translation>
+    </message>
+    <message>
+        <source>append text</source>
+        <translation>Text anhängen</translation>
+    </message>
+    <message>
+        <source>prepend text</source>
+        <translation>Text voranstellen</translation>
+    </message>
+    <message>
+        <source>find and replace text</source>
+        <translation>Text suchen und ersetzen</translation>
+    </message>
+    <message>
+        <source>set the priority</source>
+        <translation>die Priorität setzen</translation>
+    </message>
+    <message>
+        <source>raise the priority</source>
+        <translation>die Priorität erhöhen</translation>
+    </message>
+    <message>
+        <source>lower the priority</source>
+        <translation>die Priorität senken</translation>
+    </message>
+    <message>
+        <source>remove the priority</source>
+        <translation>die Priorität entfernen</translation>
+    </message>
+    <message>
+        <source>set the due date</source>
+        <translation>das Fälligkeitsdatum setzen</translation>
+    </message>
+    <message>
+        <source>move the due date one day later</source>
+        <translation>das Fälligkeitsdatum einen Tag später legen</translation>
+    </message>
+    <message>
+        <source>move the due date one day earlier</source>
+        <translation>das Fälligkeitsdatum einen Tag früher legen</translation>
+    </message>
+    <message>
+        <source>remove the due date</source>
+        <translation>das Fälligkeitsdatum entfernen</translation>
+    </message>
+    <message>
+        <source>postpone by a number of days</source>
+        <translation>um eine Anzahl von Tagen verschieben</translation>
+    </message>
+    <message>
+        <source>set the threshold date</source>
+        <translation>das Startdatum setzen</translation>
+    </message>
+    <message>
+        <source>move the threshold date one day later</source>
+        <translation>das Startdatum einen Tag später legen</translation>
+    </message>
+    <message>
+        <source>move the threshold date one day earlier</source>
+        <translation>das Startdatum einen Tag früher legen</translation>
+    </message>
+    <message>
+        <source>remove the threshold date</source>
+        <translation>das Startdatum entfernen</translation>
+    </message>
+    <message>
+        <source>move completed tasks to the archive file</source>
+        <translation>erledigte Aufgaben in die Archivdatei verschieben</translation>
+    </message>
+    <message>
+        <source>print the status bar text</source>
+        <translation>den Text der Statusleiste ausgeben</translation>
+    </message>
+    <message>
+        <source>print or set filter preset N, or reset all nine</source>
+        <translation>Filtervorgabe N ausgeben oder setzen, oder alle neun zurücksetzen</translation>
+    </message>
+    <message>
+        <source>print or set a setting, or reset the settings</source>
+        <translation>eine Einstellung ausgeben oder setzen, oder die Einstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>usage: quo-cli [--file FILE] [-key value ...] &lt;command&gt; [arguments]
+
+FILE is the task list; without --file, $TODO_FILE, else todo.txt in the current folder.
+&quot;-key value&quot; sets a setting for this run only (for example -archiveFilePath done.txt).
+Task numbers are those `ls` prints. SEL is a comma-separated list of numbers and
+ranges (3, 2,5, 4-7). DATE is yyyy-MM-dd or a word such as today, tomorrow, friday.
+
+commands:
+</source>
+        <translation>Aufruf: quo-cli [--file DATEI] [-schlüssel wert ...] &lt;befehl&gt; [argumente]
+
+DATEI ist die Aufgabenliste; ohne --file $TODO_FILE, sonst todo.txt im aktuellen Ordner.
+„-schlüssel wert“ setzt eine Einstellung nur für diesen Aufruf (zum Beispiel -archiveFilePath done.txt).
+Aufgabennummern sind die, die `ls` ausgibt. SEL ist eine durch Kommas getrennte Liste von Nummern
+und Bereichen (3, 2,5, 4-7). DATE ist yyyy-MM-dd oder ein Wort wie heute, morgen, freitag.
+
+Befehle:
+</translation>
+    </message>
+    <message>
+        <source>--file needs a file name</source>
+        <translation>--file braucht einen Dateinamen</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>Unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>Kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation>Unbekannter Befehl %1</translation>
+    </message>
+</context>
+<context>
+    <name>QuoCommandTexts</name>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all selected tasks?</source>
+        <translation>Möchten Sie wirklich alle ausgewählten Aufgaben löschen?</translation>
+    </message>
+    <message>
+        <source>Append Text</source>
+        <translation>Text anhängen</translation>
+    </message>
+    <message>
+        <source>Text to append to each selected task:</source>
+        <translation>An jede ausgewählte Aufgabe anzuhängender Text:</translation>
+    </message>
+    <message>
+        <source>Prepend Text</source>
+        <translation>Text voranstellen</translation>
+    </message>
+    <message>
+        <source>Text to prepend to each selected task:</source>
+        <translation>Jeder ausgewählten Aufgabe voranzustellender Text:</translation>
+    </message>
+    <message>
+        <source>Replace Text</source>
+        <translation>Text ersetzen</translation>
+    </message>
+    <message>
+        <source>Text to find and replace in each selected task:</source>
+        <translation>In jeder ausgewählten Aufgabe zu suchender und zu ersetzender Text:</translation>
+    </message>
+    <message>
+        <source>Set Priority</source>
+        <translation>Priorität setzen</translation>
+    </message>
+    <message>
+        <source>Priority:</source>
+        <translation>Priorität:</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Set the due date:</source>
+        <translation>Fälligkeitsdatum setzen:</translation>
+    </message>
+    <message>
+        <source>Postpone</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Days to postpone task:</source>
+        <translation>Tage, um die die Aufgabe verschoben wird:</translation>
+    </message>
+    <message>
+        <source>Threshold Date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>Set the threshold date:</source>
+        <translation>Startdatum setzen:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No archive file set</source>
+        <translation>Keine Archivdatei festgelegt</translation>
+    </message>
+    <message>
+        <source>No archive file is set. Assign an archive file in Preferences and try again.</source>
+        <translation>Es ist keine Archivdatei festgelegt. Legen Sie in den Einstellungen eine Archivdatei fest und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Could not archive the completed tasks</source>
+        <translation>Die erledigten Aufgaben konnten nicht archiviert werden</translation>
+    </message>
+</context>
+<context>
+    <name>QuoDesktopRecentFiles</name>
+    <message>
+        <source>it is not a bookmark file</source>
+        <translation>sie ist keine Lesezeichendatei</translation>
+    </message>
+    <message>
+        <source>it is damaged (%1 at line %2)</source>
+        <translation>sie ist beschädigt (%1 in Zeile %2)</translation>
+    </message>
+    <message>
+        <source>The list of recent files “%1” could not be updated: %2.</source>
+        <translation>Die Liste der zuletzt verwendeten Dateien „%1“ konnte nicht aktualisiert werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoDocument</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; your changes are kept in the window.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten.</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; your changes are kept in the window. Save them under another name, or restore the file as UTF-8 text.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten. Speichern Sie sie unter einem anderen Namen, oder stellen Sie die Datei als UTF-8-Text wieder her.</translation>
+    </message>
+    <message>
+        <source>%1 is not valid UTF-8 text. </source>
+        <translation>%1 ist kein gültiger UTF-8-Text. </translation>
+    </message>
+    <message>
+        <source>The tasks could not be removed from the archive file</source>
+        <translation>Die Aufgaben konnten nicht aus der Archivdatei entfernt werden</translation>
+    </message>
+    <message>
+        <source>The archived lines are still in %1.</source>
+        <translation>Die archivierten Zeilen stehen noch in %1.</translation>
+    </message>
+    <message>
+        <source>The file is not valid UTF-8 text (byte %1 is not part of a UTF-8 character), so it was not read and nothing was changed. Convert it to UTF-8 with a text editor and open it again.</source>
+        <translation>Die Datei ist kein gültiger UTF-8-Text (Byte %1 gehört zu keinem UTF-8-Zeichen), daher wurde sie nicht gelesen und nichts geändert. Wandeln Sie sie mit einem Texteditor in UTF-8 um und öffnen Sie sie erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoDocumentStatusBarText</name>
+    <message>
+        <source>Filter #: {Filter Preset} | Sort: {Sort Name} | Tasks: {Shown Tasks} of {All Tasks} | Incomplete: {Shown Incomplete} | Due Today: {Shown Due Today} | Overdue: {Shown Overdue} | Hide Future Tasks: {Hide Future Tasks}</source>
+        <extracomment>The words around the tags are translated; the {…} tags stay as they are.</extracomment>
+        <translation>Filter Nr.: {Filter Preset} | Sortierung: {Sort Name} | Aufgaben: {Shown Tasks} von {All Tasks} | Offen: {Shown Incomplete} | Heute fällig: {Shown Due Today} | Überfällig: {Shown Overdue} | Künftige ausblenden: {Hide Future Tasks}</translation>
+    </message>
+    <message>
+        <source>{All Tasks}</source>
+        <translation>{All Tasks} – alle Aufgaben</translation>
+    </message>
+    <message>
+        <source>{All Completed}</source>
+        <translation>{All Completed} – alle erledigten</translation>
+    </message>
+    <message>
+        <source>{All Incomplete}</source>
+        <translation>{All Incomplete} – alle offenen</translation>
+    </message>
+    <message>
+        <source>{All Due Today}</source>
+        <translation>{All Due Today} – alle heute fälligen</translation>
+    </message>
+    <message>
+        <source>{All Overdue}</source>
+        <translation>{All Overdue} – alle überfälligen</translation>
+    </message>
+    <message>
+        <source>{All Not Due}</source>
+        <translation>{All Not Due} – alle nicht fälligen</translation>
+    </message>
+    <message>
+        <source>{All No Due Date}</source>
+        <translation>{All No Due Date} – alle ohne Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>{All Priorities}</source>
+        <translation>{All Priorities} – alle Prioritäten</translation>
+    </message>
+    <message>
+        <source>{All Projects}</source>
+        <translation>{All Projects} – alle Projekte</translation>
+    </message>
+    <message>
+        <source>{All Contexts}</source>
+        <translation>{All Contexts} – alle Kontexte</translation>
+    </message>
+    <message>
+        <source>{Shown Tasks}</source>
+        <translation>{Shown Tasks} – angezeigte Aufgaben</translation>
+    </message>
+    <message>
+        <source>{Shown Completed}</source>
+        <translation>{Shown Completed} – angezeigte erledigte</translation>
+    </message>
+    <message>
+        <source>{Shown Incomplete}</source>
+        <translation>{Shown Incomplete} – angezeigte offene</translation>
+    </message>
+    <message>
+        <source>{Shown Due Today}</source>
+        <translation>{Shown Due Today} – angezeigte heute fällige</translation>
+    </message>
+    <message>
+        <source>{Shown Overdue}</source>
+        <translation>{Shown Overdue} – angezeigte überfällige</translation>
+    </message>
+    <message>
+        <source>{Shown Not Due}</source>
+        <translation>{Shown Not Due} – angezeigte nicht fällige</translation>
+    </message>
+    <message>
+        <source>{Shown No Due Date}</source>
+        <translation>{Shown No Due Date} – angezeigte ohne Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>{Shown Priorities}</source>
+        <translation>{Shown Priorities} – angezeigte Prioritäten</translation>
+    </message>
+    <message>
+        <source>{Shown Projects}</source>
+        <translation>{Shown Projects} – angezeigte Projekte</translation>
+    </message>
+    <message>
+        <source>{Shown Contexts}</source>
+        <translation>{Shown Contexts} – angezeigte Kontexte</translation>
+    </message>
+    <message>
+        <source>{Filter Preset}</source>
+        <translation>{Filter Preset} – Nummer der Filtervorgabe</translation>
+    </message>
+    <message>
+        <source>{Sort Preset}</source>
+        <translation>{Sort Preset} – Nummer der Sortierung</translation>
+    </message>
+    <message>
+        <source>{Sort Name}</source>
+        <translation>{Sort Name} – Name der Sortierung</translation>
+    </message>
+    <message>
+        <source>{Selected}</source>
+        <translation>{Selected} – ausgewählte Aufgaben</translation>
+    </message>
+    <message>
+        <source>{Hide Future Tasks}</source>
+        <translation>{Hide Future Tasks} – künftige ausgeblendet</translation>
+    </message>
+    <message>
+        <source>{Hide Hidden Tasks}</source>
+        <translation>{Hide Hidden Tasks} – verborgene ausgeblendet</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>QuoDocumentWindow</name>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Context</source>
+        <translation>Kontext</translation>
+    </message>
+    <message>
+        <source>Due Date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Creation Date</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Completion Date</source>
+        <translation>Erledigungsdatum</translation>
+    </message>
+    <message>
+        <source>Threshold Date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>Alphabetical</source>
+        <translation>Alphabetisch</translation>
+    </message>
+    <message>
+        <source>New task, e.g. (A) Call mom +family @phone due:tomorrow</source>
+        <translation>Neue Aufgabe, z. B. (A) Mama anrufen +Familie @Telefon due:morgen</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Neue Aufgabe</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Clear Search</source>
+        <translation>Suche leeren</translation>
+    </message>
+    <message>
+        <source>Save As…</source>
+        <translation>Speichern unter …</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>Ö&amp;ffnen …</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>Re&amp;load File</source>
+        <translation>Datei neu &amp;laden</translation>
+    </message>
+    <message>
+        <source>Reload All</source>
+        <translation>Alle neu laden</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close All</source>
+        <translation>Alle schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles a&amp;uswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Find</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>Pr&amp;eferences…</source>
+        <translation>E&amp;instellungen …</translation>
+    </message>
+    <message>
+        <source>&amp;Tasks</source>
+        <translation>&amp;Aufgaben</translation>
+    </message>
+    <message>
+        <source>&amp;New Task</source>
+        <translation>&amp;Neue Aufgabe</translation>
+    </message>
+    <message>
+        <source>&amp;Edit Task</source>
+        <translation>Aufgabe &amp;bearbeiten</translation>
+    </message>
+    <message>
+        <source>Copy Task to New Task</source>
+        <translation>Aufgabe als neue Aufgabe kopieren</translation>
+    </message>
+    <message>
+        <source>Toggle &amp;Completion</source>
+        <translation>&amp;Erledigt umschalten</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Tasks…</source>
+        <translation>Aufgaben &amp;löschen …</translation>
+    </message>
+    <message>
+        <source>&amp;Append Text…</source>
+        <translation>Text &amp;anhängen …</translation>
+    </message>
+    <message>
+        <source>Prepend Text…</source>
+        <translation>Text voranstellen …</translation>
+    </message>
+    <message>
+        <source>&amp;Replace Text…</source>
+        <translation>Text &amp;ersetzen …</translation>
+    </message>
+    <message>
+        <source>&amp;Set Priority…</source>
+        <translation>&amp;Priorität setzen …</translation>
+    </message>
+    <message>
+        <source>Increase Priority</source>
+        <translation>Priorität erhöhen</translation>
+    </message>
+    <message>
+        <source>Decrease Priority</source>
+        <translation>Priorität senken</translation>
+    </message>
+    <message>
+        <source>Remove Priority</source>
+        <translation>Priorität entfernen</translation>
+    </message>
+    <message>
+        <source>Set D&amp;ue Date…</source>
+        <translation>&amp;Fälligkeitsdatum setzen …</translation>
+    </message>
+    <message>
+        <source>Increase Due Date</source>
+        <translation>Fälligkeitsdatum später</translation>
+    </message>
+    <message>
+        <source>Decrease Due Date</source>
+        <translation>Fälligkeitsdatum früher</translation>
+    </message>
+    <message>
+        <source>Remove Due Date</source>
+        <translation>Fälligkeitsdatum entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Postpone…</source>
+        <translation>&amp;Verschieben …</translation>
+    </message>
+    <message>
+        <source>Set &amp;Threshold Date…</source>
+        <translation>&amp;Startdatum setzen …</translation>
+    </message>
+    <message>
+        <source>Increase Threshold Date</source>
+        <translation>Startdatum später</translation>
+    </message>
+    <message>
+        <source>Decrease Threshold Date</source>
+        <translation>Startdatum früher</translation>
+    </message>
+    <message>
+        <source>Remove Threshold Date</source>
+        <translation>Startdatum entfernen</translation>
+    </message>
+    <message>
+        <source>Archive Completed Tasks</source>
+        <translation>Erledigte Aufgaben archivieren</translation>
+    </message>
+    <message>
+        <source>&amp;Sort</source>
+        <translation>&amp;Sortieren</translation>
+    </message>
+    <message>
+        <source>F&amp;ilter</source>
+        <translation>F&amp;ilter</translation>
+    </message>
+    <message>
+        <source>No Filter</source>
+        <translation>Kein Filter</translation>
+    </message>
+    <message>
+        <source>Filter Preset %1</source>
+        <translation>Filtervorgabe %1</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>A&amp;nsicht</translation>
+    </message>
+    <message>
+        <source>Hide Status Bar</source>
+        <translation>Statusleiste ausblenden</translation>
+    </message>
+    <message>
+        <source>Task List &amp;Info…</source>
+        <translation>&amp;Informationen zur Aufgabenliste …</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh All Windows</source>
+        <translation>Alle Fenster &amp;aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Filters…</source>
+        <translation>&amp;Filter …</translation>
+    </message>
+    <message>
+        <source>&amp;Minimize</source>
+        <translation>&amp;Minimieren</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Quo &amp;Home Page</source>
+        <translation>Quo-&amp;Webseite</translation>
+    </message>
+    <message>
+        <source>Quo User &amp;Guide</source>
+        <translation>Quo-&amp;Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <source>todo.txt Format &amp;Tips</source>
+        <translation>&amp;Tipps zum todo.txt-Format</translation>
+    </message>
+    <message>
+        <source>&amp;About Quo</source>
+        <translation>&amp;Über Quo</translation>
+    </message>
+    <message>
+        <source>No Recent Files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Menü leeren</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Show Status Bar</source>
+        <translation>Statusleiste einblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>Save Task List As</source>
+        <translation>Aufgabenliste speichern unter</translation>
+    </message>
+    <message>
+        <source>Task lists (*.txt)</source>
+        <translation>Aufgabenlisten (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>Do you want to save the changes made to “%1”?</source>
+        <translation>Möchten Sie die Änderungen an „%1“ speichern?</translation>
+    </message>
+    <message>
+        <source>Your changes will be lost if you don&apos;t save them.</source>
+        <translation>Ihre Änderungen gehen verloren, wenn Sie sie nicht speichern.</translation>
+    </message>
+    <message>
+        <source>The last save failed: %1</source>
+        <translation>Das letzte Speichern ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation>Speichern …</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all selected tasks?</source>
+        <translation>Möchten Sie wirklich alle ausgewählten Aufgaben löschen?</translation>
+    </message>
+    <message>
+        <source>Append Text</source>
+        <translation>Text anhängen</translation>
+    </message>
+    <message>
+        <source>Text to append to each selected task:</source>
+        <translation>An jede ausgewählte Aufgabe anzuhängender Text:</translation>
+    </message>
+    <message>
+        <source>Prepend Text</source>
+        <translation>Text voranstellen</translation>
+    </message>
+    <message>
+        <source>Text to prepend to each selected task:</source>
+        <translation>Jeder ausgewählten Aufgabe voranzustellender Text:</translation>
+    </message>
+    <message>
+        <source>Replace Text</source>
+        <translation>Text ersetzen</translation>
+    </message>
+    <message>
+        <source>Text to find and replace in each selected task:</source>
+        <translation>In jeder ausgewählten Aufgabe zu suchender und zu ersetzender Text:</translation>
+    </message>
+    <message>
+        <source>Set Priority</source>
+        <translation>Priorität setzen</translation>
+    </message>
+    <message>
+        <source>Priority:</source>
+        <translation>Priorität:</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Set the due date:</source>
+        <translation>Fälligkeitsdatum setzen:</translation>
+    </message>
+    <message>
+        <source>Set the threshold date:</source>
+        <translation>Startdatum setzen:</translation>
+    </message>
+    <message>
+        <source>Postpone</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Days to postpone task:</source>
+        <translation>Tage, um die die Aufgabe verschoben wird:</translation>
+    </message>
+</context>
+<context>
+    <name>QuoFileIO</name>
+    <message>
+        <source>it does not exist. Check that the file has not been moved, renamed or deleted.</source>
+        <translation>sie existiert nicht. Prüfen Sie, ob die Datei verschoben, umbenannt oder gelöscht wurde.</translation>
+    </message>
+    <message>
+        <source>the file or its folder no longer exists. Check that the folder has not been moved or deleted, then try again.</source>
+        <translation>die Datei oder ihr Ordner existiert nicht mehr. Prüfen Sie, ob der Ordner verschoben oder gelöscht wurde, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>permission denied. Check the file&apos;s permissions.</source>
+        <translation>Zugriff verweigert. Prüfen Sie die Zugriffsrechte der Datei.</translation>
+    </message>
+    <message>
+        <source>permission denied. Check the permissions of the file and its folder.</source>
+        <translation>Zugriff verweigert. Prüfen Sie die Zugriffsrechte der Datei und ihres Ordners.</translation>
+    </message>
+    <message>
+        <source>there is not enough space on the disk. Free some space and try again.</source>
+        <translation>auf dem Datenträger ist nicht genug Platz. Geben Sie Speicherplatz frei und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>your disk quota is exceeded. Free some space and try again.</source>
+        <translation>Ihr Speicherkontingent ist überschritten. Geben Sie Speicherplatz frei und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>the disk is read-only. Save the file to another place.</source>
+        <translation>der Datenträger ist schreibgeschützt. Speichern Sie die Datei an einem anderen Ort.</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file. Choose a file.</source>
+        <translation>sie ist ein Ordner, keine Datei. Wählen Sie eine Datei.</translation>
+    </message>
+    <message>
+        <source>a part of its path is not a folder. Check the path.</source>
+        <translation>ein Teil ihres Pfades ist kein Ordner. Prüfen Sie den Pfad.</translation>
+    </message>
+    <message>
+        <source>its symbolic links form a loop. Fix or remove the link.</source>
+        <translation>ihre symbolischen Verknüpfungen bilden eine Schleife. Reparieren oder entfernen Sie die Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>its name is too long. Choose a shorter name.</source>
+        <translation>ihr Name ist zu lang. Wählen Sie einen kürzeren Namen.</translation>
+    </message>
+    <message>
+        <source>a read or write error occurred on the disk. Check the disk and try again.</source>
+        <translation>auf dem Datenträger ist ein Lese- oder Schreibfehler aufgetreten. Prüfen Sie den Datenträger und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>it is in use by another program. Close that program and try again.</source>
+        <translation>sie wird von einem anderen Programm verwendet. Schließen Sie dieses Programm und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory. Close other programs and try again.</source>
+        <translation>es ist nicht genug Arbeitsspeicher frei. Schließen Sie andere Programme und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>the file would become too large for the disk. Save it to another place.</source>
+        <translation>die Datei würde für den Datenträger zu groß. Speichern Sie sie an einem anderen Ort.</translation>
+    </message>
+    <message>
+        <source>%1. Try again.</source>
+        <translation>%1. Versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be opened: %2</source>
+        <translation>Die Datei „%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be saved: %2</source>
+        <translation>Die Datei „%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The text could not be added to the file “%1”: %2</source>
+        <translation>Der Text konnte nicht zur Datei „%1“ hinzugefügt werden: %2</translation>
+    </message>
+    <message>
+        <source>The text could not be added to the file “%1”: </source>
+        <translation>Der Text konnte nicht zur Datei „%1“ hinzugefügt werden: </translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be saved: </source>
+        <translation>Die Datei „%1“ konnte nicht gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>the folder “%1” does not exist. Check that the folder has not been moved or deleted, or choose another place.</source>
+        <translation>der Ordner „%1“ existiert nicht. Prüfen Sie, ob der Ordner verschoben oder gelöscht wurde, oder wählen Sie einen anderen Ort.</translation>
+    </message>
+    <message>
+        <source>“%1” is a folder, not a file. Choose a file.</source>
+        <translation>„%1“ ist ein Ordner, keine Datei. Wählen Sie eine Datei.</translation>
+    </message>
+    <message>
+        <source>“%1” is not a regular file (it may be a device or a pipe). Choose a regular file.</source>
+        <translation>„%1“ ist keine gewöhnliche Datei (vielleicht ein Gerät oder eine Pipe). Wählen Sie eine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s old contents could not be fully written back either; it may be damaged. Save again once the problem is solved.</source>
+        <translation>Auch der alte Inhalt der Datei konnte nicht vollständig zurückgeschrieben werden; sie ist möglicherweise beschädigt. Speichern Sie erneut, sobald das Problem behoben ist.</translation>
+    </message>
+    <message>
+        <source>No place to hold the file&apos;s contents was given.</source>
+        <translation>Es wurde kein Speicherort für den Inhalt der Datei angegeben.</translation>
+    </message>
+    <message>
+        <source>No file name was given. Choose a file.</source>
+        <translation>Es wurde kein Dateiname angegeben. Wählen Sie eine Datei.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be opened: it is too large (%2; at most %3 can be opened). Split it into smaller files.</source>
+        <translation>Die Datei „%1“ konnte nicht geöffnet werden: Sie ist zu groß (%2; höchstens %3 lassen sich öffnen). Teilen Sie sie in kleinere Dateien auf.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be read: %2</source>
+        <translation>Die Datei „%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>No file name was given. Choose where to save the file.</source>
+        <translation>Es wurde kein Dateiname angegeben. Wählen Sie, wo die Datei gespeichert werden soll.</translation>
+    </message>
+    <message>
+        <source>The file “%1” was changed by another program while it was being saved, so it was not overwritten. Your changes are kept; save again to combine them with that change.</source>
+        <translation>Die Datei „%1“ wurde während des Speicherns von einem anderen Programm geändert und daher nicht überschrieben. Ihre Änderungen bleiben erhalten; speichern Sie erneut, um sie mit dieser Änderung zusammenzuführen.</translation>
+    </message>
+    <message>
+        <source>The file “%1” was saved, but not safely: its folder “%2” is not writable, so the file was overwritten in place. Had the computer stopped during the save, the file could have been damaged. Allow writing to the folder to make saves safe again.</source>
+        <translation>Die Datei „%1“ wurde gespeichert, aber nicht sicher: Ihr Ordner „%2“ ist nicht beschreibbar, daher wurde die Datei an Ort und Stelle überschrieben. Wäre der Rechner währenddessen ausgefallen, hätte die Datei beschädigt werden können. Erlauben Sie das Schreiben in den Ordner, damit das Speichern wieder sicher ist.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be saved: it is read-only. Make it writable or save it under another name.</source>
+        <translation>Die Datei „%1“ konnte nicht gespeichert werden: Sie ist schreibgeschützt. Machen Sie sie beschreibbar oder speichern Sie sie unter einem anderen Namen.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoFiltersWindow</name>
+    <message>
+        <source>Filters</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Show the tasks for which these rules hold. Choose Filter Preset %1 in a window&apos;s Filter menu to use them.</source>
+        <translation>Zeigt die Aufgaben, für die diese Regeln gelten. Wählen Sie im Menü „Filter“ eines Fensters die Filtervorgabe %1, um sie zu verwenden.</translation>
+    </message>
+    <message>
+        <source>Preset %1</source>
+        <translation>Vorgabe %1</translation>
+    </message>
+    <message>
+        <source>Clear All Filters…</source>
+        <translation>Alle Filter löschen …</translation>
+    </message>
+    <message>
+        <source>Clear all filters</source>
+        <translation>Alle Filter löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to do this? You will lose all filter customizations.</source>
+        <translation>Möchten Sie das wirklich tun? Alle Anpassungen der Filter gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoMain</name>
+    <message>
+        <source>Usage: quo [FILE...] [-todo-file FILE] [-KEY VALUE...]
+Edit task lists in the todo.txt format.
+
+  FILE, -todo-file FILE   open these task lists (--todo-file also works)
+  -KEY VALUE              use VALUE for the setting KEY in this run only,
+                          e.g. -showStatusBar NO
+  --                      treat every later argument as a file name
+  -h, --help              show this help
+  --version               show the version
+</source>
+        <translation>Aufruf: quo [DATEI...] [-todo-file DATEI] [-SCHLÜSSEL WERT...]
+Aufgabenlisten im todo.txt-Format bearbeiten.
+
+  DATEI, -todo-file DATEI diese Aufgabenlisten öffnen (auch --todo-file)
+  -SCHLÜSSEL WERT         WERT für die Einstellung SCHLÜSSEL nur in diesem Lauf verwenden,
+                          z. B. -showStatusBar NO
+  --                      jedes weitere Argument als Dateinamen behandeln
+  -h, --help              diese Hilfe anzeigen
+  --version               die Version anzeigen
+</translation>
+    </message>
+</context>
+<context>
+    <name>QuoPredicate</name>
+    <message>
+        <source>%1 at character %2</source>
+        <translation>%1 bei Zeichen %2</translation>
+    </message>
+    <message>
+        <source>end of text</source>
+        <translation>Textende</translation>
+    </message>
+    <message>
+        <source>only whole numbers are allowed</source>
+        <translation>nur ganze Zahlen sind erlaubt</translation>
+    </message>
+    <message>
+        <source>number out of range</source>
+        <translation>Zahl außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>unterminated text constant</source>
+        <translation>nicht abgeschlossene Textkonstante</translation>
+    </message>
+    <message>
+        <source>unsupported format argument</source>
+        <translation>nicht unterstütztes Formatargument</translation>
+    </message>
+    <message>
+        <source>unterminated option bracket</source>
+        <translation>nicht geschlossene Optionsklammer</translation>
+    </message>
+    <message>
+        <source>unexpected character &quot;%1&quot;</source>
+        <translation>unerwartetes Zeichen „%1“</translation>
+    </message>
+    <message>
+        <source>expected a condition, found the end of the text</source>
+        <translation>Bedingung erwartet, aber Textende gefunden</translation>
+    </message>
+    <message>
+        <source>expected a field name</source>
+        <translation>Feldname erwartet</translation>
+    </message>
+    <message>
+        <source>unknown field &quot;%1&quot;</source>
+        <translation>unbekanntes Feld „%1“</translation>
+    </message>
+    <message>
+        <source>expected an operator after &quot;%1&quot;</source>
+        <translation>Operator nach „%1“ erwartet</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot;</source>
+        <translation>unbekannte Option „%1“</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no date of the form yyyy-MM-dd</source>
+        <translation>„%1“ ist kein Datum der Form yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>no value given for %d</source>
+        <translation>kein Wert für %d angegeben</translation>
+    </message>
+    <message>
+        <source>expected a value, found the end of the text</source>
+        <translation>Wert erwartet, aber Textende gefunden</translation>
+    </message>
+    <message>
+        <source>expected a date text or a number</source>
+        <translation>Datumstext oder Zahl erwartet</translation>
+    </message>
+</context>
+<context>
+    <name>QuoPreferencesWindow</name>
+    <message>
+        <source>Tasks due today</source>
+        <translation>Heute fällige Aufgaben</translation>
+    </message>
+    <message>
+        <source>Overdue tasks</source>
+        <translation>Überfällige Aufgaben</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Contexts</source>
+        <translation>Kontexte</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Due dates</source>
+        <translation>Fälligkeitsdaten</translation>
+    </message>
+    <message>
+        <source>Threshold dates</source>
+        <translation>Startdaten</translation>
+    </message>
+    <message>
+        <source>Creation dates</source>
+        <translation>Erstellungsdaten</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Files and Archive</source>
+        <translation>Dateien und Archiv</translation>
+    </message>
+    <message>
+        <source>Display and Colours</source>
+        <translation>Anzeige und Farben</translation>
+    </message>
+    <message>
+        <source>Filtering</source>
+        <translation>Filtern</translation>
+    </message>
+    <message>
+        <source>Status Bar</source>
+        <translation>Statusleiste</translation>
+    </message>
+    <message>
+        <source>Reset All Preferences</source>
+        <translation>Alle Einstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Return every preference to its default. Filter presets and the task list font are kept.</source>
+        <translation>Setzt jede Einstellung auf ihren Standardwert zurück. Filtervorgaben und die Schrift der Aufgabenliste bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>New tasks</source>
+        <translation>Neue Aufgaben</translation>
+    </message>
+    <message>
+        <source>Prepend today&apos;s date to new tasks</source>
+        <translation>Neuen Aufgaben das heutige Datum voranstellen</translation>
+    </message>
+    <message>
+        <source>Move to the task list after adding a task</source>
+        <translation>Nach dem Hinzufügen einer Aufgabe zur Aufgabenliste wechseln</translation>
+    </message>
+    <message>
+        <source>Editing</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Escape cancels all text changes in a field</source>
+        <translation>Escape verwirft alle Textänderungen in einem Feld</translation>
+    </message>
+    <message>
+        <source>Levels of undo:</source>
+        <translation>Rückgängig-Schritte:</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Unbegrenzt</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>Sort new windows by:</source>
+        <translation>Neue Fenster sortieren nach:</translation>
+    </message>
+    <message>
+        <source>Quit when the last window is closed</source>
+        <translation>Beenden, wenn das letzte Fenster geschlossen wird</translation>
+    </message>
+    <message>
+        <source>Default task list</source>
+        <translation>Standard-Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>Open the default todo.txt file at start-up</source>
+        <translation>Beim Start die Standard-todo.txt-Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Auswählen …</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Archive tasks when they are completed</source>
+        <translation>Aufgaben archivieren, sobald sie erledigt sind</translation>
+    </message>
+    <message>
+        <source>Allow undo of the archive command</source>
+        <translation>Rückgängigmachen des Archivierens erlauben</translation>
+    </message>
+    <message>
+        <source>Task list font</source>
+        <translation>Schrift der Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>Use a custom font for the task list</source>
+        <translation>Eigene Schrift für die Aufgabenliste verwenden</translation>
+    </message>
+    <message>
+        <source>Choose Font…</source>
+        <translation>Schrift auswählen …</translation>
+    </message>
+    <message>
+        <source>Colours</source>
+        <translation>Farben</translation>
+    </message>
+    <message>
+        <source>Highlight projects, contexts, tags and dates</source>
+        <translation>Projekte, Kontexte, Tags und Daten hervorheben</translation>
+    </message>
+    <message>
+        <source>Ticked items use the chosen colour; the others keep the built-in colour. Choosing a colour ticks its item.</source>
+        <translation>Angehakte Einträge verwenden die gewählte Farbe, die übrigen die eingebaute. Das Wählen einer Farbe hakt ihren Eintrag an.</translation>
+    </message>
+    <message>
+        <source>Hide tasks in every filter</source>
+        <translation>Aufgaben in jedem Filter ausblenden</translation>
+    </message>
+    <message>
+        <source>Hide future tasks (threshold date after today)</source>
+        <translation>Künftige Aufgaben ausblenden (Startdatum nach heute)</translation>
+    </message>
+    <message>
+        <source>Hide hidden tasks (marked h:1)</source>
+        <translation>Verborgene Aufgaben ausblenden (markiert mit h:1)</translation>
+    </message>
+    <message>
+        <source>These apply on top of the filter preset chosen in each window, and also when no preset is chosen.</source>
+        <translation>Dies gilt zusätzlich zur Filtervorgabe jedes Fensters, auch wenn keine Vorgabe gewählt ist.</translation>
+    </message>
+    <message>
+        <source>Show the status bar in new windows</source>
+        <translation>Statusleiste in neuen Fenstern anzeigen</translation>
+    </message>
+    <message>
+        <source>Status bar format</source>
+        <translation>Format der Statusleiste</translation>
+    </message>
+    <message>
+        <source>Tags:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message>
+        <source>Insert Tag</source>
+        <translation>Tag einfügen</translation>
+    </message>
+    <message>
+        <source>Reset to Default…</source>
+        <translation>Auf Standard zurücksetzen …</translation>
+    </message>
+    <message>
+        <source>Double-click a tag to insert it at the cursor.</source>
+        <translation>Doppelklicken Sie auf ein Tag, um es an der Schreibmarke einzufügen.</translation>
+    </message>
+    <message>
+        <source>None chosen</source>
+        <translation>Keine gewählt</translation>
+    </message>
+    <message>
+        <source>Choose the colour of %1</source>
+        <translation>Farbe für %1 wählen</translation>
+    </message>
+    <message>
+        <source>Choose Archive File</source>
+        <translation>Archivdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Choose todo.txt File</source>
+        <translation>todo.txt-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Reset status bar format to default?</source>
+        <translation>Format der Statusleiste auf den Standard zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to do this? You will lose all status bar customizations.</source>
+        <translation>Möchten Sie das wirklich tun? Alle Anpassungen der Statusleiste gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoPromptSheet</name>
+    <message>
+        <source>Find:</source>
+        <translation>Suchen:</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Ersetzen durch:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QuoRuleEditor</name>
+    <message>
+        <source>This rule cannot be shown with the rule controls. It is kept exactly as stored; remove it to replace it.</source>
+        <translation>Diese Regel lässt sich mit den Regelelementen nicht darstellen. Sie bleibt genau so erhalten, wie sie gespeichert ist; entfernen Sie sie, um sie zu ersetzen.</translation>
+    </message>
+    <message>
+        <source>read-only</source>
+        <translation>schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>is on or before</source>
+        <translation>ist am oder vor</translation>
+    </message>
+    <message>
+        <source>threshold before today</source>
+        <translation>Start vor heute</translation>
+    </message>
+    <message>
+        <source>Remove this rule</source>
+        <translation>Diese Regel entfernen</translation>
+    </message>
+    <message>
+        <source>Add a rule to this group</source>
+        <translation>Dieser Gruppe eine Regel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a rule after this one</source>
+        <translation>Nach dieser Regel eine Regel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Rule</source>
+        <translation>Regel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Group of Rules</source>
+        <translation>Regelgruppe hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>QuoRuleRows</name>
+    <message>
+        <source>is</source>
+        <translation>ist</translation>
+    </message>
+    <message>
+        <source>completed menu</source>
+        <translation>Menü Erledigt</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <translation>erledigt</translation>
+    </message>
+    <message>
+        <source>hidden</source>
+        <translation>verborgen</translation>
+    </message>
+    <message>
+        <source>Yes/No</source>
+        <translation>Ja/Nein</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Any</source>
+        <translation>Eine</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>of the following are true</source>
+        <translation>der folgenden Bedingungen treffen zu</translation>
+    </message>
+    <message>
+        <source>date field menu</source>
+        <translation>Menü Datumsfeld</translation>
+    </message>
+    <message>
+        <source>due date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>threshold date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>creation date</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>completion date</source>
+        <translation>Erledigungsdatum</translation>
+    </message>
+    <message>
+        <source>is not</source>
+        <translation>ist nicht</translation>
+    </message>
+    <message>
+        <source>is before</source>
+        <translation>ist vor</translation>
+    </message>
+    <message>
+        <source>is on or before</source>
+        <translation>ist am oder vor</translation>
+    </message>
+    <message>
+        <source>is after</source>
+        <translation>ist nach</translation>
+    </message>
+    <message>
+        <source>is on or after</source>
+        <translation>ist am oder nach</translation>
+    </message>
+    <message>
+        <source>due state menu</source>
+        <translation>Menü Fälligkeit</translation>
+    </message>
+    <message>
+        <source>due state</source>
+        <translation>Fälligkeit</translation>
+    </message>
+    <message>
+        <source>Due State</source>
+        <translation>Fälligkeit</translation>
+    </message>
+    <message>
+        <source>due today</source>
+        <translation>heute fällig</translation>
+    </message>
+    <message>
+        <source>overdue</source>
+        <translation>überfällig</translation>
+    </message>
+    <message>
+        <source>not due</source>
+        <translation>nicht fällig</translation>
+    </message>
+    <message>
+        <source>no due date</source>
+        <translation>kein Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>hidden menu</source>
+        <translation>Menü Verborgen</translation>
+    </message>
+    <message>
+        <source>text field menu</source>
+        <translation>Menü Textfeld</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>contexts</source>
+        <translation>Kontexte</translation>
+    </message>
+    <message>
+        <source>priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>enthält</translation>
+    </message>
+    <message>
+        <source>does not contain</source>
+        <translation>enthält nicht</translation>
+    </message>
+    <message>
+        <source>begins with</source>
+        <translation>beginnt mit</translation>
+    </message>
+    <message>
+        <source>ends with</source>
+        <translation>endet mit</translation>
+    </message>
+    <message>
+        <source>threshold state menu</source>
+        <translation>Menü Startzustand</translation>
+    </message>
+    <message>
+        <source>threshold state</source>
+        <translation>Startzustand</translation>
+    </message>
+    <message>
+        <source>Threshold State</source>
+        <translation>Startzustand</translation>
+    </message>
+    <message>
+        <source>no threshold date</source>
+        <translation>kein Startdatum</translation>
+    </message>
+    <message>
+        <source>threshold before today</source>
+        <translation>Start vor heute</translation>
+    </message>
+    <message>
+        <source>threshold is today</source>
+        <translation>Start ist heute</translation>
+    </message>
+    <message>
+        <source>threshold after today</source>
+        <translation>Start nach heute</translation>
+    </message>
+</context>
+<context>
+    <name>QuoStartWindow</name>
+    <message>
+        <source>Task lists in the todo.txt format</source>
+        <translation>Aufgabenlisten im todo.txt-Format</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Zuletzt geöffnete Dateien</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>Ö&amp;ffnen …</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>No recent files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTaskAccessibleText</name>
+    <message>
+        <source>blank line</source>
+        <translation>leere Zeile</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <translation>erledigt</translation>
+    </message>
+    <message>
+        <source>overdue</source>
+        <translation>überfällig</translation>
+    </message>
+    <message>
+        <source>due today</source>
+        <translation>heute fällig</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A task line and its state, as a screen reader reads a row: &quot;Call mom, overdue&quot;</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTaskSorting</name>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Context</source>
+        <translation>Kontext</translation>
+    </message>
+    <message>
+        <source>Due Date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Creation Date</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Completion Date</source>
+        <translation>Erledigungsdatum</translation>
+    </message>
+    <message>
+        <source>Threshold Date</source>
+        <translation>Startdatum</translation>
+    </message>
+    <message>
+        <source>Alphabetical</source>
+        <translation>Alphabetisch</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTaskTableModel</name>
+    <message>
+        <source>Task</source>
+        <translation>Aufgabe</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTasklistMetadataSheet</name>
+    <message>
+        <source>Task List Info</source>
+        <translation>Informationen zur Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>All Tasks</source>
+        <translation>Alle Aufgaben</translation>
+    </message>
+    <message>
+        <source>Shown Tasks</source>
+        <translation>Angezeigte Aufgaben</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Context</source>
+        <translation>Kontext</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Contexts</source>
+        <translation>Kontexte</translation>
+    </message>
+    <message>
+        <source>Priorities</source>
+        <translation>Prioritäten</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Incomplete</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>Due Today</source>
+        <translation>Heute fällig</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Überfällig</translation>
+    </message>
+    <message>
+        <source>Not Due</source>
+        <translation>Nicht fällig</translation>
+    </message>
+    <message>
+        <source>No Due Date</source>
+        <translation>Kein Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>Verborgen</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Shown</source>
+        <translation>Angezeigt</translation>
+    </message>
+</context>
+<context>
+    <name>QuoUndoManager</name>
+    <message>
+        <source>Toggle Completion</source>
+        <translation>Erledigt umschalten</translation>
+    </message>
+    <message>
+        <source>Delete Tasks</source>
+        <translation>Aufgaben löschen</translation>
+    </message>
+    <message>
+        <source>Append Text</source>
+        <translation>Text anhängen</translation>
+    </message>
+    <message>
+        <source>Prepend Text</source>
+        <translation>Text voranstellen</translation>
+    </message>
+    <message>
+        <source>Replace Text</source>
+        <translation>Text ersetzen</translation>
+    </message>
+    <message>
+        <source>Set Priority</source>
+        <translation>Priorität setzen</translation>
+    </message>
+    <message>
+        <source>Increase Priority</source>
+        <translation>Priorität erhöhen</translation>
+    </message>
+    <message>
+        <source>Decrease Priority</source>
+        <translation>Priorität senken</translation>
+    </message>
+    <message>
+        <source>Remove Priority</source>
+        <translation>Priorität entfernen</translation>
+    </message>
+    <message>
+        <source>Set Due Date</source>
+        <translation>Fälligkeitsdatum setzen</translation>
+    </message>
+    <message>
+        <source>Increase Due Date</source>
+        <translation>Fälligkeitsdatum später</translation>
+    </message>
+    <message>
+        <source>Decrease Due Date</source>
+        <translation>Fälligkeitsdatum früher</translation>
+    </message>
+    <message>
+        <source>Remove Due Date</source>
+        <translation>Fälligkeitsdatum entfernen</translation>
+    </message>
+    <message>
+        <source>Postpone</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Set Threshold Date</source>
+        <translation>Startdatum setzen</translation>
+    </message>
+    <message>
+        <source>Increase Threshold Date</source>
+        <translation>Startdatum später</translation>
+    </message>
+    <message>
+        <source>Decrease Threshold Date</source>
+        <translation>Startdatum früher</translation>
+    </message>
+    <message>
+        <source>Remove Threshold Date</source>
+        <translation>Startdatum entfernen</translation>
+    </message>
+    <message>
+        <source>Add New Task</source>
+        <translation>Neue Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Drag and Drop</source>
+        <translation>Ziehen und Ablegen</translation>
+    </message>
+    <message>
+        <source>Edit Task</source>
+        <translation>Aufgabe bearbeiten</translation>
+    </message>
+    <message>
+        <source>Add Recurring Task</source>
+        <translation>Wiederkehrende Aufgabe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Recurring Tasks</source>
+        <translation>Wiederkehrende Aufgaben hinzufügen</translation>
+    </message>
+    <message>
+        <source>Archive Tasks</source>
+        <translation>Aufgaben archivieren</translation>
+    </message>
+    <message>
+        <source>Remove Tasks From Archive</source>
+        <translation>Aufgaben aus dem Archiv entfernen</translation>
+    </message>
+    <message>
+        <source>Reload File</source>
+        <translation>Datei neu laden</translation>
+    </message>
+</context>
+<context>
+    <name>QuoUserDefaults</name>
+    <message>
+        <source> A copy of the damaged file was kept as %1.</source>
+        <translation> Eine Kopie der beschädigten Datei wurde als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>quo: the settings file %1 is damaged; settings that could not be read use their defaults.%2</source>
+        <translation>quo: Die Einstellungsdatei %1 ist beschädigt; Einstellungen, die nicht gelesen werden konnten, haben ihren Standardwert.%2</translation>
+    </message>
+    <message>
+        <source>quo: cannot read the settings file %1 (%2); using defaults.</source>
+        <translation>quo: Die Einstellungsdatei %1 kann nicht gelesen werden (%2); es gelten die Standardwerte.</translation>
+    </message>
+    <message>
+        <source>quo: could not save the settings to %1: %2. Check that the folder exists, is writable and the disk is not full.</source>
+        <translation>quo: Die Einstellungen konnten nicht in %1 gespeichert werden: %2. Prüfen Sie, ob der Ordner existiert und beschreibbar ist und der Datenträger nicht voll ist.</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>quo: the %1 value of the setting &quot;%2&quot; cannot be read (&quot;%3&quot;); using its default instead.</source>
+        <translation>quo: Der %1-Wert der Einstellung „%2“ kann nicht gelesen werden („%3“); stattdessen gilt der Standardwert.</translation>
+    </message>
+</context>
+<context>
+    <name>RelativeDates</name>
+    <message>
+        <source>today</source>
+        <translation>heute</translation>
+    </message>
+    <message>
+        <source>tomorrow</source>
+        <translation>morgen</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>gestern</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>Montag</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>Dienstag</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>Mittwoch</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>Donnerstag</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>Freitag</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>Samstag</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Sonntag</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>So</translation>
+    </message>
+</context>
+</TS>
