@@ -1,0 +1,42 @@
+#include "QuoGuiTestApp.h"
+
+#include "app/QuoAppController.h"
+#include "app/QuoTranslations.h"
+#include "document/QuoDocument.h"
+#include "document/QuoDocumentWindow.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace QuoGuiTest;
+
+// The window in German, with Qt's own texts in German too. Each test runs in
+// a process of its own, so the translators stay in this one.
+TEST(QuoGermanWindow, MenusStatusBarAndQtsOwnButtonsAreGerman)
+{
+    ensureApp();
+    const QStringList loaded = QuoTranslations::install(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(loaded.size(), 2) << loaded.join(", ").toStdString();
+    SettingsScope settings;
+    QuoAppController controller;
+    QuoDocumentWindow *window = controller.newDocument();
+    ASSERT_NE(window, nullptr);
+    processEvents();
+
+    EXPECT_EQ(window->menu("menuFile")->title(), "&Datei");
+    EXPECT_TRUE(window->action("actionToggleCompletion")->text().startsWith("&Erledigt umschalten"));
+    EXPECT_EQ(window->action("sortType4")->text(), "Fälligkeitsdatum");
+    EXPECT_TRUE(window->statusBarTextField()->text().startsWith("Filter Nr.: 0 | Sortierung: "))
+        << window->statusBarTextField()->text().toStdString();
+    EXPECT_EQ(window->document()->fileName(), "Unbenannt");
+
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+    controller.closeAllWindows();
+    processEvents();
+}
