@@ -3,6 +3,7 @@
 #include "app/QuoAppDelegate.h"
 #include "app/QuoAppIcon.h"
 #include "app/QuoGuiVersion.h"
+#include "app/QuoPalette.h"
 #include "app/QuoSingleInstance.h"
 #include "app/QuoStartup.h"
 #include "app/QuoTranslations.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QuoTranslations::install();
+    QuoPalette::applyFromEnvironment();
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());
     QApplication::setApplicationVersion(QuoGuiVersion::applicationVersion());
