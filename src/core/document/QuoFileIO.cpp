@@ -23,6 +23,11 @@
 
 namespace {
 
+// The context of this file's messages, as lupdate files them.
+struct QuoFileIOText {
+    Q_DECLARE_TR_FUNCTIONS(QuoFileIO)
+};
+
 QString displayName(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -61,72 +66,72 @@ QString reasonAndAdvice(int err, Action action)
     switch (err) {
     case ENOENT:
         return action == Action::Open
-                ? QCoreApplication::translate("QuoFileIO", "it does not exist. Check that the file has not been moved, renamed or deleted.")
-                : QCoreApplication::translate("QuoFileIO", "the file or its folder no longer exists. Check that the folder has not been "
+                ? QuoFileIOText::tr("it does not exist. Check that the file has not been moved, renamed or deleted.")
+                : QuoFileIOText::tr("the file or its folder no longer exists. Check that the folder has not been "
                      "moved or deleted, then try again.");
     case EACCES:
     case EPERM:
         return action == Action::Open
-                ? QCoreApplication::translate("QuoFileIO", "permission denied. Check the file's permissions.")
-                : QCoreApplication::translate("QuoFileIO", "permission denied. Check the permissions of the file and its folder.");
+                ? QuoFileIOText::tr("permission denied. Check the file's permissions.")
+                : QuoFileIOText::tr("permission denied. Check the permissions of the file and its folder.");
     case ENOSPC:
-        return QCoreApplication::translate("QuoFileIO", "there is not enough space on the disk. Free some space and try again.");
+        return QuoFileIOText::tr("there is not enough space on the disk. Free some space and try again.");
     case EDQUOT:
-        return QCoreApplication::translate("QuoFileIO", "your disk quota is exceeded. Free some space and try again.");
+        return QuoFileIOText::tr("your disk quota is exceeded. Free some space and try again.");
     case EROFS:
-        return QCoreApplication::translate("QuoFileIO", "the disk is read-only. Save the file to another place.");
+        return QuoFileIOText::tr("the disk is read-only. Save the file to another place.");
     case EISDIR:
-        return QCoreApplication::translate("QuoFileIO", "it is a folder, not a file. Choose a file.");
+        return QuoFileIOText::tr("it is a folder, not a file. Choose a file.");
     case ENOTDIR:
-        return QCoreApplication::translate("QuoFileIO", "a part of its path is not a folder. Check the path.");
+        return QuoFileIOText::tr("a part of its path is not a folder. Check the path.");
     case ELOOP:
-        return QCoreApplication::translate("QuoFileIO", "its symbolic links form a loop. Fix or remove the link.");
+        return QuoFileIOText::tr("its symbolic links form a loop. Fix or remove the link.");
     case ENAMETOOLONG:
-        return QCoreApplication::translate("QuoFileIO", "its name is too long. Choose a shorter name.");
+        return QuoFileIOText::tr("its name is too long. Choose a shorter name.");
     case EIO:
-        return QCoreApplication::translate("QuoFileIO", "a read or write error occurred on the disk. Check the disk and try again.");
+        return QuoFileIOText::tr("a read or write error occurred on the disk. Check the disk and try again.");
     case ETXTBSY:
     case EBUSY:
-        return QCoreApplication::translate("QuoFileIO", "it is in use by another program. Close that program and try again.");
+        return QuoFileIOText::tr("it is in use by another program. Close that program and try again.");
     case ENOMEM:
-        return QCoreApplication::translate("QuoFileIO", "there is not enough memory. Close other programs and try again.");
+        return QuoFileIOText::tr("there is not enough memory. Close other programs and try again.");
     case EFBIG:
-        return QCoreApplication::translate("QuoFileIO", "the file would become too large for the disk. Save it to another place.");
+        return QuoFileIOText::tr("the file would become too large for the disk. Save it to another place.");
     default:
-        return QCoreApplication::translate("QuoFileIO", "%1. Try again.").arg(QString::fromLocal8Bit(std::strerror(err)));
+        return QuoFileIOText::tr("%1. Try again.").arg(QString::fromLocal8Bit(std::strerror(err)));
     }
 }
 
 QString openFailure(const QString &path, int err)
 {
-    return QCoreApplication::translate("QuoFileIO", "The file “%1” could not be opened: %2").arg(displayName(path), reasonAndAdvice(err, Action::Open));
+    return QuoFileIOText::tr("The file “%1” could not be opened: %2").arg(displayName(path), reasonAndAdvice(err, Action::Open));
 }
 
 QString saveFailure(const QString &path, int err)
 {
-    return QCoreApplication::translate("QuoFileIO", "The file “%1” could not be saved: %2").arg(displayName(path), reasonAndAdvice(err, Action::Save));
+    return QuoFileIOText::tr("The file “%1” could not be saved: %2").arg(displayName(path), reasonAndAdvice(err, Action::Save));
 }
 
 QString appendFailure(const QString &path, int err)
 {
-    return QCoreApplication::translate("QuoFileIO", "The text could not be added to the file “%1”: %2")
+    return QuoFileIOText::tr("The text could not be added to the file “%1”: %2")
             .arg(displayName(path), reasonAndAdvice(err, Action::Append));
 }
 
 QString missingFolderMessage(const QString &path, const QString &folder, bool append)
 {
-    const QString what = append ? QCoreApplication::translate("QuoFileIO", "The text could not be added to the file “%1”: ")
-                                : QCoreApplication::translate("QuoFileIO", "The file “%1” could not be saved: ");
+    const QString what = append ? QuoFileIOText::tr("The text could not be added to the file “%1”: ")
+                                : QuoFileIOText::tr("The file “%1” could not be saved: ");
     return what.arg(displayName(path))
-            + QCoreApplication::translate("QuoFileIO", "the folder “%1” does not exist. Check that the folder has not been moved or "
+            + QuoFileIOText::tr("the folder “%1” does not exist. Check that the folder has not been moved or "
                  "deleted, or choose another place.")
                       .arg(displayName(folder));
 }
 
 QString notRegularMessage(const QString &path, bool isFolder)
 {
-    return isFolder ? QCoreApplication::translate("QuoFileIO", "“%1” is a folder, not a file. Choose a file.").arg(displayName(path))
-                    : QCoreApplication::translate("QuoFileIO", "“%1” is not a regular file (it may be a device or a pipe). Choose a "
+    return isFolder ? QuoFileIOText::tr("“%1” is a folder, not a file. Choose a file.").arg(displayName(path))
+                    : QuoFileIOText::tr("“%1” is not a regular file (it may be a device or a pipe). Choose a "
                          "regular file.")
                               .arg(displayName(path));
 }
@@ -360,7 +365,7 @@ QString inPlaceFailureMessage(const QString &path, const InPlaceOutcome &outcome
     QString message = saveFailure(path, outcome.err);
     if (!outcome.restored)
         message += QLatin1Char(' ')
-                + QCoreApplication::translate("QuoFileIO", "The file's old contents could not be fully written back either; it may be "
+                + QuoFileIOText::tr("The file's old contents could not be fully written back either; it may be "
                      "damaged. Save again once the problem is solved.");
     return message;
 }
@@ -371,10 +376,10 @@ QuoFileResult QuoFileIO::readFile(const QString &path, QByteArray *bytes, qint64
 {
     Q_ASSERT(bytes);
     if (!bytes)
-        return QuoFileResult::failure(QCoreApplication::translate("QuoFileIO", "No place to hold the file's contents was given."));
+        return QuoFileResult::failure(QuoFileIOText::tr("No place to hold the file's contents was given."));
     bytes->clear();
     if (path.isEmpty())
-        return QuoFileResult::failure(QCoreApplication::translate("QuoFileIO", "No file name was given. Choose a file."));
+        return QuoFileResult::failure(QuoFileIOText::tr("No file name was given. Choose a file."));
     // O_NONBLOCK: opening a named pipe must not hang; it is refused below.
     Fd fd(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
@@ -386,7 +391,7 @@ QuoFileResult QuoFileIO::readFile(const QString &path, QByteArray *bytes, qint64
         return QuoFileResult::failure(notRegularMessage(path, S_ISDIR(st.st_mode)));
     const auto tooLargeMessage = [&](qint64 size) {
         const QLocale locale;
-        return QCoreApplication::translate("QuoFileIO", "The file “%1” could not be opened: it is too large (%2; at most %3 can be "
+        return QuoFileIOText::tr("The file “%1” could not be opened: it is too large (%2; at most %3 can be "
                   "opened). Split it into smaller files.")
                 .arg(displayName(path), locale.formattedDataSize(size), locale.formattedDataSize(maxBytes));
     };
@@ -398,7 +403,7 @@ QuoFileResult QuoFileIO::readFile(const QString &path, QByteArray *bytes, qint64
         bytes->clear();
         if (tooLarge)
             return QuoFileResult::failure(tooLargeMessage(maxBytes + 1));
-        return QuoFileResult::failure(QCoreApplication::translate("QuoFileIO", "The file “%1” could not be read: %2")
+        return QuoFileResult::failure(QuoFileIOText::tr("The file “%1” could not be read: %2")
                                               .arg(displayName(path), reasonAndAdvice(err, Action::Open)));
     }
     return QuoFileResult::success();
@@ -444,7 +449,7 @@ QuoFileResult QuoFileIO::writeFileAtomicallyIfUnchanged(const QString &path, con
 QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, const QuoFileFingerprint *expected)
 {
     if (path.isEmpty())
-        return QuoFileResult::failure(QCoreApplication::translate("QuoFileIO", "No file name was given. Choose where to save the file."));
+        return QuoFileResult::failure(QuoFileIOText::tr("No file name was given. Choose where to save the file."));
     const QString target = resolvedTargetPath(path);
     if (target.isEmpty())
         return QuoFileResult::failure(saveFailure(path, ELOOP));
@@ -487,7 +492,7 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
     };
     const auto changedMessage = [&]() {
         QuoFileResult result = QuoFileResult::failure(
-                QCoreApplication::translate("QuoFileIO", "The file “%1” was changed by another program while it was being saved, so it was "
+                QuoFileIOText::tr("The file “%1” was changed by another program while it was being saved, so it was "
                    "not overwritten. Your changes are kept; save again to combine them with that change.")
                         .arg(displayName(path)));
         result.changedOnDisk = true;
@@ -506,7 +511,7 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
         result.writtenInPlace = true;
         if (warn) {
             result.savedInPlace = true;
-            result.message = QCoreApplication::translate("QuoFileIO", "The file “%1” was saved, but not safely: its folder “%2” is not "
+            result.message = QuoFileIOText::tr("The file “%1” was saved, but not safely: its folder “%2” is not "
                                 "writable, so the file was overwritten in place. Had the computer "
                                 "stopped during the save, the file could have been damaged. Allow "
                                 "writing to the folder to make saves safe again.")
@@ -518,7 +523,7 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
     // A file its owner made read-only is not replaced behind their back, although the folder
     // would allow it.
     if (exists && ::faccessat(AT_FDCWD, encoded(target).constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
-        return QuoFileResult::failure(QCoreApplication::translate("QuoFileIO", "The file “%1” could not be saved: it is read-only. Make it writable "
+        return QuoFileResult::failure(QuoFileIOText::tr("The file “%1” could not be saved: it is read-only. Make it writable "
                                          "or save it under another name.")
                                               .arg(displayName(path)));
 
@@ -635,7 +640,7 @@ void QuoFileIO::setUnnamedTemporaryFilesEnabled(bool enabled)
 QuoFileResult QuoFileIO::appendToFile(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
-        return QuoFileResult::failure(QCoreApplication::translate("QuoFileIO", "No file name was given. Choose a file."));
+        return QuoFileResult::failure(QuoFileIOText::tr("No file name was given. Choose a file."));
     const QString target = resolvedTargetPath(path);
     if (target.isEmpty())
         return QuoFileResult::failure(appendFailure(path, ELOOP));

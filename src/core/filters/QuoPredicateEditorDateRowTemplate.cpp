@@ -6,24 +6,29 @@
 
 namespace {
 
+// The rule rows' texts share one context with the other row templates.
+struct QuoRuleRows {
+    Q_DECLARE_TR_FUNCTIONS(QuoRuleRows)
+};
+
 } // namespace
 
 QuoPredicateEditorDateRowTemplate::QuoPredicateEditorDateRowTemplate()
     : QuoPredicateEditorRowTemplate(
-          QCoreApplication::translate("QuoRuleRows", "date field menu"),
+          QuoRuleRows::tr("date field menu"),
           {
-              {QCoreApplication::translate("QuoRuleRows", "due date"), QStringLiteral("dueDate"), 0},
-              {QCoreApplication::translate("QuoRuleRows", "threshold date"), QStringLiteral("thresholdDate"), 0},
-              {QCoreApplication::translate("QuoRuleRows", "creation date"), QStringLiteral("creationDate"), 0},
-              {QCoreApplication::translate("QuoRuleRows", "completion date"), QStringLiteral("completionDate"), 0},
+              {QuoRuleRows::tr("due date"), QStringLiteral("dueDate"), 0},
+              {QuoRuleRows::tr("threshold date"), QStringLiteral("thresholdDate"), 0},
+              {QuoRuleRows::tr("creation date"), QStringLiteral("creationDate"), 0},
+              {QuoRuleRows::tr("completion date"), QStringLiteral("completionDate"), 0},
           },
           {
-              {QCoreApplication::translate("QuoRuleRows", "is"), int(QuoPredicateOperator::EqualTo), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is not"), int(QuoPredicateOperator::NotEqualTo), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is before"), int(QuoPredicateOperator::LessThan), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is on or before"), int(QuoPredicateOperator::LessThanOrEqualTo), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is after"), int(QuoPredicateOperator::GreaterThan), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is on or after"), int(QuoPredicateOperator::GreaterThanOrEqualTo), 0},
+              {QuoRuleRows::tr("is"), int(QuoPredicateOperator::EqualTo), 0},
+              {QuoRuleRows::tr("is not"), int(QuoPredicateOperator::NotEqualTo), 0},
+              {QuoRuleRows::tr("is before"), int(QuoPredicateOperator::LessThan), 0},
+              {QuoRuleRows::tr("is on or before"), int(QuoPredicateOperator::LessThanOrEqualTo), 0},
+              {QuoRuleRows::tr("is after"), int(QuoPredicateOperator::GreaterThan), 0},
+              {QuoRuleRows::tr("is on or after"), int(QuoPredicateOperator::GreaterThanOrEqualTo), 0},
           },
           QuoPredicateConstant::Kind::Date, 0)
 {

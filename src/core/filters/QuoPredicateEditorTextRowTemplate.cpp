@@ -4,26 +4,31 @@
 
 namespace {
 
+// The rule rows' texts share one context with the other row templates.
+struct QuoRuleRows {
+    Q_DECLARE_TR_FUNCTIONS(QuoRuleRows)
+};
+
 constexpr int kTextOptions = QuoPredicate::CaseInsensitive | QuoPredicate::DiacriticInsensitive;
 
 } // namespace
 
 QuoPredicateEditorTextRowTemplate::QuoPredicateEditorTextRowTemplate()
     : QuoPredicateEditorRowTemplate(
-          QCoreApplication::translate("QuoRuleRows", "text field menu"),
+          QuoRuleRows::tr("text field menu"),
           {
-              {QCoreApplication::translate("QuoRuleRows", "text"), QStringLiteral("rawText"), 0},
-              {QCoreApplication::translate("QuoRuleRows", "projects"), QStringLiteral("projects"), 0},
-              {QCoreApplication::translate("QuoRuleRows", "contexts"), QStringLiteral("contexts"), 0},
-              {QCoreApplication::translate("QuoRuleRows", "priority"), QStringLiteral("priorityText"), 0},
+              {QuoRuleRows::tr("text"), QStringLiteral("rawText"), 0},
+              {QuoRuleRows::tr("projects"), QStringLiteral("projects"), 0},
+              {QuoRuleRows::tr("contexts"), QStringLiteral("contexts"), 0},
+              {QuoRuleRows::tr("priority"), QStringLiteral("priorityText"), 0},
           },
           {
-              {QCoreApplication::translate("QuoRuleRows", "contains"), int(QuoPredicateOperator::Contains), 0},
-              {QCoreApplication::translate("QuoRuleRows", "does not contain"), int(QuoPredicateOperator::In), 0},
-              {QCoreApplication::translate("QuoRuleRows", "begins with"), int(QuoPredicateOperator::BeginsWith), 0},
-              {QCoreApplication::translate("QuoRuleRows", "ends with"), int(QuoPredicateOperator::EndsWith), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is"), int(QuoPredicateOperator::EqualTo), 0},
-              {QCoreApplication::translate("QuoRuleRows", "is not"), int(QuoPredicateOperator::NotEqualTo), 0},
+              {QuoRuleRows::tr("contains"), int(QuoPredicateOperator::Contains), 0},
+              {QuoRuleRows::tr("does not contain"), int(QuoPredicateOperator::In), 0},
+              {QuoRuleRows::tr("begins with"), int(QuoPredicateOperator::BeginsWith), 0},
+              {QuoRuleRows::tr("ends with"), int(QuoPredicateOperator::EndsWith), 0},
+              {QuoRuleRows::tr("is"), int(QuoPredicateOperator::EqualTo), 0},
+              {QuoRuleRows::tr("is not"), int(QuoPredicateOperator::NotEqualTo), 0},
           },
           QuoPredicateConstant::Kind::Text, kTextOptions)
 {
