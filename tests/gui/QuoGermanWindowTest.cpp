@@ -31,6 +31,9 @@ TEST(QuoGermanWindow, MenusStatusBarAndQtsOwnButtonsAreGerman)
     EXPECT_EQ(window->menu("menuFile")->title(), "&Datei");
     EXPECT_TRUE(window->action("actionToggleCompletion")->text().startsWith("&Erledigt umschalten"));
     EXPECT_EQ(window->action("sortType4")->text(), "Fälligkeitsdatum");
+    // The single keys of the table are named in German too.
+    EXPECT_TRUE(window->action("actionDeleteTasks")->text().endsWith("\tRücktaste"))
+        << window->action("actionDeleteTasks")->text().toStdString();
     EXPECT_TRUE(window->statusBarTextField()->text().startsWith("Filter Nr.: 0 | Sortierung: "))
         << window->statusBarTextField()->text().toStdString();
     EXPECT_EQ(window->document()->fileName(), "Unbenannt");

@@ -236,8 +236,9 @@ QAction *QuoDocumentWindow::addAction(QMenu *menu, const QString &name, const QS
 {
     QString shown = text;
     if (!singleKey.isEmpty()) {
-        // Both a single key (from the table) and a real shortcut: show both.
-        QString keys = singleKey;
+        // Both a single key (from the table) and a real shortcut: show both,
+        // with the key names in the user's language as Qt gives them.
+        QString keys = QKeySequence(singleKey, QKeySequence::PortableText).toString(QKeySequence::NativeText);
         if (!shortcut.isEmpty())
             keys += QStringLiteral(", ") + shortcut.toString(QKeySequence::NativeText);
         shown = appendKey(text, keys);
