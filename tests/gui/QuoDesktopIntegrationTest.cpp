@@ -160,6 +160,20 @@ TEST_F(DesktopIntegrationTest, ScreenReadersHearTheTableTheRowStatesAndTheFieldB
         EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << button->objectName().toStdString();
     }
     EXPECT_GE(fieldButtons, 2);
+
+    // The rule editor's + and − buttons are named by what they do.
+    m_controller->showFilters();
+    processEvents();
+    const QList<QToolButton *> ruleButtons = m_controller->filtersWindow()->findChildren<QToolButton *>();
+    int named = 0;
+    for (QToolButton *button : ruleButtons) {
+        if (button->objectName() != "addRowButton" && button->objectName() != "removeRowButton")
+            continue;
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        EXPECT_GT(name.size(), 3) << name.toStdString();
+        ++named;
+    }
+    EXPECT_GE(named, 2);
 }
 
 TEST_F(DesktopIntegrationTest, AFileOpensWhereItsWindowWasAndIsOnTheDesktopRecentList)

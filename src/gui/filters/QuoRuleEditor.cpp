@@ -297,6 +297,8 @@ void QuoRuleEditor::addButtons(QuoRuleEditorRow *row, QHBoxLayout *layout)
     remove->setObjectName(QStringLiteral("removeRowButton"));
     remove->setText(QStringLiteral("\u2212"));
     remove->setToolTip(tr("Remove this rule"));
+    // The symbol alone says nothing to a screen reader.
+    remove->setAccessibleName(remove->toolTip());
     remove->setAutoRaise(false);
     remove->setFixedSize(28, 26);
     // The root row holds everything else; it is emptied through its rules instead.
@@ -313,6 +315,7 @@ void QuoRuleEditor::addButtons(QuoRuleEditorRow *row, QHBoxLayout *layout)
     add->setToolTip(row->type() == QuoRuleEditorRow::Type::Compound
                         ? tr("Add a rule to this group")
                         : tr("Add a rule after this one"));
+    add->setAccessibleName(add->toolTip());
     add->setFixedSize(40, 26);
     add->setPopupMode(QToolButton::MenuButtonPopup);
     auto *menu = new QMenu(add);
