@@ -23,9 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quo-editor.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
-# The first line is the summary; CPack takes the rest, one space in front of each line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "editor for task lists in the todo.txt format
-Quo edits task lists kept as plain text in the todo.txt format: one task
+# CPack writes the summary as the first line and this below it, one space in front of each line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quo edits task lists kept as plain text in the todo.txt format: one task
 a line, with priorities, projects, contexts, due and threshold dates and
 recurrence. It sorts and filters the tasks, understands dates typed in
 words, archives completed tasks and merges changes that other programs
