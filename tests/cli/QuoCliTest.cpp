@@ -114,7 +114,7 @@ TEST_F(QuoCli, ErrorsAndUsage)
     ASSERT_TRUE(writeAll(m_dir.filePath(QStringLiteral("bad.txt")), "caf\xE9\n"));
     const Case cases[] = {
         {{"--file", "missing.txt", "ls"}, 1, "quo-cli: missing.txt: "},
-        {{"--file", "bad.txt", "ls"}, 1, "quo-cli: bad.txt: The file is not valid UTF-8"},
+        {{"--file", "bad.txt", "ls"}, 1, "quo-cli: bad.txt: The file is not valid UTF-8 text at byte 4 (offset 3)"},
         {{"ls", "--nope"}, 2, "usage: quo-cli"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
         {{}, 2, "no command given"},
