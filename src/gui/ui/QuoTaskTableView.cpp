@@ -7,6 +7,7 @@
 #include "ui/QuoFieldEditor.h"
 #include "ui/QuoTaskCellDelegate.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -347,6 +348,14 @@ void QuoTaskTableView::sendStandardKey(QKeyEvent *event, int key)
 
 void QuoTaskTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_interruptedEdit && state() != EditingState) {
+        // A key typed while a reload closed the editor belongs to the edit.
+        resumeInterruptedEdit(true);
+        if (QLineEdit *line = editorLineEdit()) {
+            QCoreApplication::sendEvent(line, event);
+            return;
+        }
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const char16_t ch = dispatchCharacter(event->key(), modifiers, event->text());
 
@@ -494,16 +503,15 @@ void QuoTaskTableView::modelAboutToReset()
     m_interruptedEdit = edit;
 }
 
-void QuoTaskTableView::resumeInterruptedEdit()
+void QuoTaskTableView::resumeInterruptedEdit(bool settled)
 {
-    const InterruptedEdit edit = *m_interruptedEdit;
-    m_interruptedEdit.reset();
     m_editingRow = -1;
     m_selectedRawText.reset();
     m_editVanished = false;
     m_vanishedCommittedText = QString();
 
     // The task is found by its text from before the edit (the nearest row holding it).
+    const InterruptedEdit edit = *m_interruptedEdit;
     int row = -1;
     if (QuoArrayController *controller = m_model->arrayController()) {
         const QList<QuoTaskPtr> &shown = controller->arrangedObjects();
@@ -513,6 +521,17 @@ void QuoTaskTableView::resumeInterruptedEdit()
                 row = i;
         }
     }
+    if (row < 0 && !settled) {
+        // One reading of the file resets the rows several times (empty first): whether
+        // the task is gone is decided once the change is over, at the next turn of the
+        // event loop (or at the next key, whichever comes first).
+        QTimer::singleShot(0, this, [this] {
+            if (m_interruptedEdit && state() != EditingState)
+                resumeInterruptedEdit(true);
+        });
+        return;
+    }
+    m_interruptedEdit.reset();
     if (row < 0) {
         if (m_model->rowCount() == 0) {
             // No row to go on over: the typed text goes to the document now.
@@ -693,7 +712,7 @@ void QuoTaskTableView::modelWasReset()
     if (m_interruptedEdit && state() != EditingState) {
         m_contentWidthValid = false;
         applyControllerSelection();
-        resumeInterruptedEdit();
+        resumeInterruptedEdit(false);
         return;
     }
     if (isEditingTask() && state() != EditingState) {

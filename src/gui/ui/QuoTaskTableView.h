@@ -193,7 +193,8 @@ private:
     void applyControllerSelection();
     void modelWasReset();
     void modelAboutToReset();
-    void resumeInterruptedEdit();
+    // Opens the interrupted edit again; `settled`: the change of the rows is over.
+    void resumeInterruptedEdit(bool settled);
     QLineEdit *editorLineEdit() const;
     int measuredWidth(const QuoTask &task);
     void sendStandardKey(QKeyEvent *event, int key);
