@@ -170,20 +170,18 @@ TEST_F(QuoDocumentEditing, UndoThenRedoReturnsTheExactLinesOfEveryStep)
     const int steps = int(states.size()) - 1;
     ASSERT_EQ(m_doc->undoManager()->undoStepCount(), steps);
 
-    // File order changes when undo puts tasks back at the end, so lines are compared as sets
-    // of lines with their counts.
-    auto sorted = [](QStringList l) { l.sort(); return l; };
+    // Undo and redo put every line back at its place: the file order is that of each step.
     for (int i = steps; i > 0; --i) {
         SCOPED_TRACE(i);
         m_doc->undoManager()->undo();
         ASSERT_TRUE(m_doc->saveToFile() || !m_doc->isDocumentEdited());
-        EXPECT_EQ(sorted(fileLines()), sorted(states[size_t(i - 1)]));
+        EXPECT_EQ(fileLines(), states[size_t(i - 1)]);
     }
     for (int i = 1; i <= steps; ++i) {
         SCOPED_TRACE(i);
         m_doc->undoManager()->redo();
         ASSERT_TRUE(m_doc->saveToFile() || !m_doc->isDocumentEdited());
-        EXPECT_EQ(sorted(fileLines()), sorted(states[size_t(i)]));
+        EXPECT_EQ(fileLines(), states[size_t(i)]);
     }
 }
 
