@@ -58,11 +58,17 @@ QuoDocumentWindow::MenuItemLabel QuoDocumentWindow::menuItemLabel(const QString 
     // shortcut column holds one key only: the real shortcut when there is one (Qt shows it
     // from the action), else the single key after a tab. The single key of an item that has
     // both goes into the tooltip, so "F, Ctrl+F" never reads as a chord.
-    // Named keys (Backspace) keep their names.
-    const QString key = singleKey.size() == 1 ? singleKey.toLower() : singleKey;
-    if (key.isEmpty())
+    // Named keys (Backspace) keep their names. Of several keys ("u, Return") the column
+    // shows the first and the tooltip all of them.
+    QStringList keys = singleKey.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (QString &k : keys) {
+        if (k.size() == 1)
+            k = k.toLower();
+    }
+    if (keys.isEmpty())
         return {text, QString()};
-    const QString where = tr("%1 in the task list").arg(key);
+    const QString key = keys.first();
+    const QString where = tr("%1 in the task list").arg(keys.join(tr(" or ")));
     if (shortcut.isEmpty())
         return {text + QLatin1Char('\t') + key, where};
     return {text, tr("%1, or %2").arg(shortcut.toString(QKeySequence::NativeText), where)};
@@ -352,7 +358,7 @@ void QuoDocumentWindow::buildMenus()
     QMenu *tasks = addMenu(QStringLiteral("menuTasks"), tr("&Tasks"), DisabledWhileEditingMenuTag);
     addAction(tasks, QStringLiteral("actionNewTask"), tr("&New Task"), {}, QStringLiteral("n"), 0,
               &QuoDocumentWindow::moveFocusToNewTaskTextField);
-    addAction(tasks, QStringLiteral("actionEditTask"), tr("&Edit Task"), {}, QStringLiteral("U, Return"),
+    addAction(tasks, QStringLiteral("actionEditTask"), tr("&Edit Task"), {}, QStringLiteral("u, Return"),
               SingleSelectionItemTag, [doc]() { doc->updateSelectedTask(); });
     addAction(tasks, QStringLiteral("actionCopyTaskToNewTask"), tr("Copy Task to New Task"), {}, QStringLiteral("c"),
               SingleSelectionItemTag, [doc]() { doc->copyTaskToNewTask(); });
@@ -398,7 +404,10 @@ void QuoDocumentWindow::buildMenus()
               [doc]() { doc->removeThresholdDate(); });
     tasks->addSeparator();
     addAction(tasks, QStringLiteral("actionArchiveCompletedTasks"), tr("Archive Completed Tasks"), {}, {}, 0,
-              [doc]() { doc->archiveCompletedTasks(); });
+              [this, doc]() {
+                  doc->archiveCompletedTasks();
+                  keepKeyboardInTable();
+              });
 
     // Sort: item tags are the sort types.
     QMenu *sort = addMenu(QStringLiteral("menuSort"), tr("&Sort"), SortMenuTag);
@@ -905,10 +914,29 @@ void QuoDocumentWindow::deleteSelectedTasks()
 {
     QuoPromptSheet::askForConfirmation(this, QStringLiteral("Delete"),
                                        QStringLiteral("Are you sure you want to delete all selected tasks?"),
-                                       [doc = QPointer<QuoDocument>(m_document)]() {
-                                           if (doc)
-                                               doc->deleteSelectedTasks();
+                                       [this, doc = QPointer<QuoDocument>(m_document)]() {
+                                           if (!doc)
+                                               return;
+                                           doc->deleteSelectedTasks();
+                                           keepKeyboardInTable();
                                        });
+}
+
+void QuoDocumentWindow::keepKeyboardInTable()
+{
+    // The document selected the task after the removed ones; the keyboard goes on from
+    // there. Once the sheet has closed (without a window manager X leaves the focus on the
+    // root window then), the window and its table take the keyboard back.
+    m_table->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        activateWindow();
+        m_table->setFocus(Qt::OtherFocusReason);
+        const QModelIndex current = m_table->selectionModel()->selectedRows().value(0);
+        if (current.isValid())
+            m_table->scrollTo(current);
+    });
 }
 
 void QuoDocumentWindow::appendText()

@@ -151,6 +151,9 @@ protected:
 
 private:
     void buildWidgets();
+    // After a delete or an archive: the table (with the task the document selected) keeps
+    // the keyboard.
+    void keepKeyboardInTable();
     void buildMenus();
     QAction *addAction(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
                        const QString &singleKey, int tag, void (QuoDocumentWindow::*slot)());
