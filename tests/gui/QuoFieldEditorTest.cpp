@@ -190,8 +190,11 @@ TEST_F(QuoFieldEditorTest, EscapeClosesTheOpenListBeforeTheFieldsOwnRule)
         QTest::keyClick(field, Qt::Key_End);
         typeAndPause(" +g");
         ASSERT_TRUE(editor->isCompletionListVisible());
-        QTest::keyClick(toField ? static_cast<QWidget *>(field) : list(), Qt::Key_Escape);
+        QTest::keyPress(toField ? static_cast<QWidget *>(field) : list(), Qt::Key_Escape);
+        // The release reaches the field (it has the focus): it does not open the list again.
+        QTest::keyRelease(field, Qt::Key_Escape);
         EXPECT_FALSE(editor->isCompletionListVisible());
+        EXPECT_FALSE(editor->isCompletionPending());
         EXPECT_EQ(field->text(), "call mom +g");
         QTest::keyClick(field, Qt::Key_Escape);
         EXPECT_EQ(field->text(), "call mom");

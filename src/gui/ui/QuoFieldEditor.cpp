@@ -287,6 +287,9 @@ bool QuoFieldEditor::eventFilter(QObject *object, QEvent *event)
     }
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Escape and Tab close or leave the list: their release must not open it again.
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            break;
         if (QuoCompletion::shouldStartCompletion(m_lineEdit->text(), m_lineEdit->cursorPosition(),
                                                  keyCharFromEvent(key)))
             startCompletionTimer();

@@ -3,7 +3,7 @@
 // search field and the task table's in-place editor), plus the Escape rule.
 //
 //  - After each key release inside a word beginning with "+" or "@" (except
-//    Backspace, Delete, Return and Enter) the completion is (re)scheduled
+//    Backspace, Delete, Return, Enter, Escape and Tab) the completion is (re)scheduled
 //    0.25 s later; when it fires, a list of the matching projects or contexts
 //    opens under the cursor, unless none match: an empty list is never shown.
 //    Return or Enter stops a pending completion.
