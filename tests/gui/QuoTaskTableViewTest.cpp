@@ -337,6 +337,20 @@ TEST_F(QuoTaskTableViewTest, CompletionInTheCellEditorKeepsTheEditOpen)
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(waitForEditEnd());
     EXPECT_TRUE(texts().contains("alpha +home"));
+
+    // A word typed in full: the first Return on the list ends the edit. (The offscreen
+    // platform does not activate the window again after the list closed.)
+    ASSERT_TRUE(QuoGuiTableTest::showAndActivate(&window));
+    controller()->setSelectionIndexes({2});
+    ASSERT_TRUE(table->editSelectedTask());
+    editor = cellEditor();
+    fieldEditor = QuoFieldEditor::of(editor);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " +garden");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fieldEditor->isCompletionListVisible(); }, 2000));
+    QTest::keyClick(fieldEditor->completer()->popup(), Qt::Key_Return);
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_TRUE(texts().contains("charlie @work +garden"));
 }
 
 TEST_F(QuoTaskTableViewTest, FocusLeavingEndsTheEdit)

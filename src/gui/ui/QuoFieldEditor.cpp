@@ -198,13 +198,12 @@ QString QuoFieldEditor::entryThatChangesText() const
     if (!m_lineEdit)
         return QString();
     const QModelIndex current = m_completer->popup()->currentIndex();
-    QString entry = current.isValid() ? current.data().toString() : QString();
-    if (entry.isEmpty() && m_listModel->rowCount() == 1)
-        entry = m_listModel->stringList().constFirst();
     const QString text = m_lineEdit->text();
     const QString word = QuoCompletion::textOfRange(
         text, QuoCompletion::rangeForUserCompletion(text, m_lineEdit->cursorPosition()));
-    return entry == word ? QString() : entry;
+    return QuoCompletion::entryToPick(word, current.isValid() ? current.data().toString() : QString(),
+                                      m_listModel->stringList())
+        .value_or(QString());
 }
 
 bool QuoFieldEditor::closeListOnKey(QKeyEvent *key)
