@@ -9,7 +9,7 @@ packages=(
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool openbox fonts-dejavu-core
   util-linux
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi

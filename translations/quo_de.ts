@@ -520,8 +520,36 @@ Befehle:
         <translation>Die archivierten Zeilen stehen noch in %1.</translation>
     </message>
     <message>
-        <source>The file is not valid UTF-8 text (byte %1 is not part of a UTF-8 character), so it was not read and nothing was changed. Convert it to UTF-8 with a text editor and open it again.</source>
-        <translation>Die Datei ist kein gültiger UTF-8-Text (Byte %1 gehört zu keinem UTF-8-Zeichen), daher wurde sie nicht gelesen und nichts geändert. Wandeln Sie sie mit einem Texteditor in UTF-8 um und öffnen Sie sie erneut.</translation>
+        <source>The file is not valid UTF-8 text at byte %1 (offset %2), so it was not read and nothing was changed. Convert it to UTF-8 with a text editor and open it again.</source>
+        <translation>Die Datei ist ab Byte %1 (Position %2) kein gültiger UTF-8-Text, daher wurde sie nicht gelesen und nichts geändert. Wandeln Sie sie mit einem Texteditor in UTF-8 um und öffnen Sie sie erneut.</translation>
+    </message>
+    <message>
+        <source>No tasks yet. Type one in the field above and press Return.</source>
+        <translation>Noch keine Aufgaben. Geben Sie oben im Feld eine ein und drücken Sie die Eingabetaste.</translation>
+    </message>
+    <message>
+        <source>Filter Preset %1 has no rules yet. Filter ▸ Edit Filters… sets them.</source>
+        <translation>Die Filtervorgabe %1 hat noch keine Regeln. Filter ▸ Filter bearbeiten … legt sie fest.</translation>
+    </message>
+    <message>
+        <source>The one task is</source>
+        <translation>Die einzige Aufgabe ist</translation>
+    </message>
+    <message>
+        <source>All %1 tasks are</source>
+        <translation>Alle %1 Aufgaben sind</translation>
+    </message>
+    <message>
+        <source>%1 hidden by the filter or the search.</source>
+        <translation>%1 durch den Filter oder die Suche ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>%1 hidden by the search.</source>
+        <translation>%1 durch die Suche ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>%1 hidden by the filter.</source>
+        <translation>%1 durch den Filter ausgeblendet.</translation>
     </message>
 </context>
 <context>
@@ -1062,6 +1090,22 @@ Befehle:
         <source>Days to postpone task:</source>
         <translation>Tage, um die die Aufgabe verschoben wird:</translation>
     </message>
+    <message>
+        <source>%1 in the task list</source>
+        <translation>%1 in der Aufgabenliste</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
+    </message>
+    <message>
+        <source>%1, or %2</source>
+        <translation>%1, oder %2</translation>
+    </message>
+    <message>
+        <source>Edit Filters…</source>
+        <translation>Filter bearbeiten …</translation>
+    </message>
 </context>
 <context>
     <name>QuoFileIO</name>
@@ -1543,6 +1587,22 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>Are you sure you want to do this? You will lose all status bar customizations.</source>
         <translation>Möchten Sie das wirklich tun? Alle Anpassungen der Statusleiste gehen verloren.</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reset all preferences to their defaults?</source>
+        <translation>Alle Einstellungen auf ihre Standardwerte zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>The archive file, colours, font, hide options and every other preference return to their defaults. Filter presets are kept.</source>
+        <translation>Archivdatei, Farben, Schrift, Ausblendoptionen und alle anderen Einstellungen erhalten wieder ihre Standardwerte. Die Filtervorgaben bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
 </context>
 <context>
     <name>QuoPromptSheet</name>
@@ -1959,6 +2019,21 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
     <message>
         <source>Shown</source>
         <translation>Angezeigt</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTodoFileTypes</name>
+    <message>
+        <source>Task lists (.txt, .todo or no extension)</source>
+        <translation>Aufgabenlisten (.txt, .todo oder ohne Endung)</translation>
+    </message>
+    <message>
+        <source>%1 is not a task list name. Choose a name ending in .txt or .todo, or one without an extension.</source>
+        <translation>%1 ist kein Name für eine Aufgabenliste. Wählen Sie einen Namen, der auf .txt oder .todo endet, oder einen ohne Endung.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist. Choose a file in an existing folder.</source>
+        <translation>Der Ordner %1 existiert nicht. Wählen Sie eine Datei in einem vorhandenen Ordner.</translation>
     </message>
 </context>
 <context>
