@@ -1364,6 +1364,10 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>expected a date text or a number</source>
         <translation>Datumstext oder Zahl erwartet</translation>
     </message>
+    <message>
+        <source>the filter is nested more than %1 levels deep</source>
+        <translation>der Filter ist mehr als %1 Ebenen tief verschachtelt</translation>
+    </message>
 </context>
 <context>
     <name>QuoPreferencesWindow</name>

@@ -165,6 +165,22 @@ TEST(QuoPredicate, ParseErrorsNameThePosition)
     }
 }
 
+TEST(QuoPredicate, DeepNestingIsAnErrorNotACrash)
+{
+    // A hundred levels of parentheses and NOT parse; far more is refused with a message
+    // instead of exhausting the stack.
+    const QString ok = QString("(").repeated(50) + QString("NOT ").repeated(49) + "dueState == 1"
+        + QString(")").repeated(50);
+    EXPECT_TRUE(QuoPredicate::parse(ok).ok()) << QuoPredicate::parse(ok).error.toStdString();
+    for (const QString &deep : {QString("(").repeated(100000) + "dueState == 1" + QString(")").repeated(100000),
+                                QString("NOT ").repeated(100000) + "dueState == 1",
+                                QString("(").repeated(101) + "dueState == 1" + QString(")").repeated(101)}) {
+        const QuoPredicateParseResult r = QuoPredicate::parse(deep);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains("nested more than 100 levels")) << r.error.toStdString();
+    }
+}
+
 TEST(QuoPredicate, EvaluatesEveryKindOfComparisonAgainstTasks)
 {
     QuoTestClock clock(QDate(2026, 3, 10));

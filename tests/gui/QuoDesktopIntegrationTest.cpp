@@ -88,7 +88,7 @@ TEST_F(DesktopIntegrationTest, RowContextMenuOffersTheTaskCommandsWithTheirKeys)
                                "actionEditTask", "actionDeleteTasks", "actionCopy"})
         EXPECT_TRUE(names.contains(wanted)) << wanted;
     // The same items as the menu bar's: the keys are shown and they are enabled.
-    EXPECT_TRUE(window->action("actionToggleCompletion")->text().contains("X"));
+    EXPECT_TRUE(window->action("actionToggleCompletion")->text().endsWith("\tx"));
     EXPECT_FALSE(window->action("actionCopy")->shortcut().isEmpty());
     EXPECT_TRUE(window->action("actionToggleCompletion")->isEnabled());
 

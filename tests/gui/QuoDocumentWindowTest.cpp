@@ -656,11 +656,13 @@ TEST_F(DocumentWindowTest, MenuItemsShowSingleKeysAsTypedAndOneShortcutEach)
         SCOPED_TRACE(c.action);
         QAction *item = m_window->action(QString::fromLatin1(c.action));
         ASSERT_NE(item, nullptr);
-        if (QString::fromLatin1(c.action) != QStringLiteral("actionUndo"))
+        if (QString::fromLatin1(c.action) != QStringLiteral("actionUndo")) {
             EXPECT_EQ(item->text(), QString::fromUtf8(c.text));
+        }
         EXPECT_EQ(item->shortcut().toString(QKeySequence::NativeText), QString::fromLatin1(c.shortcut));
-        if (*c.toolTip)
+        if (*c.toolTip) {
             EXPECT_EQ(item->toolTip(), QString::fromLatin1(c.toolTip));
+        }
     }
     // No item anywhere shows two keys, or an upper-case single key that reads as Shift+key.
     for (QMenu *menu : m_window->findChildren<QMenu *>()) {
@@ -668,10 +670,12 @@ TEST_F(DocumentWindowTest, MenuItemsShowSingleKeysAsTypedAndOneShortcutEach)
             const QString column = item->text().section(u'\t', 1);
             SCOPED_TRACE(item->text().toStdString());
             EXPECT_FALSE(column.contains(u','));
-            if (column.size() == 1)
+            if (column.size() == 1) {
                 EXPECT_EQ(column, column.toLower());
-            if (!column.isEmpty())
+            }
+            if (!column.isEmpty()) {
                 EXPECT_TRUE(item->shortcut().isEmpty());
+            }
         }
     }
 }

@@ -664,12 +664,23 @@ private:
 
     QuoPredicatePtr parseUnary()
     {
+        // Every NOT and every pair of parentheses is one more level of recursion, here
+        // and in each walk of the finished tree; a depth no filter needs stops a text
+        // such as ten thousand "(" with an error before the stack runs out.
+        if (m_depth >= kMaximumNesting)
+            return fail(QCoreApplication::translate("QuoPredicate", "the filter is nested more than %1 levels deep")
+                            .arg(kMaximumNesting));
+        ++m_depth;
+        QuoPredicatePtr result;
         if (isNot()) {
             next();
             QuoPredicatePtr child = parseUnary();
-            return child ? QuoPredicate::notPredicate(child) : nullptr;
+            result = child ? QuoPredicate::notPredicate(child) : nullptr;
+        } else {
+            result = parsePrimary();
         }
-        return parsePrimary();
+        --m_depth;
+        return result;
     }
 
     QuoPredicatePtr parseGroup()
@@ -880,6 +891,8 @@ private:
     Token m_tok;
     QString m_error;
     qsizetype m_errorPos = -1;
+    static constexpr int kMaximumNesting = 100;
+    int m_depth = 0;   // parseUnary() calls under way
 };
 
 } // namespace
