@@ -424,6 +424,8 @@ void waitForWritersOf(int fd)
         }
         if (errno != EAGAIN && errno != EINTR)
             return;
+        if (waited == 0)
+            QuoTestPause::at("REPLACED_FILE_BUSY");
         ::usleep(useconds_t(pauseMs) * 1000);
         pauseMs = std::min(pauseMs * 2, 16);
     }

@@ -10,7 +10,8 @@
 // the file, also before an in-place write and before the settings file is replaced),
 // AFTER_RENAME (the new file is in place, before the old one is checked for late writes),
 // LOCKED (a writer has just taken the lock of a file), LOCK_BUSY (a writer found the lock taken
-// by another process and starts waiting for it).
+// by another process and starts waiting for it), REPLACED_FILE_BUSY (after a rename, another
+// program still has the replaced file open for writing, and the save waits for it to finish).
 
 #include <functional>
 
