@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool fonts-dejavu-core
-  util-linux
+  util-linux strace
 )
 
 missing=()
