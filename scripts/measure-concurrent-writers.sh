@@ -78,15 +78,16 @@ editor() {  # the editor open on the file while quo-cli and a shell change it
     ( for i in $(seq 1 2000); do echo "sh$i" >> "$f"; done ) &
     writers=$!
     for w in 1 2 3 4 5 6; do
-        ( for j in $(seq 1 40); do "$CLI" --file "$f" add "q$w-$j" >/dev/null 2>&1; echo "$? q$w-$j"; done > "$d/rc.$w" ) &
+        ( for j in $(seq 1 40); do "$CLI" --file "$f" add "q$w-$j" >/dev/null 2>>"$d/err"; echo "$? q$w-$j"; done > "$d/rc.$w" ) &
         writers="$writers $!"
     done
     for p in $writers; do wait "$p"; done
     kill "$gui"; wait "$gui" 2>/dev/null
-    lost=0; for i in $(seq 1 2000); do [ "$(grep -c -x "sh$i" "$f")" = 1 ] || lost=$((lost + 1)); done
+    lost=0; for i in $(seq 1 2000); do [ "$(grep -c -x "sh$i" "$f")" = 1 ] || { lost=$((lost + 1)); echo "  lost: sh$i" >&2; }; done
     cat "$d"/rc.* > "$d/rc"
-    while read -r rc t; do [ "$(count "$f" "$t")" = 1 ] || lost=$((lost + 1)); done < "$d/rc"
+    while read -r rc t; do [ "$(count "$f" "$t")" = 1 ] || { lost=$((lost + 1)); echo "  lost: $t (exit $rc)" >&2; }; done < "$d/rc"
     echo "editor open + 6 quo-cli + shell: $lost of 2240 lines lost"
+    sort "$d/err" | uniq -c | head -5 >&2
 }
 
 archives() {  # two archive runs at once, 30 rounds
@@ -129,11 +130,11 @@ inplace_kill() {  # kill at ftruncate while a hard-linked file is written in pla
     echo "kill at ftruncate during an in-place save: after the next open the file holds $state; message: $(head -c 200 "$d/ls.err")"
 }
 
-adders 10 30
-adders 20 50
-shell_race
-mixed
-editor
-archives
-presets
-inplace_kill
+# ROWS="editor presets" runs only those rows.
+for row in ${ROWS:-adders10 adders20 shell_race mixed editor archives presets inplace_kill}; do
+    case $row in
+        adders10) adders 10 30 ;;
+        adders20) adders 20 50 ;;
+        *) $row ;;
+    esac
+done

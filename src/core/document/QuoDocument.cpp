@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
+#include <QThread>
 #include <QTimer>
 
 #include <vector>
@@ -399,6 +400,14 @@ bool QuoDocument::saveToFile()
     // A program that is not Quo may write between the check above and the moment the new file
     // takes the old one's place: the write checks again right before it replaces the file, and
     // looks at the replaced file afterwards. Either change is merged and saved again.
+    // A program that writes without pause (a shell loop appending) can change the file during
+    // every attempt; after the first few the attempts wait a little longer each time, so that
+    // such a burst ends first. Other Quo processes wait for the lock and never cause a retry.
+    constexpr int attempts = 40;
+    const auto pauseBefore = [](int attempt) {
+        if (attempt >= 5)
+            QThread::msleep(ulong(std::min(1 << std::min(attempt - 5, 10), 200)));
+    };
     for (int attempt = 0; ok; ++attempt) {
         if (!m_file->fingerprint) {
             result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
@@ -409,7 +418,7 @@ bool QuoDocument::saveToFile()
                 m_file->path, bytes, exists ? *m_file->fingerprint : QuoFileFingerprint());
         }
         if (result.ok && result.replacedFileChanged) {
-            if (attempt == 9) {
+            if (attempt == attempts - 1) {
                 result = QuoFileResult::failure(
                     tr("%1 kept being changed by another program while it was being saved. What that "
                        "program wrote last may be missing from the file; the file as it was is kept "
@@ -419,10 +428,12 @@ bool QuoDocument::saveToFile()
             // Our bytes are on disk now; the other program's change went into the replaced file.
             ok = mergeWith(result.replacedBytes, bytes);
             bytes = dataOfType();
+            pauseBefore(attempt);
             continue;
         }
-        if (result.ok || !result.changedOnDisk || attempt == 9)
+        if (result.ok || !result.changedOnDisk || attempt == attempts - 1)
             break;
+        pauseBefore(attempt);
         ok = mergeOutsideChange(nullptr);
         bytes = dataOfType();
     }
