@@ -9,6 +9,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "document/QuoFileLock.h"
 #include "document/QuoTestPause.h"
 
 #include <QDir>
@@ -401,4 +402,26 @@ TEST_F(ConcurrentWriters, EveryLineOnceAndNoWriterRefused)
         }
         m_doc.reset();
     }
+}
+
+TEST_F(ConcurrentWriters, AWriterThatCannotGetTheLockChangesNothingAndSaysWhy)
+{
+    writeAll(m_file, "base\n");
+    // This process holds the list's lock; quo-cli may wait 0 ms for it.
+    QuoFileLock held(m_file);
+    ASSERT_TRUE(held.isLocked()) << held.errorMessage().toStdString();
+    auto cli = start({"add", "refused"}, {{QStringLiteral("QUO_LOCK_TIMEOUT_MS"), QStringLiteral("0")}});
+    ASSERT_TRUE(cli->waitForFinished(120000));
+    EXPECT_EQ(cli->exitCode(), 1);
+    const QString err = QString::fromUtf8(cli->readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("is being changed by another Quo program"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Nothing was changed"))) << err.toStdString();
+    EXPECT_EQ(readAll(m_file), QByteArray("base\n"));
+
+    // The same file through a symbolic link is the same lock; the lock of this thread nests.
+    const QString link = path(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(m_file, link));
+    EXPECT_EQ(QuoFileLock::keyPath(link), QuoFileLock::keyPath(m_file));
+    QuoFileLock again(link, 0);
+    EXPECT_TRUE(again.isLocked());
 }

@@ -655,10 +655,11 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
         result.writtenInPlace = true;
         if (warn) {
             result.savedInPlace = true;
-            result.message = tr("The file “%1” was saved, but not safely: its folder “%2” is not "
-                                "writable, so the file was overwritten in place. Had the computer "
-                                "stopped during the save, the file could have been damaged. Allow "
-                                "writing to the folder to make saves safe again.")
+            result.message = tr("The file “%1” was saved, but not atomically: its folder “%2” is not "
+                                "writable, so the file was overwritten in place. A copy of the new "
+                                "contents was kept elsewhere until the save was complete, so an "
+                                "interrupted save is finished when the file is opened again. Allow "
+                                "writing to the folder to make saves atomic again.")
                                      .arg(displayName(path), displayName(folder));
         }
         return result;
