@@ -92,6 +92,11 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     m_taskList.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
     m_arrayController->removeObjectsAtArrangedObjectIndexes(positions);
     refreshTaskListWithSave(true);
+    // Saved while the locks are held, also when the refresh put its save off because another
+    // program is writing the list: that change is merged now, and no other Quo process can
+    // archive the same tasks again in between. A save that failed is not tried twice.
+    if (listLock && isDocumentEdited() && lastErrorMessage().isEmpty())
+        saveToFile();
     return ArchiveOutcome::Archived;
 }
 
