@@ -83,7 +83,10 @@ protected:
             const QString name = m.captured(1);
             const int n = ++seen[name];
             inSave = inSave || (name == u"openat" && line.contains(u"todo.txt\", O_RDWR"));
-            if (inSave && name != u"exit_group")
+            // getrandom (temporary names) is left out: how often the C library calls it varies
+            // from run to run, and a kill there is a kill at the next call, which changes nothing
+            // on disk either.
+            if (inSave && name != u"exit_group" && name != u"getrandom")
                 calls.append({name, n});
         }
         return calls;
