@@ -32,6 +32,11 @@
 //    the write leaves nothing behind. Right before the rename, and on file systems without
 //    unnamed files, it is named ".<name>.quo-save-XXXXXX" and locked while in use. One left
 //    behind by a process that was killed at that moment is removed by the next save of the file.
+//  - With an expected fingerprint, the file that is replaced stays open: after the rename, once
+//    nobody has it open for writing (at most 3 s), what another program wrote into it since the
+//    last check is handed back (replacedBytes) for the caller to merge and save again.
+//  - Callers that read, merge and write hold the file's QuoFileLock, so other Quo processes
+//    never write between their check and their rename.
 //  - Extended attributes and ACLs of the old file are not carried over to its replacement.
 
 #include <QByteArray>
