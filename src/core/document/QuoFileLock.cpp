@@ -98,6 +98,14 @@ QString QuoFileLock::lockFolder(QString *error)
         if (makeFolder(folder, false))
             return QFile::decodeName(folder);
     }
+    // A cron job or a service has no XDG_RUNTIME_DIR while the user's session (and its editor)
+    // has /run/user/<uid>: both must meet at the same lock files.
+    const QByteArray session = "/run/user/" + QByteArray::number(::geteuid());
+    if (usableFolder(session, true)) {
+        const QByteArray folder = session + "/quo";
+        if (makeFolder(folder, false))
+            return QFile::decodeName(folder);
+    }
     // No runtime folder (a cron job, su, a container): a private folder in the temporary
     // folder. One that another user made for us is not used: they could hold or remove locks.
     const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/quo-" + QByteArray::number(::geteuid());

@@ -7,6 +7,8 @@
 // shares one lock. Lock files live in a private folder of the user, never beside the file where
 // a sync tool would carry them to other machines:
 //   $XDG_RUNTIME_DIR/quo/            when that folder is set and usable, else
+//   /run/user/<uid>/quo/             when the user's session folder exists (a cron job or a
+//                                    service run while the user is logged in), else
 //   <temporary folder>/quo-<uid>/    created with mode 0700 and used only when it is ours.
 // Lock files are never removed (a removed lock file would let two processes lock different
 // files under one name); they are empty and the runtime folder goes at logout.
