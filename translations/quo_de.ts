@@ -500,10 +500,6 @@ Befehle:
         <translation>Unbenannt</translation>
     </message>
     <message>
-        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; your changes are kept in the window.</source>
-        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten.</translation>
-    </message>
-    <message>
         <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; your changes are kept in the window. Save them under another name, or restore the file as UTF-8 text.</source>
         <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten. Speichern Sie sie unter einem anderen Namen, oder stellen Sie die Datei als UTF-8-Text wieder her.</translation>
     </message>
@@ -550,6 +546,34 @@ Befehle:
     <message>
         <source>%1 hidden by the filter.</source>
         <translation>%1 durch den Filter ausgeblendet.</translation>
+    </message>
+    <message>
+        <source>%1 kept being changed by another program while it was being saved. What that program wrote last may be missing from the file; the file as it was is kept in memory.</source>
+        <translation>%1 wurde während des Speicherns immer wieder von einem anderen Programm geändert. Was dieses Programm zuletzt geschrieben hat, fehlt möglicherweise in der Datei; die Datei, wie sie war, bleibt im Speicher erhalten.</translation>
+    </message>
+    <message>
+        <source>Your changes are kept; they are saved again at the next change.</source>
+        <translation>Ihre Änderungen bleiben erhalten; sie werden bei der nächsten Änderung erneut gespeichert.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed.</source>
+        <translation>Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>your changes are kept in the window.</source>
+        <translation>Ihre Änderungen bleiben im Fenster erhalten.</translation>
+    </message>
+    <message>
+        <source>nothing was changed.</source>
+        <translation>es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; %3</source>
+        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; %3</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; nothing was changed. Restore the file as UTF-8 text.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; es wurde nichts geändert. Stellen Sie die Datei als UTF-8-Text wieder her.</translation>
     </message>
 </context>
 <context>
@@ -1230,16 +1254,67 @@ Befehle:
         <translation>Es wurde kein Dateiname angegeben. Wählen Sie, wo die Datei gespeichert werden soll.</translation>
     </message>
     <message>
-        <source>The file “%1” was changed by another program while it was being saved, so it was not overwritten. Your changes are kept; save again to combine them with that change.</source>
-        <translation>Die Datei „%1“ wurde während des Speicherns von einem anderen Programm geändert und daher nicht überschrieben. Ihre Änderungen bleiben erhalten; speichern Sie erneut, um sie mit dieser Änderung zusammenzuführen.</translation>
-    </message>
-    <message>
-        <source>The file “%1” was saved, but not safely: its folder “%2” is not writable, so the file was overwritten in place. Had the computer stopped during the save, the file could have been damaged. Allow writing to the folder to make saves safe again.</source>
-        <translation>Die Datei „%1“ wurde gespeichert, aber nicht sicher: Ihr Ordner „%2“ ist nicht beschreibbar, daher wurde die Datei an Ort und Stelle überschrieben. Wäre der Rechner währenddessen ausgefallen, hätte die Datei beschädigt werden können. Erlauben Sie das Schreiben in den Ordner, damit das Speichern wieder sicher ist.</translation>
-    </message>
-    <message>
         <source>The file “%1” could not be saved: it is read-only. Make it writable or save it under another name.</source>
         <translation>Die Datei „%1“ konnte nicht gespeichert werden: Sie ist schreibgeschützt. Machen Sie sie beschreibbar oder speichern Sie sie unter einem anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The file “%1” was changed by another program while it was being saved, so it was not overwritten.</source>
+        <translation>Die Datei „%1“ wurde während des Speicherns von einem anderen Programm geändert und daher nicht überschrieben.</translation>
+    </message>
+    <message>
+        <source>The file “%1” was saved, but not atomically: its folder “%2” is not writable, so the file was overwritten in place. A copy of the new contents was kept elsewhere until the save was complete, so an interrupted save is finished when the file is opened again. Allow writing to the folder to make saves atomic again.</source>
+        <translation>Die Datei „%1“ wurde gespeichert, aber nicht atomar: Ihr Ordner „%2“ ist nicht beschreibbar, daher wurde die Datei an Ort und Stelle überschrieben. Bis zum Abschluss des Speicherns wurde eine Kopie des neuen Inhalts an anderer Stelle aufbewahrt, sodass ein unterbrochenes Speichern beim nächsten Öffnen der Datei abgeschlossen wird. Erlauben Sie das Schreiben in den Ordner, damit wieder atomar gespeichert wird.</translation>
+    </message>
+    <message>
+        <source>The last save of “%1” was interrupted, and the copy it kept, “%2”, cannot be read: %3 The file may be damaged; nothing was changed.</source>
+        <translation>Das letzte Speichern von „%1“ wurde unterbrochen, und die dabei aufbewahrte Kopie „%2“ kann nicht gelesen werden: %3 Die Datei ist möglicherweise beschädigt; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The last save of “%1” was interrupted, and the file cannot be read to finish it. The bytes that were being saved are kept in “%2”.</source>
+        <translation>Das letzte Speichern von „%1“ wurde unterbrochen, und die Datei kann nicht gelesen werden, um es abzuschließen. Die Bytes, die gespeichert werden sollten, liegen in „%2“.</translation>
+    </message>
+    <message>
+        <source>The last save of “%1” was interrupted, and the file&apos;s damaged bytes could not be kept aside (%2), so it was not finished. The bytes that were being saved are kept in “%3”.</source>
+        <translation>Das letzte Speichern von „%1“ wurde unterbrochen, und die beschädigten Bytes der Datei konnten nicht beiseitegelegt werden (%2), daher wurde es nicht abgeschlossen. Die Bytes, die gespeichert werden sollten, liegen in „%3“.</translation>
+    </message>
+    <message>
+        <source>The last save of “%1” was interrupted and could not be finished: %2 The bytes that were being saved are kept in “%3”.</source>
+        <translation>Das letzte Speichern von „%1“ wurde unterbrochen und konnte nicht abgeschlossen werden: %2 Die Bytes, die gespeichert werden sollten, liegen in „%3“.</translation>
+    </message>
+    <message>
+        <source>The last save of “%1” was interrupted; it has been finished from the copy that was kept.</source>
+        <translation>Das letzte Speichern von „%1“ wurde unterbrochen; es wurde mit der aufbewahrten Kopie abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>The last save of “%1” was interrupted; it has been finished from the copy that was kept. What the file held before is kept as “%2”.</source>
+        <translation>Das letzte Speichern von „%1“ wurde unterbrochen; es wurde mit der aufbewahrten Kopie abgeschlossen. Der vorherige Inhalt der Datei liegt in „%2“.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoFileLock</name>
+    <message>
+        <source>no private folder for lock files could be had (“%1” is missing, not a folder, not writable, or belongs to another user). Set XDG_RUNTIME_DIR to a private folder, or remove “%1”.</source>
+        <translation>es war kein privater Ordner für Sperrdateien zu bekommen („%1“ fehlt, ist kein Ordner, ist nicht beschreibbar oder gehört einem anderen Benutzer). Setzen Sie XDG_RUNTIME_DIR auf einen privaten Ordner, oder entfernen Sie „%1“.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be locked against other Quo programs: its symbolic links form a loop. Fix or remove the link.</source>
+        <translation>Die Datei „%1“ konnte nicht gegen andere Quo-Programme gesperrt werden: Ihre symbolischen Verknüpfungen bilden eine Schleife. Reparieren oder entfernen Sie die Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be locked against other Quo programs: %2</source>
+        <translation>Die Datei „%1“ konnte nicht gegen andere Quo-Programme gesperrt werden: %2</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be locked against other Quo programs: the lock file “%2” cannot be opened (%3). Check the permissions of its folder.</source>
+        <translation>Die Datei „%1“ konnte nicht gegen andere Quo-Programme gesperrt werden: Die Sperrdatei „%2“ kann nicht geöffnet werden (%3). Prüfen Sie die Zugriffsrechte ihres Ordners.</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be locked against other Quo programs: %2. Try again.</source>
+        <translation>Die Datei „%1“ konnte nicht gegen andere Quo-Programme gesperrt werden: %2. Versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The file “%1” is being changed by another Quo program, which did not finish within %2 seconds. Nothing was changed. Try again when it is done.</source>
+        <translation>Die Datei „%1“ wird gerade von einem anderen Quo-Programm geändert, das nicht innerhalb von %2 Sekunden fertig wurde. Es wurde nichts geändert. Versuchen Sie es erneut, wenn es fertig ist.</translation>
     </message>
 </context>
 <context>
