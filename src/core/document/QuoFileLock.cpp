@@ -26,10 +26,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("QuoFileLock", text);
-}
+// The context of this file's messages, as lupdate files them.
+struct QuoFileLockText {
+    Q_DECLARE_TR_FUNCTIONS(QuoFileLock)
+};
 
 int initialTimeout()
 {
@@ -112,7 +112,7 @@ QString QuoFileLock::lockFolder(QString *error)
     if (makeFolder(folder, true))
         return QFile::decodeName(folder);
     if (error)
-        *error = tr("no private folder for lock files could be had (“%1” is missing, not a folder, "
+        *error = QuoFileLockText::tr("no private folder for lock files could be had (“%1” is missing, not a folder, "
                     "not writable, or belongs to another user). Set XDG_RUNTIME_DIR to a private "
                     "folder, or remove “%1”.")
                          .arg(QDir::toNativeSeparators(QFile::decodeName(folder)));
@@ -124,7 +124,7 @@ QuoFileLock::QuoFileLock(const QString &path, int wait)
     const QString display = QDir::toNativeSeparators(path);
     m_key = keyPath(path);
     if (m_key.isEmpty()) {
-        m_error = tr("The file “%1” could not be locked against other Quo programs: its symbolic "
+        m_error = QuoFileLockText::tr("The file “%1” could not be locked against other Quo programs: its symbolic "
                      "links form a loop. Fix or remove the link.")
                           .arg(display);
         return;
@@ -139,7 +139,7 @@ QuoFileLock::QuoFileLock(const QString &path, int wait)
     QString why;
     const QString folder = lockFolder(&why);
     if (folder.isEmpty()) {
-        m_error = tr("The file “%1” could not be locked against other Quo programs: %2").arg(display, why);
+        m_error = QuoFileLockText::tr("The file “%1” could not be locked against other Quo programs: %2").arg(display, why);
         m_key.clear();
         return;
     }
@@ -148,7 +148,7 @@ QuoFileLock::QuoFileLock(const QString &path, int wait)
     // Read-only is enough for flock, and lets another user (root for a user's file) share it.
     int fd = ::open(lockPath.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        m_error = tr("The file “%1” could not be locked against other Quo programs: the lock file "
+        m_error = QuoFileLockText::tr("The file “%1” could not be locked against other Quo programs: the lock file "
                      "“%2” cannot be opened (%3). Check the permissions of its folder.")
                           .arg(display, QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(errno)));
         m_key.clear();
@@ -165,7 +165,7 @@ QuoFileLock::QuoFileLock(const QString &path, int wait)
             continue;
         if (err != EWOULDBLOCK) {
             ::close(fd);
-            m_error = tr("The file “%1” could not be locked against other Quo programs: %2. Try again.")
+            m_error = QuoFileLockText::tr("The file “%1” could not be locked against other Quo programs: %2. Try again.")
                               .arg(display, QString::fromLocal8Bit(std::strerror(err)));
             m_key.clear();
             return;
@@ -174,7 +174,7 @@ QuoFileLock::QuoFileLock(const QString &path, int wait)
             QuoTestPause::at("LOCK_BUSY");
         if (deadline.hasExpired()) {
             ::close(fd);
-            m_error = tr("The file “%1” is being changed by another Quo program, which did not finish "
+            m_error = QuoFileLockText::tr("The file “%1” is being changed by another Quo program, which did not finish "
                          "within %2 seconds. Nothing was changed. Try again when it is done.")
                               .arg(display, QLocale().toString((limit + 999) / 1000));
             m_key.clear();
