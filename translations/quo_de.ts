@@ -2252,6 +2252,10 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>quo: the %1 value of the setting &quot;%2&quot; cannot be read (&quot;%3&quot;); using its default instead.</source>
         <translation>quo: Der %1-Wert der Einstellung „%2“ kann nicht gelesen werden („%3“); stattdessen gilt der Standardwert.</translation>
     </message>
+    <message>
+        <source>quo: could not save the settings to %1: %2</source>
+        <translation>quo: Die Einstellungen konnten nicht in %1 gespeichert werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>RelativeDates</name>

@@ -397,7 +397,8 @@ bool QuoUserDefaults::sync(QString *error)
     QuoFileLock lock(m_path);
     if (!lock.isLocked()) {
         if (error)
-            *error = QStringLiteral("quo: could not save the settings to %1: %2").arg(m_path, lock.errorMessage());
+            *error = QCoreApplication::translate("QuoUserDefaults", "quo: could not save the settings to %1: %2")
+                         .arg(m_path, lock.errorMessage());
         return false;
     }
     // Start from the file as it is now, so that keys another process wrote meanwhile survive.
