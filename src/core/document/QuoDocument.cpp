@@ -856,7 +856,26 @@ void QuoDocument::finalizeUpdateSelectedTask()
         refreshTaskListWithSave(true);
         return;
     }
-    const QList<QuoTask> after = copiesOf(selectedTasks());
+    const QList<QuoTaskPtr> edited = selectedTasks();
+    const QList<QuoTask> after = copiesOf(edited);
+    // An edit that completes a recurring task whose next occurrence would get a date no task
+    // line can hold is taken back whole, as the date commands refuse such a change.
+    QList<QuoTask> completedRecurring;
+    for (const QuoTask &task : after) {
+        if (task.isCompleted() && task.isRecurring()) {
+            completedRecurring.append(task);
+            completedRecurring.last().markIncomplete();
+        }
+    }
+    if (refuseOccurrencesOutsideTaskLineDates(completedRecurring)) {
+        const QList<QuoTask> originals = *m_file->originalTasks;
+        m_file->originalTasks.reset();
+        for (qsizetype i = 0; i < edited.size() && i < originals.size(); ++i)
+            edited.at(i)->setRawText(originals.at(i).rawText());
+        emit reloadTableRequested();
+        emit taskListChanged();
+        return;
+    }
     const bool prependDate = QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks);
     QStringList occurrences;
     bool anyCompleted = false;
