@@ -43,10 +43,10 @@ QuoUserDefaults::FileRead QuoUserDefaults::readSettingsFile(const QString &path,
 {
     bytes->clear();
     const QByteArray name = QFile::encodeName(path);
-    const auto failed = [&](const QString &reason) {
+    const auto failed = [&](const QString &reason, FileRead kind = FileRead::Unreadable) {
         bytes->clear();
         *why = reason;
-        return FileRead::Unusable;
+        return kind;
     };
     const auto kindOf = [](mode_t mode) {
         if (S_ISDIR(mode))
@@ -59,7 +59,7 @@ QuoUserDefaults::FileRead QuoUserDefaults::readSettingsFile(const QString &path,
     if (::stat(name.constData(), &st) != 0)
         return errno == ENOENT ? FileRead::Missing : failed(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return failed(kindOf(st.st_mode));
+        return failed(kindOf(st.st_mode), FileRead::NotASettingsFile);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? FileRead::Missing : failed(QString::fromLocal8Bit(std::strerror(errno)));
@@ -67,18 +67,18 @@ QuoUserDefaults::FileRead QuoUserDefaults::readSettingsFile(const QString &path,
     if (::fstat(fd, &st) != 0)
         return failed(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return failed(kindOf(st.st_mode));
+        return failed(kindOf(st.st_mode), FileRead::NotASettingsFile);
     const QString tooLarge = QStringLiteral("it is larger than %1 MB, far more than settings take")
                                  .arg(kMaxSettingsFileBytes >> 20);
     if (st.st_size > kMaxSettingsFileBytes)
-        return failed(tooLarge);
+        return failed(tooLarge, FileRead::NotASettingsFile);
     // Read to the end (the file may have grown since fstat), but never past the limit.
     bytes->resize(qsizetype(st.st_size) + 1);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes->size()) {
             if (got > kMaxSettingsFileBytes)
-                return failed(tooLarge);
+                return failed(tooLarge, FileRead::NotASettingsFile);
             bytes->resize(std::min<qsizetype>(got * 2 + 4096, kMaxSettingsFileBytes + 1));
         }
         const ssize_t n = ::read(fd, bytes->data() + got, size_t(bytes->size() - got));
@@ -91,7 +91,7 @@ QuoUserDefaults::FileRead QuoUserDefaults::readSettingsFile(const QString &path,
         got += n;
     }
     if (got > kMaxSettingsFileBytes)
-        return failed(tooLarge);
+        return failed(tooLarge, FileRead::NotASettingsFile);
     bytes->truncate(got);
     return FileRead::Read;
 }
@@ -420,7 +420,7 @@ void QuoUserDefaults::load()
     const FileRead read = readSettingsFile(m_path, &bytes, &why);
     if (read == FileRead::Missing)
         return;
-    if (read == FileRead::Unusable) {
+    if (read == FileRead::NotASettingsFile || read == FileRead::Unreadable) {
         if (!m_unusableReported) {
             m_unusableReported = true;
             warn(QStringLiteral("quo: cannot read the settings file %1 (%2); using defaults.").arg(m_path, why));
@@ -472,10 +472,7 @@ bool QuoUserDefaults::sync(QString *error)
     const FileRead read = readSettingsFile(m_path, &current, &unreadable);
     // A folder, a pipe, a device or a huge file in the settings file's place is not replaced
     // by a new file: it is not ours, and what it holds could not be merged.
-    struct stat st{};
-    const QByteArray name = QFile::encodeName(m_path);
-    const bool notRegular = ::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode);
-    if (notRegular || (read == FileRead::Unusable && st.st_size > kMaxSettingsFileBytes)) {
+    if (read == FileRead::NotASettingsFile) {
         if (error)
             *error = QStringLiteral("quo: could not save the settings to %1: %2. Remove it or move it away, "
                                     "then save the settings again.")

@@ -113,9 +113,14 @@ public:
 private:
     explicit QuoUserDefaults(const QString &configHome);
 
-    enum class FileRead { Missing, Read, Unusable };
+    enum class FileRead {
+        Missing,
+        Read,
+        NotASettingsFile,   // a folder, pipe, device or socket, or a file over 16 MB
+        Unreadable          // a regular file that could not be read (permissions, I/O)
+    };
     // Reads the settings file: only a regular file of at most 16 MB is read (a named pipe
-    // or /dev/zero in its place would hang or fill memory). Unusable: *why says why.
+    // or /dev/zero in its place would hang or fill memory). Else *why says why.
     static FileRead readSettingsFile(const QString &path, QByteArray *bytes, QString *why);
 
     void load();
