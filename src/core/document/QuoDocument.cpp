@@ -699,9 +699,10 @@ QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 t
     static const QuoRegex dueValue(QStringLiteral("(?<=due:)\\S*"));
     QString line = text;
     const std::optional<QString> value = dueValue.firstMatch(line);
-    const std::optional<QString> dateText = QuoDateUtility::dateStringFromNaturalLanguageString(value);
-    if (dateText)
-        line = dueValue.replaceAll(line, *dateText);
+    // A word whose day no task line can hold (tomorrow on 9999-12-31) stays the word.
+    const std::optional<QDate> date = QuoDateUtility::dateFromNaturalLanguageString(value);
+    if (date && QuoDateUtility::isTaskLineDate(*date))
+        line = dueValue.replaceAll(line, *QuoDateUtility::convertDateToString(date));
     if (QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks))
         return QuoTask(line, taskId, QuoDateUtility::today());
     return QuoTask(line, taskId);
