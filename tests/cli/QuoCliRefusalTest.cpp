@@ -105,6 +105,7 @@ TEST_F(QuoCliRefusal, EachRefusedInputSaysWhyAndLeavesEveryFileAsItWas)
     };
     const QString noTaskLineDate = QStringLiteral("before 0001-01-01 or after 9999-12-31");
     const QString archiveIsList = QStringLiteral("is this task list itself");
+    const QString unreadableList = ::geteuid() == 0 ? QStringLiteral("read-only") : QStringLiteral("could not be opened");
     const QString settingsUnread = QStringLiteral("cannot read the settings file");
     const QString settingsUnsaved = QStringLiteral("could not save the settings");
 
@@ -143,8 +144,9 @@ TEST_F(QuoCliRefusal, EachRefusedInputSaysWhyAndLeavesEveryFileAsItWas)
         // A read-only task list is not replaced, also when root may write anywhere.
         {"task list mode 444: add", "a\n", chmodList(0444), withList({"add", "b"}), 1, QStringLiteral("read-only"), {}},
         {"task list mode 444: do", "a\n", chmodList(0444), withList({"do", "1"}), 1, QStringLiteral("read-only"), {}},
-        {"task list mode 000: rm", "a\nb\n", chmodList(0000), withList({"rm", "1"}), 1, QString(), {}},
-        {"task list mode 000: add", "a\n", chmodList(0000), withList({"add", "b"}), 1, QString(), {}},
+        // Root reads a 000 file and is refused the save; anyone else cannot open it.
+        {"task list mode 000: rm", "a\nb\n", chmodList(0000), withList({"rm", "1"}), 1, unreadableList, {}},
+        {"task list mode 000: add", "a\n", chmodList(0000), withList({"add", "b"}), 1, unreadableList, {}},
 
         // Dates a task line cannot hold are refused, not written as due:10000-01-01.
         {"due-up past 9999-12-31", "a due:9999-12-31\n", {}, withList({"due-up", "1"}), 1, noTaskLineDate, {}},
