@@ -148,6 +148,15 @@ TEST_F(QuoCliRefusal, EachRefusedInputSaysWhyAndLeavesEveryFileAsItWas)
         {"task list mode 000: rm", "a\nb\n", chmodList(0000), withList({"rm", "1"}), 1, unreadableList, {}},
         {"task list mode 000: add", "a\n", chmodList(0000), withList({"add", "b"}), 1, unreadableList, {}},
 
+        {"archive file mode 444", "x 2020-01-01 done\nopen\n",
+         [](const Fixture &f) {
+             const QString archive = f.path(QStringLiteral("list/done.txt"));
+             ASSERT_TRUE(writeAll(archive, "x 2019-01-01 old\n"));
+             ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0444), 0);
+         },
+         withList({"-archiveFilePath", "done.txt", "archive"}), 1, QStringLiteral("Could not archive the completed tasks"),
+         {"list/done.txt"}},
+
         // Dates a task line cannot hold are refused, not written as due:10000-01-01.
         {"due-up past 9999-12-31", "a due:9999-12-31\n", {}, withList({"due-up", "1"}), 1, noTaskLineDate, {}},
         {"due-down before 0001-01-01", "a due:0001-01-01\n", {}, withList({"due-down", "1"}), 1, noTaskLineDate, {}},

@@ -677,6 +677,9 @@ QuoFileResult QuoFileIO::appendToFile(const QString &path, const QByteArray &byt
         return QuoFileResult::failure(appendFailure(path, errno));
     if (!S_ISREG(st.st_mode))
         return QuoFileResult::failure(notRegularMessage(path, S_ISDIR(st.st_mode)));
+    // Root may open any file for writing; one its owner made read-only is still left alone.
+    if (!created && isReadOnlyFile(target, st))
+        return QuoFileResult::failure(appendFailure(path, EACCES));
     const off_t oldSize = st.st_size;
 
     const auto undo = [&](int err) {
