@@ -9,7 +9,7 @@ packages=(
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool openbox fonts-dejavu-core
   util-linux
   # the packaging test and `make package`: install checks, man pages, completions, the .deb
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
