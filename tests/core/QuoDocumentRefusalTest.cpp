@@ -172,11 +172,12 @@ TEST_F(QuoDocumentRefusal, ARelativeArchiveIsTakenFromTheTaskListsFolderNotTheCu
     EXPECT_EQ(fileLines(QStringLiteral("list/todo.txt")), QStringList{"open"});
 }
 
-TEST_F(QuoDocumentRefusal, ADueWordWhoseDayNoTaskLineHoldsStaysAWord)
+TEST_F(QuoDocumentRefusal, ADateWordWhoseDayNoTaskLineHoldsStaysAWord)
 {
     open({"a"});
     m_clock->set(QDate(9999, 12, 31));
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("b due:tomorrow")));
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("c due:today")));
-    EXPECT_EQ(texts(), (QStringList{"a", "b due:tomorrow", "c due:9999-12-31"}));
+    ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("d t:tomorrow")));
+    EXPECT_EQ(texts(), (QStringList{"a", "b due:tomorrow", "c due:9999-12-31", "d t:tomorrow"}));
 }
