@@ -7,6 +7,7 @@
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileIO.h"
+#include "document/QuoFileLock.h"
 #include "model/QuoDateUtility.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QStringEncoder>
 
 #include <functional>
+#include <optional>
 
 namespace QuoCli {
 
@@ -42,17 +44,40 @@ int usage(const QuoCliContext &context, const QString &message)
     return QuoCliUsageError;
 }
 
+// The task list's lock, held from before the command reads the file until the process ends:
+// a command's read, change and save are one step that no other Quo process comes between.
+static std::optional<QuoFileLock> commandLock;
+
 bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
 {
     document.setAutosaveDelay(-1);
     document.setListViewsEnabled(false);
+    document.setKeepsUnsavedChanges(false);
     QObject::connect(&document, &QuoDocument::alertRequested, &document,
                      [&context](const QString &message, const QString &informative, const QString &) {
                          writeError(context, informative.isEmpty() ? message : message + QStringLiteral(": ") + informative);
                      });
+    if (!commandLock) {
+        commandLock.emplace(context.filePath);
+        if (!commandLock->isLocked()) {
+            fail(context, commandLock->errorMessage());
+            commandLock.reset();
+            return false;
+        }
+    }
     if (createIfMissing && !QFileInfo::exists(context.filePath)) {
-        document.setFilePath(context.filePath);
-        return true;
+        // A save interrupted while the file was gone still has its copy to finish.
+        const QuoFileResult finished = QuoFileIO::finishInterruptedSave(context.filePath);
+        if (!finished.ok) {
+            fail(context, finished.message);
+            return false;
+        }
+        if (!finished.message.isEmpty())
+            writeError(context, finished.message);
+        if (!QFileInfo::exists(context.filePath)) {
+            document.setFilePath(context.filePath);
+            return true;
+        }
     }
     prepareHeapForReading(QFileInfo(context.filePath).size());
     QString error;
@@ -60,6 +85,8 @@ bool openDocument(const QuoCliContext &context, QuoDocument &document, bool crea
         fail(context, error);
         return false;
     }
+    if (!document.recoveryNotice().isEmpty())
+        writeError(context, document.recoveryNotice());
     return true;
 }
 
@@ -68,6 +95,22 @@ bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
     prepareHeapForReading(QFileInfo(context.filePath).size());
     QuoDocumentFileText decoded;
     {
+        // A save that was interrupted is finished first, so that the listing shows the tasks
+        // as saved and not a damaged file.
+        bool unfinished = false;
+        for (const QString &copy : QuoFileIO::recoveryCopyPathsFor(context.filePath))
+            unfinished = unfinished || QFileInfo(copy).isFile();
+        if (unfinished) {
+            QuoFileLock lock(context.filePath);
+            const QuoFileResult finished = lock.isLocked() ? QuoFileIO::finishInterruptedSave(context.filePath)
+                                                           : QuoFileResult::failure(lock.errorMessage());
+            if (!finished.ok) {
+                fail(context, finished.message);
+                return false;
+            }
+            if (!finished.message.isEmpty())
+                writeError(context, finished.message);
+        }
         QByteArray bytes;
         const QuoFileResult read = QuoFileIO::readFile(context.filePath, &bytes, QuoDocument::maximumFileSize());
         if (!read.ok) {
