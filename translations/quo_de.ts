@@ -386,6 +386,14 @@ Befehle:
         <source>unknown command %1</source>
         <translation>Unbekannter Befehl %1</translation>
     </message>
+    <message>
+        <source>edit: the new text is empty (use rm to delete a task)</source>
+        <translation>edit: Der neue Text ist leer (löschen Sie eine Aufgabe mit rm)</translation>
+    </message>
+    <message>
+        <source>--file needs a file name (it was given an empty one)</source>
+        <translation>--file braucht einen Dateinamen (angegeben wurde ein leerer)</translation>
+    </message>
 </context>
 <context>
     <name>QuoCommandTexts</name>
@@ -476,6 +484,22 @@ Befehle:
     <message>
         <source>Could not archive the completed tasks</source>
         <translation>Die erledigten Aufgaben konnten nicht archiviert werden</translation>
+    </message>
+    <message>
+        <source>The archive file “%1” is this task list itself, so no task was moved. Choose another archive file in Preferences.</source>
+        <translation>Die Archivdatei „%1“ ist diese Aufgabenliste selbst, daher wurde keine Aufgabe verschoben. Wählen Sie in den Einstellungen eine andere Archivdatei.</translation>
+    </message>
+    <message>
+        <source>The task “%1” would get a date before 0001-01-01 or after 9999-12-31, which a task line cannot hold. Nothing was changed.</source>
+        <translation>Die Aufgabe „%1“ bekäme ein Datum vor 0001-01-01 oder nach 9999-12-31, das eine Aufgabenzeile nicht aufnehmen kann. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The next occurrence of the recurring task “%1” would get a date before 0001-01-01 or after 9999-12-31, which a task line cannot hold. Nothing was changed; change its due date or its rec: pattern first.</source>
+        <translation>Das nächste Vorkommen der wiederkehrenden Aufgabe „%1“ bekäme ein Datum vor 0001-01-01 oder nach 9999-12-31, das eine Aufgabenzeile nicht aufnehmen kann. Es wurde nichts geändert; ändern Sie zuerst ihr Fälligkeitsdatum oder ihr rec:-Muster.</translation>
+    </message>
+    <message>
+        <source>The date cannot be changed</source>
+        <translation>Das Datum kann nicht geändert werden</translation>
     </message>
 </context>
 <context>
@@ -2255,6 +2279,18 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
     <message>
         <source>quo: could not save the settings to %1: %2</source>
         <translation>quo: Die Einstellungen konnten nicht in %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>sie ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (a pipe, a device or a socket)</source>
+        <translation>sie ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Socket)</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB, far more than settings take</source>
+        <translation>sie ist größer als %1 MB, weit mehr als Einstellungen brauchen</translation>
     </message>
 </context>
 <context>

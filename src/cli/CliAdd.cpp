@@ -48,16 +48,17 @@ int quoCliEdit(QuoCliContext &context)
 {
     if (context.arguments.size() < 2)
         return QuoCli::usage(context, QuoCliText::tr("edit: give a task number and the new text"));
-    bool ok = false;
-    const quint64 number = context.arguments.first().toULongLong(&ok);
-    if (!ok)
+    const std::optional<quint64> number = QuoCli::parseTaskNumber(context.arguments.first());
+    if (!number)
         return QuoCli::usage(context, QuoCliText::tr("edit: %1 is no task number").arg(context.arguments.first()));
     const QString text = context.arguments.mid(1).join(u' ');
+    if (text.trimmed().isEmpty())
+        return QuoCli::usage(context, QuoCliText::tr("edit: the new text is empty (use rm to delete a task)"));
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))
         return QuoCliFailure;
     QString error;
-    if (!QuoCli::selectTasks(document, {number}, &error))
+    if (!QuoCli::selectTasks(document, {*number}, &error))
         return QuoCli::fail(context, error);
     return QuoCli::runAndSave(context, document, [&] {
         const QList<QuoTaskPtr> selection = document.getTaskListSelections();

@@ -127,18 +127,35 @@ bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
     return true;
 }
 
+std::optional<QString> fileArgumentError(const QString &value)
+{
+    if (value.isEmpty())
+        return QuoCliText::tr("--file needs a file name (it was given an empty one)");
+    return std::nullopt;
+}
+
+std::optional<quint64> parseTaskNumber(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return std::nullopt;
+        if (qMulOverflow(value, quint64(10), &value) || qAddOverflow(value, quint64(c.unicode() - u'0'), &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<QList<quint64>> parseSelection(const QString &text, QString *error)
 {
     QList<quint64> numbers;
     QSet<quint64> seen;
     auto number = [](const QString &s, bool *ok) -> quint64 {
-        for (QChar c : s) {
-            if (c < u'0' || c > u'9') {
-                *ok = false;
-                return 0;
-            }
-        }
-        return s.toULongLong(ok);
+        const std::optional<quint64> n = parseTaskNumber(s);
+        *ok = n.has_value();
+        return n.value_or(0);
     };
     const QStringList parts = text.split(u',');
     for (const QString &raw : parts) {

@@ -7,6 +7,7 @@
 // todo.txt in the current folder.
 
 #include "CliCommands.h"
+#include "CliSupport.h"
 
 #include "app/QuoTranslations.h"
 #include "app/QuoUserDefaults.h"
@@ -97,10 +98,14 @@ int main(int argc, char *argv[])
             if (i + 1 >= args.size())
                 return usageError(QuoCliText::tr("--file needs a file name"));
             file = args.at(++i);
+            if (const std::optional<QString> error = QuoCli::fileArgumentError(file))
+                return usageError(*error);
             continue;
         }
         if (a.startsWith(QLatin1String("--file="))) {
             file = a.mid(7);
+            if (const std::optional<QString> error = QuoCli::fileArgumentError(file))
+                return usageError(*error);
             continue;
         }
         if (a.startsWith(QLatin1String("--")))

@@ -52,6 +52,40 @@ void QuoDocument::changeSelectedTasks(const char *undoName, bool refresh, Change
     }
 }
 
+template <typename Change>
+void QuoDocument::changeSelectedTaskDates(const char *undoName, Change change)
+{
+    // Tried on copies first, so that a refusal leaves every task, the undo stack and the file
+    // as they were.
+    for (const QuoTaskPtr &task : selectedTasks()) {
+        QuoTask trial(*task);
+        if (!change(trial)) {
+            emit alertRequested(QuoCommandTexts::dateOutOfRangeMessage(),
+                                QuoCommandTexts::dateOutOfRangeInformativeText(task->rawText()),
+                                QuoCommandTexts::dismissButtonTitle());
+            return;
+        }
+    }
+    changeSelectedTasks(undoName, true, [&change](QuoTask &t) { change(t); });
+}
+
+bool QuoDocument::refuseOccurrencesOutsideTaskLineDates(const QList<QuoTask> &completed)
+{
+    for (const QuoTask &task : completed) {
+        if (!task.isRecurring())
+            continue;
+        bool outside = false;
+        task.newRecurringTask(&outside);
+        if (outside) {
+            emit alertRequested(QuoCommandTexts::dateOutOfRangeMessage(),
+                                QuoCommandTexts::recurrenceOutOfRangeInformativeText(task.rawText()),
+                                QuoCommandTexts::dismissButtonTitle());
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<char16_t> QuoDocument::priorityFromInput(const QString &text)
 {
     if (text.isEmpty())
@@ -91,10 +125,17 @@ std::optional<qint64> QuoDocument::postponeDaysFromInput(const QString &text)
 
 void QuoDocument::toggleTaskCompletion()
 {
-    QuoUndoManager::Group group(m_undoManager);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
     const QList<QuoTaskPtr> selection = selectedTasks();
     const QList<QuoTask> before = copiesOfTasks(selection);
+    QList<QuoTask> toComplete;
+    for (const QuoTask &task : before) {
+        if (!task.isCompleted())
+            toComplete.append(task);
+    }
+    if (refuseOccurrencesOutsideTaskLineDates(toComplete))
+        return;
+    QuoUndoManager::Group group(m_undoManager);
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
     QList<QuoTask> completing;
     QList<QuoTask> after;
     after.reserve(selection.size());
@@ -199,20 +240,20 @@ void QuoDocument::removePriority()
 
 void QuoDocument::setDueDate(const QDate &date)
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetDueDate), true,
-                        [&date](QuoTask &t) { t.setDueDate(date); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::SetDueDate),
+                            [&date](QuoTask &t) { return t.setDueDate(date); });
 }
 
 void QuoDocument::increaseDueDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreaseDueDate), true,
-                        [](QuoTask &t) { t.incrementDueDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::IncreaseDueDate),
+                            [](QuoTask &t) { return t.incrementDueDate(1); });
 }
 
 void QuoDocument::decreaseDueDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreaseDueDate), true,
-                        [](QuoTask &t) { t.decrementDueDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::DecreaseDueDate),
+                            [](QuoTask &t) { return t.decrementDueDate(1); });
 }
 
 void QuoDocument::removeDueDate()
@@ -226,27 +267,27 @@ bool QuoDocument::postpone(const QString &text)
     const std::optional<qint64> days = postponeDaysFromInput(text);
     if (!days)
         return false;
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::Postpone), true,
-                        [n = *days](QuoTask &t) { t.postponeTask(n); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::Postpone),
+                            [n = *days](QuoTask &t) { return t.postponeTask(n); });
     return true;
 }
 
 void QuoDocument::setThresholdDate(const QDate &date)
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetThresholdDate), true,
-                        [&date](QuoTask &t) { t.setThresholdDate(date); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::SetThresholdDate),
+                            [&date](QuoTask &t) { return t.setThresholdDate(date); });
 }
 
 void QuoDocument::increaseThresholdDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreaseThresholdDate), true,
-                        [](QuoTask &t) { t.incrementThresholdDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::IncreaseThresholdDate),
+                            [](QuoTask &t) { return t.incrementThresholdDate(1); });
 }
 
 void QuoDocument::decreaseThresholdDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreaseThresholdDate), true,
-                        [](QuoTask &t) { t.decrementThresholdDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::DecreaseThresholdDate),
+                            [](QuoTask &t) { return t.decrementThresholdDate(1); });
 }
 
 void QuoDocument::removeThresholdDate()
