@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth xdotool fonts-dejavu-core
   util-linux
+  todotxt-cli
 )
 
 missing=()

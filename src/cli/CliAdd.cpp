@@ -9,14 +9,54 @@
 
 #include <QFile>
 
+namespace {
+
+// Standard input as text; false (reported) when it cannot be read or is not UTF-8.
+bool readStandardInput(const QuoCliContext &context, QString *text)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        QuoCli::failPlain(context, QStringLiteral("cannot read standard input"));
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    QString error;
+    if (!QuoDocumentFileText::decodeText(bytes, text, nullptr, &error)) {
+        QuoCli::failPlain(context, QStringLiteral("standard input: ") + error);
+        return false;
+    }
+    return true;
+}
+
+int addLines(QuoCliContext &context, const QString &text)
+{
+    QuoDocument document;
+    if (!QuoCli::openDocument(context, document, true))
+        return QuoCliFileError;
+    return QuoCli::runAndSave(context, document, [&] {
+        return document.addNewTasksFromPasteBoard(text) > 0
+                   ? int(QuoCliOk)
+                   : QuoCli::fail(context, QStringLiteral("standard input holds no task; nothing was added"));
+    });
+}
+
+} // namespace
+
 int quoCliAdd(QuoCliContext &context)
 {
     if (context.arguments.isEmpty())
         return QuoCli::usage(context, QStringLiteral("add: no task text given"));
+    if (context.arguments == QStringList{QStringLiteral("-")}) {
+        QString text;
+        if (!readStandardInput(context, &text))
+            return QuoCliFailure;
+        return addLines(context, text);
+    }
+    // Several lines in the text become one task each (as the new-task field adds them).
     const QString text = context.arguments.join(u' ');
     QuoDocument document;
     if (!QuoCli::openDocument(context, document, true))
-        return QuoCliFailure;
+        return QuoCliFileError;
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTask(text) ? int(QuoCliOk)
                                          : QuoCli::fail(context, QStringLiteral("the task text is empty; nothing was added"));
@@ -27,47 +67,38 @@ int quoCliPaste(QuoCliContext &context)
 {
     if (!context.arguments.isEmpty())
         return QuoCli::usage(context, QStringLiteral("paste takes no arguments (the tasks come from standard input)"));
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return QuoCli::failPlain(context, QStringLiteral("cannot read standard input"));
-    const QByteArray bytes = in.readAll();
     QString text;
-    QString error;
-    if (!QuoDocumentFileText::decodeText(bytes, &text, nullptr, &error))
-        return QuoCli::failPlain(context, QStringLiteral("standard input: ") + error);
-    QuoDocument document;
-    if (!QuoCli::openDocument(context, document, true))
+    if (!readStandardInput(context, &text))
         return QuoCliFailure;
-    return QuoCli::runAndSave(context, document, [&] {
-        document.addNewTasksFromPasteBoard(text);
-        return int(QuoCliOk);
-    });
+    return addLines(context, text);
 }
 
 int quoCliEdit(QuoCliContext &context)
 {
     if (context.arguments.size() < 2)
         return QuoCli::usage(context, QStringLiteral("edit: give a task number and the new text"));
-    bool ok = false;
-    const quint64 number = context.arguments.first().toULongLong(&ok);
-    if (!ok)
+    QString error;
+    const std::optional<QList<quint64>> numbers = QuoCli::parseSelection(context.arguments.first(), &error);
+    if (!numbers || numbers->size() != 1)
         return QuoCli::usage(context, QStringLiteral("edit: %1 is no task number").arg(context.arguments.first()));
     const QString text = context.arguments.mid(1).join(u' ');
+    if (text.trimmed().isEmpty())
+        return QuoCli::fail(context, QStringLiteral("the new text is empty; nothing was changed (rm deletes a task)"));
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))
-        return QuoCliFailure;
-    QString error;
-    if (!QuoCli::selectTasks(document, {number}, &error))
+        return QuoCliFileError;
+    if (!QuoCli::selectTasks(document, *numbers, &error))
         return QuoCli::fail(context, error);
+    const QuoTaskPtr task = document.getTaskListSelections().first();
+    QuoTask preview(*task);
+    preview.setRawText(text);
+    if (preview.rawText() == task->rawText())
+        return QuoCli::nothingToChange(context);
     return QuoCli::runAndSave(context, document, [&] {
-        const QList<QuoTaskPtr> selection = document.getTaskListSelections();
-        const QuoTaskPtr task = selection.first();
         // The same protocol as editing the cell: snapshot, write the text, finalize if changed.
         document.initializeUpdateSelectedTask();
-        const QString before = task->rawText();
         task->setRawText(text);
-        if (task->rawText() != before)
-            document.finalizeUpdateSelectedTask();
+        document.finalizeUpdateSelectedTask();
         return int(QuoCliOk);
     });
 }

@@ -1,4 +1,5 @@
-// quo-cli archive: moves the completed tasks to the archive file (archiveFilePath).
+// quo-cli archive: moves the completed tasks to the archive (the archive path main() chose is
+// this run's archiveFilePath).
 
 #include "CliCommands.h"
 #include "CliSupport.h"
@@ -11,7 +12,12 @@ int quoCliArchive(QuoCliContext &context)
         return QuoCli::usage(context, QStringLiteral("archive takes no arguments"));
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))
-        return QuoCliFailure;
+        return QuoCliFileError;
+    bool any = false;
+    for (const QuoTaskPtr &t : document.taskList())
+        any = any || t->isCompleted();
+    if (!any)
+        return QuoCli::nothingToChange(context);
     return QuoCli::runAndSave(context, document, [&] {
         document.archiveCompletedTasks();
         return int(QuoCliOk);

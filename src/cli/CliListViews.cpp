@@ -38,25 +38,6 @@ void print(const QuoCliContext &context, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
 }
 
-// Parses "--name value" pairs of the allowed names; false with a usage message otherwise.
-bool parseValueOptions(const QuoCliContext &context, const QStringList &allowed, QMap<QString, QString> *values,
-                       QString *error)
-{
-    for (qsizetype i = 0; i < context.arguments.size(); ++i) {
-        const QString &a = context.arguments.at(i);
-        if (!allowed.contains(a)) {
-            *error = QStringLiteral("%1: unknown argument %2").arg(context.commandName, a);
-            return false;
-        }
-        if (i + 1 >= context.arguments.size()) {
-            *error = QStringLiteral("%1: %2 needs a value").arg(context.commandName, a);
-            return false;
-        }
-        values->insert(a, context.arguments.at(++i));
-    }
-    return true;
-}
-
 bool saveSettings(const QuoCliContext &context)
 {
     QString error;
@@ -98,7 +79,7 @@ struct CliView {
     QuoPredicatePtr filter;   // the preset combined with the search; null shows every task
 };
 
-CliView viewFor(const QMap<QString, QString> &values)
+CliView viewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &terms = nullptr)
 {
     CliView view;
     if (values.contains(kSort)) {
@@ -109,6 +90,8 @@ CliView viewFor(const QMap<QString, QString> &values)
     }
     view.preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
     view.search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
+    if (terms)
+        view.search = view.search ? QuoPredicate::allOf({view.search, terms}) : terms;
     view.filter = QuoDocument::combineFilterPresetPredicate(
         QuoFilterPredicates::getFilterPredicateFromPresetNumber(view.preset), view.search);
     return view;
@@ -128,10 +111,12 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
     return controller->arrangedObjects();
 }
 
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values)
+QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values,
+                                   const QuoPredicatePtr &terms, std::optional<quint64> forcedSortType)
 {
-    const CliView view = viewFor(values);
-    const quint64 sortType = view.sortType > 8 ? 0 : view.sortType;
+    const CliView view = viewFor(values, terms);
+    const quint64 chosen = forcedSortType.value_or(view.sortType);
+    const quint64 sortType = chosen > 8 ? 0 : chosen;
     // An all-of without conditions (no preset, both hide options off) holds for every task.
     const QuoPredicate *filter = view.filter.get();
     if (filter && filter->kind() == QuoPredicate::Kind::AllOf && filter->children().isEmpty())
@@ -159,14 +144,15 @@ QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QStr
 
 int quoCliStatus(QuoCliContext &context)
 {
-    QMap<QString, QString> values;
+    const QMap<QString, QString> &values = context.values;
     QString error;
-    if (!parseValueOptions(context, {kSort, kPreset, kSearch, kFormat}, &values, &error)
-        || !quoCliCheckViewOptions(values, &error))
-        return QuoCli::usage(context, error.startsWith(QLatin1String("status")) ? error : QStringLiteral("status: ") + error);
+    if (!context.arguments.isEmpty())
+        return QuoCli::usage(context, QStringLiteral("status: unknown argument %1").arg(context.arguments.first()));
+    if (!quoCliCheckViewOptions(values, &error))
+        return QuoCli::usage(context, QStringLiteral("status: ") + error);
     QuoDocument document;
     if (!QuoCli::openDocument(context, document))
-        return QuoCliFailure;
+        return QuoCliFileError;
     quoCliArrangedTasks(document, values);
     document.updateTaskListMetadata();
     const QString format = values.contains(kFormat)
@@ -179,9 +165,11 @@ int quoCliStatus(QuoCliContext &context)
 int quoCliPreset(QuoCliContext &context)
 {
     const QStringList &args = context.arguments;
-    if (args.size() == 1 && args[0] == u"--reset") {
+    if (context.flags.contains(QStringLiteral("--reset"))) {
+        if (!args.isEmpty())
+            return QuoCli::usage(context, QStringLiteral("preset: --reset takes no other argument"));
         QuoFilterPredicates::resetAllFilterPredicates();
-        return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+        return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
         return QuoCli::usage(context, QStringLiteral("preset: give a preset number, optionally with a filter text, or --reset"));
@@ -198,7 +186,7 @@ int quoCliPreset(QuoCliContext &context)
         return QuoCli::failPlain(context, QStringLiteral("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
     QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed.predicate, *number);
     if (!saveSettings(context))
-        return QuoCliFailure;
+        return QuoCliFileError;
     print(context, parsed.predicate->canonicalText());
     return QuoCliOk;
 }
@@ -207,9 +195,11 @@ int quoCliConfig(QuoCliContext &context)
 {
     const QStringList &args = context.arguments;
     QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    if (args.size() == 1 && args[0] == u"--reset") {
+    if (context.flags.contains(QStringLiteral("--reset"))) {
+        if (!args.isEmpty())
+            return QuoCli::usage(context, QStringLiteral("config: --reset takes no other argument"));
         defaults.resetUserDefaults();
-        return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+        return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
         return QuoCli::usage(context, QStringLiteral("config: give a setting name, optionally with a value, or --reset"));
@@ -263,5 +253,5 @@ int quoCliConfig(QuoCliContext &context)
         defaults.setObject(value, key);
         break;
     }
-    return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+    return saveSettings(context) ? QuoCliOk : QuoCliFileError;
 }

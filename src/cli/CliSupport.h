@@ -18,9 +18,13 @@ namespace QuoCli {
 
 // "quo-cli: FILE: reason" on stderr; returns QuoCliFailure.
 int fail(const QuoCliContext &context, const QString &reason);
+// The same for a file that cannot be read or written; returns QuoCliFileError.
+int fileError(const QuoCliContext &context, const QString &reason);
+// "quo-cli: FILE: nothing to change" on stderr; returns QuoCliFailure.
+int nothingToChange(const QuoCliContext &context);
 // "quo-cli: reason" on stderr (no file involved); returns QuoCliFailure.
 int failPlain(const QuoCliContext &context, const QString &reason);
-// "quo-cli: message" on stderr; returns QuoCliUsageError (main prints the usage).
+// "quo-cli: message" on stderr; returns QuoCliUsageError (main prints the hint).
 int usage(const QuoCliContext &context, const QString &message);
 
 // Reads the task list into `document` for a command: the document then shows every task
@@ -32,8 +36,11 @@ bool openDocument(const QuoCliContext &context, QuoDocument &document, bool crea
 // Reads the task list's tasks for a listing that changes nothing: the same tasks, task ids and
 // failures as openDocument() gives, without a document (the file's bytes are let go once
 // decoded, and nothing is kept for saving or noticing outside changes). Failure is reported;
-// returns false.
+// returns false. Task ids count from firstTaskId; with missingIsEmpty a file that does not
+// exist reads as no tasks.
 bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks);
+bool readTasksForListing(const QuoCliContext &context, const QString &path, const QString &displayPath,
+                         QList<QuoTaskPtr> *tasks, quint64 firstTaskId, bool missingIsEmpty);
 
 // Parses SEL ("3", "2,5", "4-7", combinations) into task numbers (task id + 1), in order,
 // without repeats. Nothing on malformed input (*error says why).
@@ -49,15 +56,21 @@ std::optional<QDate> parseDate(const QString &text);
 QByteArray plainLine(const QuoTask &task, int width);
 // Width of the largest number among the tasks.
 int numberWidth(const QList<QuoTaskPtr> &tasks);
-// One JSON object (no line break) with every field of the task.
-QByteArray jsonLine(const QuoTask &task);
+// One JSON object and a line break: the fields of schema version 1 (docs/cli-json.md), with
+// "file" saying which file the task is in ("list" or "archive").
+QByteArray jsonLine(const QuoTask &task, bool inArchive = false);
+// The fields of the first JSON form (--json=v0), kept for the scripts written against it.
+QByteArray jsonLineV0(const QuoTask &task);
 
-// Prints tasks as `ls` prints them (plain).
+// Prints tasks as `ls` prints them (plain), coloured when context.color is set.
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks);
+// One task line with ANSI colours taken from the editor's colour settings.
+QByteArray colouredLine(const QuoTask &task, int width);
 
 // Runs a change on the opened document and reports it: remembers the texts before, runs
 // `change`, saves, and prints the tasks that changed or were added. The change returns
-// QuoCliOk or an error code (then nothing is saved). A failed save exits 1 with the reason.
+// QuoCliOk or an error code (then nothing is saved). A change that left every task as it was
+// gives "nothing to change" (exit 1); a failed save exits 3 with the reason.
 int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change);
 
 } // namespace QuoCli

@@ -54,46 +54,87 @@ void QuoDocument::changeSelectedTasks(const char *undoName, bool refresh, Change
 
 std::optional<char16_t> QuoDocument::priorityFromInput(const QString &text)
 {
-    if (text.isEmpty())
+    // todo.txt knows the priorities (A) to (Z) only: anything longer or another letter would
+    // quietly become a different priority or a line that has none.
+    const QString letter = text.trimmed();
+    if (letter.size() != 1)
         return std::nullopt;
-    const QChar first = text.toUpper().at(0);
-    const QChar::Category category = first.category();
-    if (category != QChar::Letter_Uppercase && category != QChar::Letter_Titlecase)
+    const char16_t c = letter.at(0).toUpper().unicode();
+    if (c < u'A' || c > u'Z')
         return std::nullopt;
-    return first.unicode();
+    return c;
+}
+
+std::optional<QuoPostponeStep> QuoDocument::postponeStepFromInput(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
+        negative = t.at(i) == u'-';
+        ++i;
+    }
+    const qsizetype digitsStart = i;
+    qint64 value = 0;
+    // No calendar step of a million years or more lands on a day a task can have.
+    constexpr qint64 limit = 1000000LL * 366;
+    for (; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) {
+        value = value * 10 + (t.at(i).unicode() - u'0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    if (i == digitsStart || value == 0)
+        return std::nullopt;
+    QuoCalendarUnit unit = QuoCalendarUnit::Day;
+    if (i < t.size()) {
+        switch (t.at(i).toLower().unicode()) {
+        case u'd': unit = QuoCalendarUnit::Day; break;
+        case u'w': unit = QuoCalendarUnit::Week; break;
+        case u'm': unit = QuoCalendarUnit::Month; break;
+        case u'y': unit = QuoCalendarUnit::Year; break;
+        case u'b': unit = QuoCalendarUnit::BusinessDay; break;
+        default: return std::nullopt;
+        }
+        ++i;
+    }
+    // Business days are counted forward only.
+    if (i != t.size() || (negative && unit == QuoCalendarUnit::BusinessDay))
+        return std::nullopt;
+    return QuoPostponeStep{negative ? -value : value, unit};
 }
 
 std::optional<qint64> QuoDocument::postponeDaysFromInput(const QString &text)
 {
-    if (text.isEmpty())
+    const std::optional<QuoPostponeStep> step = postponeStepFromInput(text);
+    if (!step || step->unit != QuoCalendarUnit::Day)
         return std::nullopt;
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    // Saturates instead of overflowing, like reading an integer value from text does.
-    qint64 value = 0;
-    const qint64 limit = std::numeric_limits<qint64>::max();
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        const int digit = text.at(i).unicode() - u'0';
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    }
-    if (negative)
-        value = -value;
-    if (value == 0)
-        return std::nullopt;
-    return value;
+    return step->count;
 }
 
 void QuoDocument::toggleTaskCompletion()
 {
+    changeCompletion(CompletionChange::Toggle);
+}
+
+void QuoDocument::completeSelectedTasks()
+{
+    changeCompletion(CompletionChange::Complete);
+}
+
+void QuoDocument::reopenSelectedTasks()
+{
+    changeCompletion(CompletionChange::Reopen);
+}
+
+void QuoDocument::changeCompletion(CompletionChange change)
+{
     QuoUndoManager::Group group(m_undoManager);
     QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    const QList<QuoTaskPtr> selection = selectedTasks();
+    QList<QuoTaskPtr> selection = selectedTasks();
+    if (change == CompletionChange::Complete)
+        selection.removeIf([](const QuoTaskPtr &t) { return t->isCompleted(); });
+    else if (change == CompletionChange::Reopen)
+        selection.removeIf([](const QuoTaskPtr &t) { return !t->isCompleted(); });
     const QList<QuoTask> before = copiesOfTasks(selection);
     const bool prependDate = defaults.boolForKey(QStringLiteral("prependDateOnNewTasks"));
     QStringList occurrences;
@@ -114,7 +155,7 @@ void QuoDocument::toggleTaskCompletion()
     m_undoManager->registerUndo([this, after, before] { replaceTasks(after, before); });
     m_undoManager->setActionName(stepName(Command::ToggleCompletion));
 
-    if (defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
+    if (change != CompletionChange::Reopen && defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
         // With nothing to archive the toggle itself still has to be shown and saved; when
         // archiving failed or has no file, the list stays unsaved as archiving left it.
         if (archiveCompletedTasks() == ArchiveOutcome::NothingToArchive)
@@ -222,11 +263,11 @@ void QuoDocument::removeDueDate()
 
 bool QuoDocument::postpone(const QString &text)
 {
-    const std::optional<qint64> days = postponeDaysFromInput(text);
-    if (!days)
+    const std::optional<QuoPostponeStep> step = postponeStepFromInput(text);
+    if (!step)
         return false;
     changeSelectedTasks(QuoCommandTexts::undoName(Command::Postpone), true,
-                        [n = *days](QuoTask &t) { t.postponeTask(n); });
+                        [s = *step](QuoTask &t) { t.postponeTask(s.count, s.unit); });
     return true;
 }
 

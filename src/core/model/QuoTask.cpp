@@ -94,13 +94,25 @@ bool containsLineBreak(const QString &text)
     return false;
 }
 
+// A line holds no line break: typed or pasted text with breaks inside keeps its words apart,
+// each run of CR and LF becoming one space (none next to a space); breaks at either end are dropped.
 QString withoutLineBreaks(const QString &text)
 {
     if (!containsLineBreak(text))
         return text;   // shares the characters
-    QString out = text;
-    out.remove(u'\r');
-    out.remove(u'\n');
+    QString out;
+    out.reserve(text.size());
+    bool inBreak = false;
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak && !out.isEmpty() && !out.back().isSpace() && !c.isSpace())
+            out += u' ';
+        inBreak = false;
+        out += c;
+    }
     return out;
 }
 
@@ -553,6 +565,24 @@ void QuoTask::postponeTask(qint64 days)
     const QDate date = QuoDateUtility::addDays(days, base);
     if (date.isValid())
         setDueDate(date);
+}
+
+void QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
+{
+    if (unit == QuoCalendarUnit::Day) {
+        postponeTask(count);
+        return;
+    }
+    if (m_isBlank || m_isCompleted || count == 0 || unit == QuoCalendarUnit::None)
+        return;
+    QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate : QuoDateUtility::today();
+    if (!base.isValid())
+        base = QuoDateUtility::today();
+    const std::optional<QDate> date = unit == QuoCalendarUnit::BusinessDay
+        ? (count > 0 ? QuoDateUtility::advanceDateByWeekdays(base, count) : std::nullopt)
+        : QuoDateUtility::advanceDateByNumberOfCalendarUnits(base, count, unit);
+    if (date && date->isValid())
+        setDueDate(*date);
 }
 
 void QuoTask::incrementDueDate(qint64 days)

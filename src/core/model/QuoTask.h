@@ -120,6 +120,9 @@ public:
     void setDueDate(const std::optional<QDate> &date);   // nothing or invalid: unchanged
     void removeDueDate();
     void postponeTask(qint64 days);
+    // The due date (else today) moved by `count` units; business days count forward only.
+    // Unchanged where the result leaves the calendar's range.
+    void postponeTask(qint64 count, QuoCalendarUnit unit);
     void incrementDueDate(qint64 days);
     void decrementDueDate(qint64 days);
     void setThresholdDate(const std::optional<QDate> &date);
