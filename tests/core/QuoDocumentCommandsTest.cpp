@@ -186,7 +186,7 @@ TEST_F(QuoDocumentCommands, CompleteOnlyCompletesAndReopenOnlyReopens)
     select(before);
     m_doc->completeSelectedTasks();
     // The done task stays done; the open one is completed with its next occurrence.
-    EXPECT_EQ(texts(), (QStringList{"x 2020-03-04 task rec:1d", "x 2020-01-01 done", "task rec:1d due:2020-03-05"}));
+    EXPECT_EQ(texts(), (QStringList{"x 2020-03-04 task rec:1d", "x 2020-01-01 done", "(A) task rec:1d due:2020-03-05"}));
     m_doc->undoManager()->undo();
     EXPECT_EQ(sorted(fileLines()), sorted(before));
 

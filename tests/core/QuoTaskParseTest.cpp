@@ -142,12 +142,18 @@ TEST_F(QuoTaskParse, FieldsOfLines)
     }
 }
 
-TEST_F(QuoTaskParse, LineBreaksInsideBecomeOneSpaceAndAtTheEndsGo)
+TEST_F(QuoTaskParse, LineBreaksAreRemovedAndDecideNothing)
 {
-    const QuoTask task(QStringLiteral("\nfoo\nbar\r\n+baz\r\r\n"));
-    EXPECT_EQ(task.rawText(), QStringLiteral("foo bar +baz"));
+    const QuoTask task(QStringLiteral("foo\nbar\r\n+baz"));
+    EXPECT_EQ(task.rawText(), QStringLiteral("foobar+baz"));
     EXPECT_FALSE(task.isBlank());
-    EXPECT_EQ(task.projectsArray(), QStringList{"+baz"});   // words stay apart
+    EXPECT_FALSE(task.hasProjects());   // "+baz" is no longer a word of its own
+
+    // Typed text: a break inside becomes one space, at the ends it goes.
+    QuoTask typed;
+    typed.setRawText(QStringLiteral("\nfoo\nbar\r\n+baz\r\r\n"));
+    EXPECT_EQ(typed.rawText(), QStringLiteral("foo bar +baz"));
+    EXPECT_EQ(typed.projectsArray(), QStringList{"+baz"});   // words stay apart
     QuoTask edited(QStringLiteral("eat apples"));
     edited.appendText(QStringLiteral("and\rpears"));
     EXPECT_EQ(edited.rawText(), QStringLiteral("eat apples and pears"));

@@ -94,9 +94,21 @@ bool containsLineBreak(const QString &text)
     return false;
 }
 
-// A line holds no line break: typed or pasted text with breaks inside keeps its words apart,
-// each run of CR and LF becoming one space (none next to a space); breaks at either end are dropped.
 QString withoutLineBreaks(const QString &text)
+{
+    if (!containsLineBreak(text))
+        return text;   // shares the characters
+    QString out = text;
+    out.remove(u'\r');
+    out.remove(u'\n');
+    return out;
+}
+
+// Text typed or pasted into a task keeps its words apart: each run of CR and LF becomes one
+// space (none next to a space), and breaks at either end are dropped. (A line read from a file
+// keeps its characters as withoutLineBreaks() leaves them, so that reading and saving it
+// unchanged gives back its bytes.)
+QString lineBreaksAsSpaces(const QString &text)
 {
     if (!containsLineBreak(text))
         return text;   // shares the characters
@@ -223,7 +235,7 @@ void QuoTask::setRawText(const QString &text)
     if (m_hasParsed && text == m_rawText)
         return;
     noteModification();
-    parse(text, Engine::Scanner);
+    parse(lineBreaksAsSpaces(text), Engine::Scanner);
 }
 
 void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prependedDate)
@@ -233,7 +245,7 @@ void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prepen
         setRawText(text);
         return;
     }
-    const QString line = withoutLineBreaks(text);
+    const QString line = lineBreaksAsSpaces(text);
     const QuoTaskScan scan = QuoTaskScanner::scan(line);
     if (scan.creationDate.isPresent() || scan.completedCreationDate.isPresent() || scan.completedForm) {
         setRawText(text);

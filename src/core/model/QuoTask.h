@@ -50,8 +50,10 @@ public:
     // (for tests and benchmarks; the fields are identical).
     static QuoTask parsedWithPatterns(const QString &rawText, quint64 taskId = 0);
 
-    // Stores the text without CR/LF and derives every field. Setting the
-    // stored line again changes nothing (not even the two states).
+    // Stores the text as one line and derives every field: each run of CR/LF
+    // inside becomes one space, at either end it is dropped (the constructors,
+    // which read lines, drop CR/LF). Setting the stored line again changes
+    // nothing (not even the two states).
     void setRawText(const QString &text);
     // Puts the date's text in front as creation date (after a leading
     // priority) unless the line has a creation date or is completed.
