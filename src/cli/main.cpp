@@ -151,8 +151,11 @@ QStringList termsAfterOptions(const QStringList &args, unsigned optionSet)
         }
         if (a.startsWith(QLatin1String("--")) || a == u"-h") {
             options << a;
-            if (!a.contains(u'=') && takesValue(a, optionSet) && i + 1 < args.size())
+            if (!a.contains(u'=') && takesValue(a, optionSet)) {
+                if (i + 1 >= args.size())
+                    return args;   // the parser reports the missing value
                 options << args.at(++i);
+            }
             continue;
         }
         terms << a;
