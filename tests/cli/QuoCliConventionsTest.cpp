@@ -285,3 +285,48 @@ TEST(QuoCliFaults, Table)
     };
     runTable(cases, std::size(cases));
 }
+
+// On a terminal (a pseudo-terminal made by script(1)) the listing has its footer and colours,
+// unless NO_COLOR is set or --color=never is given.
+TEST(QuoCliConventions, OnATerminalTheFooterAndColoursAreOn)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/script")))
+        GTEST_SKIP() << "script(1) (util-linux) is needed to run quo-cli on a pseudo-terminal";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeAll(dir.filePath(QStringLiteral("todo.txt")), "buy milk +home\nx 2026-01-01 done\n"));
+    struct TtyCase {
+        const char *name;
+        QString args;
+        std::optional<QString> noColor;
+        bool colour;
+    };
+    const TtyCase cases[] = {
+        {"auto", QStringLiteral("ls milk"), std::nullopt, true},
+        {"NO_COLOR", QStringLiteral("ls milk"), QStringLiteral("1"), false},
+        {"--color=never", QStringLiteral("--color=never ls milk"), std::nullopt, false},
+    };
+    for (const TtyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("NO_COLOR"));
+        env.remove(QStringLiteral("TODO_FILE"));
+        env.remove(QStringLiteral("TODO_DIR"));
+        if (c.noColor)
+            env.insert(QStringLiteral("NO_COLOR"), *c.noColor);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral("/usr/bin/script"),
+                {QStringLiteral("-qec"), QStringLiteral(QUO_CLI_PATH) + u' ' + c.args, QStringLiteral("/dev/null")});
+        ASSERT_TRUE(p.waitForStarted());
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput().replace("\r\n", "\n");
+        EXPECT_TRUE(out.endsWith("--\nTODO: 1 of 2 tasks shown\n")) << out.toStdString();
+        EXPECT_EQ(out.contains("\x1b["), c.colour) << out.toStdString();
+        EXPECT_TRUE(out.contains("buy milk")) << out.toStdString();
+    }
+}
