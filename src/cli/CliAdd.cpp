@@ -36,7 +36,7 @@ int addLines(QuoCliContext &context, const QString &text)
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTasksFromPasteBoard(text) > 0
                    ? int(QuoCliOk)
-                   : QuoCli::fail(context, QStringLiteral("standard input holds no task; nothing was added"));
+                   : QuoCli::fail(context, QStringLiteral("no line holds a task; nothing was added"));
     });
 }
 
@@ -52,8 +52,10 @@ int quoCliAdd(QuoCliContext &context)
             return QuoCliFailure;
         return addLines(context, text);
     }
-    // Several lines in the text become one task each (as the new-task field adds them).
+    // Several lines in the text become one task each, as pasting them does.
     const QString text = context.arguments.join(u' ');
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        return addLines(context, text);
     QuoDocument document;
     if (!QuoCli::openDocument(context, document, true))
         return QuoCliFileError;

@@ -113,17 +113,17 @@ TEST_F(QuoDocumentEditing, RefreshRestoresTheSelectionByText)
     EXPECT_TRUE(selectedTexts().isEmpty());
 }
 
-TEST_F(QuoDocumentEditing, LineBreaksInTypedTextSplitANewTaskAndBecomeSpacesInAnEdit)
+TEST_F(QuoDocumentEditing, LineBreaksTypedIntoTheFieldsBecomeSpaces)
 {
     open({"first"});
-    // Several lines in the new-task field: one task each, one step.
+    // The new-task field: one task, its words kept apart.
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("eat apples\neat oranges due:tomorrow\r\n\r\n")));
-    EXPECT_EQ(fileLines(), (QStringList{"first", "eat apples", "eat oranges due:2020-03-05"}));
+    EXPECT_EQ(fileLines(), (QStringList{"first", "eat apples eat oranges due:2020-03-05"}));
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Add New Task"));
-    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 1);
     m_doc->undoManager()->undo();
     EXPECT_EQ(fileLines(), QStringList{"first"});
     EXPECT_FALSE(m_doc->addNewTask(QStringLiteral("\n\r\n")));
+    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 0);
 
     // A break typed into the cell's field keeps the words apart.
     select({"first"});

@@ -707,18 +707,13 @@ QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 t
     return QuoTask(line, taskId);
 }
 
-bool QuoDocument::addNewTask(const QString &text)
+bool QuoDocument::addNewTask(const QString &typedText)
 {
+    // Line breaks pasted into the one-line field keep the words apart (one space each).
+    const QString text = QuoTask::lineFromTypedText(typedText);
     if (text.isEmpty())
         return false;
     QuoUndoManager::Group group(m_undoManager);
-    if (text.contains(u'\n') || text.contains(u'\r')) {
-        // Several lines typed or pasted into one field: one task per non-empty line, as pasting
-        // them into the list does, rather than one task with the lines glued together.
-        const bool added = addNewTasksFromPasteBoard(text) > 0;
-        m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::addNewTask));
-        return added;
-    }
     auto task = std::make_shared<QuoTask>(createWorkingTaskWithRawText(text, numberOfShownTasks()));
     const QList<QuoTask> copies{*task};
     m_undoManager->registerUndo([this, copies] { removeTasks(copies); });

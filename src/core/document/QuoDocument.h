@@ -156,8 +156,8 @@ public:
     static QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId);
 
     // The new-task field's action: adds `text` as a task ("Add New Task"), selects it,
-    // re-filters, refreshes with save. Empty text does nothing and returns false. A text with
-    // line breaks adds one task per non-empty line (false when there is none).
+    // re-filters, refreshes with save. Empty text does nothing and returns false. Line breaks in
+    // the text become spaces (QuoTask::lineFromTypedText).
     // Emits focusTaskListRequested() when the setting asks for it and the task is shown.
     bool addNewTask(const QString &text);
     // Adds one working task per line of `text` ("Paste"); lines are cut at LF, VT, FF, CR,

@@ -230,6 +230,11 @@ QuoTask QuoTask::parsedWithPatterns(const QString &rawText, quint64 taskId)
     return task;
 }
 
+QString QuoTask::lineFromTypedText(const QString &text)
+{
+    return lineBreaksAsSpaces(text);
+}
+
 void QuoTask::setRawText(const QString &text)
 {
     if (m_hasParsed && text == m_rawText)

@@ -59,6 +59,10 @@ public:
     // priority) unless the line has a creation date or is completed.
     void setRawText(const QString &text, const std::optional<QDate> &prependedDate);
 
+    // Typed or pasted text as one line: each run of CR/LF inside becomes one space (none next
+    // to a space), at either end it is dropped. setRawText() applies it.
+    static QString lineFromTypedText(const QString &text);
+
     const QString &rawText() const { return m_rawText; }
     quint64 taskId() const { return m_taskId; }
 
