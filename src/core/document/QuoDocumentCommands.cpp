@@ -76,7 +76,8 @@ std::optional<QuoPostponeStep> QuoDocument::postponeStepFromInput(const QString 
     }
     const qsizetype digitsStart = i;
     qint64 value = 0;
-    // No calendar step of a million years or more lands on a day a task can have.
+    // A count above some million years' worth of days lands on no day a task can have in any
+    // unit; refusing it also keeps the arithmetic far from overflowing.
     constexpr qint64 limit = 1000000LL * 366;
     for (; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) {
         value = value * 10 + (t.at(i).unicode() - u'0');
