@@ -209,3 +209,15 @@ TEST_F(CliListViewsTest, DamagedSettingsFileFallsBackToDefaultsAndSaysSo)
 }
 
 } // namespace
+
+// A stored filter whose regular expression never finishes (an empty loop) lists nothing and
+// says why once, instead of hanging every command that applies it.
+TEST_F(CliListViewsTest, ARunawayPatternInAPresetListsNothingWithOneWarning)
+{
+    CliRun r = run({"preset", "1", "rawText MATCHES '^*?' OR rawText CONTAINS 'mom'"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = run({"ls", "--preset", "1", "--sort", "0"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2 (B) call mom +family due:2020-01-02\n"));
+    EXPECT_EQ(r.err.count(QStringLiteral("takes too long to match")), 1) << r.err.toStdString();
+}

@@ -36,3 +36,33 @@ TEST(QuoRegex, APatternThatDoesNotCompileMatchesNothing)
     EXPECT_FALSE(broken.matches(QStringLiteral("unclosed")));
     EXPECT_EQ(broken.replaceAll(QStringLiteral("(unclosed"), QStringLiteral("x")), QStringLiteral("(unclosed"));
 }
+
+// Patterns come from the user's filters: one that never finishes (an empty loop) or backtracks
+// exponentially must end, count as not matching, and stop being tried, while a sound pattern
+// beside it keeps working.
+TEST(QuoRegex, APatternThatRunsOutOfTimeMatchesNothingFromThenOn)
+{
+    const QString longLine = QString(40, QLatin1Char('a')) + QLatin1Char('!');
+    for (const char *source : {"^*?", "(a+)+$", "(a|aa)*b"}) {
+        SCOPED_TRACE(source);
+        const QuoRegex pathological(QString::fromLatin1(source));
+        ASSERT_TRUE(pathological.isValid());
+        EXPECT_FALSE(pathological.matchesWhole(longLine));
+        EXPECT_FALSE(pathological.matches(longLine));
+        EXPECT_TRUE(pathological.hasTimedOut());
+        // Once out of time it is not tried again, even on text it would match at once.
+        EXPECT_FALSE(pathological.matches(QStringLiteral("b")));
+        EXPECT_TRUE(pathological.allMatches(longLine).isEmpty());
+    }
+    const QuoRegex sound(QStringLiteral("a+!"), QuoRegex::NoFlags);
+    EXPECT_TRUE(sound.matchesWhole(longLine));
+    EXPECT_FALSE(sound.hasTimedOut());
+}
+
+TEST(QuoRegex, WholeTextMatchAndCaseFlag)
+{
+    const QuoRegex word(QStringLiteral("call .*"), QuoRegex::CaseInsensitive);
+    EXPECT_TRUE(word.matchesWhole(u"Call Mom"));
+    EXPECT_FALSE(word.matchesWhole(u"please call Mom"));
+    EXPECT_TRUE(word.matches(QStringLiteral("please call Mom")));
+}

@@ -1,4 +1,5 @@
 #include "filters/QuoPredicate.h"
+#include "model/QuoRegex.h"
 
 #include "model/QuoTask.h"
 
@@ -966,13 +967,10 @@ QuoPredicate::QuoPredicate(Private d)
         addUnit(m_needleUnits, c.unicode());
     m_needleIsOneAsciiUnit = m_needle.size() == 1 && m_needle[0].unicode() > 0 && m_needle[0].unicode() < 0x80;
     if (m_op == QuoPredicateOperator::Matches) {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::UnicodeString pattern(reinterpret_cast<const UChar *>(m_constant.textValue().utf16()),
-                                         int32_t(m_constant.textValue().size()));
-        uint32_t flags = (m_options & CaseInsensitive) ? UREGEX_CASE_INSENSITIVE : 0;
-        std::shared_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(pattern, flags, status));
-        if (U_SUCCESS(status))
-            m_regex = compiled;
+        auto compiled = std::make_shared<const QuoRegex>(
+            m_constant.textValue(), (m_options & CaseInsensitive) ? QuoRegex::CaseInsensitive : QuoRegex::NoFlags);
+        if (compiled->isValid())
+            m_regex = std::move(compiled);
     }
 }
 
@@ -1235,16 +1233,10 @@ bool QuoPredicate::compareText(QStringView value) const
     case QuoPredicateOperator::Matches: {
         if (!m_regex)
             return false;
-        auto *pattern = static_cast<icu::RegexPattern *>(m_regex.get());
-        UErrorCode status = U_ZERO_ERROR;
         // Diacritic folding applies to the text; case is the pattern's own flag.
-        const QString subject = (m_options & DiacriticInsensitive) ? foldText(value, DiacriticInsensitive) : value.toString();
-        const icu::UnicodeString u(reinterpret_cast<const UChar *>(subject.utf16()), int32_t(subject.size()));
-        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(u, status));
-        if (U_FAILURE(status))
-            return false;
-        const bool matched = m->matches(status);
-        return U_SUCCESS(status) && matched;
+        if (m_options & DiacriticInsensitive)
+            return m_regex->matchesWhole(foldText(value, DiacriticInsensitive));
+        return m_regex->matchesWhole(value);
     }
     default: {
         const int c = hay.compare(needle);

@@ -35,6 +35,7 @@
 
 #include <memory>
 
+class QuoRegex;
 class QuoTask;
 
 // Operator codes; the numbers are fixed so an operator can be carried over unchanged.
@@ -182,12 +183,12 @@ private:
     int m_options = 0;
     QList<QuoPredicatePtr> m_children;
     // Prepared once: the constant as compared under the options, and the compiled pattern of
-    // MATCHES (an ICU RegexPattern; null when it does not compile, which matches nothing).
+    // MATCHES (null when it does not compile, which matches nothing; bounded in time).
     QString m_needle;
     bool m_needleIsAscii = false;
     QByteArray m_narrowNeedle;   // m_needle in Latin-1, when every unit fits in one byte
     bool m_needleIsNarrow = false;
     quint64 m_needleUnits[2] = {};   // as FoldedText::units
     bool m_needleIsOneAsciiUnit = false;
-    std::shared_ptr<void> m_regex;
+    std::shared_ptr<const QuoRegex> m_regex;
 };

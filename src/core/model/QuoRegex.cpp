@@ -17,7 +17,8 @@ icu::UnicodeString view(const QString &text)
 
 } // namespace
 
-QuoRegex::QuoRegex(const QString &pattern)
+QuoRegex::QuoRegex(const QString &pattern, unsigned flags)
+    : m_source(pattern)
 {
     static std::atomic<quint64> nextId{1};
     m_id = nextId.fetch_add(1, std::memory_order_relaxed);
@@ -25,7 +26,12 @@ QuoRegex::QuoRegex(const QString &pattern)
     UParseError parseError{};
     // UREGEX_UNIX_LINES: only LF counts as a line end, so "$" is the end of the
     // text (stored lines hold no LF) and not also before a trailing U+2028 etc.
-    m_pattern.reset(icu::RegexPattern::compile(view(pattern), UREGEX_UNIX_LINES, parseError, status));
+    uint32_t icuFlags = 0;
+    if (flags & UnixLines)
+        icuFlags |= UREGEX_UNIX_LINES;
+    if (flags & CaseInsensitive)
+        icuFlags |= UREGEX_CASE_INSENSITIVE;
+    m_pattern.reset(icu::RegexPattern::compile(view(pattern), icuFlags, parseError, status));
     if (U_FAILURE(status) || !m_pattern) {
         m_pattern.reset();
         qWarning("QuoRegex: pattern %s does not compile: %s", qPrintable(pattern), u_errorName(status));
@@ -77,10 +83,21 @@ icu::RegexMatcher *QuoRegex::matcherFor(const icu::UnicodeString &input) const
         std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(status));
         if (U_FAILURE(status) || !m)
             return nullptr;
+        m->setTimeLimit(timeLimitSteps, status);
         it = matchers.emplace(m_id, std::move(m)).first;
     }
     it->second->reset(input);
     return it->second.get();
+}
+
+bool QuoRegex::checkTime(int status) const
+{
+    if (status != U_REGEX_TIME_OUT)
+        return true;
+    if (!m_timedOut.exchange(true))
+        qWarning("Quo: the regular expression %s takes too long to match; it is taken as matching nothing",
+                 qPrintable(m_source));
+    return false;
 }
 
 bool QuoRegex::matches(const QString &text) const
@@ -88,14 +105,30 @@ bool QuoRegex::matches(const QString &text) const
     return firstMatchRange(text).isPresent();
 }
 
+bool QuoRegex::matchesWhole(QStringView text) const
+{
+    if (!m_pattern || hasTimedOut())
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    icu::RegexMatcher *m = matcherFor(input);
+    if (!m)
+        return false;
+    const bool matched = m->matches(status);
+    return checkTime(status) && U_SUCCESS(status) && matched;
+}
+
 QuoTextSpan QuoRegex::firstMatchRange(const QString &text) const
 {
-    if (!m_pattern)
+    if (!m_pattern || hasTimedOut())
         return {};
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = view(text);
     icu::RegexMatcher *m = matcherFor(input);
-    if (!m || !m->find(status) || U_FAILURE(status))
+    if (!m)
+        return {};
+    const bool found = m->find(status);
+    if (!checkTime(status) || !found || U_FAILURE(status))
         return {};
     const int32_t s = m->start(status);
     const int32_t e = m->end(status);
@@ -107,7 +140,7 @@ QuoTextSpan QuoRegex::firstMatchRange(const QString &text) const
 QList<QuoTextSpan> QuoRegex::allMatchRanges(const QString &text) const
 {
     QList<QuoTextSpan> ranges;
-    if (!m_pattern)
+    if (!m_pattern || hasTimedOut())
         return ranges;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = view(text);
@@ -121,6 +154,8 @@ QList<QuoTextSpan> QuoRegex::allMatchRanges(const QString &text) const
             break;
         ranges.append({s, e - s});
     }
+    if (!checkTime(status))
+        return {};
     return ranges;
 }
 
