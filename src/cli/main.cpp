@@ -222,6 +222,34 @@ QString quoCliUsage()
     return text;
 }
 
+namespace {
+
+// More about the arguments of some commands, for help COMMAND.
+QString detailsOf(const QString &name)
+{
+    if (name == u"ls" || name == u"lsp" || name == u"lsa")
+        return QStringLiteral(
+            "A TERM must occur in the task's text and a -TERM must not (case and accents ignored).\n"
+            "lsp shows prioritized tasks only, of the range given (A, A-C). lsa numbers the archived\n"
+            "tasks after the task list's.");
+    if (name == u"do" || name == u"undo")
+        return QStringLiteral("A task that is already in that state is left alone and named on standard error;\n"
+                              "the exit status is 1 when no task was left to change.");
+    if (name == u"postpone")
+        return QStringLiteral("COUNT is a whole number other than 0 (negative moves earlier), optionally followed by\n"
+                              "d (days, the default), w (weeks), m (months), y (years) or b (business days,\n"
+                              "forward only): 3, 1w, 2m, 5b, and after -- a negative one: postpone 2 -- -3.\n"
+                              "Without a due date the count starts from today.");
+    if (name == u"pri")
+        return QStringLiteral("LETTER is one letter A to Z; a lower-case one is raised.");
+    if (name == u"add")
+        return QStringLiteral("The words are joined by spaces; a line break in them starts another task. Use\n"
+                              "quo-cli add -- \"-text\" for a task that starts with a dash.");
+    return QString();
+}
+
+} // namespace
+
 QString quoCliCommandUsage(const QuoCliCommand &command)
 {
     QString text = QStringLiteral("usage: quo-cli %1").arg(QString::fromLatin1(command.name));
@@ -239,8 +267,21 @@ QString quoCliCommandUsage(const QuoCliCommand &command)
     if (command.aliasOf)
         text += QStringLiteral("The same as %1: ").arg(QString::fromLatin1(command.aliasOf));
     QString summary = QString::fromLatin1(command.summary);
-    summary[0] = summary[0].toUpper();
+    if (!command.aliasOf)
+        summary[0] = summary[0].toUpper();
     text += summary + QStringLiteral(".\n");
+    const QString details = detailsOf(QString::fromLatin1(command.aliasOf ? command.aliasOf : command.name));
+    if (!details.isEmpty())
+        text += details + u'\n';
+    static const QStringList refusesNoChange{
+        QStringLiteral("edit"), QStringLiteral("append"), QStringLiteral("prepend"), QStringLiteral("replace"),
+        QStringLiteral("pri"), QStringLiteral("pri-up"), QStringLiteral("pri-down"), QStringLiteral("depri"),
+        QStringLiteral("due"), QStringLiteral("due-up"), QStringLiteral("due-down"), QStringLiteral("undue"),
+        QStringLiteral("postpone"), QStringLiteral("t"), QStringLiteral("t-up"), QStringLiteral("t-down"),
+        QStringLiteral("unt"), QStringLiteral("archive")};
+    if (refusesNoChange.contains(QString::fromLatin1(command.name)))
+        text += QStringLiteral("A change that would leave every task as it is is refused with \"nothing to change\"\n"
+                               "(exit status 1) and nothing is saved.\n");
     return text;
 }
 

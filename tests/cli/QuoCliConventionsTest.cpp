@@ -116,8 +116,11 @@ TEST(QuoCliConventions, Table)
          .out = "*  3  a file cannot be read or written"},
         {.name = "--help names nothing to change", .args = {"--help"}, .out = "*\"nothing to change\" on standard error"},
         {.name = "help COMMAND", .args = {"help", "pri"},
-         .out = "usage: quo-cli pri SEL LETTER\nSet the priority (one letter A to Z).\n"},
-        {.name = "COMMAND --help", .args = {"undo", "--help"}, .out = "usage: quo-cli undo SEL\nReopen completed tasks.\n"},
+         .out = "usage: quo-cli pri SEL LETTER\nSet the priority (one letter A to Z).\n"
+                "LETTER is one letter A to Z; a lower-case one is raised.\n"
+                "A change that would leave every task as it is is refused with \"nothing to change\"\n"
+                "(exit status 1) and nothing is saved.\n"},
+        {.name = "COMMAND --help", .args = {"reopen", "--help"}, .out = "*usage: quo-cli reopen SEL\nThe same as undo: reopen completed tasks.\n"},
         {.name = "unknown option", .args = {"ls", "--nope"}, .exitCode = 2,
          .err = "quo-cli: ls: Unknown option 'nope'.\n" + kHint},
         {.name = "unknown command", .args = {"frobnicate"}, .exitCode = 2,
