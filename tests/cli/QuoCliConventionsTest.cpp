@@ -164,6 +164,8 @@ TEST(QuoCliConventions, Table)
         // Listing with todo.sh's terms, lsp, lsprj, lsc, lsa, the footer.
         {.name = "ls terms", .args = {"--file", "l.txt", "ls", "@phone", "+HOME", "-someday"}, .before = {{"l.txt", list}},
          .out = "1 (B) call mom @phone +home\n"},
+        {.name = "ls terms ignore accents", .args = {"ls", "CAFE", "-th\xC3\xA9"},
+         .before = {{"todo.txt", "caf\xC3\xA9 au lait\ncaf\xC3\xA9 ou th\xC3\xA9\n"}}, .out = "1 caf\xC3\xA9 au lait\n"},
         {.name = "ls terms with --sort", .args = {"ls", "+home", "--sort", "0", "--", "-fix"}, .before = {{"todo.txt", list}},
          .out = "1 (B) call mom @phone +home\n2 buy milk +home\n5 water plants @phone +home +someday\n"},
         {.name = "lsp", .args = {"lsp"}, .before = {{"todo.txt", list}},
