@@ -438,6 +438,12 @@ int main(int argc, char *argv[])
     if (!checkFileName(QStringLiteral("the archive"), *archive, &error))
         return usageError(error);
     context.archivePath = QFileInfo(*archive).absoluteFilePath();
+    // Archiving into the task list itself would append its done tasks to it and then save the
+    // list over that.
+    const QString listTarget = QFileInfo(context.filePath).canonicalFilePath();
+    if (context.archivePath == context.filePath
+        || (!listTarget.isEmpty() && QFileInfo(context.archivePath).canonicalFilePath() == listTarget))
+        return usageError(QStringLiteral("the archive %1 is the task list itself; give another archive file").arg(*archive));
     // The archive the command line chose is the archive setting of this run (the stored one is
     // left as it is).
     QuoUserDefaults::standard().setLaunchArguments(launchArguments

@@ -158,6 +158,10 @@ TEST(QuoCliConventions, Table)
         {.name = "--archive over $DONE_FILE", .args = {"--archive", "opt.txt", "archive"},
          .env = {{"DONE_FILE", "/env.txt"}}, .before = {{"todo.txt", "x 2026-01-01 a\n"}},
          .after = {{"opt.txt", "x 2026-01-01 a\n"}, {"env.txt", std::nullopt}}},
+        {.name = "the archive is the list", .args = {"--archive", "./todo.txt", "archive"},
+         .before = {{"todo.txt", "x 2026-01-01 a\n"}}, .exitCode = 2,
+         .err = "quo-cli: the archive ./todo.txt is the task list itself; give another archive file\n" + kHint,
+         .after = {{"todo.txt", "x 2026-01-01 a\n"}}},
         {.name = "do with archiving on", .args = {"-archiveTasksUponCompletion", "1", "do", "1"},
          .before = {{"todo.txt", "a\nb\n"}}, .out = "", .after = {{"todo.txt", "b\n"}, {"done.txt", "x {today} a\n"}}},
 
