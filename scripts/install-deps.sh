@@ -11,7 +11,12 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth xdotool fonts-dejavu-core
   util-linux
+  # the quo-cli/todo.sh interoperability test
   todotxt-cli
+  # the packaging test and `make package`: install checks, man pages, completions, the .deb
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+  man-db groff-base file gzip bash-completion zsh fish
+  dpkg-dev fakeroot lintian
 )
 
 missing=()

@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());
     QApplication::setApplicationVersion(QuoGuiVersion::applicationVersion());
-    QApplication::setDesktopFileName(QStringLiteral("quo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.quo_editor.Quo"));
     QApplication::setWindowIcon(QuoAppIcon::applicationIcon());
     // The controller decides what happens when the last document window closes.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -675,7 +675,8 @@ QuoFileResult QuoFileIO::appendToFile(const QString &path, const QByteArray &byt
             fd.reset();
             ::unlink(enc.constData());
         } else {
-            ::ftruncate(fd.get(), oldSize);
+            // Best effort: the append's own failure is what gets reported.
+            [[maybe_unused]] const int truncated = ::ftruncate(fd.get(), oldSize);
             syncFd(fd.get());
         }
         return QuoFileResult::failure(appendFailure(path, err));
