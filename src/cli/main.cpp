@@ -214,8 +214,8 @@ QString quoCliUsage()
         "\n"
         "exit status:\n"
         "  0  done\n"
-        "  1  nothing done: input refused, no such task, or nothing to change (a command that\n"
-        "     would change nothing says \"nothing to change\" on standard error and saves nothing)\n"
+        "  1  nothing done: input refused, no such task, or nothing to change\n"
+        "     (\"nothing to change\" on standard error: the command saves nothing)\n"
         "  2  usage error\n"
         "  3  a file cannot be read or written (the task list, the archive or the settings)\n");
     return text;
