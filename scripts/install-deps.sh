@@ -9,7 +9,7 @@ packages=(
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool openbox fonts-dejavu-core
   util-linux
   # the quo-cli/todo.sh interoperability test
   todotxt-cli

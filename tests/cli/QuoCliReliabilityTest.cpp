@@ -75,7 +75,7 @@ TEST_F(QuoCliReliability, InvalidUtf8IsRefusedByEveryCommandAndTheFileIsNotTouch
         const CliRun r = cli(launch + args, "pasted\n");
         EXPECT_TRUE(r.normalExit);
         EXPECT_EQ(r.exitCode, 3);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("not valid UTF-8 text (byte 7"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("not valid UTF-8 text at byte 8 (offset 7)"))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(readAll(m_file), bad);
         EXPECT_EQ(QuoFileFingerprint::statusOf(m_file), before);

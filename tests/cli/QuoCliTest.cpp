@@ -114,7 +114,7 @@ TEST_F(QuoCli, ErrorsAndUsage)
     ASSERT_TRUE(writeAll(m_dir.filePath(QStringLiteral("bad.txt")), "caf\xE9\n"));
     const Case cases[] = {
         {{"--file", "missing.txt", "ls"}, 3, "quo-cli: missing.txt: "},
-        {{"--file", "bad.txt", "ls"}, 3, "quo-cli: bad.txt: The file is not valid UTF-8"},
+        {{"--file", "bad.txt", "ls"}, 3, "quo-cli: bad.txt: The file is not valid UTF-8 text at byte 4 (offset 3)"},
         {{"ls", "--nope"}, 2, "Try 'quo-cli --help'."},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
         {{}, 2, "no command given"},
@@ -149,6 +149,11 @@ TEST_F(QuoCli, CommandsChangeTheNumberedTasksAndPrintThem)
     const Case cases[] = {
         {{"add", "call", "bob", "due:tomorrow"}, "a\n", "a\ncall bob due:" + today.addDays(1).toString(Qt::ISODate).toUtf8() + "\n",
          "2 call bob due:" + today.addDays(1).toString(Qt::ISODate) + "\n"},
+        // t: takes the same date words as due:, on add, append and prepend.
+        {{"add", "read", "t:tomorrow"}, "a\n", "a\nread t:" + today.addDays(1).toString(Qt::ISODate).toUtf8() + "\n",
+         "2 read t:" + today.addDays(1).toString(Qt::ISODate) + "\n"},
+        {{"append", "1", "t:today"}, "a\n", "a t:" + t.toUtf8() + "\n", "1 a t:" + t + "\n"},
+        {{"prepend", "1", "t:today"}, "a\n", "t:" + t.toUtf8() + " a\n", "1 t:" + t + " a\n"},
         {{"do", "2"}, "a\nb\n", "a\nx " + t.toUtf8() + " b\n", "2 x " + t + " b\n"},
         {{"do", "1,3"}, "(A) a\nb\nc\n", "x " + t.toUtf8() + " a\nb\nx " + t.toUtf8() + " c\n",
          "1 x " + t + " a\n3 x " + t + " c\n"},

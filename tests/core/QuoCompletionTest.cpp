@@ -106,3 +106,27 @@ TEST(QuoCompletionTest, ReplacingRangePutsCursorAfterTheEntry)
 }
 
 } // namespace
+
+TEST(QuoCompletionTest, ReturnPicksOnlyWhenPickingChangesTheWord)
+{
+    const struct {
+        const char *word;
+        const char *highlighted;
+        QStringList candidates;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"+home", "", {"+home"}, std::nullopt},                    // the only one, typed in full
+        {"+home", "+home", {"+home", "+homework"}, std::nullopt},  // the highlighted one, typed in full
+        {"+ho", "+home", {"+home", "+homework"}, QStringLiteral("+home")},
+        {"+ho", "", {"+home"}, QStringLiteral("+home")},
+        {"+Home", "+home", {"+home"}, QStringLiteral("+home")},    // case differs: the text changes
+        {"+ho", "", {"+home", "+homework"}, std::nullopt},         // nothing highlighted of several
+        {"+zzz", "", {}, std::nullopt},                            // nothing to offer
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " / " + c.highlighted);
+        EXPECT_EQ(QuoCompletion::entryToPick(QString::fromLatin1(c.word), QString::fromLatin1(c.highlighted),
+                                             c.candidates),
+                  c.expected);
+    }
+}

@@ -117,7 +117,8 @@ TEST_F(QuoDocumentArchiveFaults, ArchiveInEveryFormGetsTheLinesAndUndoRestoresIt
 
         m_doc->undoManager()->undo();
         EXPECT_EQ(sorted(texts()), sorted({kDoneA, "open", kDoneB}));
-        EXPECT_EQ(readAll(path()), "open" + e + kDoneA.toUtf8() + e + kDoneB.toUtf8() + e);
+        // Every task is back on its own line: the list is byte for byte as before.
+        EXPECT_EQ(readAll(path()), listBefore);
         // An archive that did not exist is gone again (a link to it stays).
         EXPECT_EQ(readAll(target), c.archive.value_or(QByteArray()));
         EXPECT_EQ(QFileInfo::exists(target), c.archive.has_value());

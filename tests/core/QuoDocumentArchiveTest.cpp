@@ -93,7 +93,7 @@ TEST_F(QuoDocumentArchive, UndoPutsTasksBackAndRemovesExactlyTheirLinesFromTheEn
     ASSERT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
     EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder\nx 2020-01-01 a\nx 2020-01-02 b\n"));
     m_doc->undoManager()->undo();
-    EXPECT_EQ(fileLines(), (QStringList{"open", "x 2020-01-01 a", "x 2020-01-02 b"}));
+    EXPECT_EQ(fileLines(), (QStringList{"x 2020-01-01 a", "open", "x 2020-01-02 b"}));
     EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder"));
     EXPECT_EQ(m_doc->undoManager()->redoActionName(), QStringLiteral("Remove Tasks From Archive"));
 
@@ -102,7 +102,7 @@ TEST_F(QuoDocumentArchive, UndoPutsTasksBackAndRemovesExactlyTheirLinesFromTheEn
     EXPECT_EQ(fileLines(), QStringList{"open"});
     EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder\nx 2020-01-01 a\nx 2020-01-02 b\n"));
     m_doc->undoManager()->undo();
-    EXPECT_EQ(fileLines(), (QStringList{"open", "x 2020-01-01 a", "x 2020-01-02 b"}));
+    EXPECT_EQ(fileLines(), (QStringList{"x 2020-01-01 a", "open", "x 2020-01-02 b"}));
     EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder"));
 }
 

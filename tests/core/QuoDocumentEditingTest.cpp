@@ -145,11 +145,11 @@ TEST_F(QuoDocumentEditing, InPlaceEditIsOneStepUndoneAndRedone)
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Edit Task"));
     EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 1);
     m_doc->undoManager()->undo();
-    // The task from before the edit comes back at the end, selected.
-    EXPECT_EQ(fileLines(), (QStringList{"x 2020-01-01 done", "call mom"}));
+    // The task from before the edit comes back on its own line, selected.
+    EXPECT_EQ(fileLines(), (QStringList{"call mom", "x 2020-01-01 done"}));
     EXPECT_EQ(selectedTexts(), QStringList{"call mom"});
     m_doc->undoManager()->redo();
-    EXPECT_EQ(fileLines(), (QStringList{"x 2020-01-01 done", "call dad"}));
+    EXPECT_EQ(fileLines(), (QStringList{"call dad", "x 2020-01-01 done"}));
 }
 
 TEST_F(QuoDocumentEditing, EditCompletingARecurringTaskAddsItsNextOccurrence)
@@ -163,9 +163,8 @@ TEST_F(QuoDocumentEditing, EditCompletingARecurringTaskAddsItsNextOccurrence)
     EXPECT_EQ(texts().at(0), QStringLiteral("x 2020-03-04 water plants due:2020-03-01 rec:1w"));
     EXPECT_TRUE(texts().at(1).startsWith(QStringLiteral("water plants due:2020-03-11 rec:1w"))) << texts().at(1).toStdString();
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Add Recurring Task"));
-    // The occurrence was added without a save of its own: the next save writes it.
-    EXPECT_TRUE(m_doc->isDocumentEdited());
-    ASSERT_TRUE(m_doc->saveToFile());
+    // The occurrence reached the file in the same save as the completion.
+    EXPECT_FALSE(m_doc->isDocumentEdited());
     EXPECT_EQ(fileLines(), texts());
     m_doc->undoManager()->undo();
     EXPECT_EQ(fileLines(), QStringList{"water plants due:2020-03-01 rec:1w"});
@@ -191,20 +190,18 @@ TEST_F(QuoDocumentEditing, UndoThenRedoReturnsTheExactLinesOfEveryStep)
     const int steps = int(states.size()) - 1;
     ASSERT_EQ(m_doc->undoManager()->undoStepCount(), steps);
 
-    // File order changes when undo puts tasks back at the end, so lines are compared as sets
-    // of lines with their counts.
-    auto sorted = [](QStringList l) { l.sort(); return l; };
+    // Undo and redo put every line back at its place: the file order is that of each step.
     for (int i = steps; i > 0; --i) {
         SCOPED_TRACE(i);
         m_doc->undoManager()->undo();
         ASSERT_TRUE(m_doc->saveToFile() || !m_doc->isDocumentEdited());
-        EXPECT_EQ(sorted(fileLines()), sorted(states[size_t(i - 1)]));
+        EXPECT_EQ(fileLines(), states[size_t(i - 1)]);
     }
     for (int i = 1; i <= steps; ++i) {
         SCOPED_TRACE(i);
         m_doc->undoManager()->redo();
         ASSERT_TRUE(m_doc->saveToFile() || !m_doc->isDocumentEdited());
-        EXPECT_EQ(sorted(fileLines()), sorted(states[size_t(i)]));
+        EXPECT_EQ(fileLines(), states[size_t(i)]);
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(QuoDocumentFile, InvalidUtf8IsRefusedWithAReasonAndChangesNothing)
     ASSERT_TRUE(writeAll(path("bad.txt"), "caf\xE9\n"));
     QString error;
     EXPECT_FALSE(m_doc->readFromFile(path("bad.txt"), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("byte 3"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("at byte 4 (offset 3)"))) << error.toStdString();
     EXPECT_EQ(m_doc->filePath(), path());
     EXPECT_EQ(texts(), (QStringList{"keep me", "x 2020-01-01 me too"}));
 }

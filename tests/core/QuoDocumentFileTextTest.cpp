@@ -115,7 +115,9 @@ TEST(QuoDocumentFileText, ErrorNamesTheFirstBadByte)
         SCOPED_TRACE(c.bytes.toPercentEncoding().toStdString());
         QString error;
         ASSERT_FALSE(QuoDocumentFileText::decode(c.bytes, nullptr, &error));
-        EXPECT_TRUE(error.contains(QStringLiteral("byte %1 ").arg(c.offset))) << error.toStdString();
+        // Counted from 1, with the offset from 0 beside it.
+        EXPECT_TRUE(error.contains(QStringLiteral("at byte %1 (offset %2)").arg(c.offset + 1).arg(c.offset)))
+            << error.toStdString();
     }
 }
 

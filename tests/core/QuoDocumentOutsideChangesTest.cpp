@@ -125,9 +125,9 @@ TEST_F(QuoDocumentOutsideChanges, ChangeNotYetReadIsMergedIntoTheNextSave)
     EXPECT_GE(m_reloads, 1);
     // Undo of our own step still works on the merged list and keeps their lines.
     m_doc->undoManager()->undo();
-    EXPECT_EQ(fileLines(), (QStringList{"one", "TWO", "four", "three"}));
+    EXPECT_EQ(fileLines(), (QStringList{"one", "TWO", "three", "four"}));
     spin(400);
-    EXPECT_EQ(fileLines(), (QStringList{"one", "TWO", "four", "three"}));
+    EXPECT_EQ(fileLines(), (QStringList{"one", "TWO", "three", "four"}));
 }
 
 TEST_F(QuoDocumentOutsideChanges, UnsavedChangesAreMergedWhenTheFileChanges)

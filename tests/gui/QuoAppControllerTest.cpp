@@ -8,6 +8,7 @@
 #include "app/QuoUserDefaults.h"
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentWindow.h"
+#include "ui/QuoTaskTableView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +16,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -354,4 +359,51 @@ TEST_F(AppControllerTest, UntitledWindowsAreNumbered)
     processEvents();
     // The freed number is used again.
     EXPECT_EQ(m_controller->newDocument()->displayName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(AppControllerTest, DroppedFilesOpenAsDocumentsAndDroppedTextStillAddsTasks)
+{
+    const QString first = write(QStringLiteral("first.txt"), "one\n");
+    const QString second = write(QStringLiteral("second.txt"), "two\n");
+    const QString bad = write(QStringLiteral("bad.txt"), "caf\xE9\n");
+    QuoDocumentWindow *window = m_controller->openDocumentFromFilePath(first);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    processEvents();
+    QuoTaskTableView *table = window->tableView();
+
+    auto drop = [&](QMimeData *data) {
+        const QPoint pos = table->visualRect(table->model()->index(0, 0)).center();
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent event(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->viewport(), &event);
+        processEvents();
+        return event.isAccepted();
+    };
+    // A file manager's drag: URLs, and the same URLs as text.
+    QStringList alerts;
+    DialogAnswerer answer([&](QDialog *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            alerts << box->text();
+        dialog->accept();
+    });
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(second), QUrl::fromLocalFile(bad)});
+    files.setText(QUrl::fromLocalFile(second).toString() + u'\n' + QUrl::fromLocalFile(bad).toString());
+    EXPECT_TRUE(drop(&files));
+    EXPECT_EQ(openPaths(), (QStringList{"first.txt", "second.txt"}));
+    EXPECT_EQ(alerts, QStringList{"The file could not be opened"});
+    // No task was added to the window the files were dropped on.
+    EXPECT_EQ(QuoTestSupport::readAll(first), QByteArray("one\n"));
+    EXPECT_EQ(window->document()->taskList().size(), 1);
+
+    // Plain text is added as tasks, as before.
+    QMimeData text;
+    text.setText(QStringLiteral("dropped task"));
+    EXPECT_TRUE(drop(&text));
+    EXPECT_EQ(window->document()->taskList().size(), 2);
+    EXPECT_EQ(window->document()->taskList().last()->rawText(), QStringLiteral("dropped task"));
 }

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +73,13 @@ protected:
         return texts;
     }
     QByteArray fileBytes() const { return QuoTestSupport::readAll(m_path); }
+    QStringList selectedTexts() const
+    {
+        QStringList texts;
+        for (const QuoTaskPtr &task : doc()->arrayController()->selectedObjects())
+            texts << task->rawText();
+        return texts;
+    }
     void select(const QList<qsizetype> &rows) { doc()->arrayController()->setSelectionIndexes(rows); }
     void pressInTable(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -599,4 +607,101 @@ TEST_F(DocumentWindowTest, NoArchiveFileAlertHasItsTextsAndDismiss)
     EXPECT_EQ(informative, QStringLiteral("No archive file is set. Assign an archive file in Preferences and try again."));
     EXPECT_EQ(button, QStringLiteral("Dismiss"));
     EXPECT_EQ(shownTexts(), QStringList{"x done"});
+}
+
+TEST_F(DocumentWindowTest, AfterDeleteAndArchiveTheNextTaskIsSelectedAndTheTableKeepsTheKeys)
+{
+    QuoUserDefaults::standard().setInteger(0, QStringLiteral("taskListSortType"));
+    QuoUserDefaults::standard().setObject(m_dir.filePath(QStringLiteral("done.txt")), QStringLiteral("archiveFilePath"));
+    open("a\nb\nc\nx 2020-01-01 d\ne\n");
+    doc()->sortTaskList(0);
+    DialogAnswerer answerer([](QDialog *dialog) { dialog->accept(); });
+    select({1});
+    pressInTable(Qt::Key_Backspace);
+    EXPECT_EQ(shownTexts(), (QStringList{"a", "c", "x 2020-01-01 d", "e"}));
+    EXPECT_EQ(selectedTexts(), QStringList{"c"});
+    EXPECT_TRUE(table()->hasFocus());
+    // The keyboard goes on from there: the next Backspace deletes "c".
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    processEvents();
+    EXPECT_EQ(shownTexts(), (QStringList{"a", "x 2020-01-01 d", "e"}));
+    EXPECT_EQ(selectedTexts(), QStringList{"x 2020-01-01 d"});
+
+    m_window->action(QStringLiteral("actionArchiveCompletedTasks"))->trigger();
+    processEvents();
+    EXPECT_EQ(shownTexts(), (QStringList{"a", "e"}));
+    EXPECT_EQ(selectedTexts(), QStringList{"e"});
+    EXPECT_TRUE(table()->hasFocus());
+}
+
+TEST_F(DocumentWindowTest, MenuItemsShowSingleKeysAsTypedAndOneShortcutEach)
+{
+    open("a\n");
+    struct Case {
+        const char *action;
+        const char *text;      // as the menu shows it (the part after a tab is its key column)
+        const char *toolTip;
+        const char *shortcut;
+    } cases[] = {
+        {"actionNewTask", "&New Task\tn", "n in the task list", ""},
+        {"actionEditTask", "&Edit Task\tu", "u or Return in the task list", ""},
+        {"actionToggleCompletion", "Toggle &Completion\tx", "x in the task list", ""},
+        {"actionSetThresholdDate", "Set &Threshold Date…\tt", "t in the task list", ""},
+        {"actionReloadFile", "Re&load File\t.", ". in the task list", ""},
+        {"filterPreset3", "Filter Preset 3\t3", "3 in the task list", ""},
+        {"actionFind", "&Find", "Ctrl+F, or f in the task list", "Ctrl+F"},
+        {"actionUndo", "&Undo", "", "Ctrl+Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        QAction *item = m_window->action(QString::fromLatin1(c.action));
+        ASSERT_NE(item, nullptr);
+        if (QString::fromLatin1(c.action) != QStringLiteral("actionUndo"))
+            EXPECT_EQ(item->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(item->shortcut().toString(QKeySequence::NativeText), QString::fromLatin1(c.shortcut));
+        if (*c.toolTip)
+            EXPECT_EQ(item->toolTip(), QString::fromLatin1(c.toolTip));
+    }
+    // No item anywhere shows two keys, or an upper-case single key that reads as Shift+key.
+    for (QMenu *menu : m_window->findChildren<QMenu *>()) {
+        for (QAction *item : menu->actions()) {
+            const QString column = item->text().section(u'\t', 1);
+            SCOPED_TRACE(item->text().toStdString());
+            EXPECT_FALSE(column.contains(u','));
+            if (column.size() == 1)
+                EXPECT_EQ(column, column.toLower());
+            if (!column.isEmpty())
+                EXPECT_TRUE(item->shortcut().isEmpty());
+        }
+    }
+}
+
+TEST_F(DocumentWindowTest, AnEmptyTableSaysWhyInItsMiddle)
+{
+    open("call mom\nbuy milk\n");
+    EXPECT_TRUE(table()->emptyListHint().isEmpty());
+    pressInTable('5');
+    ASSERT_EQ(table()->model()->rowCount(), 0);
+    EXPECT_EQ(table()->emptyListHint(),
+              QStringLiteral("Filter Preset 5 has no rules yet. Filter ▸ Edit Filters… sets them."));
+    // The menu the hint names is there.
+    QAction *edit = m_window->action(QStringLiteral("actionEditFilters"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("Edit Filters…"));
+    EXPECT_EQ(edit->parent(), m_window->menu(QStringLiteral("menuFilter")));
+
+    // The hint is drawn: the middle of the table is no longer blank.
+    const QImage image = table()->viewport()->grab().toImage();
+    const QRect middle(image.width() / 4, image.height() / 2 - 10, image.width() / 2, 20);
+    const QRgb background = image.pixel(2, 2);
+    bool drawn = false;
+    for (int y = middle.top(); y <= middle.bottom() && !drawn; ++y)
+        for (int x = middle.left(); x <= middle.right() && !drawn; ++x)
+            drawn = image.pixel(x, y) != background;
+    EXPECT_TRUE(drawn);
+
+    pressInTable('0');
+    m_window->searchField()->setText(QStringLiteral("nothing like it"));
+    processEvents();
+    EXPECT_EQ(table()->emptyListHint(), QStringLiteral("All 2 tasks are hidden by the search."));
 }

@@ -95,7 +95,7 @@ TEST_F(QuoFieldEditorTest, CandidatesFollowTheWordKind)
     EXPECT_FALSE(editor->isCompletionListVisible());
 }
 
-TEST_F(QuoFieldEditorTest, WordWithoutMatchesOpensAnEmptyList)
+TEST_F(QuoFieldEditorTest, WordWithoutMatchesOpensNoListAndReturnReachesTheField)
 {
     QSignalSpy returns(field, &QLineEdit::returnPressed);
     lists.contexts.clear();
@@ -103,40 +103,102 @@ TEST_F(QuoFieldEditorTest, WordWithoutMatchesOpensAnEmptyList)
     field->setFocus();   // the lists are read again on focus
     ASSERT_TRUE(field->hasFocus());
 
-    typeAndPause("call @");
-    ASSERT_TRUE(editor->isCompletionListVisible());
-    EXPECT_TRUE(editor->completionListEntries().isEmpty());
-    EXPECT_GT(list()->height(), 0);
+    // A word without candidates, after the pause: no (empty) list, and the
+    // first Return is the field's.
+    for (const char *typed : {"call @", "Escape test +horizon"}) {
+        SCOPED_TRACE(typed);
+        field->clear();
+        typeAndPause(typed);
+        EXPECT_FALSE(editor->isCompletionListVisible());
+        const int before = int(returns.count());
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(returns.count(), before + 1);
+        EXPECT_EQ(field->text(), QString::fromLatin1(typed));
+    }
 
-    // Return closes the empty list; the text stays and no task is added.
-    QTest::keyClick(list(), Qt::Key_Return);
-    EXPECT_FALSE(editor->isCompletionListVisible());
-    EXPECT_EQ(field->text(), "call @");
-    EXPECT_EQ(returns.count(), 0);
-
-    // Typing on with the empty list open reaches the field; a project that
-    // starts to match fills the list.
-    field->setText("buy +zzz");
+    // An open list that stops matching closes; one that starts to match opens.
+    field->setText("buy +");
     typeAndPause("z");
-    ASSERT_TRUE(editor->isCompletionListVisible());
-    EXPECT_TRUE(editor->completionListEntries().isEmpty());
-    QTest::keyClick(list(), Qt::Key_Backspace);
-    QTest::keyClick(list(), Qt::Key_Backspace);
-    QTest::keyClick(list(), Qt::Key_Backspace);
-    QTest::keyClick(list(), Qt::Key_Backspace);
-    EXPECT_EQ(field->text(), "buy +");
-    EXPECT_TRUE(editor->isCompletionListVisible());
-    EXPECT_EQ(editor->completionListEntries(), QStringList({"+Garden", "+groceries", "+Work"}));
-    list()->hide();
-
-    // Escape closes an empty list and leaves the text.
-    field->setText("call ");
-    typeAndPause("@x");
-    ASSERT_TRUE(editor->isCompletionListVisible());
-    QTest::keyClick(list(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isCompletionListVisible());
-    EXPECT_EQ(field->text(), "call @x");
-    EXPECT_EQ(returns.count(), 0);
+    field->setText("buy +");
+    typeAndPause("g");
+    ASSERT_TRUE(editor->isCompletionListVisible());
+    QTest::keyClick(list(), Qt::Key_Z);
+    EXPECT_EQ(field->text(), "buy +gz");
+    EXPECT_FALSE(editor->isCompletionListVisible());
+}
+
+TEST_F(QuoFieldEditorTest, ReturnOnAWordThatIsAlreadyTheEntryAddsAtOnce)
+{
+    // What Return does does not depend on the pause: typed in full, the word
+    // is what the list would give, and the first Return adds the task.
+    struct Case {
+        const char *typed;
+        bool pause;
+        bool down;   // highlight the second entry first
+        const char *textAtFirstReturn;
+        int returnsAfterFirst;
+    } cases[] = {
+        {"buy +Garden", true, false, "buy +Garden", 1},    // the only candidate, equal
+        {"buy +Garden", false, false, "buy +Garden", 1},   // fast typist: no list yet
+        {"call +Work", true, false, "call +Work", 1},      // highlighted of two, equal
+        {"call +Work", true, true, "call +Workshop", 0},   // picking changes the text
+        {"buy +garden", true, false, "buy +Garden", 0},    // differs in case: picked
+    };
+    lists.projects << "+Workshop";
+    other->setFocus();
+    field->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QSignalSpy returns(field, &QLineEdit::returnPressed);
+        field->clear();
+        if (c.pause) {
+            typeAndPause(c.typed);
+            ASSERT_TRUE(editor->isCompletionListVisible());
+        } else {
+            QTest::keyClicks(field, c.typed);
+            EXPECT_TRUE(editor->isCompletionPending());
+        }
+        if (c.down)
+            QTest::keyClick(list(), Qt::Key_Down);
+        // The platform hands the key to the open list, else to the field.
+        QTest::keyClick(editor->isCompletionListVisible() ? static_cast<QWidget *>(list()) : field, Qt::Key_Return);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.textAtFirstReturn));
+        EXPECT_EQ(returns.count(), c.returnsAfterFirst);
+        EXPECT_FALSE(editor->isCompletionListVisible());
+        // Return stopped a pending completion: no list opens later.
+        EXPECT_FALSE(editor->isCompletionPending());
+        if (c.returnsAfterFirst == 0) {
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(returns.count(), 1);
+        }
+    }
+}
+
+TEST_F(QuoFieldEditorTest, EscapeClosesTheOpenListBeforeTheFieldsOwnRule)
+{
+    QuoUserDefaults::standard().setBool(true, "escapeKeyCancelsAllTextChanges");
+    other->setFocus();
+    field->setText("call mom");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    // Escape on the list (as the platform delivers it) or on the field: the
+    // first closes the list and keeps the text, the second restores it.
+    for (bool toField : {false, true}) {
+        SCOPED_TRACE(toField ? "key to the field" : "key to the list");
+        field->setText("call mom");
+        QTest::keyClick(field, Qt::Key_End);
+        typeAndPause(" +g");
+        ASSERT_TRUE(editor->isCompletionListVisible());
+        QTest::keyPress(toField ? static_cast<QWidget *>(field) : list(), Qt::Key_Escape);
+        // The release reaches the field (it has the focus): it does not open the list again.
+        QTest::keyRelease(field, Qt::Key_Escape);
+        EXPECT_FALSE(editor->isCompletionListVisible());
+        EXPECT_FALSE(editor->isCompletionPending());
+        EXPECT_EQ(field->text(), "call mom +g");
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_EQ(field->text(), "call mom");
+    }
 }
 
 TEST_F(QuoFieldEditorTest, ReturnPicksTheEntryWithoutReachingTheField)

@@ -137,10 +137,32 @@ TEST_F(PreferencesWindowTest, CheckBoxesAndFieldsStoreAtOnceAndFollowTheirSettin
     QTest::keyClicks(archive, QStringLiteral("/tmp/done.txt"));
     EXPECT_EQ(defaults().stringForKey(QStringLiteral("archiveFilePath")), QStringLiteral("/tmp/done.txt"));
 
-    // Reset all: every control shows the default again.
+    // Reset all asks first; Cancel keeps every preference.
     defaults().setObject(QStringLiteral("Shown {Shown Tasks}"), QStringLiteral("statusBarFormat"));
+    QString question;
+    QStringList buttons;
+    DialogAnswerer answer([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        buttons.clear();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        clickButton(QStringLiteral("Cancel"))(dialog);
+    });
     QTest::mouseClick(find<QPushButton>("resetAllPreferencesButton"), Qt::LeftButton);
     processEvents();
+    EXPECT_EQ(question, QStringLiteral("Reset all preferences to their defaults?"));
+    EXPECT_EQ(buttons, QStringList({"Reset", "Cancel"}));
+    EXPECT_EQ(archive->text(), QStringLiteral("/tmp/done.txt"));
+    EXPECT_EQ(undo->value(), 25);
+    EXPECT_EQ(defaults().stringForKey(QStringLiteral("statusBarFormat")), QStringLiteral("Shown {Shown Tasks}"));
+
+    // Reset: every control shows the default again.
+    answer.setAnswer(clickButton(QStringLiteral("Reset")));
+    QTest::mouseClick(find<QPushButton>("resetAllPreferencesButton"), Qt::LeftButton);
+    processEvents();
+    EXPECT_EQ(answer.count(), 2);
     EXPECT_TRUE(archive->text().isEmpty());
     EXPECT_EQ(undo->value(), 0);
     EXPECT_EQ(undo->text(), QStringLiteral("Unlimited"));
@@ -307,7 +329,11 @@ TEST_F(PreferencesWindowTest, FileChoosersStoreTheChosenPathAndKeepItOnCancel)
         ASSERT_NE(chooser, nullptr);
         title = chooser->windowTitle();
         acceptLabel = chooser->labelText(QFileDialog::Accept);
-        EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFile);
+        // Save-style: the archive may be a new file.
+        EXPECT_EQ(chooser->fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+        // The filter says what the list shows.
+        EXPECT_EQ(chooser->nameFilters(), QStringList{"Task lists (.txt, .todo or no extension) (*)"});
         chooser->selectFile(archive);
         static_cast<QDialog *>(chooser)->accept();
     });
@@ -323,6 +349,39 @@ TEST_F(PreferencesWindowTest, FileChoosersStoreTheChosenPathAndKeepItOnCancel)
     processEvents();
     EXPECT_EQ(defaults().stringForKey(QStringLiteral("archiveFilePath")), archive);
 
+    // A name that does not exist yet is taken; a folder that does not exist is refused
+    // with a message, and so is a name that is no task list's.
+    const struct {
+        QString path;
+        bool taken;
+        const char *message;
+    } typed[] = {
+        {m_dir.filePath(QStringLiteral("new-done.txt")), true, ""},
+        {m_dir.filePath(QStringLiteral("no-such-folder/done.txt")), false, "does not exist"},
+        {m_dir.filePath(QStringLiteral("done.md")), false, "is not a task list name"},
+    };
+    for (const auto &c : typed) {
+        SCOPED_TRACE(c.path.toStdString());
+        defaults().setObject(archive, QStringLiteral("archiveFilePath"));
+        QString alert;
+        answer.setAnswer([&](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                alert = box->text();
+                box->close();
+                return;
+            }
+            auto *chooser = static_cast<QFileDialog *>(dialog);
+            chooser->selectFile(c.path);
+            static_cast<QDialog *>(chooser)->accept();
+        });
+        m_prefs->chooseArchiveFile();
+        processEvents();
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+        EXPECT_EQ(defaults().stringForKey(QStringLiteral("archiveFilePath")), c.taken ? c.path : archive);
+        EXPECT_TRUE(alert.contains(QLatin1String(c.message))) << alert.toStdString();
+        EXPECT_EQ(alert.isEmpty(), c.taken);
+    }
+
     // The default task list: a name without extension is allowed, a .md file is not.
     const QString bare = m_dir.filePath(QStringLiteral("todo"));
     const QString markdown = m_dir.filePath(QStringLiteral("notes.md"));
@@ -330,6 +389,10 @@ TEST_F(PreferencesWindowTest, FileChoosersStoreTheChosenPathAndKeepItOnCancel)
     ASSERT_TRUE(QuoTestSupport::writeAll(markdown, ""));
     for (const QString &path : {markdown, bare}) {
         answer.setAnswer([&](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                box->close();   // the .md name is refused with a message
+                return;
+            }
             auto *chooser = static_cast<QFileDialog *>(dialog);
             title = chooser->windowTitle();
             emit chooser->fileSelected(path);

@@ -56,7 +56,15 @@ protected:
         return result;
     }
 
-    QLineEdit *cellEditor() const { return table->findChild<QLineEdit *>("taskCellEditor"); }
+    // The open cell editor (closed ones are hidden until they are deleted).
+    QLineEdit *cellEditor() const
+    {
+        for (QLineEdit *editor : table->findChildren<QLineEdit *>("taskCellEditor")) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
 
     // Return in the editor ends the edit at the next turn of the event loop.
     bool waitForEditEnd() const
@@ -251,35 +259,59 @@ TEST_F(QuoTaskTableViewTest, UnchangedEditMakesNoStepAndRefitsTheColumn)
     EXPECT_FALSE(table->selectedRawText());
 }
 
-TEST_F(QuoTaskTableViewTest, EscapeAndTabInTheEditor)
+TEST_F(QuoTaskTableViewTest, EscapeCancelsTheEditAndTabEndsIt)
 {
     document.addNewTask("delta");
     ASSERT_EQ(document.undoManager()->undoStepCount(), 1);
-    controller()->setSelectionIndexes({0});
-    ASSERT_TRUE(table->editSelectedTask());
-    QLineEdit *editor = cellEditor();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClicks(editor, " more");
-    // Escape belongs to the field editor: the edit goes on.
-    QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_TRUE(table->isEditingTask());
-
-    QuoUserDefaults::standard().setBool(true, "escapeKeyCancelsAllTextChanges");
-    QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_TRUE(table->isEditingTask());
-    EXPECT_EQ(editor->text(), "alpha");
-    // Only the typing is dropped; the document's undo steps stay.
-    EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+    // Escape cancels the edit whatever the field setting says: the row keeps its
+    // text and no step is made.
+    for (bool cancelsAllTextChanges : {false, true}) {
+        SCOPED_TRACE(cancelsAllTextChanges);
+        QuoUserDefaults::standard().setBool(cancelsAllTextChanges, "escapeKeyCancelsAllTextChanges");
+        controller()->setSelectionIndexes({0});
+        ASSERT_TRUE(table->editSelectedTask());
+        QLineEdit *editor = cellEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, " more");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        ASSERT_TRUE(waitForEditEnd());
+        EXPECT_EQ(texts().first(), "alpha");
+        EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+        EXPECT_TRUE(table->hasFocus());
+    }
 
     // Tab ends the edit without opening an editor on the next row.
-    QTest::keyClicks(editor, "!");
-    QTest::keyClick(editor, Qt::Key_Tab);
+    controller()->setSelectionIndexes({0});
+    ASSERT_TRUE(table->editSelectedTask());
+    QTest::keyClick(cellEditor(), Qt::Key_End);
+    QTest::keyClicks(cellEditor(), "!");
+    QTest::keyClick(cellEditor(), Qt::Key_Tab);
     EXPECT_FALSE(table->isEditingTask());
     ASSERT_TRUE(waitForEditEnd());
     EXPECT_TRUE(texts().contains("alpha!"));
     EXPECT_EQ(document.undoManager()->undoActionName(), "Edit Task");
     EXPECT_EQ(document.undoManager()->undoStepCount(), 2);
+}
+
+TEST_F(QuoTaskTableViewTest, EscapeClosesTheCompletionListBeforeCancellingTheEdit)
+{
+    table->setCompletionListsProvider([] { return QuoCompletionLists{{"+garden", "+home"}, {"@work"}}; });
+    controller()->setSelectionIndexes({0});
+    ASSERT_TRUE(table->editSelectedTask());
+    QLineEdit *editor = cellEditor();
+    QuoFieldEditor *fieldEditor = QuoFieldEditor::of(editor);
+    ASSERT_NE(fieldEditor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " +g");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fieldEditor->isCompletionListVisible(); }, 2000));
+    QTest::keyClick(fieldEditor->completer()->popup(), Qt::Key_Escape);
+    EXPECT_FALSE(fieldEditor->isCompletionListVisible());
+    EXPECT_TRUE(table->isEditingTask());
+    EXPECT_EQ(editor->text(), "alpha +g");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_EQ(texts().first(), "alpha");
 }
 
 TEST_F(QuoTaskTableViewTest, CompletionInTheCellEditorKeepsTheEditOpen)
@@ -305,9 +337,23 @@ TEST_F(QuoTaskTableViewTest, CompletionInTheCellEditorKeepsTheEditOpen)
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(waitForEditEnd());
     EXPECT_TRUE(texts().contains("alpha +home"));
+
+    // A word typed in full: the first Return on the list ends the edit. (The offscreen
+    // platform does not activate the window again after the list closed.)
+    ASSERT_TRUE(QuoGuiTableTest::showAndActivate(&window));
+    controller()->setSelectionIndexes({2});
+    ASSERT_TRUE(table->editSelectedTask());
+    editor = cellEditor();
+    fieldEditor = QuoFieldEditor::of(editor);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " +garden");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fieldEditor->isCompletionListVisible(); }, 2000));
+    QTest::keyClick(fieldEditor->completer()->popup(), Qt::Key_Return);
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_TRUE(texts().contains("charlie @work +garden"));
 }
 
-TEST_F(QuoTaskTableViewTest, FocusLeavingEndsTheEditAndAReloadAbandonsIt)
+TEST_F(QuoTaskTableViewTest, FocusLeavingEndsTheEdit)
 {
     controller()->setSelectionIndexes({2});
     ASSERT_TRUE(table->editSelectedTask());
@@ -317,19 +363,66 @@ TEST_F(QuoTaskTableViewTest, FocusLeavingEndsTheEditAndAReloadAbandonsIt)
     ASSERT_TRUE(waitForEditEnd());
     EXPECT_TRUE(texts().contains("charlie @work now"));
     EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+}
 
-    // The list reloaded under a running edit (an outside change): the edit is
-    // over, nothing was written and no step was made.
+TEST_F(QuoTaskTableViewTest, AReloadDuringAnEditKeepsTheEditorAndTheTypedText)
+{
+    // The list is read again under a running edit (another program changed the
+    // file): the editor stays open on the task, with the typed text and cursor,
+    // and the commit applies to the task as it now is.
+    struct Case {
+        const char *name;
+        QByteArray reloadedFile;
+        QStringList expected;
+    } cases[] = {
+        {"line added at the top", "zulu\nalpha\nbravo +home\ncharlie @work\n",
+         {"zulu", "alpha", "bravo +home my careful edit", "charlie @work"}},
+        {"line appended", "alpha\nbravo +home\ncharlie @work\nyankee\n",
+         {"alpha", "bravo +home my careful edit", "charlie @work", "yankee"}},
+        {"edited task gone", "alpha\ncharlie @work\n",
+         {"alpha", "charlie @work", "bravo +home my careful edit"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(document.readFromData("alpha\nbravo +home\ncharlie @work\n"));
+        document.undoManager()->removeAllActions();
+        controller()->setSelectionIndexes({1});
+        ASSERT_TRUE(table->editSelectedTask());
+        QTest::keyClick(cellEditor(), Qt::Key_End);
+        QTest::keyClicks(cellEditor(), " my careful");
+        QSignalSpy editing(table, &QuoTaskTableView::editingChanged);
+
+        ASSERT_TRUE(document.readFromData(c.reloadedFile));
+        // (Whether the task is gone is decided once the reading is over.)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->isEditingTask() && cellEditor(); }, 2000));
+        QLineEdit *editor = cellEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "bravo +home my careful");
+        EXPECT_EQ(editor->cursorPosition(), editor->text().size());
+        EXPECT_TRUE(editor->hasFocus());
+        // Typing goes on in the same editor.
+        QTest::keyClicks(editor, " edit");
+        EXPECT_TRUE(editing.isEmpty() || editing.last().at(0).toBool());
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(waitForEditEnd());
+        EXPECT_EQ(texts(), c.expected);
+        EXPECT_EQ(document.undoManager()->undoActionName(), "Edit Task");
+        EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+        table->setFocus();
+    }
+
+    // Escape after a reload cancels: the row keeps the text it now has.
+    ASSERT_TRUE(document.readFromData("alpha\nbravo +home\n"));
+    document.undoManager()->removeAllActions();
     controller()->setSelectionIndexes({0});
-    QSignalSpy editing(table, &QuoTaskTableView::editingChanged);
     ASSERT_TRUE(table->editSelectedTask());
     QTest::keyClicks(cellEditor(), "typed");
-    table->taskModel()->reload();
-    EXPECT_FALSE(table->isEditingTask());
-    ASSERT_EQ(editing.count(), 2);
-    EXPECT_FALSE(editing.at(1).at(0).toBool());
-    EXPECT_TRUE(texts().contains("alpha"));
-    EXPECT_EQ(document.undoManager()->undoStepCount(), 1);
+    ASSERT_TRUE(document.readFromData("alpha\nbravo +home\nnew\n"));
+    ASSERT_TRUE(table->isEditingTask());
+    QTest::keyClick(cellEditor(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForEditEnd());
+    EXPECT_EQ(texts(), QStringList({"alpha", "bravo +home", "new"}));
+    EXPECT_EQ(document.undoManager()->undoStepCount(), 0);
 }
 
 TEST_F(QuoTaskTableViewTest, ColumnFollowsTheViewportWithoutNeedlessScrolling)

@@ -16,6 +16,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -562,51 +564,161 @@ void QuoDocument::appendTaskObjects(const QList<QuoTaskPtr> &tasks)
     m_arrayController->addObjects(tasks);
 }
 
-QList<QuoTask> QuoDocument::removeEqualTasks(const QList<QuoTask> &tasks)
+QList<QuoDocument::TaskReplacement> QuoDocument::applyReplacements(const QList<TaskReplacement> &replacements)
 {
-    QList<QuoTask> removed;
-    if (tasks.isEmpty())
-        return removed;
-    QSet<QuoTask> wanted(tasks.begin(), tasks.end());
+    QList<TaskReplacement> inverse;
+    if (replacements.isEmpty())
+        return inverse;
+    // Where each wanted task stands: the positions of the equal tasks in file order, taken
+    // one per replacement, so two equal lines are matched to two replacements.
+    QSet<QuoTask> wanted;
+    for (const TaskReplacement &r : replacements) {
+        if (r.before)
+            wanted.insert(*r.before);
+    }
+    QHash<QuoTask, QList<qsizetype>> positionsOf;
+    if (!wanted.isEmpty()) {
+        for (qsizetype i = 0; i < m_taskList.size(); ++i) {
+            if (wanted.contains(*m_taskList.at(i)))
+                positionsOf[*m_taskList.at(i)].append(i);
+        }
+    }
+    QHash<QuoTask, qsizetype> taken;
+    QList<QuoTaskPtr> placed;
+    QList<qsizetype> removals;
+    QList<TaskReplacement> insertions;
+    for (const TaskReplacement &r : replacements) {
+        qsizetype at = -1;
+        if (r.before) {
+            const auto found = positionsOf.constFind(*r.before);
+            qsizetype &next = taken[*r.before];
+            if (found != positionsOf.cend() && next < found->size())
+                at = found->at(next++);
+        }
+        if (at >= 0 && r.after) {
+            // Replaced where it stands: the line keeps its place in the file.
+            const QuoTaskPtr object = std::make_shared<QuoTask>(*r.after);
+            m_taskList[at] = object;
+            placed.append(object);
+            inverse.append({*r.after, *r.before, at});
+        } else if (at >= 0) {
+            removals.append(at);
+        } else if (r.after) {
+            insertions.append(r);
+        }
+    }
+    // Removed from the back, so the positions still in the list stay good; each inverse puts
+    // its task back at the position it had, applied from the front.
+    std::sort(removals.begin(), removals.end());
+    QList<TaskReplacement> putBack;
+    for (qsizetype i = removals.size() - 1; i >= 0; --i) {
+        const qsizetype at = removals.at(i);
+        putBack.prepend({std::nullopt, QuoTask(*m_taskList.at(at)), at});
+        m_taskList.removeAt(at);
+    }
+    std::stable_sort(insertions.begin(), insertions.end(), [](const TaskReplacement &a, const TaskReplacement &b) {
+        const qsizetype pa = a.position < 0 ? std::numeric_limits<qsizetype>::max() : a.position;
+        const qsizetype pb = b.position < 0 ? std::numeric_limits<qsizetype>::max() : b.position;
+        return pa < pb;
+    });
+    QList<TaskReplacement> takeOut;
+    for (const TaskReplacement &r : std::as_const(insertions)) {
+        const qsizetype at = r.position < 0 ? m_taskList.size() : std::min(r.position, m_taskList.size());
+        const QuoTaskPtr object = std::make_shared<QuoTask>(*r.after);
+        m_taskList.insert(at, object);
+        placed.append(object);
+        takeOut.append({*r.after, std::nullopt, at});
+    }
+    inverse.append(takeOut);
+    inverse.append(putBack);
+
+    const QList<QuoTaskPtr> selection = placed.isEmpty() ? getTaskListSelections() : placed;
+    m_arrayController->setContent(m_taskList);
+    m_arrayController->setSelectedObjects(selection);
+    return inverse;
+}
+
+void QuoDocument::replaceTasksRecorded(const QList<TaskReplacement> &replacements)
+{
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<TaskReplacement> inverse = applyReplacements(replacements);
+    // Only what really changed comes back on undo, so undo and redo never duplicate tasks.
+    m_undoManager->registerUndo([this, inverse] { replaceTasksRecorded(inverse); });
+    refreshTaskListWithSave(true);
+}
+
+QList<QuoDocument::TaskReplacement> QuoDocument::takeTaskObjects(const QList<QuoTaskPtr> &tasks)
+{
+    QSet<const QuoTask *> gone;
+    for (const QuoTaskPtr &t : tasks)
+        gone.insert(t.get());
+    QList<TaskReplacement> putBack;
     QList<QuoTaskPtr> kept;
     kept.reserve(m_taskList.size());
-    for (const QuoTaskPtr &t : std::as_const(m_taskList)) {
-        if (wanted.contains(*t))
-            removed.append(*t);
+    for (qsizetype i = 0; i < m_taskList.size(); ++i) {
+        const QuoTaskPtr &t = m_taskList.at(i);
+        if (gone.contains(t.get()))
+            putBack.append({std::nullopt, QuoTask(*t), i});
         else
             kept.append(t);
     }
-    if (removed.isEmpty())
-        return removed;
+    if (putBack.isEmpty())
+        return putBack;
     m_taskList = kept;
-    m_arrayController->removeObjects(tasks);
-    return removed;
+    m_arrayController->setContent(m_taskList);
+    return putBack;
+}
+
+QuoTaskPtr QuoDocument::taskToSelectAfterRemovingRows(const QList<qsizetype> &rows) const
+{
+    const QList<QuoTaskPtr> &shown = m_arrayController->arrangedObjects();
+    if (rows.isEmpty() || shown.isEmpty())
+        return nullptr;
+    const QSet<qsizetype> removed(rows.begin(), rows.end());
+    const qsizetype last = *std::max_element(rows.begin(), rows.end());
+    for (qsizetype i = last + 1; i < shown.size(); ++i) {
+        if (!removed.contains(i))
+            return shown.at(i);
+    }
+    for (qsizetype i = std::min(last, shown.size()) - 1; i >= 0; --i) {
+        if (!removed.contains(i))
+            return shown.at(i);
+    }
+    return nullptr;
 }
 
 void QuoDocument::replaceTasks(const QList<QuoTask> &oldTasks, const QList<QuoTask> &newTasks)
 {
-    QuoUndoManager::Group group(m_undoManager);
-    const QList<QuoTask> removed = removeEqualTasks(oldTasks);
-    // Only what was really taken out comes back on undo, so undo and redo never duplicate tasks.
-    m_undoManager->registerUndo([this, removed, newTasks] { replaceTasks(newTasks, removed); });
-    appendTaskObjects(objectsFrom(newTasks));
-    refreshTaskListWithSave(true);
+    QList<TaskReplacement> replacements;
+    const qsizetype count = std::max(oldTasks.size(), newTasks.size());
+    replacements.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        TaskReplacement r;
+        if (i < oldTasks.size())
+            r.before = oldTasks.at(i);
+        if (i < newTasks.size())
+            r.after = newTasks.at(i);
+        replacements.append(r);
+    }
+    replaceTasksRecorded(replacements);
 }
 
 void QuoDocument::addTasks(const QList<QuoTask> &tasks)
 {
-    QuoUndoManager::Group group(m_undoManager);
-    m_undoManager->registerUndo([this, tasks] { removeTasks(tasks); });
-    appendTaskObjects(objectsFrom(tasks));
-    refreshTaskListWithSave(true);
+    QList<TaskReplacement> replacements;
+    replacements.reserve(tasks.size());
+    for (const QuoTask &t : tasks)
+        replacements.append({std::nullopt, t, -1});
+    replaceTasksRecorded(replacements);
 }
 
 void QuoDocument::removeTasks(const QList<QuoTask> &tasks)
 {
-    QuoUndoManager::Group group(m_undoManager);
-    const QList<QuoTask> removed = removeEqualTasks(tasks);
-    m_undoManager->registerUndo([this, removed] { addTasks(removed); });
-    refreshTaskListWithSave(true);
+    QList<TaskReplacement> replacements;
+    replacements.reserve(tasks.size());
+    for (const QuoTask &t : tasks)
+        replacements.append({t, std::nullopt, -1});
+    replaceTasksRecorded(replacements);
 }
 
 void QuoDocument::replaceAllTasks(const QList<QuoTask> &tasks)
@@ -694,14 +806,23 @@ QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 
     return tasks;
 }
 
+QString QuoDocument::textWithDateWords(const QString &text)
+{
+    // due: and t: take the same date words; t: only as a word of its own (not "start:").
+    static const QuoRegex dueValue(QStringLiteral("(?<=due:)\\S*"));
+    static const QuoRegex thresholdValue(QStringLiteral("(?<=(?:^|\\s)t:)\\S*"));
+    QString line = text;
+    for (const QuoRegex *value : {&dueValue, &thresholdValue}) {
+        const std::optional<QString> word = value->firstMatch(line);
+        if (const std::optional<QString> dateText = QuoDateUtility::dateStringFromNaturalLanguageString(word))
+            line = value->replaceAll(line, *dateText);
+    }
+    return line;
+}
+
 QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId)
 {
-    static const QuoRegex dueValue(QStringLiteral("(?<=due:)\\S*"));
-    QString line = text;
-    const std::optional<QString> value = dueValue.firstMatch(line);
-    const std::optional<QString> dateText = QuoDateUtility::dateStringFromNaturalLanguageString(value);
-    if (dateText)
-        line = dueValue.replaceAll(line, *dateText);
+    const QString line = textWithDateWords(text);
     if (QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks))
         return QuoTask(line, taskId, QuoDateUtility::today());
     return QuoTask(line, taskId);
@@ -859,35 +980,75 @@ void QuoDocument::finalizeUpdateSelectedTask()
         return;
     }
     const QList<QuoTask> after = copiesOf(selectedTasks());
-    const bool prependDate = QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks);
-    QStringList occurrences;
     bool anyCompleted = false;
+    QList<QuoTask> completed;
     for (const QuoTask &task : after) {
         if (!task.isCompleted())
             continue;
         anyCompleted = true;
-        if (!task.isRecurring())
-            continue;
         QuoTask incomplete = task;
         incomplete.markIncomplete();
-        std::optional<QuoTask> next = incomplete.newRecurringTask();
-        if (!next)
-            continue;
-        if (prependDate)
-            next->removeCreationDate();
-        occurrences.append(next->rawText());
+        completed.append(incomplete);
     }
+    const QStringList occurrences = nextOccurrencesOf(completed);
     const QList<QuoTask> originals = *m_file->originalTasks;
     m_undoManager->registerUndo([this, after, originals] { replaceTasks(after, originals); });
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::editTask));
     m_file->originalTasks.reset();
 
+    // The next occurrences join the list before the refresh, so they are sorted and filtered
+    // with it and written in the same save as the completion; the edited task stays selected.
+    if (!occurrences.isEmpty()) {
+        const QList<QuoTaskPtr> selection = getTaskListSelections();
+        addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTask));
+        m_arrayController->setSelectedObjects(selection);
+        listViewReapplyFilter();
+    }
     if (anyCompleted && QuoUserDefaults::standard().integerForKey(kArchiveTasksUponCompletion) != 0)
         archiveCompletedTasks();
     else
         refreshTaskListWithSave(true);
     if (!occurrences.isEmpty())
-        addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTask));
+        m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::addRecurringTask));
+}
+
+void QuoDocument::finishEditOfVanishedTask(const QString &textBefore, const QString &newText)
+{
+    if (newText.isEmpty())
+        return;
+    QuoUndoManager::Group group(m_undoManager);
+    QuoTaskPtr found;
+    for (const QuoTaskPtr &t : std::as_const(m_taskList)) {
+        if (t->rawText() == textBefore) {
+            found = t;
+            break;
+        }
+    }
+    QuoTask after = found ? QuoTask(*found) : QuoTask(newText, numberOfShownTasks());
+    after.setRawText(newText);
+    if (found)
+        replaceTasks({QuoTask(*found)}, {after});
+    else
+        addTasks({after});
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::editTask));
+}
+
+QStringList QuoDocument::nextOccurrencesOf(const QList<QuoTask> &tasks) const
+{
+    const bool prependDate = QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks);
+    QStringList occurrences;
+    for (const QuoTask &task : tasks) {
+        if (!task.isRecurring())
+            continue;
+        std::optional<QuoTask> next = task.newRecurringTask();
+        if (!next)
+            continue;
+        // Added as a working task, which puts today's date in front itself.
+        if (prependDate)
+            next->removeCreationDate();
+        occurrences.append(next->rawText());
+    }
+    return occurrences;
 }
 
 // ----- List-view steps --------------------------------------------------------------------

@@ -127,14 +127,17 @@ public:
     QuoUndoManager *undoManager() const { return m_undoManager; }
     QuoArrayController *arrayController() const { return m_arrayController; }
 
-    // Removes tasks equal to `oldTasks` (text and id), appends copies of `newTasks`,
-    // refreshes with save. Inverse: the swapped call.
+    // Replaces the task equal to oldTasks[i] (text and id) by a copy of newTasks[i] where it
+    // stands in the file; old tasks without a partner are removed, new ones without a found
+    // partner appended. The placed tasks become the selection; refreshes with save. Inverse:
+    // the same replacements the other way round, so undo gives back each line at its place.
     void replaceTasks(const QList<QuoTask> &oldTasks, const QList<QuoTask> &newTasks);
     // Appends copies of the tasks (they become the selection), refreshes with save.
-    // Inverse: removeTasks with the same tasks.
+    // Inverse: their removal.
     void addTasks(const QList<QuoTask> &tasks);
-    // Removes the tasks equal to the given ones, refreshes with save. Inverse: addTasks with
-    // the tasks that were actually found (so a redo never adds a task twice).
+    // Removes one task equal to each given one, refreshes with save. Inverse: the tasks that
+    // were actually found go back to the positions they had (clamped to the list's end when
+    // the list got shorter since), so a redo never adds a task twice.
     void removeTasks(const QList<QuoTask> &tasks);
     // Replaces every task, hidden ones included, refreshes without save.
     // Inverse: replaceAllTasks with the tasks before.
@@ -151,8 +154,13 @@ public:
     // task ids counting from `firstTaskId`, due and threshold states judged against one day.
     // They live in one block that their pointers share, freed when the last of them goes.
     static QList<QuoTaskPtr> tasksFromLines(const QStringList &texts, quint64 firstTaskId = 0);
-    // A new task from typed text: the word after the first "due:" becomes its date text
-    // when it is a date word; today's creation date in front when prependDateOnNewTasks.
+    // Typed text with date words turned into dates: the word after the first "due:", and
+    // the one after the first "t:" that starts a word, becomes its date text (yyyy-MM-dd)
+    // when it is a date word (today, tomorrow, a weekday name, ...); every other occurrence
+    // of the same tag gets that date too. Other text is kept as typed.
+    static QString textWithDateWords(const QString &text);
+    // A new task from typed text (textWithDateWords); today's creation date in front when
+    // prependDateOnNewTasks.
     static QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId);
 
     // The new-task field's action: adds `text` as a task ("Add New Task"), selects it,
@@ -188,6 +196,12 @@ public:
     // finalize afterwards when the text changed ("Edit Task", with recurrence and archive).
     void initializeUpdateSelectedTask();
     void finalizeUpdateSelectedTask();
+    // The end of an in-place edit whose task left the list view while it was edited (the
+    // file was read again): the first task whose text is still `textBefore` gets `newText`
+    // where it stands; when no task has that text any more, `newText` is added as a new task.
+    // One undo step "Edit Task"; the task is selected; refreshes with save. An empty
+    // `newText` changes nothing.
+    void finishEditOfVanishedTask(const QString &textBefore, const QString &newText);
 
     // ----- Commands on the selected tasks (each one undo step) --------------------------
     // Commands with input return false when the input rule refuses it (nothing changes,
@@ -202,6 +216,7 @@ public:
     // Only reopens: open tasks of the selection are left alone; nothing is archived.
     void reopenSelectedTasks();
     void deleteSelectedTasks();
+    // Append / Prepend Text: the typed text's date words become dates (textWithDateWords).
     bool appendText(const QString &text);
     bool prependText(const QString &text);
     bool replaceText(const QString &findText, const QString &replacementText);
@@ -302,6 +317,12 @@ public:
     // ignored); an empty text means no search condition.
     void setSearchText(const QString &text);
 
+    // Why the list view shows no task, for the middle of an empty table; empty while it
+    // shows any. A preset 1-9 still at its default (which matches nothing) says so
+    // ("Filter Preset N has no rules yet. Filter ▸ Edit Filters… sets them."); otherwise the
+    // list has no tasks yet, or all of them are hidden by the filter, the search, or both.
+    QString emptyListHint() const;
+
     // Recounts both metadata objects (all tasks, shown tasks), then the status bar text.
     void updateTaskListMetadata();
     const class QuoTasklistMetadata &tasklistMetadata() const;
@@ -385,6 +406,30 @@ private:
 
     enum class CompletionChange { Toggle, Complete, Reopen };
     void changeCompletion(CompletionChange change);
+
+    // One change of the task list: `before` (when set) is looked up by equality (text and id,
+    // the first one not yet matched) and replaced by `after` where it stands, or removed when
+    // there is no `after`; an `after` whose `before` is absent or not found is inserted at
+    // `position` (clamped to the list's end; -1 appends).
+    struct TaskReplacement {
+        std::optional<QuoTask> before;
+        std::optional<QuoTask> after;
+        qsizetype position = -1;
+    };
+    // Applies the replacements to the task list and the list view (no refresh, no undo) and
+    // returns their inverse. The placed tasks become the selection when there are any.
+    QList<TaskReplacement> applyReplacements(const QList<TaskReplacement> &replacements);
+    // applyReplacements() as one undo step (its inverse recorded), then a refresh with save.
+    void replaceTasksRecorded(const QList<TaskReplacement> &replacements);
+    // Removes the given task objects (by identity) from the task list and the list view, no
+    // refresh, no undo; returns the replacements that put them back where they stood.
+    QList<TaskReplacement> takeTaskObjects(const QList<QuoTaskPtr> &tasks);
+    // Before shown rows go: the shown task to select afterwards, the first one after the last
+    // of `rows` that is not among them, else the nearest before it; null when none is left.
+    QuoTaskPtr taskToSelectAfterRemovingRows(const QList<qsizetype> &rows) const;
+    // The next occurrences of the completed recurring tasks among `completed` as working
+    // tasks, ready to be added.
+    QStringList nextOccurrencesOf(const QList<QuoTask> &completed) const;
 
     // Shared body of the commands that change each selected task in place.
     template <typename Change>

@@ -45,6 +45,17 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     }
     if (positions.isEmpty())
         return ArchiveOutcome::NothingToArchive;
+    // The selection that stays: the selected tasks that remain, else the shown task after the
+    // last archived one (else the one before), so the keyboard user goes on from there.
+    QList<QuoTaskPtr> keptSelection;
+    for (const QuoTaskPtr &t : m_arrayController->selectedObjects()) {
+        if (!gone.contains(t.get()))
+            keptSelection.append(t);
+    }
+    if (keptSelection.isEmpty()) {
+        if (const QuoTaskPtr next = taskToSelectAfterRemovingRows(positions))
+            keptSelection.append(next);
+    }
 
     // An archive file that this archiving creates goes again when its undo leaves it empty, so
     // that undo brings the disk back to how it was.
@@ -68,18 +79,24 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
         refreshTaskListWithSave(false);
         return ArchiveOutcome::Failed;
     }
+    QList<QuoTaskPtr> archivedObjects;
+    for (const QuoTaskPtr &t : m_taskList) {
+        if (gone.contains(t.get()))
+            archivedObjects.append(t);
+    }
+    const QList<TaskReplacement> putBack = takeTaskObjects(archivedObjects);
     if (defaults.boolForKey(QStringLiteral("allowUndoOfArchiveCommand"))) {
         m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::archiveTasks));
-        m_undoManager->registerUndo([this, copies, archiveFile, archiveTarget, createsArchive, appended] {
+        m_undoManager->registerUndo([this, copies, putBack, archiveFile, archiveTarget, createsArchive, appended] {
+            // The tasks go back to the lines they had in the file.
             QuoUndoManager::Group undoGroup(m_undoManager);
-            addTasks(copies);
+            replaceTasksRecorded(putBack);
             removeTasks(copies, archiveFile, appended);
             if (createsArchive && QFileInfo(archiveTarget).isFile() && QFileInfo(archiveTarget).size() == 0)
                 QFile::remove(archiveTarget);
         });
     }
-    m_taskList.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    m_arrayController->removeObjectsAtArrangedObjectIndexes(positions);
+    m_arrayController->setSelectedObjects(keptSelection);
     refreshTaskListWithSave(true);
     return ArchiveOutcome::Archived;
 }

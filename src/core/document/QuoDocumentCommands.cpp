@@ -137,25 +137,27 @@ void QuoDocument::changeCompletion(CompletionChange change)
     else if (change == CompletionChange::Reopen)
         selection.removeIf([](const QuoTaskPtr &t) { return !t->isCompleted(); });
     const QList<QuoTask> before = copiesOfTasks(selection);
-    const bool prependDate = defaults.boolForKey(QStringLiteral("prependDateOnNewTasks"));
-    QStringList occurrences;
+    QList<QuoTask> completing;
     QList<QuoTask> after;
     after.reserve(selection.size());
     for (const QuoTaskPtr &task : selection) {
-        if (!task->isCompleted() && task->isRecurring()) {
-            std::optional<QuoTask> next = task->newRecurringTask();
-            if (next) {
-                if (prependDate)
-                    next->removeCreationDate();
-                occurrences.append(next->rawText());
-            }
-        }
+        if (!task->isCompleted())
+            completing.append(*task);
         task->toggleCompletionStatus();
         after.append(*task);
     }
+    const QStringList occurrences = nextOccurrencesOf(completing);
     m_undoManager->registerUndo([this, after, before] { replaceTasks(after, before); });
     m_undoManager->setActionName(stepName(Command::ToggleCompletion));
 
+    // The next occurrences join the list before the refresh: they are sorted and filtered
+    // with it at once and written in the same save as the completion. The toggled tasks
+    // stay selected.
+    if (!occurrences.isEmpty()) {
+        addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTasks));
+        m_arrayController->setSelectedObjects(selection);
+        listViewReapplyFilter();
+    }
     if (change != CompletionChange::Reopen && defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
         // With nothing to archive the toggle itself still has to be shown and saved; when
         // archiving failed or has no file, the list stays unsaved as archiving left it.
@@ -165,21 +167,20 @@ void QuoDocument::changeCompletion(CompletionChange change)
         refreshTaskListWithSave(true);
     }
     if (!occurrences.isEmpty())
-        addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTasks));
+        m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::addRecurringTasks));
 }
 
 void QuoDocument::deleteSelectedTasks()
 {
     QuoUndoManager::Group group(m_undoManager);
     const QList<QuoTaskPtr> selection = selectedTasks();
-    const QList<QuoTask> copies = copiesOfTasks(selection);
-    m_undoManager->registerUndo([this, copies] { addTasks(copies); });
+    const QuoTaskPtr next = taskToSelectAfterRemovingRows(m_arrayController->selectionIndexes());
+    const QList<TaskReplacement> putBack = takeTaskObjects(selection);
+    // Undo puts every deleted line back at the position it had in the file.
+    m_undoManager->registerUndo([this, putBack] { replaceTasksRecorded(putBack); });
     m_undoManager->setActionName(stepName(Command::DeleteTasks));
-    QSet<const QuoTask *> gone;
-    for (const QuoTaskPtr &t : selection)
-        gone.insert(t.get());
-    m_taskList.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    m_arrayController->removeObjectsAtArrangedObjectIndexes(m_arrayController->selectionIndexes());
+    // The keyboard goes on from the task after the deleted ones (else the one before).
+    m_arrayController->setSelectedObjects(next ? QList<QuoTaskPtr>{next} : QList<QuoTaskPtr>{});
     refreshTaskListWithSave(true);
 }
 
@@ -188,7 +189,7 @@ bool QuoDocument::appendText(const QString &text)
     if (text.isEmpty())
         return false;
     changeSelectedTasks(QuoCommandTexts::undoName(Command::AppendText), false,
-                        [&text](QuoTask &t) { t.appendText(text); });
+                        [typed = textWithDateWords(text)](QuoTask &t) { t.appendText(typed); });
     return true;
 }
 
@@ -197,7 +198,7 @@ bool QuoDocument::prependText(const QString &text)
     if (text.isEmpty())
         return false;
     changeSelectedTasks(QuoCommandTexts::undoName(Command::PrependText), false,
-                        [&text](QuoTask &t) { t.prependText(text); });
+                        [typed = textWithDateWords(text)](QuoTask &t) { t.prependText(typed); });
     return true;
 }
 

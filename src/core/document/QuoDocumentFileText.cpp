@@ -145,10 +145,13 @@ QString invalidUtf8Message(QByteArrayView view, bool bom)
 {
     const qsizetype bad = firstInvalidUtf8Offset(view);
     const qsizetype offset = (bad >= 0 ? bad : view.size()) + (bom ? 3 : 0);
+    // Bytes are counted from 1, as a person counts them; the offset from 0 is what a hex
+    // editor shows.
     return QCoreApplication::translate("QuoDocument",
-                                       "The file is not valid UTF-8 text (byte %1 is not part of a UTF-8 "
-                                       "character), so it was not read and nothing was changed. Convert it "
-                                       "to UTF-8 with a text editor and open it again.")
+                                       "The file is not valid UTF-8 text at byte %1 (offset %2), so it was "
+                                       "not read and nothing was changed. Convert it to UTF-8 with a text "
+                                       "editor and open it again.")
+        .arg(offset + 1)
         .arg(offset);
 }
 

@@ -188,3 +188,26 @@ QuoStatusBarValues QuoDocumentStatusBarText::values() const
     v.selected = m_document->arrayController()->selectionIndexes().size();
     return v;
 }
+
+QString QuoDocument::emptyListHint() const
+{
+    if (!m_arrayController->arrangedObjects().isEmpty())
+        return QString();
+    if (m_taskList.isEmpty())
+        return tr("No tasks yet. Type one in the field above and press Return.");
+    const quint64 preset = m_listViewsEnabled ? m_activeFilterPredicateNumber : 0;
+    if (const std::optional<QString> key = QuoFilterPredicates::keyFromPresetNumber(preset);
+        key && preset >= 1 && preset <= 9
+        && QuoUserDefaults::standard().stringForKey(*key) == QuoFilterPredicates::defaultFilterPredicateData())
+        return tr("Filter Preset %1 has no rules yet. Filter ▸ Edit Filters… sets them.").arg(preset);
+    const bool searching = m_searchFieldPredicate != nullptr;
+    const bool filtering = preset != 0 || QuoFilterPredicates::hideFutureTasks()
+        || QuoFilterPredicates::hideHiddenTasks();
+    const qsizetype count = m_taskList.size();
+    const QString tasks = count == 1 ? tr("The one task is") : tr("All %1 tasks are").arg(count);
+    if (searching && filtering)
+        return tr("%1 hidden by the filter or the search.").arg(tasks);
+    if (searching)
+        return tr("%1 hidden by the search.").arg(tasks);
+    return tr("%1 hidden by the filter.").arg(tasks);
+}

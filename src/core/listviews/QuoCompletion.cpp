@@ -103,3 +103,14 @@ QString QuoCompletion::replacingRange(const QString &text, const QuoTextRange &r
         *insertionPoint = r.location + replacement.size();
     return result;
 }
+
+std::optional<QString> QuoCompletion::entryToPick(const QString &word, const QString &highlighted,
+                                                  const QStringList &candidates)
+{
+    QString entry = highlighted;
+    if (entry.isEmpty() && candidates.size() == 1)
+        entry = candidates.constFirst();
+    if (entry.isEmpty() || entry == word)
+        return std::nullopt;
+    return entry;
+}

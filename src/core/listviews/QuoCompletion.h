@@ -63,6 +63,13 @@ public:
     static QStringList completionsForPartialWord(const QString &partial,
                                                  const QuoCompletionLists &lists);
 
+    // What Return (or Tab) does while the list is open: the entry to put in place of
+    // `word` (the highlighted one, or the only candidate when none is highlighted), or
+    // nothing when there is none or it equals `word` already; then the key acts as it does
+    // without a list (Return adds the task), so it does the same for fast and slow typists.
+    static std::optional<QString> entryToPick(const QString &word, const QString &highlighted,
+                                              const QStringList &candidates);
+
     // Key characters: deletion keys are 127 (Delete) and 8 (Backspace);
     // enter keys are 13 (Return) and 3 (Enter).
     static bool keyCharIsADeletionKey(char16_t ch) { return ch == 127 || ch == 8; }

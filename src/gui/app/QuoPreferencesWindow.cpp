@@ -570,7 +570,8 @@ void QuoPreferencesWindow::visualRefreshAll()
 
 void QuoPreferencesWindow::chooseArchiveFile()
 {
-    chooseFileForUserDefaultsKey(QStringLiteral("archiveFilePath"), tr("Choose Archive File"));
+    // The archive file is created by the first archiving: a new name is fine.
+    chooseFileForUserDefaultsKey(QStringLiteral("archiveFilePath"), tr("Choose Archive File"), true);
 }
 
 void QuoPreferencesWindow::chooseDefaultTodoFile()
@@ -579,26 +580,45 @@ void QuoPreferencesWindow::chooseDefaultTodoFile()
                                  tr("Choose todo.txt File"));
 }
 
-void QuoPreferencesWindow::chooseFileForUserDefaultsKey(const QString &key, const QString &prompt)
+void QuoPreferencesWindow::chooseFileForUserDefaultsKey(const QString &key, const QString &prompt,
+                                                        bool mayBeNew)
 {
     auto *dialog = new QFileDialog(this, prompt);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("chooseFileDialog"));
     // The proxy model that hides other files works only in Qt's own dialog.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (mayBeNew) {
+        // Save-style: a name typed in is taken whether the file exists or not; an existing
+        // archive is appended to, never replaced, so there is nothing to confirm.
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    }
     dialog->setLabelText(QFileDialog::Accept, prompt);
     dialog->setProxyModel(new QuoTodoFileProxyModel(dialog));
+    // The filter names what the list shows (the proxy model decides); its pattern lets
+    // every name through to that model.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilter(QuoTodoFileTypes::filterDescription() + QStringLiteral(" (*)"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setProperty("quoSettingsKey", key);
     const QString current = defaults().stringForKey(key);
     if (!current.isEmpty())
         dialog->selectFile(current);
-    connect(dialog, &QFileDialog::fileSelected, this, [key](const QString &path) {
-        // A name typed into the dialog bypasses the list's filter: check it again.
-        if (path.isEmpty() || !QuoTodoFileTypes::isAllowedFileName(path))
+    connect(dialog, &QFileDialog::fileSelected, this, [this, key](const QString &path) {
+        // A name typed into the dialog bypasses the list's filter: check it again, and that
+        // the folder of a new file exists.
+        if (path.isEmpty())
             return;
+        const QString problem = QuoTodoFileTypes::problemWithChosenPath(path);
+        if (!problem.isEmpty()) {
+            QuoAlertSheet::show(this, problem, QString(), tr("OK"));
+            return;
+        }
         defaults().setObject(QFileInfo(path).absoluteFilePath(), key);
     });
     dialog->open();
@@ -680,11 +700,20 @@ void QuoPreferencesWindow::resetStatusBarFormatToDefault()
 
 void QuoPreferencesWindow::resetAllPreferences()
 {
-    defaults().resetUserDefaults();
-    // Every control follows through valueChanged; this catches keys whose stored value was
-    // already the default and so announced nothing.
-    refreshAllControls();
-    visualRefreshAll();
+    // One click would drop the archive path, colours, font and hide options: ask first.
+    QuoAlertSheet::confirm(
+        this, QStringLiteral("resetAllPreferencesAlert"), tr("Preferences"),
+        tr("Reset all preferences to their defaults?"),
+        tr("The archive file, colours, font, hide options and every other preference return to "
+           "their defaults. Filter presets are kept."),
+        [this] {
+            defaults().resetUserDefaults();
+            // Every control follows through valueChanged; this catches keys whose stored value
+            // was already the default and so announced nothing.
+            refreshAllControls();
+            visualRefreshAll();
+        },
+        tr("Reset"));
 }
 
 void QuoPreferencesWindow::closeEvent(QCloseEvent *event)

@@ -40,7 +40,7 @@ public:
     // file's full path under the key, a cancelled one changes nothing.
     void chooseArchiveFile();
     void chooseDefaultTodoFile();
-    void chooseFileForUserDefaultsKey(const QString &key, const QString &prompt);
+    void chooseFileForUserDefaultsKey(const QString &key, const QString &prompt, bool mayBeNew = false);
 
     // The font chooser; the chosen font becomes the user font of the task list.
     void openFontPanel();

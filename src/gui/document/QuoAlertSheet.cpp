@@ -30,7 +30,7 @@ QMessageBox *QuoAlertSheet::show(QWidget *window, const QString &message, const 
 
 QMessageBox *QuoAlertSheet::confirm(QWidget *window, const QString &objectName, const QString &title,
                                     const QString &message, const QString &informativeText,
-                                    std::function<void()> onConfirm)
+                                    std::function<void()> onConfirm, const QString &confirmButtonTitle)
 {
     auto *alert = new QMessageBox(window);
     alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -39,7 +39,8 @@ QMessageBox *QuoAlertSheet::confirm(QWidget *window, const QString &objectName, 
     alert->setWindowTitle(title);
     alert->setText(message);
     alert->setInformativeText(informativeText);
-    QPushButton *ok = alert->addButton(QMessageBox::tr("OK"), QMessageBox::AcceptRole);
+    QPushButton *ok = alert->addButton(confirmButtonTitle.isEmpty() ? QMessageBox::tr("OK") : confirmButtonTitle,
+                                       QMessageBox::AcceptRole);
     alert->addButton(QMessageBox::tr("Cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(ok);
     alert->setWindowModality(Qt::WindowModal);

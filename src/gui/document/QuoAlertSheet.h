@@ -17,5 +17,5 @@ public:
     // default) runs `onConfirm`, Cancel does nothing. Same life cycle and hook as show().
     static QMessageBox *confirm(QWidget *window, const QString &objectName, const QString &title,
                                 const QString &message, const QString &informativeText,
-                                std::function<void()> onConfirm);
+                                std::function<void()> onConfirm, const QString &confirmButtonTitle = QString());
 };

@@ -49,12 +49,30 @@ int tagOf(const QObject *object)
 const char *const kSortNames[] = {"File",          "Priority",        "Project",        "Context",     "Due Date",
                                   "Creation Date", "Completion Date", "Threshold Date", "Alphabetical"};
 
-QString appendKey(const QString &text, const QString &singleKey)
-{
-    return singleKey.isEmpty() ? text : text + QLatin1Char('\t') + singleKey;
-}
-
 } // namespace
+
+QuoDocumentWindow::MenuItemLabel QuoDocumentWindow::menuItemLabel(const QString &text, const QKeySequence &shortcut,
+                                                                  const QString &singleKey)
+{
+    // A single key is shown as it is typed (lower case; "X" would read as Shift+X). The
+    // shortcut column holds one key only: the real shortcut when there is one (Qt shows it
+    // from the action), else the single key after a tab. The single key of an item that has
+    // both goes into the tooltip, so "F, Ctrl+F" never reads as a chord.
+    // Named keys (Backspace) keep their names. Of several keys ("u, Return") the column
+    // shows the first and the tooltip all of them.
+    QStringList keys = singleKey.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (QString &k : keys) {
+        if (k.size() == 1)
+            k = k.toLower();
+    }
+    if (keys.isEmpty())
+        return {text, QString()};
+    const QString key = keys.first();
+    const QString where = tr("%1 in the task list").arg(keys.join(tr(" or ")));
+    if (shortcut.isEmpty())
+        return {text + QLatin1Char('\t') + key, where};
+    return {text, tr("%1, or %2").arg(shortcut.toString(QKeySequence::NativeText), where)};
+}
 
 QuoDocumentWindow::QuoDocumentWindow(QuoDocument *document, QuoAppController *app, QWidget *parent)
     : QMainWindow(parent), m_document(document), m_app(app)
@@ -195,6 +213,13 @@ void QuoDocumentWindow::buildWidgets()
     connect(m_textField, &QLineEdit::returnPressed, this, &QuoDocumentWindow::addNewTaskFromField);
     connect(m_searchField, &QLineEdit::textChanged, this, &QuoDocumentWindow::searchTextChanged);
     connect(m_table, &QuoTaskTableView::commandRequested, this, &QuoDocumentWindow::performTableCommand);
+    // Dropped files open as documents, each in its window (or reports why it cannot).
+    connect(m_table, &QuoTaskTableView::filesDropped, this, [this](const QStringList &paths) {
+        if (!m_app)
+            return;
+        for (const QString &path : paths)
+            m_app->openDocumentReportingFailure(path, this);
+    });
     connect(m_table, &QuoTaskTableView::editingChanged, this, [this](bool) { validateAllMenuItems(); });
     m_textField->installEventFilter(this);
     m_searchField->installEventFilter(this);
@@ -219,19 +244,17 @@ QAction *QuoDocumentWindow::addAction(QMenu *menu, const QString &name, const QS
                                       const QKeySequence &shortcut, const QString &singleKey, int tag,
                                       std::function<void()> handler)
 {
-    QString shown = text;
-    if (!singleKey.isEmpty()) {
-        // Both a single key (from the table) and a real shortcut: show both.
-        QString keys = singleKey;
-        if (!shortcut.isEmpty())
-            keys += QStringLiteral(", ") + shortcut.toString(QKeySequence::NativeText);
-        shown = appendKey(text, keys);
-    }
+    const MenuItemLabel label = menuItemLabel(text, shortcut, singleKey);
+    QString shown = label.text;
     QAction *action = menu->addAction(shown);
     action->setObjectName(name);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (!label.toolTip.isEmpty()) {
+        action->setToolTip(label.toolTip);
+        menu->setToolTipsVisible(true);
     }
     if (tag)
         action->setProperty(kTagProperty, tag);
@@ -321,7 +344,7 @@ void QuoDocumentWindow::buildMenus()
             m_table->selectAll();
     });
     edit->addSeparator();
-    addAction(edit, QStringLiteral("actionFind"), tr("&Find"), QKeySequence::Find, QStringLiteral("F"), 0,
+    addAction(edit, QStringLiteral("actionFind"), tr("&Find"), QKeySequence::Find, QStringLiteral("f"), 0,
               &QuoDocumentWindow::moveFocusToSearchBox);
     edit->addSeparator();
     QAction *prefs = addAction(edit, QStringLiteral("actionPreferences"), tr("Pr&eferences…"),
@@ -333,25 +356,25 @@ void QuoDocumentWindow::buildMenus()
 
     // Tasks: disabled while a row is edited in place, except single-task items.
     QMenu *tasks = addMenu(QStringLiteral("menuTasks"), tr("&Tasks"), DisabledWhileEditingMenuTag);
-    addAction(tasks, QStringLiteral("actionNewTask"), tr("&New Task"), {}, QStringLiteral("N"), 0,
+    addAction(tasks, QStringLiteral("actionNewTask"), tr("&New Task"), {}, QStringLiteral("n"), 0,
               &QuoDocumentWindow::moveFocusToNewTaskTextField);
-    addAction(tasks, QStringLiteral("actionEditTask"), tr("&Edit Task"), {}, QStringLiteral("U, Return"),
+    addAction(tasks, QStringLiteral("actionEditTask"), tr("&Edit Task"), {}, QStringLiteral("u, Return"),
               SingleSelectionItemTag, [doc]() { doc->updateSelectedTask(); });
-    addAction(tasks, QStringLiteral("actionCopyTaskToNewTask"), tr("Copy Task to New Task"), {}, QStringLiteral("C"),
+    addAction(tasks, QStringLiteral("actionCopyTaskToNewTask"), tr("Copy Task to New Task"), {}, QStringLiteral("c"),
               SingleSelectionItemTag, [doc]() { doc->copyTaskToNewTask(); });
-    addAction(tasks, QStringLiteral("actionToggleCompletion"), tr("Toggle &Completion"), {}, QStringLiteral("X"), 0,
+    addAction(tasks, QStringLiteral("actionToggleCompletion"), tr("Toggle &Completion"), {}, QStringLiteral("x"), 0,
               [doc]() { doc->toggleTaskCompletion(); });
     addAction(tasks, QStringLiteral("actionDeleteTasks"), tr("&Delete Tasks…"), {}, QStringLiteral("Backspace"), 0,
               &QuoDocumentWindow::deleteSelectedTasks);
     tasks->addSeparator();
-    addAction(tasks, QStringLiteral("actionAppendText"), tr("&Append Text…"), {}, QStringLiteral("A"), 0,
+    addAction(tasks, QStringLiteral("actionAppendText"), tr("&Append Text…"), {}, QStringLiteral("a"), 0,
               &QuoDocumentWindow::appendText);
-    addAction(tasks, QStringLiteral("actionPrependText"), tr("Prepend Text…"), {}, QStringLiteral("I"), 0,
+    addAction(tasks, QStringLiteral("actionPrependText"), tr("Prepend Text…"), {}, QStringLiteral("i"), 0,
               &QuoDocumentWindow::prependText);
-    addAction(tasks, QStringLiteral("actionReplaceText"), tr("&Replace Text…"), {}, QStringLiteral("R"), 0,
+    addAction(tasks, QStringLiteral("actionReplaceText"), tr("&Replace Text…"), {}, QStringLiteral("r"), 0,
               &QuoDocumentWindow::replaceText);
     tasks->addSeparator();
-    addAction(tasks, QStringLiteral("actionSetPriority"), tr("&Set Priority…"), {}, QStringLiteral("S"), 0,
+    addAction(tasks, QStringLiteral("actionSetPriority"), tr("&Set Priority…"), {}, QStringLiteral("s"), 0,
               &QuoDocumentWindow::setPriority);
     addAction(tasks, QStringLiteral("actionIncreasePriority"), tr("Increase Priority"),
               QKeySequence(QStringLiteral("Ctrl+Up")), {}, 0, [doc]() { doc->increasePriority(); });
@@ -360,7 +383,7 @@ void QuoDocumentWindow::buildMenus()
     addAction(tasks, QStringLiteral("actionRemovePriority"), tr("Remove Priority"), {}, {}, 0,
               [doc]() { doc->removePriority(); });
     tasks->addSeparator();
-    addAction(tasks, QStringLiteral("actionSetDueDate"), tr("Set D&ue Date…"), {}, QStringLiteral("D"), 0,
+    addAction(tasks, QStringLiteral("actionSetDueDate"), tr("Set D&ue Date…"), {}, QStringLiteral("d"), 0,
               &QuoDocumentWindow::setDueDate);
     addAction(tasks, QStringLiteral("actionIncreaseDueDate"), tr("Increase Due Date"),
               QKeySequence(QStringLiteral("Ctrl+Right")), {}, 0, [doc]() { doc->increaseDueDateByOneDay(); });
@@ -368,10 +391,10 @@ void QuoDocumentWindow::buildMenus()
               QKeySequence(QStringLiteral("Ctrl+Left")), {}, 0, [doc]() { doc->decreaseDueDateByOneDay(); });
     addAction(tasks, QStringLiteral("actionRemoveDueDate"), tr("Remove Due Date"), {}, {}, 0,
               [doc]() { doc->removeDueDate(); });
-    addAction(tasks, QStringLiteral("actionPostpone"), tr("&Postpone…"), {}, QStringLiteral("P"), 0,
+    addAction(tasks, QStringLiteral("actionPostpone"), tr("&Postpone…"), {}, QStringLiteral("p"), 0,
               &QuoDocumentWindow::postpone);
     tasks->addSeparator();
-    addAction(tasks, QStringLiteral("actionSetThresholdDate"), tr("Set &Threshold Date…"), {}, QStringLiteral("T"), 0,
+    addAction(tasks, QStringLiteral("actionSetThresholdDate"), tr("Set &Threshold Date…"), {}, QStringLiteral("t"), 0,
               &QuoDocumentWindow::setThresholdDate);
     addAction(tasks, QStringLiteral("actionIncreaseThresholdDate"), tr("Increase Threshold Date"),
               QKeySequence(QStringLiteral("Alt+Right")), {}, 0, [doc]() { doc->increaseThresholdDateByOneDay(); });
@@ -381,7 +404,10 @@ void QuoDocumentWindow::buildMenus()
               [doc]() { doc->removeThresholdDate(); });
     tasks->addSeparator();
     addAction(tasks, QStringLiteral("actionArchiveCompletedTasks"), tr("Archive Completed Tasks"), {}, {}, 0,
-              [doc]() { doc->archiveCompletedTasks(); });
+              [this, doc]() {
+                  doc->archiveCompletedTasks();
+                  keepKeyboardInTable();
+              });
 
     // Sort: item tags are the sort types.
     QMenu *sort = addMenu(QStringLiteral("menuSort"), tr("&Sort"), SortMenuTag);
@@ -408,6 +434,12 @@ void QuoDocumentWindow::buildMenus()
         if (preset == 0)
             filter->addSeparator();
     }
+    filter->addSeparator();
+    // The empty table of a preset without rules points here.
+    addAction(filter, QStringLiteral("actionEditFilters"), tr("Edit Filters…"), {}, {}, 0, [app]() {
+        if (app())
+            app()->showFilters();
+    });
 
     // View
     QMenu *view = addMenu(QStringLiteral("menuView"), tr("&View"));
@@ -882,10 +914,29 @@ void QuoDocumentWindow::deleteSelectedTasks()
 {
     QuoPromptSheet::askForConfirmation(this, QStringLiteral("Delete"),
                                        QStringLiteral("Are you sure you want to delete all selected tasks?"),
-                                       [doc = QPointer<QuoDocument>(m_document)]() {
-                                           if (doc)
-                                               doc->deleteSelectedTasks();
+                                       [this, doc = QPointer<QuoDocument>(m_document)]() {
+                                           if (!doc)
+                                               return;
+                                           doc->deleteSelectedTasks();
+                                           keepKeyboardInTable();
                                        });
+}
+
+void QuoDocumentWindow::keepKeyboardInTable()
+{
+    // The document selected the task after the removed ones; the keyboard goes on from
+    // there. Once the sheet has closed (without a window manager X leaves the focus on the
+    // root window then), the window and its table take the keyboard back.
+    m_table->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        activateWindow();
+        m_table->setFocus(Qt::OtherFocusReason);
+        const QModelIndex current = m_table->selectionModel()->selectedRows().value(0);
+        if (current.isValid())
+            m_table->scrollTo(current);
+    });
 }
 
 void QuoDocumentWindow::appendText()

@@ -14,13 +14,14 @@
 //
 // Single-key commands (n, u, x, d, ...) reach the window from the task table
 // (QuoTaskTableView::commandRequested) only while the table has the focus; the
-// menus show those keys after a tab in the item text, without a real shortcut,
+// menus show those keys (lower case, as typed) after a tab in the item text, without a real shortcut,
 // so typing in a text field never triggers them.
 
 #include "document/QuoTasklistMetadataSheet.h"
 #include "ui/QuoTaskTableView.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -100,6 +101,15 @@ public:
     // so the shortcuts of disabled items do not fire).
     void validateAllMenuItems();
 
+    // How a menu item shows its keys: single keys (typed in the task table) in lower case
+    // after a tab; an item with a real shortcut shows only that, and names its single key in
+    // the tooltip ("Ctrl+F, or f in the task list"). Every single-key item has a tooltip.
+    struct MenuItemLabel {
+        QString text;
+        QString toolTip;
+    };
+    static MenuItemLabel menuItemLabel(const QString &text, const QKeySequence &shortcut, const QString &singleKey);
+
     // Runs the command a key of the table stands for (as its menu item would).
     void performTableCommand(QuoTableCommand command);
 
@@ -141,6 +151,9 @@ protected:
 
 private:
     void buildWidgets();
+    // After a delete or an archive: the table (with the task the document selected) keeps
+    // the keyboard.
+    void keepKeyboardInTable();
     void buildMenus();
     QAction *addAction(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
                        const QString &singleKey, int tag, void (QuoDocumentWindow::*slot)());

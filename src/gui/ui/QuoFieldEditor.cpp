@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -135,10 +136,8 @@ QStringList QuoFieldEditor::complete()
     const QStringList candidates = QuoCompletion::completionsForPartialWord(partial, m_lists);
     m_listModel->setStringList(candidates);
     QAbstractItemView *popup = m_completer->popup();
-    const bool markedWord = partial.startsWith(QLatin1Char('+')) || partial.startsWith(QLatin1Char('@'));
-    // A project or context word without matches still gets its (empty) list,
-    // so the pause visibly did something; a plain word without candidates does not.
-    if ((candidates.isEmpty() && !markedWord) || !m_lineEdit->isVisible()) {
+    // An empty list is never shown: it would only take the next Return or Escape.
+    if (candidates.isEmpty() || !m_lineEdit->isVisible()) {
         popup->hide();
         return candidates;
     }
@@ -147,18 +146,6 @@ QStringList QuoFieldEditor::complete()
     const int width = std::max(120, popup->sizeHintForColumn(0)
                                         + popup->verticalScrollBar()->sizeHint().width()
                                         + 2 * popup->frameWidth() + 8);
-    if (candidates.isEmpty()) {
-        // QCompleter keeps its list closed without rows; show it empty,
-        // one row high, where the list would drop down. The completer's own
-        // key handling of the popup still applies (Escape closes it, typed
-        // keys go on to the field).
-        const int height = popup->fontMetrics().height() + 4 + 2 * popup->frameWidth();
-        popup->setGeometry(QRect(m_lineEdit->mapToGlobal(QPoint(cursor.left(), m_lineEdit->height())),
-                                 QSize(width, height)));
-        if (!popup->isVisible())
-            popup->show();
-        return candidates;
-    }
     m_completer->complete(QRect(cursor.left(), 0, width, m_lineEdit->height()));
     popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
     return candidates;
@@ -206,21 +193,52 @@ void QuoFieldEditor::cancelOperation()
     m_lineEdit->setText(m_originalValue);
 }
 
+QString QuoFieldEditor::entryThatChangesText() const
+{
+    if (!m_lineEdit)
+        return QString();
+    const QModelIndex current = m_completer->popup()->currentIndex();
+    const QString text = m_lineEdit->text();
+    const QString word = QuoCompletion::textOfRange(
+        text, QuoCompletion::rangeForUserCompletion(text, m_lineEdit->cursorPosition()));
+    return QuoCompletion::entryToPick(word, current.isValid() ? current.data().toString() : QString(),
+                                      m_listModel->stringList())
+        .value_or(QString());
+}
+
+bool QuoFieldEditor::closeListOnKey(QKeyEvent *key)
+{
+    if (!isCompletionListVisible())
+        return false;
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        // Closes the list and leaves the text; the next Escape is the field's own.
+        m_completer->popup()->hide();
+        return true;
+    }
+    if (!picksEntry(key))
+        return false;
+    const QString entry = entryThatChangesText();
+    m_completer->popup()->hide();
+    if (!entry.isEmpty()) {
+        // Picking changes the text: that is all this key does (the next Return adds).
+        insertCompletion(entry);
+        return true;
+    }
+    // The word is already what the list offers: Return does what it does without the list
+    // (adds the task, ends the edit); Tab only closes the list.
+    if (isEnterKey(key) && m_lineEdit)
+        QCoreApplication::sendEvent(m_lineEdit, key);
+    return true;
+}
+
 bool QuoFieldEditor::eventFilter(QObject *object, QEvent *event)
 {
     if (object == m_completer->popup()) {
-        if (event->type() == QEvent::KeyPress && picksEntry(static_cast<QKeyEvent *>(event))
-            && isCompletionListVisible()) {
-            // The completer would hand Return and Tab on to the line edit too
-            // (adding the task in the new-task field, moving the focus away);
-            // here they only pick the entry.
-            const QModelIndex current = m_completer->popup()->currentIndex();
-            const QString entry = current.isValid() ? current.data().toString() : QString();
-            m_completer->popup()->hide();
-            if (!entry.isEmpty())
-                insertCompletion(entry);
-            return true;
-        }
+        // The completer would hand Return and Tab on to the line edit and pick the entry as
+        // well (adding the task and then completing the emptied field); the rules here
+        // decide instead.
+        if (event->type() == QEvent::KeyPress)
+            return closeListOnKey(static_cast<QKeyEvent *>(event));
         return false;
     }
     if (object != m_lineEdit)
@@ -247,15 +265,30 @@ bool QuoFieldEditor::eventFilter(QObject *object, QEvent *event)
             return true;
         }
         break;
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Keys can reach the field itself while its list is open (the platform hands them
+        // to the focus widget): the list rules come first there too.
+        if (closeListOnKey(key))
+            return true;
+        if (isEnterKey(key)) {
+            // The task is added (or the edit ends) now; a completion still pending from the
+            // last keystroke must not open a list afterwards.
+            stopCompletionTimer();
+            break;
+        }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            stopCompletionTimer();
             cancelOperation();
             return true;
         }
         break;
+    }
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Escape and Tab close or leave the list: their release must not open it again.
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            break;
         if (QuoCompletion::shouldStartCompletion(m_lineEdit->text(), m_lineEdit->cursorPosition(),
                                                  keyCharFromEvent(key)))
             startCompletionTimer();

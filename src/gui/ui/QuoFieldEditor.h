@@ -3,16 +3,20 @@
 // search field and the task table's in-place editor), plus the Escape rule.
 //
 //  - After each key release inside a word beginning with "+" or "@" (except
-//    Backspace, Delete, Return and Enter) the completion is (re)scheduled
+//    Backspace, Delete, Return, Enter, Escape and Tab) the completion is (re)scheduled
 //    0.25 s later; when it fires, a list of the matching projects or contexts
-//    (empty when none match) opens under the cursor. Picking an entry (click, or Return/Enter/Tab on
-//    the highlighted entry) replaces the word with it. Return, Enter and Tab
-//    while the list is open are consumed: they never reach the line edit, so
-//    the field's returnPressed() (adding a task) does not fire and the focus
-//    stays.
-//  - Escape: with the setting escapeKeyCancelsAllTextChanges on, the text the
-//    field had when it last gained the focus is restored (the field's own
-//    typing history is dropped); off, the completion list opens.
+//    opens under the cursor, unless none match: an empty list is never shown.
+//    Return or Enter stops a pending completion.
+//  - While the list is open: Return, Enter or Tab pick the highlighted entry
+//    (or the only one) when picking it changes the text, and do nothing else;
+//    when the word before the cursor already is that entry, the list closes and
+//    Return/Enter act as without it (returnPressed() adds the task, the cell
+//    editor ends the edit), Tab only closes it. So Return does the same for
+//    fast and slow typists. Escape closes the list and leaves the text.
+//  - Escape with no list open: with the setting escapeKeyCancelsAllTextChanges
+//    on, the text the field had when it last gained the focus is restored (the
+//    field's own typing history is dropped); off, the completion list opens
+//    (when there is anything to offer).
 //  - The candidate lists come from setProjectsArray/setContextsArray or, when
 //    a provider is set, from the provider each time the field gains focus.
 //
@@ -28,6 +32,7 @@
 #include <functional>
 
 class QCompleter;
+class QKeyEvent;
 class QLineEdit;
 class QStringListModel;
 class QTimer;
@@ -60,10 +65,8 @@ public:
     bool isCompletionPending() const;
     void startCompletionTimer();
     void stopCompletionTimer();
-    // Opens the completion list for the word at the cursor now. A "+" or "@"
-    // word without matches opens an empty list (Return or Escape closes it
-    // and nothing else happens); a plain word without candidates opens none.
-    // Returns the candidates offered.
+    // Opens the completion list for the word at the cursor now; a word without
+    // candidates opens none (and closes an open one). Returns the candidates.
     QStringList complete();
     bool isCompletionListVisible() const;
     // The entries of the open (or last opened) list.
@@ -81,6 +84,11 @@ protected:
 
 private:
     void doCompletion();
+    // The list's rules for a key pressed while it is open (see above); false when
+    // the key is not the list's (or no list is open).
+    bool closeListOnKey(QKeyEvent *key);
+    // The highlighted (or only) entry when picking it would change the text, else empty.
+    QString entryThatChangesText() const;
     void insertCompletion(const QString &entry);
     void refreshOpenList();
 

@@ -232,8 +232,15 @@ bool QuoTaskCellDelegate::eventFilter(QObject *object, QEvent *event)
     if (auto *lineEdit = qobject_cast<QLineEdit *>(object)) {
         const QuoFieldEditor *fieldEditor = QuoFieldEditor::of(lineEdit);
         if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return false;   // the field editor decides what Escape does
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            // With the completion list open, Escape only closes the list (the field
+            // editor's rule); otherwise it cancels the edit and the row shows its text
+            // from before, as in every item view.
+            if (fieldEditor && fieldEditor->isCompletionListVisible())
+                return false;
+            emit closeEditor(lineEdit, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
         if (event->type() == QEvent::FocusOut && fieldEditor
             && fieldEditor->isCompletionListVisible())
             return false;   // the completion list took the keyboard; the edit goes on

@@ -62,8 +62,9 @@ public:
                               const QModelIndex &index) const override;
 
 protected:
-    // Lets Escape reach the field editor (it does not end an edit) and keeps
-    // the edit open while the completion list has the keyboard.
+    // Escape closes an open completion list, else cancels the edit (the row
+    // keeps its text); the edit stays open while the completion list has the
+    // keyboard.
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "ui/QuoFieldEditor.h"
 #include "ui/QuoTaskCellDelegate.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -15,8 +16,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +115,7 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
 
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &QuoTaskTableView::modelAboutToReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoTaskTableView::modelWasReset);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_contentWidthValid = false; });
     setTaskFont(font(), false);
@@ -152,6 +156,10 @@ void QuoTaskTableView::setParentDocument(QuoDocument *document)
                 [document] { document->initializeUpdateSelectedTask(); }),
         connect(this, &QuoTaskTableView::taskEditCommitted, document,
                 [document] { document->finalizeUpdateSelectedTask(); }),
+        connect(this, &QuoTaskTableView::vanishedTaskEditCommitted, document,
+                [document](const QString &before, const QString &after) {
+                    document->finishEditOfVanishedTask(before, after);
+                }),
         connect(this, &QuoTaskTableView::textDropped, document,
                 [document](const QString &text) { document->addNewTasksFromDragAndDrop(text); }),
         connect(document, &QuoDocument::reloadTableRequested, m_model, &QuoTaskTableModel::reload),
@@ -340,6 +348,14 @@ void QuoTaskTableView::sendStandardKey(QKeyEvent *event, int key)
 
 void QuoTaskTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_interruptedEdit && state() != EditingState) {
+        // A key typed while a reload closed the editor belongs to the edit.
+        resumeInterruptedEdit(true);
+        if (QLineEdit *line = editorLineEdit()) {
+            QCoreApplication::sendEvent(line, event);
+            return;
+        }
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const char16_t ch = dispatchCharacter(event->key(), modifiers, event->text());
 
@@ -394,13 +410,30 @@ bool QuoTaskTableView::edit(const QModelIndex &index, EditTrigger trigger, QEven
     if (!task)
         return true;
     m_editingRow = index.row();
-    // The document snapshots the selected tasks before the text can change.
-    emit taskEditStarted();
-    m_selectedRawText = task->rawText();
+    if (m_editVanished) {
+        // Goes on over this row without being its edit: the row is left alone.
+        m_selectedRawText = m_vanishedTextBefore;
+    } else {
+        // The document snapshots the selected tasks before the text can change.
+        emit taskEditStarted();
+        m_selectedRawText = task->rawText();
+    }
     horizontalScrollBar()->setValue(0);
     setColumnWidth(0, viewport()->width());
     emit editingChanged(true);
     return true;
+}
+
+void QuoTaskTableView::commitData(QWidget *editor)
+{
+    if (m_editVanished) {
+        // The row under the editor is another task's: the text goes to the document by the
+        // old text instead (closeEditor).
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            m_vanishedCommittedText = line->text();
+        return;
+    }
+    QTableView::commitData(editor);
 }
 
 void QuoTaskTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -411,6 +444,24 @@ void QuoTaskTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
     QTableView::closeEditor(editor, hint);
     if (!isEditingTask())
         return;
+    if (m_editVanished) {
+        const QString before = m_vanishedTextBefore;
+        const QString typed = m_vanishedCommittedText;
+        const bool committed = !m_vanishedCommittedText.isNull();
+        m_editVanished = false;
+        m_vanishedTextBefore.clear();
+        m_vanishedCommittedText = QString();
+        m_editingRow = -1;
+        m_selectedRawText.reset();
+        emit editingChanged(false);
+        if (committed && typed != before) {
+            emit vanishedTaskEditCommitted(before, typed);
+        } else {
+            setTableWidthToWidthOfContents();
+            emit taskEditUnchanged();
+        }
+        return;
+    }
     const QuoTaskPtr task = m_model->taskAt(m_editingRow);
     const std::optional<QString> before = m_selectedRawText;
     m_editingRow = -1;
@@ -425,6 +476,90 @@ void QuoTaskTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
     emit taskEditCommitted(after);
 }
 
+QLineEdit *QuoTaskTableView::editorLineEdit() const
+{
+    if (m_editingRow < 0)
+        return nullptr;
+    return qobject_cast<QLineEdit *>(indexWidget(m_model->index(m_editingRow, 0)));
+}
+
+void QuoTaskTableView::modelAboutToReset()
+{
+    if (!isEditingTask() || state() != EditingState)
+        return;
+    QLineEdit *line = editorLineEdit();
+    if (!line || !m_selectedRawText)
+        return;
+    InterruptedEdit edit;
+    edit.textBefore = *m_selectedRawText;
+    edit.typed = line->text();
+    edit.row = m_editingRow;
+    edit.cursor = line->cursorPosition();
+    if (line->hasSelectedText()) {
+        edit.selectionStart = line->selectionStart();
+        edit.selectionLength = int(line->selectedText().size());
+    }
+    edit.vanished = m_editVanished;
+    m_interruptedEdit = edit;
+}
+
+void QuoTaskTableView::resumeInterruptedEdit(bool settled)
+{
+    m_editingRow = -1;
+    m_selectedRawText.reset();
+    m_editVanished = false;
+    m_vanishedCommittedText = QString();
+
+    // The task is found by its text from before the edit (the nearest row holding it).
+    const InterruptedEdit edit = *m_interruptedEdit;
+    int row = -1;
+    if (QuoArrayController *controller = m_model->arrayController()) {
+        const QList<QuoTaskPtr> &shown = controller->arrangedObjects();
+        for (int i = 0; i < m_model->rowCount() && i < shown.size(); ++i) {
+            if (shown.at(i)->rawText() == edit.textBefore
+                && (row < 0 || std::abs(i - edit.row) < std::abs(row - edit.row)))
+                row = i;
+        }
+    }
+    if (row < 0 && !settled) {
+        // One reading of the file resets the rows several times (empty first): whether
+        // the task is gone is decided once the change is over, at the next turn of the
+        // event loop (or at the next key, whichever comes first).
+        QTimer::singleShot(0, this, [this] {
+            if (m_interruptedEdit && state() != EditingState)
+                resumeInterruptedEdit(true);
+        });
+        return;
+    }
+    m_interruptedEdit.reset();
+    if (row < 0) {
+        if (m_model->rowCount() == 0) {
+            // No row to go on over: the typed text goes to the document now.
+            emit editingChanged(false);
+            if (edit.typed != edit.textBefore)
+                emit vanishedTaskEditCommitted(edit.textBefore, edit.typed);
+            return;
+        }
+        row = std::min(edit.row, m_model->rowCount() - 1);
+        m_editVanished = true;
+        m_vanishedTextBefore = edit.textBefore;
+    }
+    const QModelIndex index = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if (!this->edit(index, AllEditTriggers, nullptr)) {
+        m_editVanished = false;
+        emit editingChanged(false);
+        return;
+    }
+    if (QLineEdit *line = editorLineEdit()) {
+        line->setText(edit.typed);
+        if (edit.selectionStart >= 0)
+            line->setSelection(edit.selectionStart, edit.selectionLength);
+        else
+            line->setCursorPosition(edit.cursor);
+    }
+}
+
 bool QuoTaskTableView::acceptsDrop(const QDropEvent *event) const
 {
     // Rows dragged from this very table and let go on it again would come
@@ -432,7 +567,20 @@ bool QuoTaskTableView::acceptsDrop(const QDropEvent *event) const
     const QObject *source = event->source();
     if (source && (source == this || source == viewport()))
         return false;
-    return event->mimeData() && event->mimeData()->hasText();
+    const QMimeData *data = event->mimeData();
+    return data && (data->hasText() || !localFilesOf(data).isEmpty());
+}
+
+QStringList QuoTaskTableView::localFilesOf(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
 }
 
 void QuoTaskTableView::dragEnterEvent(QDragEnterEvent *event)
@@ -461,10 +609,37 @@ void QuoTaskTableView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
+    // Files from a file manager come with their URLs as text too: they are opened, not
+    // added as tasks.
+    const QStringList files = localFilesOf(event->mimeData());
     const QString text = event->mimeData()->text();
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    emit textDropped(text);
+    if (!files.isEmpty())
+        emit filesDropped(files);
+    else
+        emit textDropped(text);
+}
+
+QString QuoTaskTableView::emptyListHint() const
+{
+    if (!m_document || m_model->rowCount() > 0)
+        return QString();
+    return m_document->emptyListHint();
+}
+
+void QuoTaskTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QString hint = emptyListHint();
+    if (hint.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont small = QWidget::font();
+    painter.setFont(small);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect area = viewport()->rect().adjusted(24, 0, -24, 0);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, hint);
 }
 
 void QuoTaskTableView::resizeEvent(QResizeEvent *event)
@@ -534,6 +709,12 @@ void QuoTaskTableView::applyControllerSelection()
 
 void QuoTaskTableView::modelWasReset()
 {
+    if (m_interruptedEdit && state() != EditingState) {
+        m_contentWidthValid = false;
+        applyControllerSelection();
+        resumeInterruptedEdit(false);
+        return;
+    }
     if (isEditingTask() && state() != EditingState) {
         // The reset closed the editor without an end of editing (the list was
         // reloaded under it): the edit is over and changed nothing.

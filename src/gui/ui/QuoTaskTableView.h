@@ -34,12 +34,23 @@
 // (Return, Tab, focus leaving) the text is written into the task; then either
 // taskEditCommitted(newText) (text changed: the document records "Edit Task")
 // or taskEditUnchanged() (the column is fitted again; nothing else happens).
-// Escape does not end an edit; the field editor handles it (QuoFieldEditor).
+// Escape closes an open completion list, else cancels the edit: the row keeps
+// its text (taskEditUnchanged).
+// A reload of the rows during an edit (the file changed on disk, a merge) does
+// not end it: the editor opens again at once on the row that now holds the
+// task's text from before the edit, with the typed text and cursor kept, and
+// the document snapshots that task anew. When no row holds that text any more,
+// the editor goes on over the row at the same place (or the last one) without
+// touching it, and its commit emits vanishedTaskEditCommitted(before, typed):
+// the document gives the text to the task found by its old text, else adds it.
+// With no row left at all, that signal is emitted at once. Nothing typed is lost.
 //
 // Drags: the selected rows drag out as plain text (their raw texts joined by
 // LF, as Copy gives them), offered as a copy.
-// Drops: any drag carrying plain text is accepted as a copy wherever it is
-// over the table; the drop emits textDropped(text). A drag that started in
+// Drops: a drag carrying local file URLs (text/uri-list, as file managers give
+// them) emits filesDropped(paths), so the window opens them as documents; any
+// other drag carrying plain text is accepted as a copy wherever it is over the
+// table, and the drop emits textDropped(text). A drag that started in
 // this table is refused here, so letting rows go where they came from does
 // not add them again.
 //
@@ -59,6 +70,7 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QuoArrayController;
 class QuoDocument;
 class QuoFieldEditor;
@@ -144,6 +156,10 @@ public:
     // Number of texts measured since the font was set (for tests and benchmarks).
     qint64 measuredTextCount() const { return m_measuredTextCount; }
 
+    // The text drawn in the middle of the table while it has no rows: the document's
+    // reason (QuoDocument::emptyListHint); empty with rows or without a document.
+    QString emptyListHint() const;
+
     // The command rule for a key (rules 2-4, 6, 7, 10 above), or nothing.
     static std::optional<QuoTableCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers,
                                                         const QString &text);
@@ -155,22 +171,31 @@ signals:
     void taskEditUnchanged();
     void editingChanged(bool editing);
     void textDropped(const QString &text);
+    void vanishedTaskEditCommitted(const QString &textBefore, const QString &newText);
+    void filesDropped(const QStringList &paths);
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget *editor) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     bool acceptsDrop(const QDropEvent *event) const;
+    static QStringList localFilesOf(const QMimeData *data);
     void applyControllerSelection();
     void modelWasReset();
+    void modelAboutToReset();
+    // Opens the interrupted edit again; `settled`: the change of the rows is over.
+    void resumeInterruptedEdit(bool settled);
+    QLineEdit *editorLineEdit() const;
     int measuredWidth(const QuoTask &task);
     void sendStandardKey(QKeyEvent *event, int key);
 
@@ -184,6 +209,21 @@ private:
     bool m_syncingSelection = false;
     int m_editingRow = -1;
     std::optional<QString> m_selectedRawText;
+    // An edit that a reset of the rows closed, to open again at once.
+    struct InterruptedEdit {
+        QString textBefore;
+        QString typed;
+        int row = 0;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        bool vanished = false;
+    };
+    std::optional<InterruptedEdit> m_interruptedEdit;
+    // The running edit's task left the list: its commit goes to the document by text.
+    bool m_editVanished = false;
+    QString m_vanishedTextBefore;
+    QString m_vanishedCommittedText;
     // Widths by text, and the texts and widths of the last pass in row order:
     // a row whose text is still the very string seen there (same shared
     // buffer, kept alive by the copy) needs no lookup at all.
