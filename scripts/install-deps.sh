@@ -13,6 +13,8 @@ packages=(
   util-linux
   # the quo-cli/todo.sh interoperability test
   todotxt-cli
+  # the kill-at-each-system-call test of in-place saves
+  strace
   # the packaging test and `make package`: install checks, man pages, completions, the .deb
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   man-db groff-base file gzip bash-completion zsh fish

@@ -31,8 +31,8 @@ bool readStandardInput(const QuoCliContext &context, QString *text)
 int addLines(QuoCliContext &context, const QString &text)
 {
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document, true))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
+        return rc;
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTasksFromPasteBoard(text) > 0
                    ? int(QuoCliOk)
@@ -57,8 +57,8 @@ int quoCliAdd(QuoCliContext &context)
     if (text.contains(u'\n') || text.contains(u'\r'))
         return addLines(context, text);
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document, true))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
+        return rc;
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTask(text) ? int(QuoCliOk)
                                          : QuoCli::fail(context, QStringLiteral("the task text is empty; nothing was added"));
@@ -87,8 +87,8 @@ int quoCliEdit(QuoCliContext &context)
     if (text.trimmed().isEmpty())
         return QuoCli::fail(context, QStringLiteral("the new text is empty; nothing was changed (rm deletes a task)"));
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     if (!QuoCli::selectTasks(document, *numbers, &error))
         return QuoCli::fail(context, error);
     const QuoTaskPtr task = document.getTaskListSelections().first();

@@ -11,13 +11,15 @@ int quoCliArchive(QuoCliContext &context)
     if (!context.arguments.isEmpty())
         return QuoCli::usage(context, QStringLiteral("archive takes no arguments"));
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     bool any = false;
     for (const QuoTaskPtr &t : document.taskList())
         any = any || t->isCompleted();
+    // An archive run with nothing completed has done its job (as todo.sh's does): a run from
+    // cron, or one that another run beat to the same tasks, is no failure.
     if (!any)
-        return QuoCli::nothingToChange(context);
+        return QuoCliOk;
     return QuoCli::runAndSave(context, document, [&] {
         document.archiveCompletedTasks();
         return int(QuoCliOk);

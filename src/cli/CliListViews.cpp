@@ -151,8 +151,8 @@ int quoCliStatus(QuoCliContext &context)
     if (!quoCliCheckViewOptions(values, &error))
         return QuoCli::usage(context, QStringLiteral("status: ") + error);
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     quoCliArrangedTasks(document, values);
     document.updateTaskListMetadata();
     const QString format = values.contains(kFormat)

@@ -38,8 +38,8 @@ int onSelection(QuoCliContext &context, int extra, bool joinRest, const Check &c
         return rc;
 
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     if (!QuoCli::selectTasks(document, *numbers, &error))
         return QuoCli::fail(context, error);
     if (preview) {
@@ -124,8 +124,8 @@ int completion(QuoCliContext &context, bool complete)
     if (!numbers)
         return QuoCli::usage(context, QStringLiteral("%1: %2").arg(context.commandName, error));
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFileError;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     if (!QuoCli::selectTasks(document, *numbers, &error))
         return QuoCli::fail(context, error);
     bool any = false;

@@ -7,6 +7,7 @@
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileIO.h"
+#include "document/QuoFileLock.h"
 #include "listviews/QuoTaskCellColors.h"
 #include "model/QuoDateUtility.h"
 
@@ -16,6 +17,7 @@
 #include <QStringEncoder>
 
 #include <functional>
+#include <optional>
 
 namespace QuoCli {
 
@@ -54,25 +56,48 @@ int usage(const QuoCliContext &context, const QString &message)
     return QuoCliUsageError;
 }
 
-bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
+// The task list's lock, held from before the command reads the file until the process ends:
+// a command's read, change and save are one step that no other Quo process comes between.
+static std::optional<QuoFileLock> commandLock;
+
+int openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
 {
     document.setAutosaveDelay(-1);
     document.setListViewsEnabled(false);
+    document.setKeepsUnsavedChanges(false);
     QObject::connect(&document, &QuoDocument::alertRequested, &document,
                      [&context](const QString &message, const QString &informative, const QString &) {
                          writeError(context, informative.isEmpty() ? message : message + QStringLiteral(": ") + informative);
                      });
+    if (!commandLock) {
+        commandLock.emplace(context.filePath);
+        if (!commandLock->isLocked()) {
+            // Busy rather than broken: another Quo program is changing the file, and this
+            // command did nothing.
+            const QString reason = commandLock->errorMessage();
+            commandLock.reset();
+            return fail(context, reason);
+        }
+    }
     if (createIfMissing && !QFileInfo::exists(context.filePath)) {
-        document.setFilePath(context.filePath);
-        return true;
+        // A save interrupted while the file was gone still has its copy to finish.
+        const QuoFileResult finished = QuoFileIO::finishInterruptedSave(context.filePath);
+        if (!finished.ok)
+            return fileError(context, finished.message);
+        if (!finished.message.isEmpty())
+            writeError(context, finished.message);
+        if (!QFileInfo::exists(context.filePath)) {
+            document.setFilePath(context.filePath);
+            return QuoCliOk;
+        }
     }
     prepareHeapForReading(QFileInfo(context.filePath).size());
     QString error;
-    if (!document.readFromFile(context.filePath, &error)) {
-        fileError(context, error);
-        return false;
-    }
-    return true;
+    if (!document.readFromFile(context.filePath, &error))
+        return fileError(context, error);
+    if (!document.recoveryNotice().isEmpty())
+        writeError(context, document.recoveryNotice());
+    return QuoCliOk;
 }
 
 bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
@@ -94,6 +119,20 @@ bool readTasksForListing(const QuoCliContext &context, const QString &path, cons
     prepareHeapForReading(QFileInfo(path).size());
     QuoDocumentFileText decoded;
     {
+        // A save that was interrupted is finished first, so that the listing shows the tasks
+        // as saved and not a damaged file.
+        bool unfinished = false;
+        for (const QString &copy : QuoFileIO::recoveryCopyPathsFor(path))
+            unfinished = unfinished || QFileInfo(copy).isFile();
+        if (unfinished) {
+            QuoFileLock lock(path);
+            const QuoFileResult finished = lock.isLocked() ? QuoFileIO::finishInterruptedSave(path)
+                                                           : QuoFileResult::failure(lock.errorMessage());
+            if (!finished.ok)
+                return report(finished.message);
+            if (!finished.message.isEmpty())
+                writeError(context, finished.message);
+        }
         QByteArray bytes;
         const QuoFileResult read = QuoFileIO::readFile(path, &bytes, QuoDocument::maximumFileSize());
         if (!read.ok)

@@ -27,11 +27,13 @@ int failPlain(const QuoCliContext &context, const QString &reason);
 // "quo-cli: message" on stderr; returns QuoCliUsageError (main prints the hint).
 int usage(const QuoCliContext &context, const QString &message);
 
-// Reads the task list into `document` for a command: the document then shows every task
-// (no filter preset, file order), does not save on its own, and reports alerts on stderr.
-// With createIfMissing a file that does not exist reads as an empty list (it is created by
-// the first save). Failure is reported; returns false.
-bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
+// Reads the task list into `document` for a command, holding the task list's lock until the
+// process ends: the document then shows every task (no filter preset, file order), does not
+// save on its own, and reports alerts on stderr. With createIfMissing a file that does not
+// exist reads as an empty list (it is created by the first save). Returns QuoCliOk, or the
+// exit code of the failure it reported: QuoCliFailure when another Quo program holds the lock,
+// QuoCliFileError when the file cannot be read.
+int openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
 
 // Reads the task list's tasks for a listing that changes nothing: the same tasks, task ids and
 // failures as openDocument() gives, without a document (the file's bytes are let go once

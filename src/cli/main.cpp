@@ -213,11 +213,12 @@ QString quoCliUsage()
         "with --footer, never with --json.\n"
         "\n"
         "exit status:\n"
-        "  0  done\n"
-        "  1  nothing done: input refused, no such task, or nothing to change\n"
-        "     (\"nothing to change\" on standard error: the command saves nothing)\n"
-        "  2  usage error\n"
-        "  3  a file cannot be read or written (the task list, the archive or the settings)\n");
+        "  0   done\n"
+        "  1   nothing done: input refused, no such task, nothing to change (a command that\n"
+        "      would change nothing says \"nothing to change\" on standard error and saves\n"
+        "      nothing), or the task list is being changed by another Quo program\n"
+        "  2   usage error\n"
+        "  3   a file cannot be read or written (the task list, the archive or the settings)\n");
     return text;
 }
 
@@ -277,7 +278,7 @@ QString quoCliCommandUsage(const QuoCliCommand &command)
         QStringLiteral("pri"), QStringLiteral("pri-up"), QStringLiteral("pri-down"), QStringLiteral("depri"),
         QStringLiteral("due"), QStringLiteral("due-up"), QStringLiteral("due-down"), QStringLiteral("undue"),
         QStringLiteral("postpone"), QStringLiteral("t"), QStringLiteral("t-up"), QStringLiteral("t-down"),
-        QStringLiteral("unt"), QStringLiteral("archive")};
+        QStringLiteral("unt")};
     if (refusesNoChange.contains(QString::fromLatin1(command.name)))
         text += QStringLiteral("A change that would leave every task as it is is refused with \"nothing to change\"\n"
                                "(exit status 1) and nothing is saved.\n");

@@ -113,7 +113,7 @@ TEST(QuoCliConventions, Table)
         // Parsing: --version, --help, help COMMAND, --, one-line usage errors.
         {.name = "--version", .args = {"--version"}, .out = "quo-cli " QUO_VERSION_STRING "\n"},
         {.name = "--help lists commands and exit codes", .args = {"--help"},
-         .out = "*  3  a file cannot be read or written"},
+         .out = "*  3   a file cannot be read or written"},
         {.name = "--help names nothing to change", .args = {"--help"}, .out = "*\"nothing to change\" on standard error"},
         {.name = "help COMMAND", .args = {"help", "pri"},
          .out = "usage: quo-cli pri SEL LETTER\nSet the priority (one letter A to Z).\n"
@@ -281,8 +281,8 @@ TEST(QuoCliFaults, Table)
          .exitCode = 1, .err = "quo-cli: todo.txt: nothing to change\n", .after = {{"todo.txt", "a due:2026-03-01"}}},
         {.name = "replace without match", .args = {"replace", "1", "zz", "y"}, .before = {{"todo.txt", "a\n"}},
          .exitCode = 1, .err = "quo-cli: todo.txt: nothing to change\n"},
-        {.name = "archive with nothing done", .args = {"archive"}, .before = {{"todo.txt", "a\n"}}, .exitCode = 1,
-         .err = "quo-cli: todo.txt: nothing to change\n", .after = {{"done.txt", std::nullopt}}},
+        {.name = "archive with nothing done is done", .args = {"archive"}, .before = {{"todo.txt", "a\n"}},
+         .after = {{"todo.txt", "a\n"}, {"done.txt", std::nullopt}}},
 
         // A priority is one letter.
         {.name = "pri AA", .args = {"pri", "1", "AA"}, .before = {{"todo.txt", "a\n"}}, .exitCode = 1,

@@ -1,6 +1,8 @@
 #include "app/QuoUserDefaults.h"
 
 #include "app/QuoDefaultsTable.h"
+#include "document/QuoFileLock.h"
+#include "document/QuoTestPause.h"
 #include "filters/QuoPredicate.h"
 
 #include <QCoreApplication>
@@ -388,6 +390,16 @@ bool QuoUserDefaults::sync(QString *error)
 {
     if (m_pending.isEmpty())
         return true;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    QDir().mkpath(folder);  // a failure is reported below, where the file is written
+    // No other Quo process writes the settings between the read below and the write, so a key
+    // one of them sets meanwhile is not lost.
+    QuoFileLock lock(m_path);
+    if (!lock.isLocked()) {
+        if (error)
+            *error = QStringLiteral("quo: could not save the settings to %1: %2").arg(m_path, lock.errorMessage());
+        return false;
+    }
     // Start from the file as it is now, so that keys another process wrote meanwhile survive.
     QMap<QString, QString> merged;
     QFile file(m_path);
@@ -429,6 +441,7 @@ bool QuoUserDefaults::sync(QString *error)
         out.cancelWriting();
         return fail(why);
     }
+    QuoTestPause::at("BEFORE_RENAME");
     if (!out.commit())
         return fail(out.errorString());
     m_stored = merged;

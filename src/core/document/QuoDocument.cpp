@@ -6,6 +6,7 @@
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileFingerprint.h"
 #include "document/QuoFileIO.h"
+#include "document/QuoFileLock.h"
 #include "document/QuoFileWatcher.h"
 #include "document/QuoLineMerge.h"
 #include "model/QuoDateUtility.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -85,7 +87,9 @@ struct QuoDocument::FileState {
     int autosaveDelay = 1000;
     std::optional<QList<QuoTask>> originalTasks;
     QString lastError;
+    QString recoveryNotice;
     bool saving = false;
+    bool keepsUnsavedChanges = true;
 };
 
 QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_unique<FileState>())
@@ -171,9 +175,52 @@ int QuoDocument::autosaveDelay() const
     return m_file->autosaveDelay;
 }
 
+void QuoDocument::setKeepsUnsavedChanges(bool keeps)
+{
+    m_file->keepsUnsavedChanges = keeps;
+}
+
+QString QuoDocument::recoveryNotice() const
+{
+    return m_file->recoveryNotice;
+}
+
+bool QuoDocument::finishInterruptedSave(const QString &path, QString *notice, QString *error)
+{
+    // A recovery copy seen without the lock may belong to a save in progress elsewhere; under
+    // the lock it is one that was interrupted.
+    bool any = false;
+    for (const QString &copy : QuoFileIO::recoveryCopyPathsFor(path))
+        any = any || QFileInfo(copy).isFile();
+    if (!any)
+        return true;
+    QuoFileLock lock(path);
+    if (!lock.isLocked()) {
+        *error = lock.errorMessage();
+        return false;
+    }
+    const QuoFileResult finished = QuoFileIO::finishInterruptedSave(path);
+    if (!finished.ok) {
+        *error = finished.message;
+        return false;
+    }
+    if (notice)
+        *notice = finished.message;
+    return true;
+}
+
 bool QuoDocument::readFromFile(const QString &path, QString *errorMessage)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString notice;
+    QString unfinished;
+    if (!finishInterruptedSave(absolute, &notice, &unfinished)) {
+        m_file->lastError = unfinished;
+        if (errorMessage)
+            *errorMessage = unfinished;
+        return false;
+    }
+    m_file->recoveryNotice = notice;
     QByteArray bytes;
     const QuoFileResult result = QuoFileIO::readFile(absolute, &bytes, maximumFileBytes);
     if (!result.ok) {
@@ -314,6 +361,22 @@ bool QuoDocument::saveToFile()
     m_file->saving = true;
     m_file->autosaveTimer.stop();
     QuoFileWatcher::Suspension suspension(&m_file->watcher);
+    const auto failed = [this](const QString &message) {
+        m_file->saving = false;
+        m_file->lastError = message;
+        setEdited(true);
+        emit saveFailed(m_file->lastError);
+        return false;
+    };
+
+    // No other Quo process writes the file from here until the save is done.
+    QuoFileLock lock(m_file->path);
+    if (!lock.isLocked())
+        return failed(lock.errorMessage());
+    QString notice;
+    QString unfinished;
+    if (!finishInterruptedSave(m_file->path, &notice, &unfinished))
+        return failed(unfinished);
 
     // The bytes first, so that as little time as possible passes between the check for an
     // outside change and the write.
@@ -331,12 +394,22 @@ bool QuoDocument::saveToFile()
         m_file->saving = false;
         m_file->lastError.clear();
         setEdited(false);
+        if (!notice.isEmpty())
+            emit saveWarning(notice);
         emit saved();
         return true;
     }
-    // Another program may write between the check above and the moment the new file takes the
-    // old one's place (the temporary file is written and synced meanwhile): the write checks
-    // again right before it replaces the file, and such a change is merged and saved again.
+    // A program that is not Quo may write between the check above and the moment the new file
+    // takes the old one's place: the write checks again right before it replaces the file, and
+    // looks at the replaced file afterwards. Either change is merged and saved again.
+    // A program that writes without pause (a shell loop appending) can change the file during
+    // every attempt; after the first few the attempts wait a little longer each time, so that
+    // such a burst ends first. Other Quo processes wait for the lock and never cause a retry.
+    constexpr int attempts = 40;
+    const auto pauseBefore = [](int attempt) {
+        if (attempt >= 5)
+            QThread::msleep(ulong(std::min(1 << std::min(attempt - 5, 10), 200)));
+    };
     for (int attempt = 0; ok; ++attempt) {
         if (!m_file->fingerprint) {
             result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
@@ -346,14 +419,33 @@ bool QuoDocument::saveToFile()
             result = QuoFileIO::writeFileAtomicallyIfUnchanged(
                 m_file->path, bytes, exists ? *m_file->fingerprint : QuoFileFingerprint());
         }
-        if (result.ok || !result.changedOnDisk || attempt == 9)
+        if (result.ok && result.replacedFileChanged) {
+            if (attempt == attempts - 1) {
+                result = QuoFileResult::failure(
+                    tr("%1 kept being changed by another program while it was being saved. What that "
+                       "program wrote last may be missing from the file; the file as it was is kept "
+                       "in memory.").arg(QFileInfo(m_file->path).fileName()));
+                break;
+            }
+            // Our bytes are on disk now; the other program's change went into the replaced file.
+            ok = mergeWith(result.replacedBytes, bytes);
+            bytes = dataOfType();
+            pauseBefore(attempt);
+            continue;
+        }
+        if (result.ok || !result.changedOnDisk || attempt == attempts - 1)
             break;
+        pauseBefore(attempt);
         ok = mergeOutsideChange(nullptr);
         bytes = dataOfType();
     }
     if (ok && !result.ok) {
         ok = false;
         m_file->lastError = result.message;
+        if (result.changedOnDisk)
+            m_file->lastError += u' ' + (m_file->keepsUnsavedChanges
+                                              ? tr("Your changes are kept; they are saved again at the next change.")
+                                              : tr("Nothing was changed."));
     }
     m_file->saving = false;
 
@@ -365,6 +457,8 @@ bool QuoDocument::saveToFile()
     recordFingerprint(bytes);
     m_file->lastError.clear();
     setEdited(false);
+    if (!notice.isEmpty())
+        emit saveWarning(notice);
     if (result.savedInPlace && !result.message.isEmpty())
         emit saveWarning(result.message);
     emit saved();
@@ -470,22 +564,35 @@ void QuoDocument::reloadFile()
 
 bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
 {
+    const QString kept = m_file->keepsUnsavedChanges ? tr("your changes are kept in the window.")
+                                                     : tr("nothing was changed.");
     QByteArray theirsBytes;
     const QuoFileResult read = QuoFileIO::readFile(m_file->path, &theirsBytes, maximumFileBytes);
     if (!read.ok) {
         m_file->lastError = tr("%1 was changed by another program and cannot be read back (%2). "
-                               "It was not saved, so that change is not overwritten; your changes "
-                               "are kept in the window.")
-                                .arg(QFileInfo(m_file->path).fileName(), read.message);
+                               "It was not saved, so that change is not overwritten; %3")
+                                .arg(QFileInfo(m_file->path).fileName(), read.message, kept);
         return false;
     }
+    if (!mergeWith(theirsBytes, theirsBytes))
+        return false;
+    if (mergedBytes)
+        *mergedBytes = dataOfType();
+    return true;
+}
+
+bool QuoDocument::mergeWith(const QByteArray &theirsBytes, const QByteArray &newBase)
+{
     QuoDocumentFileText theirs;
     if (!QuoDocumentFileText::decode(theirsBytes, &theirs, nullptr)) {
-        m_file->lastError = tr("%1 was changed by another program and is no longer UTF-8 text. "
-                               "It was not saved, so that change is not overwritten; your changes "
-                               "are kept in the window. Save them under another name, or restore "
-                               "the file as UTF-8 text.")
-                                .arg(QFileInfo(m_file->path).fileName());
+        m_file->lastError = m_file->keepsUnsavedChanges
+            ? tr("%1 was changed by another program and is no longer UTF-8 text. "
+                 "It was not saved, so that change is not overwritten; your changes "
+                 "are kept in the window. Save them under another name, or restore "
+                 "the file as UTF-8 text.").arg(QFileInfo(m_file->path).fileName())
+            : tr("%1 was changed by another program and is no longer UTF-8 text. "
+                 "It was not saved, so that change is not overwritten; nothing was changed. "
+                 "Restore the file as UTF-8 text.").arg(QFileInfo(m_file->path).fileName());
         return false;
     }
     QuoDocumentFileText base;
@@ -497,12 +604,12 @@ bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
     m_preferredLineEnding = m_usesWindowsLineEndings ? QStringLiteral("\r\n") : QStringLiteral("\n");
     m_hasByteOrderMark = theirs.hasByteOrderMark;
     applyMergedLines(merged);
-    // The file as it is now has been read: what differs from it is the document's own change.
-    recordFingerprint(theirsBytes);
-    m_file->baseWritesBackUnchanged = writesBackUnchanged(theirs);
+    // What differs from the file as it is now is the document's own change.
+    recordFingerprint(newBase);
+    QuoDocumentFileText newBaseText;
+    m_file->baseWritesBackUnchanged = QuoDocumentFileText::decode(newBase, &newBaseText, nullptr)
+                                          && writesBackUnchanged(newBaseText);
     setEdited(true);
-    if (mergedBytes)
-        *mergedBytes = dataOfType();
     emit fileReloaded();
     return true;
 }

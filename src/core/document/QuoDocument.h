@@ -93,9 +93,20 @@ public:
     // Returns false when nothing was written: the document stays marked as changed, keeps
     // every task, emits saveFailed() with the reason, and the save is tried again at the
     // next change. A document without a path cannot be saved (returns false, no signal).
+    // The read-merge-write happens under the file's QuoFileLock, so another Quo process (a
+    // window, quo-cli) never saves between this document's check and its write; a program
+    // that is not Quo and writes into the file while it is replaced has its bytes merged too.
     bool saveToFile();
     // The reason of the last failed save or read; empty after a successful one.
     QString lastErrorMessage() const;
+
+    // Whether the document keeps changes that could not be saved, for another try (a window
+    // does; the command-line tool, which exits, does not). Decides what failure messages
+    // promise. On by default.
+    void setKeepsUnsavedChanges(bool keeps);
+    // Set by readFromFile when the file's last save had been interrupted and was finished from
+    // its recovery copy: what happened, for the person. Empty otherwise.
+    QString recoveryNotice() const;
 
     // Has changes that are not in the file yet.
     bool isDocumentEdited() const { return m_edited; }
@@ -392,6 +403,12 @@ private:
     // writing the file at this moment; then it waits until that change has settled.
     void saveSoon();
     bool mergeOutsideChange(QByteArray *mergedBytes);
+    // Merges `theirsBytes` (the file as another program left it, made from baseBytes) into the
+    // tasks; afterwards the document's base is `newBase` (the file's bytes on disk now).
+    bool mergeWith(const QByteArray &theirsBytes, const QByteArray &newBase);
+    // Finishes an interrupted save of `path` under its lock (see QuoFileIO::finishInterruptedSave);
+    // false with *error when it could not be finished; *notice gets what was done.
+    static bool finishInterruptedSave(const QString &path, QString *notice, QString *error);
     void applyMergedLines(const QStringList &lines);
     void scheduleAutosave();
     void onSettingChanged(const QString &key);

@@ -11,6 +11,7 @@
 #include "document/QuoCommandTexts.h"
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileIO.h"
+#include "document/QuoFileLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,27 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
         emit alertRequested(QuoCommandTexts::noArchiveFileMessage(), QuoCommandTexts::noArchiveFileInformativeText(),
                             QuoCommandTexts::dismissButtonTitle());
         return ArchiveOutcome::NoArchiveFile;
+    }
+
+    // Archive and list change as one step: no other Quo process writes either of them until the
+    // list is saved, and tasks another process changed or archived meanwhile are merged first,
+    // so that no task is archived twice.
+    std::optional<QuoFileLock> listLock;
+    if (!filePath().isEmpty()) {
+        listLock.emplace(filePath());
+        QString problem = listLock->isLocked() ? QString() : listLock->errorMessage();
+        if (problem.isEmpty() && fileChangedOnDisk() && !mergeOutsideChange(nullptr))
+            problem = lastErrorMessage();
+        if (!problem.isEmpty()) {
+            emit alertRequested(QuoCommandTexts::archiveFailedMessage(), problem, QuoCommandTexts::dismissButtonTitle());
+            return ArchiveOutcome::Failed;
+        }
+    }
+    QuoFileLock archiveLock(archiveFile);
+    if (!archiveLock.isLocked()) {
+        emit alertRequested(QuoCommandTexts::archiveFailedMessage(), archiveLock.errorMessage(),
+                            QuoCommandTexts::dismissButtonTitle());
+        return ArchiveOutcome::Failed;
     }
 
     const QList<QuoTaskPtr> &shown = m_arrayController->arrangedObjects();
@@ -98,6 +120,11 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     }
     m_arrayController->setSelectedObjects(keptSelection);
     refreshTaskListWithSave(true);
+    // Saved while the locks are held, also when the refresh put its save off because another
+    // program is writing the list: that change is merged now, and no other Quo process can
+    // archive the same tasks again in between. A save that failed is not tried twice.
+    if (listLock && isDocumentEdited() && lastErrorMessage().isEmpty())
+        saveToFile();
     return ArchiveOutcome::Archived;
 }
 
@@ -129,6 +156,12 @@ bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiv
     m_undoManager->registerUndo([this] { archiveCompletedTasks(); });
 
     const QString name = QFileInfo(archiveFile).fileName();
+    QuoFileLock archiveLock(archiveFile);
+    if (!archiveLock.isLocked()) {
+        emit alertRequested(tr("The tasks could not be removed from the archive file"), archiveLock.errorMessage(),
+                            QuoCommandTexts::dismissButtonTitle());
+        return false;
+    }
     QByteArray bytes;
     const QuoFileResult read = QuoFileIO::readFile(archiveFile, &bytes);
     QString text;

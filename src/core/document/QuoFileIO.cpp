@@ -1,8 +1,12 @@
 #include "document/QuoFileIO.h"
 
 #include "document/QuoFileFingerprint.h"
+#include "document/QuoFileLock.h"
+#include "document/QuoTestPause.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -298,6 +302,135 @@ void removeStaleTemporaryFiles(const QString &folder, const QByteArray &targetNa
     ::closedir(dir);
 }
 
+
+constexpr char recoveryMarker[] = ".quo-recovery";
+
+QByteArray recoveryNameFor(const QByteArray &targetName)
+{
+    return '.' + targetName.left(maxNameBytesInTemp) + recoveryMarker;
+}
+
+bool folderWritable(const QByteArray &folder)
+{
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+// $XDG_STATE_HOME/quo/recovery (~/.local/state/quo/recovery): side files of files whose folder
+// cannot hold them. Persistent, unlike the runtime folder, because they must survive a crash.
+QString stateRecoveryFolder()
+{
+    QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
+    if (!QFileInfo(state).isAbsolute())
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/quo/recovery");
+}
+
+QByteArray stateNameFor(const QString &target)
+{
+    return QCryptographicHash::hash(encoded(QuoFileLock::keyPath(target)), QCryptographicHash::Sha256).toHex().left(40);
+}
+
+// Writes a complete, synced file `name` in `folder` (mode 0600): the bytes go to a locked
+// temporary file first, which takes the name only once it is complete, so a crash never leaves
+// a partial file under that name. An existing file of that name is replaced. False with errno.
+bool writeSideFile(const QByteArray &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    removeStaleTemporaryFiles(QFile::decodeName(folder), name);
+    QByteArray temp = folder + '/' + tempPrefixFor(name) + "XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    const QByteArray final = folder + '/' + name;
+    if (!writeAll(fd.get(), bytes.constData(), bytes.size()) || !syncFd(fd.get())
+        || ::rename(temp.constData(), final.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        errno = err;
+        return false;
+    }
+    fd.reset();
+    syncFolder(QFile::decodeName(folder));
+    return true;
+}
+
+// The folders that may hold side files of `target`, in the order they are tried: its own, the
+// state folder, and the private folder of lock files (kept in memory only, but it survives a
+// killed process, and it is there for a user without a home folder).
+QList<QByteArray> sideFolderCandidates(const QString &target)
+{
+    return {encoded(QFileInfo(target).absolutePath()), encoded(stateRecoveryFolder()),
+            encoded(QuoFileLock::lockFolder())};
+}
+
+// The folder for side files of `target`: the first candidate that is writable (the state folder
+// is created when needed). *beside tells whether it is the file's own folder.
+QByteArray sideFolderFor(const QString &target, bool *beside)
+{
+    const QList<QByteArray> candidates = sideFolderCandidates(target);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const QByteArray &folder = candidates.at(i);
+        if (folder.isEmpty())
+            continue;
+        if (i == 1 && QDir().mkpath(QFile::decodeName(folder)))
+            ::chmod(folder.constData(), 0700);
+        if (folderWritable(folder)) {
+            *beside = i == 0;
+            return folder;
+        }
+    }
+    *beside = true;
+    return candidates.first();  // fails with the folder's own reason
+}
+
+QByteArray recoveryCopyName(const QString &target, bool beside)
+{
+    return beside ? recoveryNameFor(encoded(QFileInfo(target).fileName())) : stateNameFor(target) + recoveryMarker;
+}
+
+// Puts the bytes an in-place write is about to write into the recovery copy; *copyPath gets its
+// path. False with errno when it cannot be written (then the file must not be touched).
+bool writeRecoveryCopy(const QString &target, const QByteArray &bytes, QByteArray *copyPath)
+{
+    bool beside = true;
+    const QByteArray folder = sideFolderFor(target, &beside);
+    const QByteArray name = recoveryCopyName(target, beside);
+    if (!writeSideFile(folder, name, bytes))
+        return false;
+    *copyPath = folder + '/' + name;
+    return true;
+}
+
+void removeRecoveryCopy(const QByteArray &copyPath)
+{
+    if (copyPath.isEmpty())
+        return;
+    ::unlink(copyPath.constData());
+    syncFolder(QFileInfo(QFile::decodeName(copyPath)).absolutePath());
+}
+
+// Waits until no process holds the file open for writing, so that whatever a writer that
+// opened it before it was replaced writes is in it when it is looked at. The kernel grants a
+// read lease only while nobody has the file open for writing; where leases are not available
+// (another user's file without the right, some network file systems) the caller looks at once.
+// A writer that keeps the file open for longer than the bound is not waited for.
+void waitForWritersOf(int fd)
+{
+    int pauseMs = 1;
+    for (int waited = 0; waited < 3000; waited += pauseMs) {
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            return;
+        }
+        if (errno != EAGAIN && errno != EINTR)
+            return;
+        if (waited == 0)
+            QuoTestPause::at("REPLACED_FILE_BUSY");
+        ::usleep(useconds_t(pauseMs) * 1000);
+        pauseMs = std::min(pauseMs * 2, 16);
+    }
+}
+
 struct InPlaceOutcome {
     bool ok = false;
     int err = 0;
@@ -336,10 +469,20 @@ InPlaceOutcome writeInPlace(const QString &target, const QByteArray &bytes)
             return outcome;
         }
     }
+    // From the moment the first byte of the file changes until it is synced, a crash would
+    // leave a mix of old and new bytes: the recovery copy lets the next open finish the save.
+    QByteArray copyPath;
+    if (!writeRecoveryCopy(target, bytes, &copyPath)) {
+        outcome.err = errno;
+        return outcome;
+    }
     auto restore = [&]() {
         const bool back = writeAll(fd.get(), old.constData(), oldSize, 0)
                 && ::ftruncate(fd.get(), off_t(oldSize)) == 0 && syncFd(fd.get());
         outcome.restored = back;
+        // A file that could not be brought back keeps its copy, so the next open finishes it.
+        if (back)
+            removeRecoveryCopy(copyPath);
     };
     if (!writeAll(fd.get(), bytes.constData(), newSize, 0)) {
         outcome.err = errno;
@@ -356,6 +499,7 @@ InPlaceOutcome writeInPlace(const QString &target, const QByteArray &bytes)
         restore();
         return outcome;
     }
+    removeRecoveryCopy(copyPath);
     outcome.ok = true;
     return outcome;
 }
@@ -493,7 +637,7 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
     const auto changedMessage = [&]() {
         QuoFileResult result = QuoFileResult::failure(
                 tr("The file “%1” was changed by another program while it was being saved, so it was "
-                   "not overwritten. Your changes are kept; save again to combine them with that change.")
+                   "not overwritten.")
                         .arg(displayName(path)));
         result.changedOnDisk = true;
         return result;
@@ -511,10 +655,11 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
         result.writtenInPlace = true;
         if (warn) {
             result.savedInPlace = true;
-            result.message = tr("The file “%1” was saved, but not safely: its folder “%2” is not "
-                                "writable, so the file was overwritten in place. Had the computer "
-                                "stopped during the save, the file could have been damaged. Allow "
-                                "writing to the folder to make saves safe again.")
+            result.message = tr("The file “%1” was saved, but not atomically: its folder “%2” is not "
+                                "writable, so the file was overwritten in place. A copy of the new "
+                                "contents was kept elsewhere until the save was complete, so an "
+                                "interrupted save is finished when the file is opened again. Allow "
+                                "writing to the folder to make saves atomic again.")
                                      .arg(displayName(path), displayName(folder));
         }
         return result;
@@ -618,8 +763,19 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
         if (tempPath.isEmpty())
             return QuoFileResult::failure(saveFailure(path, err));
     }
+    // The file about to be replaced stays open: a program that writes into it from now on (a
+    // shell `>>` that opened it before the rename) writes into a file that is no longer the
+    // task list, and what it wrote is found there afterwards.
+    Fd replaced;
+    struct stat seen{};
+    if (expected && expected->exists) {
+        replaced.reset(::open(encoded(target).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (replaced.valid() && ::fstat(replaced.get(), &seen) != 0)
+            replaced.reset();
+    }
     if (!unchanged())
         return changedMessage();
+    QuoTestPause::at("BEFORE_RENAME");
     if (::rename(tempPath.constData(), encoded(target).constData()) != 0) {
         const int err = errno;
         if (err == ENOENT && ::access(folderBytes.constData(), F_OK) != 0)
@@ -629,7 +785,23 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
     renamed = true;
     fd.reset();
     syncFolder(folder);
-    return QuoFileResult::success();
+    QuoTestPause::at("AFTER_RENAME");
+    QuoFileResult result = QuoFileResult::success();
+    if (replaced.valid())
+        waitForWritersOf(replaced.get());
+    struct stat now{};
+    if (replaced.valid() && ::fstat(replaced.get(), &now) == 0
+        && (now.st_size != seen.st_size || now.st_mtim.tv_sec != seen.st_mtim.tv_sec
+            || now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec)) {
+        QByteArray bytesNow;
+        bool tooLarge = false;
+        if (readAllFd(replaced.get(), &bytesNow, now.st_size, std::numeric_limits<qint64>::max(), &tooLarge)
+            && (expected->contentHash.isEmpty() || QuoFileFingerprint::hashOf(bytesNow) != expected->contentHash)) {
+            result.replacedFileChanged = true;
+            result.replacedBytes = bytesNow;
+        }
+    }
+    return result;
 }
 
 void QuoFileIO::setUnnamedTemporaryFilesEnabled(bool enabled)
@@ -708,4 +880,78 @@ std::optional<char> QuoFileIO::lastByteOfFile(const QString &path)
             continue;
         return std::nullopt;
     }
+}
+
+QStringList QuoFileIO::recoveryCopyPathsFor(const QString &path)
+{
+    const QString target = resolvedTargetPath(path);
+    if (target.isEmpty())
+        return {};
+    QStringList paths;
+    const QList<QByteArray> folders = sideFolderCandidates(target);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (!folders.at(i).isEmpty())
+            paths.append(QFile::decodeName(folders.at(i) + '/' + recoveryCopyName(target, i == 0)));
+    }
+    return paths;
+}
+
+QuoFileResult QuoFileIO::finishInterruptedSave(const QString &path)
+{
+    const QString target = resolvedTargetPath(path);
+    if (target.isEmpty())
+        return QuoFileResult::success();
+    for (const QString &copy : recoveryCopyPathsFor(target)) {
+        struct stat st{};
+        if (::lstat(encoded(copy).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        QByteArray intended;
+        const QuoFileResult readCopy = readFile(copy, &intended);
+        if (!readCopy.ok)
+            return QuoFileResult::failure(
+                    tr("The last save of “%1” was interrupted, and the copy it kept, “%2”, cannot be read: %3 "
+                       "The file may be damaged; nothing was changed.")
+                            .arg(displayName(path), displayName(copy), readCopy.message));
+        QByteArray current;
+        const bool exists = QFileInfo::exists(target);
+        if (exists && !readFile(target, &current).ok)
+            return QuoFileResult::failure(
+                    tr("The last save of “%1” was interrupted, and the file cannot be read to finish it. "
+                       "The bytes that were being saved are kept in “%2”.")
+                            .arg(displayName(path), displayName(copy)));
+        if (exists && current == intended) {
+            // Only the copy's removal was interrupted.
+            removeRecoveryCopy(encoded(copy));
+            continue;
+        }
+        QString aside;
+        if (exists) {
+            bool beside = true;
+            const QByteArray folder = sideFolderFor(target, &beside);
+            const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            const QByteArray name = encoded(QFileInfo(target).fileName() + QStringLiteral(".damaged-") + stamp);
+            if (!writeSideFile(folder, name, current))
+                return QuoFileResult::failure(
+                        tr("The last save of “%1” was interrupted, and the file's damaged bytes could not be "
+                           "kept aside (%2), so it was not finished. The bytes that were being saved are kept in “%3”.")
+                                .arg(displayName(path), reasonAndAdvice(errno, Action::Save), displayName(copy)));
+            aside = QFile::decodeName(folder + '/' + name);
+        }
+        const QuoFileResult written = writeFileAtomically(target, intended);
+        if (!written.ok)
+            return QuoFileResult::failure(
+                    tr("The last save of “%1” was interrupted and could not be finished: %2 The bytes that "
+                       "were being saved are kept in “%3”.")
+                            .arg(displayName(path), written.message, displayName(copy)));
+        removeRecoveryCopy(encoded(copy));
+        QuoFileResult result = QuoFileResult::success();
+        result.message = aside.isEmpty()
+                ? tr("The last save of “%1” was interrupted; it has been finished from the copy that was kept.")
+                          .arg(displayName(path))
+                : tr("The last save of “%1” was interrupted; it has been finished from the copy that was kept. "
+                     "What the file held before is kept as “%2”.")
+                          .arg(displayName(path), displayName(aside));
+        return result;
+    }
+    return QuoFileResult::success();
 }

@@ -20,17 +20,28 @@
 //    that owner and group when the process may set them (root); otherwise it is written in place,
 //    so the owner survives.
 //  - When the folder is not writable but the file is, the file is written in place.
-//  In-place writes reserve the space first, check every write, sync, then cut the file to the
-//  new size; when a write fails the old bytes are written back. They are not atomic (a crash
-//  during the write can leave a damaged file), so the folder case is reported as a warning.
+//  In-place writes reserve the space first, then put the new bytes into a recovery copy
+//  (".<name>.quo-recovery" beside the file; when the folder is not writable, in
+//  $XDG_STATE_HOME/quo/recovery/, else in the folder of lock files), synced and named only once
+//  complete; then they write the file, sync it,
+//  cut it to the new size and remove the copy. When a write fails the old bytes are written
+//  back. A crash or kill during the write leaves the copy, and finishInterruptedSave() (run
+//  whenever a file is opened or saved) completes the save from it. The folder case is still
+//  reported as a warning: the folder cannot hold the copy, so it goes to the state folder.
 //  - The temporary file has no name while it is written (O_TMPFILE), so a crash or kill during
 //    the write leaves nothing behind. Right before the rename, and on file systems without
 //    unnamed files, it is named ".<name>.quo-save-XXXXXX" and locked while in use. One left
 //    behind by a process that was killed at that moment is removed by the next save of the file.
+//  - With an expected fingerprint, the file that is replaced stays open: after the rename, once
+//    nobody has it open for writing (at most 3 s), what another program wrote into it since the
+//    last check is handed back (replacedBytes) for the caller to merge and save again.
+//  - Callers that read, merge and write hold the file's QuoFileLock, so other Quo processes
+//    never write between their check and their rename.
 //  - Extended attributes and ACLs of the old file are not carried over to its replacement.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -49,9 +60,15 @@ struct QuoFileResult {
     // writeFileAtomicallyIfUnchanged only: nothing was written because another program changed
     // the file since the caller's fingerprint was taken.
     bool changedOnDisk = false;
+    // writeFileAtomicallyIfUnchanged only, on success: another program wrote into the old file
+    // after it was last checked and before the new one took its place (a shell `>>` that had it
+    // open). `replacedBytes` holds what the old file held then; the caller merges it with the
+    // bytes it wrote and saves again, or that program's change is lost.
+    bool replacedFileChanged = false;
+    QByteArray replacedBytes;
 
-    static QuoFileResult success() { return {true, QString(), false, false, false}; }
-    static QuoFileResult failure(const QString &message) { return {false, message, false, false, false}; }
+    static QuoFileResult success() { return {true, QString(), false, false, false, false, {}}; }
+    static QuoFileResult failure(const QString &message) { return {false, message, false, false, false, false, {}}; }
 };
 
 class QuoFileIO {
@@ -86,6 +103,18 @@ public:
     // when this call created it). Appending is not atomic: a crash or kill during the write can
     // leave part of the bytes at the end of the file.
     static QuoFileResult appendToFile(const QString &path, const QByteArray &bytes);
+
+    // Completes a save in place that was interrupted (a crash or a kill), when it left its
+    // recovery copy: the copy holds the bytes that were being written, so they become the file
+    // (by the saving policy), and what the file held is kept beside it as
+    // "<name>.damaged-<time>" (in the state folder when its folder is not writable). ok with an
+    // empty message when there was nothing to finish, ok with a message for the person when a
+    // save was finished, a failure (file unchanged, copy kept) when it could not be.
+    // Callers hold the file's QuoFileLock.
+    static QuoFileResult finishInterruptedSave(const QString &path);
+    // Where an in-place save of `path` keeps its recovery copy: beside the file, or in the state
+    // folder when the folder is not writable (the place is decided at the save).
+    static QStringList recoveryCopyPathsFor(const QString &path);
 
     // The last byte of the file; nothing when the file is missing, empty or unreadable.
     static std::optional<char> lastByteOfFile(const QString &path);

@@ -573,6 +573,9 @@ void QuoDocumentWindow::connectDocument()
             });
     connect(doc, &QuoDocument::saveFailed, this, [this](const QString &message) { showSaveProblem(message, false); });
     connect(doc, &QuoDocument::saveWarning, this, [this](const QString &message) { showSaveProblem(message, true); });
+    // The file's last save had been interrupted and was finished when it was opened.
+    if (!doc->recoveryNotice().isEmpty())
+        showSaveProblem(doc->recoveryNotice(), true);
     connect(doc, &QuoDocument::saved, this, [this]() {
         // A warning about a save in place stays until the next save; a failure ends here.
         if (!m_saveProblemIsWarning)
