@@ -4,6 +4,8 @@
 //  - BM_SearchKeystroke: one character typed into the search field, with the
 //    list filtered, counted and the table and status bar repainted (target:
 //    under 30 ms);
+//  - BM_WindowFirstRowsWithA50MegabyteLine: the same for a file whose task is one line of
+//    50 MB (target: under a second);
 //  - the peak resident memory of the process is reported as "peak_MB" (target:
 //    under 300 MB).
 //
@@ -106,6 +108,40 @@ void BM_WindowFirstRows(benchmark::State &state)
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A 50 MB task on one line, of Latin, CJK and punctuation words (which are shaped, not looked
+// up): from reading the file to the first rows painted and the column fitted (target: under a
+// second; a row draws and measures only its first quoDisplayPrefixLimit units).
+void BM_WindowFirstRowsWithA50MegabyteLine(benchmark::State &state)
+{
+    static const QString path = [] {
+        const QString p = workDir().filePath(QStringLiteral("huge-line.txt"));
+        const QByteArray words[] = {"Aufgabe ", "f\xc3\xbcr ", "\xe2\x80\x94 ", "\xe6\x97\xa5\xe6\x9c\xac ", "call ", "mom "};
+        QByteArray bytes = "first task\n(B) huge line +project @home ";
+        bytes.reserve(51 << 20);
+        for (size_t i = 0; bytes.size() < (50 << 20); ++i)
+            bytes += words[(i * 7 + i / 3) % std::size(words)];
+        bytes += "\nlast task\n";
+        QFile file(p);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return p;
+    }();
+    for (auto _ : state) {
+        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
+        if (!window) {
+            state.SkipWithError("the task list could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(BM_WindowFirstRowsWithA50MegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SearchKeystroke(benchmark::State &state)
 {

@@ -79,17 +79,17 @@ int quoCliEdit(QuoCliContext &context)
 {
     if (context.arguments.size() < 2)
         return QuoCli::usage(context, QStringLiteral("edit: give a task number and the new text"));
-    QString error;
-    const std::optional<QList<quint64>> numbers = QuoCli::parseSelection(context.arguments.first(), &error);
-    if (!numbers || numbers->size() != 1)
+    const std::optional<quint64> number = QuoCli::parseTaskNumber(context.arguments.first());
+    if (!number)
         return QuoCli::usage(context, QStringLiteral("edit: %1 is no task number").arg(context.arguments.first()));
     const QString text = context.arguments.mid(1).join(u' ');
     if (text.trimmed().isEmpty())
-        return QuoCli::fail(context, QStringLiteral("the new text is empty; nothing was changed (rm deletes a task)"));
+        return QuoCli::usage(context, QStringLiteral("edit: the new text is empty (use rm to delete a task)"));
     QuoDocument document;
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
-    if (!QuoCli::selectTasks(document, *numbers, &error))
+    QString error;
+    if (!QuoCli::selectTasks(document, {*number}, &error))
         return QuoCli::fail(context, error);
     const QuoTaskPtr task = document.getTaskListSelections().first();
     QuoTask preview(*task);

@@ -25,9 +25,8 @@ const QString kFormat = QStringLiteral("--format");
 
 std::optional<quint64> presetFromText(const QString &text)
 {
-    bool ok = false;
-    const uint n = text.trimmed().toUInt(&ok);
-    if (!ok || n > 9)
+    const std::optional<quint64> n = QuoCli::parseTaskNumber(text);
+    if (!n || *n > 9)
         return std::nullopt;
     return n;
 }
@@ -44,6 +43,8 @@ bool saveSettings(const QuoCliContext &context)
     if (QuoUserDefaults::standard().sync(&error))
         return true;
     QuoCli::failPlain(context, error.startsWith(QLatin1String("quo: ")) ? error.mid(5) : error);
+    // Reported here, and the command fails: the exit must not try the same save again.
+    QuoUserDefaults::standard().discardPendingChanges();
     return false;
 }
 

@@ -14,8 +14,9 @@
 
 namespace {
 
-// What the command does to one task, tried on a copy first.
-using Preview = std::function<void(QuoTask &)>;
+// What the command does to one task, tried on a copy first; false when the task operation
+// refuses (a date no task line can hold), which the document command then reports.
+using Preview = std::function<bool(QuoTask &)>;
 // Checks the arguments after SEL before the file is read: QuoCliOk, or a refusal (reported).
 using Check = std::function<int(const QuoCliContext &, const QStringList &, Preview *)>;
 using Change = std::function<void(QuoDocument &, const QStringList &)>;
@@ -46,8 +47,8 @@ int onSelection(QuoCliContext &context, int extra, bool joinRest, const Check &c
         bool changes = false;
         for (const QuoTaskPtr &t : document.getTaskListSelections()) {
             QuoTask copy(*t);
-            preview(copy);
-            changes = changes || copy.rawText() != t->rawText();
+            const bool accepted = preview(copy);
+            changes = changes || !accepted || copy.rawText() != t->rawText();
         }
         if (!changes)
             return QuoCli::nothingToChange(context);
@@ -73,18 +74,21 @@ Check accept(const Preview &preview)
 
 int simple(QuoCliContext &context, void (QuoDocument::*command)(), void (QuoTask::*preview)())
 {
-    return onSelection(context, 0, false, accept([preview](QuoTask &t) { (t.*preview)(); }),
+    return onSelection(context, 0, false, accept([preview](QuoTask &t) {
+                           (t.*preview)();
+                           return true;
+                       }),
                        [command](QuoDocument &d, const QStringList &) { (d.*command)(); });
 }
 
-int byOneDay(QuoCliContext &context, void (QuoDocument::*command)(), void (QuoTask::*preview)(qint64))
+int byOneDay(QuoCliContext &context, void (QuoDocument::*command)(), bool (QuoTask::*preview)(qint64))
 {
-    return onSelection(context, 0, false, accept([preview](QuoTask &t) { (t.*preview)(1); }),
+    return onSelection(context, 0, false, accept([preview](QuoTask &t) { return (t.*preview)(1); }),
                        [command](QuoDocument &d, const QStringList &) { (d.*command)(); });
 }
 
 int withDate(QuoCliContext &context, void (QuoDocument::*command)(const QDate &),
-             void (QuoTask::*preview)(const std::optional<QDate> &))
+             bool (QuoTask::*preview)(const std::optional<QDate> &))
 {
     auto date = std::make_shared<QDate>();
     return onSelection(
@@ -95,7 +99,7 @@ int withDate(QuoCliContext &context, void (QuoDocument::*command)(const QDate &)
                 return refused(c, QStringLiteral("\"%1\" is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)")
                                       .arg(a.first()));
             *date = *parsed;
-            *out = [date, preview](QuoTask &t) { (t.*preview)(*date); };
+            *out = [date, preview](QuoTask &t) { return (t.*preview)(*date); };
             return int(QuoCliOk);
         },
         [command, date](QuoDocument &d, const QStringList &) { (d.*command)(*date); });
@@ -108,7 +112,10 @@ Check nonBlankText(const char *what, void (QuoTask::*preview)(const QString &))
         if (a.first().trimmed().isEmpty())
             return refused(c, QStringLiteral("the text to %1 is empty").arg(QLatin1String(what)));
         const QString text = a.first();
-        *out = [text, preview](QuoTask &t) { (t.*preview)(text); };
+        *out = [text, preview](QuoTask &t) {
+            (t.*preview)(text);
+            return true;
+        };
         return int(QuoCliOk);
     };
 }
@@ -202,7 +209,10 @@ int quoCliReplace(QuoCliContext &context)
             if (a.at(0).isEmpty())
                 return refused(c, QStringLiteral("the text to find is empty"));
             const QString find = a.at(0), replacement = a.at(1);
-            *out = [find, replacement](QuoTask &t) { t.replaceText(find, replacement); };
+            *out = [find, replacement](QuoTask &t) {
+                t.replaceText(find, replacement);
+                return true;
+            };
             return int(QuoCliOk);
         },
         [](QuoDocument &d, const QStringList &a) { d.replaceText(a.at(0), a.at(1)); });
@@ -216,7 +226,10 @@ int quoCliPri(QuoCliContext &context)
             const std::optional<char16_t> priority = QuoDocument::priorityFromInput(a.first());
             if (!priority)
                 return refused(c, QStringLiteral("\"%1\" is no priority (give one letter A to Z)").arg(a.first()));
-            *out = [p = *priority](QuoTask &t) { t.setPriority(p); };
+            *out = [p = *priority](QuoTask &t) {
+                t.setPriority(p);
+                return true;
+            };
             return int(QuoCliOk);
         },
         [](QuoDocument &d, const QStringList &a) { d.setPriority(a.first()); });
@@ -232,7 +245,7 @@ int quoCliPostpone(QuoCliContext &context)
                 return refused(c, QStringLiteral("\"%1\" is no postponement (give a count other than 0 with an "
                                                  "optional unit d, w, m, y or b, such as 3, 1w or 2m)")
                                       .arg(a.first()));
-            *out = [s = *step](QuoTask &t) { t.postponeTask(s.count, s.unit); };
+            *out = [s = *step](QuoTask &t) { return t.postponeTask(s.count, s.unit); };
             return int(QuoCliOk);
         },
         [](QuoDocument &d, const QStringList &a) { d.postpone(a.first()); });

@@ -4,6 +4,7 @@
 
 #include "app/QuoUserDefaults.h"
 #include "document/QuoArrayController.h"
+#include "document/QuoCommandTexts.h"
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileIO.h"
@@ -145,18 +146,35 @@ bool readTasksForListing(const QuoCliContext &context, const QString &path, cons
     return true;
 }
 
+std::optional<QString> fileArgumentError(const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("--file needs a file name (it was given an empty one)");
+    return std::nullopt;
+}
+
+std::optional<quint64> parseTaskNumber(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return std::nullopt;
+        if (qMulOverflow(value, quint64(10), &value) || qAddOverflow(value, quint64(c.unicode() - u'0'), &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<QList<quint64>> parseSelection(const QString &text, QString *error)
 {
     QList<quint64> numbers;
     QSet<quint64> seen;
     auto number = [](const QString &s, bool *ok) -> quint64 {
-        for (QChar c : s) {
-            if (c < u'0' || c > u'9') {
-                *ok = false;
-                return 0;
-            }
-        }
-        return s.toULongLong(ok);
+        const std::optional<quint64> n = parseTaskNumber(s);
+        *ok = n.has_value();
+        return n.value_or(0);
     };
     const QStringList parts = text.split(u',');
     for (const QString &raw : parts) {
@@ -544,15 +562,22 @@ int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::f
         });
     // An alert (no archive file, archive not writable) means the command did not do all it
     // should: its message is already on stderr, and the file is left as it was.
+    bool refusedDate = false;
     const QMetaObject::Connection alertConnection = QObject::connect(
-        &document, &QuoDocument::alertRequested, &document, [&] { alerted = true; });
+        &document, &QuoDocument::alertRequested, &document, [&](const QString &message, const QString &informative) {
+            alerted = true;
+            refusedDate = refusedDate || message == QuoCommandTexts::dateOutOfRangeMessage()
+                          || informative.contains(QStringLiteral("is this task list itself"));
+        });
 
     const int rc = change();
     QObject::disconnect(alertConnection);
     if (rc != QuoCliOk)
         return rc;
+    // A date no task line can hold, or an archive that is the task list itself, is refused
+    // input; any other alert is a file that could not be written (the archive).
     if (alerted && !saveFailed)
-        return QuoCliFileError;
+        return refusedDate ? QuoCliFailure : QuoCliFileError;
     // Commands that do not save by themselves (append, prepend, replace, new occurrences)
     // are written here; a save that already happened leaves nothing to write.
     if (saveFailed || (document.isDocumentEdited() && !document.saveToFile()) || saveFailed)

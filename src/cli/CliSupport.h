@@ -44,6 +44,15 @@ bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
 bool readTasksForListing(const QuoCliContext &context, const QString &path, const QString &displayPath,
                          QList<QuoTaskPtr> *tasks, quint64 firstTaskId, bool missingIsEmpty);
 
+// The value of --file: an empty name names no file (it would fall back to $TODO_FILE or
+// ./todo.txt and change that list instead). Nothing when it is fine, else the usage message.
+std::optional<QString> fileArgumentError(const QString &value);
+
+// A task number (or another count given on the command line): ASCII digits only, without
+// sign, spaces or other scripts' digits ("+1", " 1" and "١" are refused, which Qt's number
+// parsing would take). Nothing when malformed or beyond quint64.
+std::optional<quint64> parseTaskNumber(QStringView text);
+
 // Parses SEL ("3", "2,5", "4-7", combinations) into task numbers (task id + 1), in order,
 // without repeats. Nothing on malformed input (*error says why).
 std::optional<QList<quint64>> parseSelection(const QString &text, QString *error);

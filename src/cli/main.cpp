@@ -8,6 +8,7 @@
 // settings store).
 
 #include "CliCommands.h"
+#include "CliSupport.h"
 
 #include "app/QuoUserDefaults.h"
 #include "app/QuoVersion.h"
@@ -166,7 +167,7 @@ QStringList termsAfterOptions(const QStringList &args, unsigned optionSet)
 bool checkFileName(const QString &option, const QString &name, QString *error)
 {
     if (name.isEmpty()) {
-        *error = QStringLiteral("%1 needs a file name").arg(option);
+        *error = option == u"--file" ? *QuoCli::fileArgumentError(name) : QStringLiteral("%1 needs a file name").arg(option);
         return false;
     }
     if (name == u"-") {
@@ -344,6 +345,10 @@ int main(int argc, char *argv[])
     if (!command)
         return usageError(QStringLiteral("unknown command %1").arg(name));
     QStringList rest = withJsonVersion(args.mid(i + 1));
+    // "-1" where a task number goes is a refused number, not an unknown option "1".
+    if (!(command->options & QuoCliDashTerms) && !rest.isEmpty() && rest.first().size() > 1
+        && (rest.first().startsWith(u'-') || rest.first().startsWith(u'+')) && rest.first().at(1).isDigit())
+        return usageError(QStringLiteral("%1: %2 is no task number").arg(name, rest.first()));
     if (command->options & QuoCliDashTerms)
         rest = termsAfterOptions(rest, command->options);
 
@@ -432,23 +437,28 @@ int main(int argc, char *argv[])
         return usageError(error);
     if (!archive && !qEnvironmentVariable("DONE_FILE").isEmpty())
         archive = qEnvironmentVariable("DONE_FILE");
-    if (!archive) {
+    QStringList archiveArgument;
+    if (archive) {
+        // Given on the command line: relative to the current folder, as a shell reads it.
+        context.archivePath = QFileInfo(*archive).absoluteFilePath();
+        const QString listTarget = QFileInfo(context.filePath).canonicalFilePath();
+        if (context.archivePath == context.filePath
+            || (!listTarget.isEmpty() && QFileInfo(context.archivePath).canonicalFilePath() == listTarget))
+            return usageError(QStringLiteral("the archive %1 is the task list itself; give another archive file").arg(*archive));
+        archiveArgument = QStringList{QStringLiteral("-archiveFilePath"), context.archivePath};
+    } else {
+        // The setting, which the core resolves (a relative one beside the task list), else
+        // done.txt beside the task list.
         const QString setting = QuoUserDefaults::standard().stringForKey(QStringLiteral("archiveFilePath"));
-        archive = setting.isEmpty() ? QFileInfo(context.filePath).dir().filePath(QStringLiteral("done.txt")) : setting;
+        const QDir listDir = QFileInfo(context.filePath).dir();
+        context.archivePath = setting.isEmpty() ? listDir.filePath(QStringLiteral("done.txt"))
+                                                : QDir::cleanPath(listDir.absoluteFilePath(setting));
+        if (setting.isEmpty())
+            archiveArgument = QStringList{QStringLiteral("-archiveFilePath"), context.archivePath};
     }
-    if (!checkFileName(QStringLiteral("the archive"), *archive, &error))
-        return usageError(error);
-    context.archivePath = QFileInfo(*archive).absoluteFilePath();
-    // Archiving into the task list itself would append its done tasks to it and then save the
-    // list over that.
-    const QString listTarget = QFileInfo(context.filePath).canonicalFilePath();
-    if (context.archivePath == context.filePath
-        || (!listTarget.isEmpty() && QFileInfo(context.archivePath).canonicalFilePath() == listTarget))
-        return usageError(QStringLiteral("the archive %1 is the task list itself; give another archive file").arg(*archive));
     // The archive the command line chose is the archive setting of this run (the stored one is
     // left as it is).
-    QuoUserDefaults::standard().setLaunchArguments(launchArguments
-                                                   + QStringList{QStringLiteral("-archiveFilePath"), context.archivePath});
+    QuoUserDefaults::standard().setLaunchArguments(launchArguments + archiveArgument);
 
     const QString colorWhen = commonValue(common.color).value_or(QStringLiteral("auto"));
     if (colorWhen == u"always")

@@ -144,7 +144,7 @@ TEST(QuoCliConventions, Table)
         {.name = "--file -", .args = {"--file", "-", "add", "x"}, .exitCode = 2,
          .err = "quo-cli: --file -: standard input cannot be used, give the path of a file\n" + kHint},
         {.name = "--file empty", .args = {"--file=", "ls"}, .exitCode = 2,
-         .err = "quo-cli: --file needs a file name\n" + kHint},
+         .err = "quo-cli: --file needs a file name (it was given an empty one)\n" + kHint},
 
         // The archive: --archive, $DONE_FILE, the setting, done.txt beside the list.
         {.name = "done.txt beside the list, created", .args = {"--file", "sub/todo.txt", "archive"},

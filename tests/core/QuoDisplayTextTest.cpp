@@ -2,6 +2,8 @@
 
 #include "QuoTestClock.h"
 
+#include "model/QuoDisplayText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,4 +96,32 @@ TEST(QuoDisplayText, DueColoursFollowTheStoredState)
     const QuoTask task(QStringLiteral("Pay due:2020-01-15"));
     clock.set(QDate(2020, 1, 20));
     EXPECT_EQ(describe(task.displayText(false, true, kColors)), "Pay!dueToday| due:2020-01-15!due");
+}
+
+TEST(QuoDisplayText, ARowShowsABoundedPrefixOfAHugeLineWhileTheTaskKeepsItWhole)
+{
+    QuoTestClock clock(QDate(2020, 1, 15));
+    // 50 MB on one line: colouring and drawing look at the first quoDisplayPrefixLimit units.
+    const QString tail(50 << 20, u'w');
+    const QString line = QStringLiteral("(A) Call +family @phone due:2020-02-05 ") + tail + QStringLiteral(" +late");
+    const QuoTask task(line);
+    EXPECT_EQ(task.rawText(), line);
+    EXPECT_EQ(task.projects(), QStringLiteral("+family, +late"));   // parsed from the whole line
+
+    const QuoDisplayText text = task.displayText(false, true, kColors);
+    ASSERT_EQ(text.text.size(), quoDisplayPrefixLimit);
+    EXPECT_EQ(text.text, line.left(quoDisplayPrefixLimit));
+    const std::string styled = describe(text);   // also checks that the runs cover the prefix
+    const std::string head = "(A)!b| Call |+family!project| |@phone!context| due:2020-02-05!due| wwwww";
+    EXPECT_EQ(styled.substr(0, head.size()), head);
+    EXPECT_EQ(text.runs.size(), 7);
+    EXPECT_EQ(task.displayText(false, false, kColors).text.size(), quoDisplayPrefixLimit);
+
+    // The cut never splits a surrogate pair, and short lines are shown whole.
+    const QString emoji = QString(quoDisplayPrefixLimit - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + u'b';
+    EXPECT_EQ(quoDisplayPrefixLength(emoji), quoDisplayPrefixLimit - 1);
+    EXPECT_EQ(QuoTask(emoji).displayText(false, true, kColors).text, emoji.left(quoDisplayPrefixLimit - 1));
+    const QString exact(quoDisplayPrefixLimit, u'a');
+    EXPECT_EQ(quoDisplayPrefixLength(exact), quoDisplayPrefixLimit);
+    EXPECT_EQ(quoDisplayPrefixLength(QStringLiteral("short")), 5);
 }

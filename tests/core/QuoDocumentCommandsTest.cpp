@@ -108,8 +108,7 @@ TEST_F(QuoDocumentCommands, InputThatTheRuleRefusesChangesNothing)
         SCOPED_TRACE(bad);
         EXPECT_FALSE(m_doc->setPriority(QString::fromUtf8(bad)));
     }
-    for (const char *bad : {"", "0", "abc", "- 3", " +0 days", "x3", "3 days", "1x", "1wd", "2.5", "-2b",
-                            "99999999999999999999999", "9223372036854775807"}) {
+    for (const char *bad : {"", "0", "abc", "- 3", " +0 days", "x3", "3 days", "1x", "1wd", "2.5", "-2b"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(m_doc->postpone(QString::fromUtf8(bad)));
     }
@@ -142,7 +141,8 @@ TEST_F(QuoDocumentCommands, InputRules)
                               {"-1m", QuoPostponeStep{-1, U::Month}}, {"1y", QuoPostponeStep{1, U::Year}},
                               {"5b", QuoPostponeStep{5, U::BusinessDay}}, {"3 days", std::nullopt},
                               {"2.5", std::nullopt}, {"1 w", std::nullopt}, {"0w", std::nullopt},
-                              {"99999999999999999999999", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+                              {"99999999999999999999999", QuoPostponeStep{std::numeric_limits<qint64>::max(), U::Day}},
+                              {"abc", std::nullopt}, {"", std::nullopt},
                               {"- 3", std::nullopt}, {"-1b", std::nullopt}};
     for (const StepCase &c : steps) {
         SCOPED_TRACE(c.text);

@@ -2,6 +2,8 @@
 
 #include "QuoTestClock.h"
 
+#include "model/QuoDateUtility.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -185,4 +187,71 @@ TEST(QuoTaskEdit, AnEditGivingTheSameLineKeepsTheFields)
     EXPECT_EQ(task.dueState(), DueState::DueToday);
     task.setDueDate(d(2020, 1, 12));
     EXPECT_EQ(task.dueState(), DueState::NotDue);
+}
+
+TEST(QuoTaskEdit, DateEditsBeyondTheYearsATaskLineHoldsAreRefused)
+{
+    // A line with due:10000-01-01 would read as no due date, and the next due-up would add a
+    // second due tag: every date edit, recurrence included, refuses such a date.
+    struct Refusal {
+        const char *name;
+        std::function<bool(QuoTask &)> edit;
+        const char *line;
+        QDate today;
+    };
+    const QDate normalDay = d(2020, 1, 10);
+    const Refusal cases[] = {
+        {"due up", [](QuoTask &t) { return t.incrementDueDate(1); }, "a due:9999-12-31", normalDay},
+        {"due down", [](QuoTask &t) { return t.decrementDueDate(1); }, "a due:0001-01-01", normalDay},
+        {"due down by the smallest qint64", [](QuoTask &t) { return t.decrementDueDate(std::numeric_limits<qint64>::min()); },
+         "a due:2020-01-01", normalDay},
+        {"postpone 3000000", [](QuoTask &t) { return t.postponeTask(3000000); }, "a due:2020-01-01", normalDay},
+        {"postpone max", [](QuoTask &t) { return t.postponeTask(std::numeric_limits<qint64>::max()); }, "a", normalDay},
+        {"set due 10000", [](QuoTask &t) { return t.setDueDate(d(10000, 1, 1)); }, "a due:2020-01-01", normalDay},
+        {"set due -1", [](QuoTask &t) { return t.setDueDate(d(-1, 12, 31)); }, "a", normalDay},
+        {"threshold up", [](QuoTask &t) { return t.incrementThresholdDate(1); }, "a t:9999-12-31", normalDay},
+        {"threshold down", [](QuoTask &t) { return t.decrementThresholdDate(1); }, "a t:0001-01-01", normalDay},
+        {"set threshold 10000", [](QuoTask &t) { return t.setThresholdDate(d(10000, 1, 1)); }, "a", normalDay},
+        {"recurrence rec:1d completed on 9999-12-31",
+         [](QuoTask &t) { return t.advanceDueDateBasedOnReccurencePattern(QuoDateUtility::today()); }, "a rec:1d",
+         d(9999, 12, 31)},
+        {"strict recurrence from due:9999-12-31",
+         [](QuoTask &t) { return t.advanceDueDateBasedOnReccurencePattern(QuoDateUtility::today()); },
+         "a due:9999-12-31 rec:+1d", normalDay},
+        {"recurrence beyond any calendar",
+         [](QuoTask &t) { return t.advanceDueDateBasedOnReccurencePattern(QuoDateUtility::today()); },
+         "a rec:99999999999999999999y", normalDay},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuoTestClock clock(c.today);
+        QuoTask task(QString::fromLatin1(c.line));
+        EXPECT_FALSE(c.edit(task));
+        EXPECT_EQ(task.rawText(), QString::fromLatin1(c.line));
+    }
+
+    // The edge days themselves are written, and edits that do not apply are no refusal.
+    QuoTestClock clock(normalDay);
+    QuoTask last(QStringLiteral("a due:9999-12-30"));
+    EXPECT_TRUE(last.incrementDueDate(1));
+    EXPECT_EQ(last.rawText(), QStringLiteral("a due:9999-12-31"));
+    QuoTask first(QStringLiteral("a t:0001-01-02"));
+    EXPECT_TRUE(first.decrementThresholdDate(1));
+    EXPECT_EQ(first.rawText(), QStringLiteral("a t:0001-01-01"));
+    QuoTask done(QStringLiteral("x 2020-01-01 a due:9999-12-31"));
+    EXPECT_TRUE(done.postponeTask(1));
+    EXPECT_EQ(done.rawText(), QStringLiteral("x 2020-01-01 a due:9999-12-31"));
+
+    // Completing on the last day: the next occurrence is flagged, and left as it was.
+    QuoTestClock lastDay(d(9999, 12, 31));
+    bool outside = false;
+    const std::optional<QuoTask> next = QuoTask(QStringLiteral("a rec:1d")).newRecurringTask(&outside);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_TRUE(outside);
+    EXPECT_EQ(next->rawText(), QStringLiteral("a rec:1d"));
+    QuoTask(QStringLiteral("a rec:1w")).newRecurringTask(&outside);
+    EXPECT_TRUE(outside);
+    QuoTestClock ordinary(normalDay);
+    QuoTask(QStringLiteral("a rec:1w")).newRecurringTask(&outside);
+    EXPECT_FALSE(outside);
 }

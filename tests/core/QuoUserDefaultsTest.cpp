@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 class UserDefaultsTest : public ::testing::Test {
@@ -239,3 +243,53 @@ TEST_F(UserDefaultsTest, SyncKeepsKeysAnotherProcessWroteAndReportsUnwritableFol
 }
 
 } // namespace
+
+TEST_F(UserDefaultsTest, SettingsThatAreNoRegularFileOrTooLargeReadAsDefaultsAndAreNeverReplaced)
+{
+    // A pipe would block the read for ever and /dev/zero would fill memory: only a regular
+    // file of at most 16 MB is read, else the defaults are used with one warning.
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        const char *reason;
+    } cases[] = {
+        {"named pipe", [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "not a regular file"},
+        {"device", [](const QString &p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); }, "not a regular file"},
+        {"folder", [](const QString &p) { ASSERT_TRUE(QDir().mkpath(p)); }, "folder"},
+        {"17 MB file",
+         [](const QString &p) {
+             ASSERT_TRUE(QuoTestSupport::writeAll(p, "[General]\nhideFutureTasks=true\n" + QByteArray(17 << 20, ';')));
+         },
+         "larger than 16 MB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.filePath(QStringLiteral("quo")));
+        c.make(confPath());
+        const QFileInfo before(confPath());
+        const qint64 sizeBefore = before.size();
+        m_warnings.clear();
+        repoint();
+        EXPECT_FALSE(d().boolForKey(QStringLiteral("hideFutureTasks")));
+        EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
+        ASSERT_EQ(m_warnings.size(), 1) << m_warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(m_warnings[0].contains(QStringLiteral("cannot read the settings file")));
+        EXPECT_TRUE(m_warnings[0].contains(QString::fromLatin1(c.reason))) << m_warnings[0].toStdString();
+
+        d().setInteger(6, QStringLiteral("taskListSortType"));
+        QString error;
+        EXPECT_FALSE(d().sync(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("could not save the settings"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+        EXPECT_EQ(m_warnings.size(), 1);
+        const QFileInfo after(confPath());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.size(), sizeBefore);
+        EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("quo"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 1);
+        d().discardPendingChanges();
+    }
+}

@@ -1,6 +1,7 @@
 #include "QuoGuiTableTestSupport.h"
 
 #include "model/QuoDateUtility.h"
+#include "model/QuoDisplayText.h"
 #include "model/QuoTask.h"
 #include "ui/QuoTaskCellDelegate.h"
 
@@ -193,6 +194,29 @@ TEST_F(QuoTaskCellDelegateTest, WidthCountsTheBoldPriority)
               QuoTaskCellDelegate::textWidth(QuoTask("(a) Call mom"), font));
     EXPECT_GT(QuoTaskCellDelegate::textWidth(QuoTask("a much longer line of text"), font),
               QuoTaskCellDelegate::textWidth(QuoTask("short"), font));
+}
+
+TEST_F(QuoTaskCellDelegateTest, AHugeLineIsDrawnAndMeasuredByItsShownPrefix)
+{
+    // 50 MB on one line: the row is drawn and measured from its first quoDisplayPrefixLimit
+    // units, so its width is that of the prefix, not of fifty million characters.
+    const QString prefix = QStringLiteral("(A) Call +family @phone due:2020-02-05 ")
+        + QString(quoDisplayPrefixLimit, u'w').left(quoDisplayPrefixLimit - 39);
+    ASSERT_EQ(prefix.size(), quoDisplayPrefixLimit);
+    const QString huge = prefix + QString(50 << 20, u'm');
+    const QuoTask hugeTask(huge);
+    const QuoTask prefixTask(prefix);
+    const int prefixWidth = QuoTaskCellDelegate::textWidth(prefixTask, font);
+    EXPECT_EQ(QuoTaskCellDelegate::textWidth(hugeTask, font), prefixWidth);
+    EXPECT_LT(prefixWidth, QFontMetrics(font).horizontalAdvance(QString(2 * quoDisplayPrefixLimit, u'm')));
+    // A line of characters the width table does not hold is shaped, also only in its prefix.
+    const QString greek = QString(quoDisplayPrefixLimit, QChar(0x03B1));
+    EXPECT_EQ(QuoTaskCellDelegate::textWidth(QuoTask(greek + QString(1 << 20, QChar(0x03B2))), font),
+              QuoTaskCellDelegate::textWidth(QuoTask(greek), font));
+
+    const QImage drawn = render(huge);
+    EXPECT_EQ(drawn, render(prefix));
+    EXPECT_GT(count(drawn, [](QColor c) { return c != Qt::white; }), 200);   // the row was drawn
 }
 
 } // namespace

@@ -16,8 +16,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QScopeGuard>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +34,71 @@ const QString kFontSizeKey = QStringLiteral("userFontPointSize");
 
 QuoUserDefaults *g_instance = nullptr;
 QString g_configHomeOverride;
+
+// A settings file is a few kilobytes; anything far larger is not one, and reading it whole
+// would only cost memory.
+constexpr qint64 kMaxSettingsFileBytes = qint64(16) << 20;
+
+} // namespace
+
+QuoUserDefaults::FileRead QuoUserDefaults::readSettingsFile(const QString &path, QByteArray *bytes, QString *why)
+{
+    bytes->clear();
+    const QByteArray name = QFile::encodeName(path);
+    const auto failed = [&](const QString &reason, FileRead kind = FileRead::Unreadable) {
+        bytes->clear();
+        *why = reason;
+        return kind;
+    };
+    const auto kindOf = [](mode_t mode) {
+        if (S_ISDIR(mode))
+            return QStringLiteral("it is a folder, not a file");
+        return QStringLiteral("it is not a regular file (a pipe, a device or a socket)");
+    };
+    // Checked before opening, so that no device is opened; then again on what was opened,
+    // in case the name changed in between. O_NONBLOCK keeps a named pipe from hanging the open.
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT ? FileRead::Missing : failed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return failed(kindOf(st.st_mode), FileRead::NotASettingsFile);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : failed(QString::fromLocal8Bit(std::strerror(errno)));
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return failed(kindOf(st.st_mode), FileRead::NotASettingsFile);
+    const QString tooLarge = QStringLiteral("it is larger than %1 MB, far more than settings take")
+                                 .arg(kMaxSettingsFileBytes >> 20);
+    if (st.st_size > kMaxSettingsFileBytes)
+        return failed(tooLarge, FileRead::NotASettingsFile);
+    // Read to the end (the file may have grown since fstat), but never past the limit.
+    bytes->resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes->size()) {
+            if (got > kMaxSettingsFileBytes)
+                return failed(tooLarge, FileRead::NotASettingsFile);
+            bytes->resize(std::min<qsizetype>(got * 2 + 4096, kMaxSettingsFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes->data() + got, size_t(bytes->size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failed(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > kMaxSettingsFileBytes)
+        return failed(tooLarge, FileRead::NotASettingsFile);
+    bytes->truncate(got);
+    return FileRead::Read;
+}
+
+namespace {
 
 QString defaultConfigHome()
 {
@@ -202,6 +275,7 @@ void QuoUserDefaults::resetForTesting(const QString &configHome)
     d.m_pending.clear();
     d.m_reported.clear();
     d.m_damageReported = false;
+    d.m_unusableReported = false;
     d.m_damageFingerprint.reset();
     if (d.m_syncTimer)
         d.m_syncTimer->stop();
@@ -343,15 +417,18 @@ void QuoUserDefaults::handleDamagedFile(const QByteArray &bytes)
 void QuoUserDefaults::load()
 {
     m_stored.clear();
-    QFile file(m_path);
-    if (!file.exists())
+    QByteArray bytes;
+    QString why;
+    const FileRead read = readSettingsFile(m_path, &bytes, &why);
+    if (read == FileRead::Missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("quo: cannot read the settings file %1 (%2); using defaults.")
-                 .arg(m_path, file.errorString()));
+    if (read == FileRead::NotASettingsFile || read == FileRead::Unreadable) {
+        if (!m_unusableReported) {
+            m_unusableReported = true;
+            warn(QStringLiteral("quo: cannot read the settings file %1 (%2); using defaults.").arg(m_path, why));
+        }
         return;
     }
-    const QByteArray bytes = file.readAll();
     bool damaged = false;
     parseFile(bytes, &m_stored, &damaged);
     if (damaged)
@@ -402,14 +479,23 @@ bool QuoUserDefaults::sync(QString *error)
     }
     // Start from the file as it is now, so that keys another process wrote meanwhile survive.
     QMap<QString, QString> merged;
-    QFile file(m_path);
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
+    QByteArray current;
+    QString unreadable;
+    const FileRead read = readSettingsFile(m_path, &current, &unreadable);
+    // A folder, a pipe, a device or a huge file in the settings file's place is not replaced
+    // by a new file: it is not ours, and what it holds could not be merged.
+    if (read == FileRead::NotASettingsFile) {
+        if (error)
+            *error = QStringLiteral("quo: could not save the settings to %1: %2. Remove it or move it away, "
+                                    "then save the settings again.")
+                         .arg(m_path, unreadable);
+        return false;
+    }
+    if (read == FileRead::Read) {
         bool damaged = false;
-        parseFile(bytes, &merged, &damaged);
+        parseFile(current, &merged, &damaged);
         if (damaged) {
-            handleDamagedFile(bytes);
+            handleDamagedFile(current);
             merged = m_stored;
         }
     } else {
@@ -447,6 +533,13 @@ bool QuoUserDefaults::sync(QString *error)
     m_stored = merged;
     m_pending.clear();
     return true;
+}
+
+void QuoUserDefaults::discardPendingChanges()
+{
+    m_pending.clear();
+    if (m_syncTimer)
+        m_syncTimer->stop();
 }
 
 void QuoUserDefaults::scheduleSync()

@@ -92,6 +92,10 @@ public:
     // message a person can act on, and keeps the changes pending for the next attempt.
     bool sync(QString *error = nullptr);
 
+    // Forgets the changes not yet written: for a program that reported a failed sync() and
+    // ends, so that the exit does not try (and report) the same save again.
+    void discardPendingChanges();
+
     QString settingsFilePath() const { return m_path; }
 
     // Where reports about damaged settings and failed saves go (standard error by default).
@@ -108,6 +112,16 @@ public:
 
 private:
     explicit QuoUserDefaults(const QString &configHome);
+
+    enum class FileRead {
+        Missing,
+        Read,
+        NotASettingsFile,   // a folder, pipe, device or socket, or a file over 16 MB
+        Unreadable          // a regular file that could not be read (permissions, I/O)
+    };
+    // Reads the settings file: only a regular file of at most 16 MB is read (a named pipe
+    // or /dev/zero in its place would hang or fill memory). Else *why says why.
+    static FileRead readSettingsFile(const QString &path, QByteArray *bytes, QString *why);
 
     void load();
     void parseFile(const QByteArray &bytes, QMap<QString, QString> *values, bool *damaged) const;
@@ -127,6 +141,7 @@ private:
     QVariantMap m_defaults;
     mutable QSet<QString> m_reported;
     bool m_damageReported = false;
+    bool m_unusableReported = false;   // a file that cannot be read at all was reported
     std::optional<size_t> m_damageFingerprint;   // of the damaged file last copied
     QTimer *m_syncTimer = nullptr;
     bool m_quitHooked = false;

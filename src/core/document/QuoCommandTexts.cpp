@@ -68,3 +68,41 @@ QuoCommandTexts::Entry QuoCommandTexts::entry(Command command)
         return Entry::None;
     }
 }
+
+namespace {
+
+// A task's text as an alert quotes it: a very long line is cut, so the alert stays readable.
+QString quotedTask(const QString &taskText)
+{
+    constexpr qsizetype limit = 80;
+    if (taskText.size() <= limit)
+        return taskText;
+    qsizetype cut = limit;
+    if (taskText.at(cut - 1).isHighSurrogate())
+        --cut;
+    return taskText.left(cut) + QChar(0x2026);
+}
+
+} // namespace
+
+QString QuoCommandTexts::archiveIsTaskListInformativeText(const QString &archivePath)
+{
+    return QStringLiteral("The archive file “%1” is this task list itself, so no task was moved. "
+                          "Choose another archive file in Preferences.")
+        .arg(archivePath);
+}
+
+QString QuoCommandTexts::dateOutOfRangeInformativeText(const QString &taskText)
+{
+    return QStringLiteral("The task “%1” would get a date before 0001-01-01 or after 9999-12-31, which a "
+                          "task line cannot hold. Nothing was changed.")
+        .arg(quotedTask(taskText));
+}
+
+QString QuoCommandTexts::recurrenceOutOfRangeInformativeText(const QString &taskText)
+{
+    return QStringLiteral("The next occurrence of the recurring task “%1” would get a date before 0001-01-01 "
+                          "or after 9999-12-31, which a task line cannot hold. Nothing was changed; change "
+                          "its due date or its rec: pattern first.")
+        .arg(quotedTask(taskText));
+}

@@ -75,4 +75,12 @@ public:
     static QString dismissButtonTitle() { return QStringLiteral("Dismiss"); }
     // The alert shown when the archive file cannot be written (the reason follows).
     static QString archiveFailedMessage() { return QStringLiteral("Could not archive the completed tasks"); }
+    // Why archiving into the task list itself is refused.
+    static QString archiveIsTaskListInformativeText(const QString &archivePath);
+
+    // The alert shown when a date command or completing a recurring task would give a date a
+    // task line cannot hold (before 0001-01-01 or after 9999-12-31); nothing was changed.
+    static QString dateOutOfRangeMessage() { return QStringLiteral("The date cannot be changed"); }
+    static QString dateOutOfRangeInformativeText(const QString &taskText);
+    static QString recurrenceOutOfRangeInformativeText(const QString &taskText);
 };

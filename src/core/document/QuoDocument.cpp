@@ -921,8 +921,10 @@ QString QuoDocument::textWithDateWords(const QString &text)
     QString line = text;
     for (const QuoRegex *value : {&dueValue, &thresholdValue}) {
         const std::optional<QString> word = value->firstMatch(line);
-        if (const std::optional<QString> dateText = QuoDateUtility::dateStringFromNaturalLanguageString(word))
-            line = value->replaceAll(line, *dateText);
+        // A word whose day no task line can hold (tomorrow on 9999-12-31) stays the word.
+        const std::optional<QDate> date = QuoDateUtility::dateFromNaturalLanguageString(word);
+        if (date && QuoDateUtility::isTaskLineDate(*date))
+            line = value->replaceAll(line, *QuoDateUtility::convertDateToString(date));
     }
     return line;
 }
@@ -1086,7 +1088,26 @@ void QuoDocument::finalizeUpdateSelectedTask()
         refreshTaskListWithSave(true);
         return;
     }
-    const QList<QuoTask> after = copiesOf(selectedTasks());
+    const QList<QuoTaskPtr> edited = selectedTasks();
+    const QList<QuoTask> after = copiesOf(edited);
+    // An edit that completes a recurring task whose next occurrence would get a date no task
+    // line can hold is taken back whole, as the date commands refuse such a change.
+    QList<QuoTask> completedRecurring;
+    for (const QuoTask &task : after) {
+        if (task.isCompleted() && task.isRecurring()) {
+            completedRecurring.append(task);
+            completedRecurring.last().markIncomplete();
+        }
+    }
+    if (refuseOccurrencesOutsideTaskLineDates(completedRecurring)) {
+        const QList<QuoTask> originals = *m_file->originalTasks;
+        m_file->originalTasks.reset();
+        for (qsizetype i = 0; i < edited.size() && i < originals.size(); ++i)
+            edited.at(i)->setRawText(originals.at(i).rawText());
+        emit reloadTableRequested();
+        emit taskListChanged();
+        return;
+    }
     bool anyCompleted = false;
     QList<QuoTask> completed;
     for (const QuoTask &task : after) {

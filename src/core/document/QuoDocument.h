@@ -266,6 +266,13 @@ public:
     // tasks back and the archive file's bytes as they were; an archive file it created is
     // removed again when the undo leaves it empty.
     ArchiveOutcome archiveCompletedTasks();
+    // The archive file an archiveFilePath setting names for the task list at taskListPath: a
+    // relative setting is taken relative to the task list's folder (the current folder while
+    // the list has no file yet). Archiving into the task list itself is refused.
+    static QString archivePathFor(const QString &archiveSetting, const QString &taskListPath);
+    // Whether the two paths name the same file: the same device and inode when both exist
+    // (through symbolic links, hard links and ".."), else the same name once links are followed.
+    static bool isSameFile(const QString &a, const QString &b);
     // Appends `text` (UTF-8) to the file, creating it; flushed to disk before returning.
     static bool appendString(const QString &text, const QString &archiveFile, QString *errorMessage = nullptr);
     // The inverse of archiving: puts the tasks back and removes their lines from the file.
@@ -451,6 +458,13 @@ private:
     // Shared body of the commands that change each selected task in place.
     template <typename Change>
     void changeSelectedTasks(const char *undoName, bool refresh, Change change);
+    // The same for the date commands, whose change returns false where the new date would
+    // not fit a task line: then nothing changes and an alert says why.
+    template <typename Change>
+    void changeSelectedTaskDates(const char *undoName, Change change);
+    // Whether completing the selected recurring tasks would give a next occurrence a date a
+    // task line cannot hold; alerts when it would.
+    bool refuseOccurrencesOutsideTaskLineDates(const QList<QuoTask> &completed);
 
     QList<QuoTaskPtr> m_taskList;
     QuoArrayController *m_arrayController = nullptr;

@@ -13,20 +13,31 @@
 #include "document/QuoFileIO.h"
 #include "document/QuoFileLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QtDebug>
+
+#include <sys/stat.h>
 
 QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
 {
     QuoUndoManager::Group group(m_undoManager);
     QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    const QString archiveFile = defaults.stringForKey(QStringLiteral("archiveFilePath"));
-    if (archiveFile.isEmpty()) {
+    const QString archiveSetting = defaults.stringForKey(QStringLiteral("archiveFilePath"));
+    if (archiveSetting.isEmpty()) {
         emit alertRequested(QuoCommandTexts::noArchiveFileMessage(), QuoCommandTexts::noArchiveFileInformativeText(),
                             QuoCommandTexts::dismissButtonTitle());
         return ArchiveOutcome::NoArchiveFile;
+    }
+    const QString archiveFile = archivePathFor(archiveSetting, filePath());
+    // Appending the completed tasks to the task list itself and then saving the list would
+    // only move them to its end, and a later save could lose them: refused.
+    if (!filePath().isEmpty() && isSameFile(archiveFile, filePath())) {
+        emit alertRequested(QuoCommandTexts::archiveFailedMessage(),
+                            QuoCommandTexts::archiveIsTaskListInformativeText(archiveSetting),
+                            QuoCommandTexts::dismissButtonTitle());
+        return ArchiveOutcome::Failed;
     }
 
     // Archive and list change as one step: no other Quo process writes either of them until the
@@ -96,7 +107,6 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     if (!appendString(block, archiveFile, &error)) {
         // Nothing was added to the archive, so nothing leaves the list and no undo step is
         // recorded that would bring back tasks that were never removed.
-        qWarning("Exception: %s", qUtf8Printable(error));
         emit alertRequested(QuoCommandTexts::archiveFailedMessage(), error, QuoCommandTexts::dismissButtonTitle());
         refreshTaskListWithSave(false);
         return ArchiveOutcome::Failed;
@@ -126,6 +136,29 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     if (listLock && isDocumentEdited() && lastErrorMessage().isEmpty())
         saveToFile();
     return ArchiveOutcome::Archived;
+}
+
+QString QuoDocument::archivePathFor(const QString &archiveSetting, const QString &taskListPath)
+{
+    if (archiveSetting.isEmpty() || QDir::isAbsolutePath(archiveSetting) || taskListPath.isEmpty())
+        return archiveSetting;
+    return QDir(QFileInfo(taskListPath).absolutePath()).filePath(archiveSetting);
+}
+
+bool QuoDocument::isSameFile(const QString &a, const QString &b)
+{
+    // Device and inode see through symbolic links, hard links and ".." alike.
+    struct stat first{}, second{};
+    const bool firstExists = ::stat(QFile::encodeName(a).constData(), &first) == 0;
+    const bool secondExists = ::stat(QFile::encodeName(b).constData(), &second) == 0;
+    if (firstExists && secondExists)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (firstExists != secondExists)
+        return false;
+    // Neither exists yet: the same name once links are followed.
+    const QString firstTarget = QuoFileIO::resolvedTargetPath(a);
+    const QString secondTarget = QuoFileIO::resolvedTargetPath(b);
+    return !firstTarget.isEmpty() && QDir::cleanPath(firstTarget) == QDir::cleanPath(secondTarget);
 }
 
 bool QuoDocument::appendString(const QString &text, const QString &archiveFile, QString *errorMessage)

@@ -52,6 +52,40 @@ void QuoDocument::changeSelectedTasks(const char *undoName, bool refresh, Change
     }
 }
 
+template <typename Change>
+void QuoDocument::changeSelectedTaskDates(const char *undoName, Change change)
+{
+    // Tried on copies first, so that a refusal leaves every task, the undo stack and the file
+    // as they were.
+    for (const QuoTaskPtr &task : selectedTasks()) {
+        QuoTask trial(*task);
+        if (!change(trial)) {
+            emit alertRequested(QuoCommandTexts::dateOutOfRangeMessage(),
+                                QuoCommandTexts::dateOutOfRangeInformativeText(task->rawText()),
+                                QuoCommandTexts::dismissButtonTitle());
+            return;
+        }
+    }
+    changeSelectedTasks(undoName, true, [&change](QuoTask &t) { change(t); });
+}
+
+bool QuoDocument::refuseOccurrencesOutsideTaskLineDates(const QList<QuoTask> &completed)
+{
+    for (const QuoTask &task : completed) {
+        if (!task.isRecurring())
+            continue;
+        bool outside = false;
+        task.newRecurringTask(&outside);
+        if (outside) {
+            emit alertRequested(QuoCommandTexts::dateOutOfRangeMessage(),
+                                QuoCommandTexts::recurrenceOutOfRangeInformativeText(task.rawText()),
+                                QuoCommandTexts::dismissButtonTitle());
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<char16_t> QuoDocument::priorityFromInput(const QString &text)
 {
     // todo.txt knows the priorities (A) to (Z) only: anything longer or another letter would
@@ -76,13 +110,12 @@ std::optional<QuoPostponeStep> QuoDocument::postponeStepFromInput(const QString 
     }
     const qsizetype digitsStart = i;
     qint64 value = 0;
-    // A count above some million years' worth of days lands on no day a task can have in any
-    // unit; refusing it also keeps the arithmetic far from overflowing.
-    constexpr qint64 limit = 1000000LL * 366;
+    // Saturates instead of overflowing; a count that large then lands on no day a task line
+    // can hold, which the date edit refuses with its own message.
+    constexpr qint64 limit = std::numeric_limits<qint64>::max();
     for (; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) {
-        value = value * 10 + (t.at(i).unicode() - u'0');
-        if (value > limit)
-            return std::nullopt;
+        const int digit = t.at(i).unicode() - u'0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
     }
     if (i == digitsStart || value == 0)
         return std::nullopt;
@@ -129,14 +162,21 @@ void QuoDocument::reopenSelectedTasks()
 
 void QuoDocument::changeCompletion(CompletionChange change)
 {
-    QuoUndoManager::Group group(m_undoManager);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
     QList<QuoTaskPtr> selection = selectedTasks();
     if (change == CompletionChange::Complete)
         selection.removeIf([](const QuoTaskPtr &t) { return t->isCompleted(); });
     else if (change == CompletionChange::Reopen)
         selection.removeIf([](const QuoTaskPtr &t) { return !t->isCompleted(); });
     const QList<QuoTask> before = copiesOfTasks(selection);
+    QList<QuoTask> toComplete;
+    for (const QuoTask &task : before) {
+        if (!task.isCompleted())
+            toComplete.append(task);
+    }
+    if (refuseOccurrencesOutsideTaskLineDates(toComplete))
+        return;
+    QuoUndoManager::Group group(m_undoManager);
+    QuoUserDefaults &defaults = QuoUserDefaults::standard();
     QList<QuoTask> completing;
     QList<QuoTask> after;
     after.reserve(selection.size());
@@ -241,20 +281,20 @@ void QuoDocument::removePriority()
 
 void QuoDocument::setDueDate(const QDate &date)
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetDueDate), true,
-                        [&date](QuoTask &t) { t.setDueDate(date); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::SetDueDate),
+                            [&date](QuoTask &t) { return t.setDueDate(date); });
 }
 
 void QuoDocument::increaseDueDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreaseDueDate), true,
-                        [](QuoTask &t) { t.incrementDueDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::IncreaseDueDate),
+                            [](QuoTask &t) { return t.incrementDueDate(1); });
 }
 
 void QuoDocument::decreaseDueDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreaseDueDate), true,
-                        [](QuoTask &t) { t.decrementDueDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::DecreaseDueDate),
+                            [](QuoTask &t) { return t.decrementDueDate(1); });
 }
 
 void QuoDocument::removeDueDate()
@@ -268,27 +308,27 @@ bool QuoDocument::postpone(const QString &text)
     const std::optional<QuoPostponeStep> step = postponeStepFromInput(text);
     if (!step)
         return false;
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::Postpone), true,
-                        [s = *step](QuoTask &t) { t.postponeTask(s.count, s.unit); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::Postpone),
+                            [st = *step](QuoTask &t) { return t.postponeTask(st.count, st.unit); });
     return true;
 }
 
 void QuoDocument::setThresholdDate(const QDate &date)
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::SetThresholdDate), true,
-                        [&date](QuoTask &t) { t.setThresholdDate(date); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::SetThresholdDate),
+                            [&date](QuoTask &t) { return t.setThresholdDate(date); });
 }
 
 void QuoDocument::increaseThresholdDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::IncreaseThresholdDate), true,
-                        [](QuoTask &t) { t.incrementThresholdDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::IncreaseThresholdDate),
+                            [](QuoTask &t) { return t.incrementThresholdDate(1); });
 }
 
 void QuoDocument::decreaseThresholdDateByOneDay()
 {
-    changeSelectedTasks(QuoCommandTexts::undoName(Command::DecreaseThresholdDate), true,
-                        [](QuoTask &t) { t.decrementThresholdDate(1); });
+    changeSelectedTaskDates(QuoCommandTexts::undoName(Command::DecreaseThresholdDate),
+                            [](QuoTask &t) { return t.decrementThresholdDate(1); });
 }
 
 void QuoDocument::removeThresholdDate()

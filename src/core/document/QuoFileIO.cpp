@@ -590,6 +590,15 @@ QuoFileResult QuoFileIO::writeFileAtomicallyIfUnchanged(const QString &path, con
     return save(path, bytes, &expected);
 }
 
+bool QuoFileIO::isReadOnlyFile(const QString &path, const struct stat &st)
+{
+    // No write bit at all is read-only for everyone, root too: access() lets root write to
+    // any file, so it alone would replace a file its owner made read-only (444 or 000).
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::faccessat(AT_FDCWD, encoded(path).constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, const QuoFileFingerprint *expected)
 {
     if (path.isEmpty())
@@ -667,7 +676,7 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
 
     // A file its owner made read-only is not replaced behind their back, although the folder
     // would allow it.
-    if (exists && ::faccessat(AT_FDCWD, encoded(target).constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    if (exists && isReadOnlyFile(target, old))
         return QuoFileResult::failure(tr("The file “%1” could not be saved: it is read-only. Make it writable "
                                          "or save it under another name.")
                                               .arg(displayName(path)));
@@ -840,6 +849,9 @@ QuoFileResult QuoFileIO::appendToFile(const QString &path, const QByteArray &byt
         return QuoFileResult::failure(appendFailure(path, errno));
     if (!S_ISREG(st.st_mode))
         return QuoFileResult::failure(notRegularMessage(path, S_ISDIR(st.st_mode)));
+    // Root may open any file for writing; one its owner made read-only is still left alone.
+    if (!created && isReadOnlyFile(target, st))
+        return QuoFileResult::failure(appendFailure(path, EACCES));
     const off_t oldSize = st.st_size;
 
     const auto undo = [&](int err) {

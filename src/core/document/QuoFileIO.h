@@ -45,6 +45,8 @@
 
 #include <optional>
 
+struct stat;
+
 struct QuoFileFingerprint;
 
 struct QuoFileResult {
@@ -130,6 +132,10 @@ public:
     // For tests: off makes saves use named temporary files from the start, as on file systems
     // without unnamed ones (default on). Applies to the whole process.
     static void setUnnamedTemporaryFilesEnabled(bool enabled);
+
+    // Whether a save must leave the existing file alone as read-only: its permission bits
+    // give nobody write access, or they (and ACLs) deny it to this process.
+    static bool isReadOnlyFile(const QString &path, const struct stat &st);
 
 private:
     static QuoFileResult save(const QString &path, const QByteArray &bytes, const QuoFileFingerprint *expected);

@@ -128,6 +128,11 @@ QDate QuoDateUtility::today()
     return cachedDay;
 }
 
+bool QuoDateUtility::isTaskLineDate(const QDate &date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 QString QuoDateUtility::todayAsString()
 {
     // Only a test clock can give an invalid day; that writes as nothing.

@@ -32,6 +32,10 @@ public:
     static QDate dateFromText(QStringView text);
     // The date text of a date; nothing for nothing or an invalid QDate.
     static std::optional<QString> convertDateToString(const std::optional<QDate> &date);
+    // Whether a task line can hold the date: years 1 to 9999, the four-digit years its
+    // patterns read. A date beyond them would be written (10000-01-01, -0001-12-31) but read
+    // back as no date at all, so edits that would give one are refused.
+    static bool isTaskLineDate(const QDate &date);
 
     static QDate today();           // from the clock, read at every call
     static QString todayAsString(); // date text of today()

@@ -39,3 +39,18 @@ struct QuoDisplayText {
     // always differ in some attribute. Empty for an empty text.
     QList<QuoTextRun> runs;
 };
+
+// A row draws, measures and colours at most the first quoDisplayPrefixLimit UTF-16 units of
+// its line: far wider than any window (some 25,000 pixels in a common font), and a line of
+// tens of megabytes then opens and scrolls as quickly as a short one. The task keeps its
+// whole text, in the list as in the file.
+inline constexpr qsizetype quoDisplayPrefixLimit = 4096;
+
+// The length of the part of `text` a row shows: all of it up to the limit, cut before a
+// surrogate pair rather than through it.
+inline qsizetype quoDisplayPrefixLength(const QString &text)
+{
+    if (text.size() <= quoDisplayPrefixLimit)
+        return text.size();
+    return text.at(quoDisplayPrefixLimit - 1).isHighSurrogate() ? quoDisplayPrefixLimit - 1 : quoDisplayPrefixLimit;
+}

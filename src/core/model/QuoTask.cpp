@@ -554,15 +554,18 @@ void QuoTask::removePriority()
     setRawText(QuoTaskPatterns::priority().replaceAll(m_rawText, QString()));
 }
 
-void QuoTask::setDueDate(const std::optional<QDate> &date)
+bool QuoTask::setDueDate(const std::optional<QDate> &date)
 {
     const std::optional<QString> dateText = QuoDateUtility::convertDateToString(date);
     if (m_isBlank || !dateText)
-        return;
+        return true;
+    if (!QuoDateUtility::isTaskLineDate(*date))
+        return false;
     if (m_dueDateText.isPresent())
         setRawText(QuoTaskPatterns::dueDate().replaceAll(m_rawText, *dateText));
     else
         setRawText(m_rawText + QStringLiteral(" due:") + *dateText);
+    return true;
 }
 
 void QuoTask::removeDueDate()
@@ -573,56 +576,59 @@ void QuoTask::removeDueDate()
     setRawText(QuoTaskPatterns::spacedDueTag().replaceAll(line, QString()));
 }
 
-void QuoTask::postponeTask(qint64 days)
+bool QuoTask::postponeTask(qint64 days)
 {
     if (m_isBlank || m_isCompleted || days == 0)
-        return;
+        return true;
     const QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate
                                                                              : QuoDateUtility::today();
     const QDate date = QuoDateUtility::addDays(days, base);
-    if (date.isValid())
-        setDueDate(date);
+    if (!date.isValid())
+        return !base.isValid();   // beyond every calendar day; a base of no day gives nothing to move
+    return setDueDate(date);
 }
 
-void QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
+bool QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
 {
-    if (unit == QuoCalendarUnit::Day) {
-        postponeTask(count);
-        return;
-    }
+    if (unit == QuoCalendarUnit::Day)
+        return postponeTask(count);
     if (m_isBlank || m_isCompleted || count == 0 || unit == QuoCalendarUnit::None)
-        return;
+        return true;
     QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate : QuoDateUtility::today();
     if (!base.isValid())
         base = QuoDateUtility::today();
     const std::optional<QDate> date = unit == QuoCalendarUnit::BusinessDay
         ? (count > 0 ? QuoDateUtility::advanceDateByWeekdays(base, count) : std::nullopt)
         : QuoDateUtility::advanceDateByNumberOfCalendarUnits(base, count, unit);
-    if (date && date->isValid())
-        setDueDate(*date);
+    if (!date || !date->isValid())
+        return false;   // beyond every calendar day
+    return setDueDate(*date);
 }
 
-void QuoTask::incrementDueDate(qint64 days)
+bool QuoTask::incrementDueDate(qint64 days)
 {
-    postponeTask(days);
+    return postponeTask(days);
 }
 
-void QuoTask::decrementDueDate(qint64 days)
+bool QuoTask::decrementDueDate(qint64 days)
 {
     if (days == std::numeric_limits<qint64>::min())
-        return;   // its negation does not exist, and no calendar day is that far
-    postponeTask(-days);
+        return m_isBlank || m_isCompleted;   // its negation does not exist, and no calendar day is that far
+    return postponeTask(-days);
 }
 
-void QuoTask::setThresholdDate(const std::optional<QDate> &date)
+bool QuoTask::setThresholdDate(const std::optional<QDate> &date)
 {
     const std::optional<QString> dateText = QuoDateUtility::convertDateToString(date);
     if (m_isBlank || !dateText)
-        return;
+        return true;
+    if (!QuoDateUtility::isTaskLineDate(*date))
+        return false;
     if (m_thresholdDateText.isPresent())
         setRawText(QuoTaskPatterns::thresholdDate().replaceAll(m_rawText, *dateText));
     else
         setRawText(m_rawText + QStringLiteral(" t:") + *dateText);
+    return true;
 }
 
 void QuoTask::removeThresholdDate()
@@ -633,21 +639,22 @@ void QuoTask::removeThresholdDate()
     setRawText(QuoTaskPatterns::spacedThresholdTag().replaceAll(line, QString()));
 }
 
-void QuoTask::incrementThresholdDate(qint64 days)
+bool QuoTask::incrementThresholdDate(qint64 days)
 {
     if (m_isBlank || days == 0)
-        return;
+        return true;
     const QDate base = m_thresholdDateText.isPresent() ? m_thresholdDate : QuoDateUtility::today();
     const QDate date = QuoDateUtility::addDays(days, base);
-    if (date.isValid())
-        setThresholdDate(date);
+    if (!date.isValid())
+        return !base.isValid();
+    return setThresholdDate(date);
 }
 
-void QuoTask::decrementThresholdDate(qint64 days)
+bool QuoTask::decrementThresholdDate(qint64 days)
 {
     if (days == std::numeric_limits<qint64>::min())
-        return;
-    incrementThresholdDate(-days);
+        return m_isBlank;
+    return incrementThresholdDate(-days);
 }
 
 void QuoTask::markComplete()
@@ -694,31 +701,36 @@ void QuoTask::removeCreationDate()
 
 // ---- Recurrence ----------------------------------------------------------
 
-std::optional<QuoTask> QuoTask::newRecurringTask() const
+std::optional<QuoTask> QuoTask::newRecurringTask(bool *outsideTaskLineDates) const
 {
+    if (outsideTaskLineDates)
+        *outsideTaskLineDates = false;
     if (!isRecurring())
         return std::nullopt;
     QuoTask next(*this);
     const QDate today = QuoDateUtility::today();
-    next.advanceDueDateBasedOnReccurencePattern(today);
-    // When the step gave no date (beyond the calendar's range) the copy may
-    // have no real due date; a threshold counted back from the 9999-12-31
-    // stand-in would be nonsense, so it stays as it was.
+    bool fits = next.advanceDueDateBasedOnReccurencePattern(today);
+    // When the step gave no date the copy may have no real due date; a threshold counted
+    // back from the 9999-12-31 stand-in would be nonsense, so it stays as it was.
     const bool nextHasDue = next.m_dueDateText.isPresent() && next.m_dueDateText.length > 0;
-    if (m_thresholdDateText.isPresent() && nextHasDue) {
+    if (fits && m_thresholdDateText.isPresent() && nextHasDue) {
         const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
         const qint64 days = QuoDateUtility::daysBetweenDate(m_thresholdDate, hasDue ? m_dueDate : today);
-        next.setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(std::max<qint64>(days, 0));
+        fits = next.setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(std::max<qint64>(days, 0));
     }
+    if (outsideTaskLineDates)
+        *outsideTaskLineDates = !fits;
     return next;
 }
 
-void QuoTask::advanceDueDateBasedOnReccurencePattern(const QDate &today)
+bool QuoTask::advanceDueDateBasedOnReccurencePattern(const QDate &today)
 {
     const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
     const QDate base = recurrencePatternIsStrict() && hasDue ? m_dueDate : today;
-    if (const std::optional<QDate> next = relativeDateBasedOnRecurrencePattern(base))
-        setDueDate(*next);
+    const std::optional<QDate> next = relativeDateBasedOnRecurrencePattern(base);
+    if (!next)   // a step no calendar can take, or no pattern at all
+        return calendarUnitFromRecurrencePattern() == QuoCalendarUnit::None || !base.isValid();
+    return setDueDate(*next);
 }
 
 std::optional<QDate> QuoTask::relativeDateBasedOnRecurrencePattern(const QDate &date) const
@@ -778,9 +790,12 @@ qint64 QuoTask::numberOfCalendarUnitsFromRecurrencePattern() const
     return count;
 }
 
-void QuoTask::setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days)
+bool QuoTask::setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days)
 {
-    setThresholdDate(days > 0 ? QuoDateUtility::addDays(-days, m_dueDate) : m_dueDate);
+    const QDate date = days > 0 ? QuoDateUtility::addDays(-days, m_dueDate) : m_dueDate;
+    if (!date.isValid())
+        return !m_dueDate.isValid();
+    return setThresholdDate(date);
 }
 
 // ---- Display -------------------------------------------------------------
@@ -789,8 +804,8 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
                                     const QuoDisplayColors &colors) const
 {
     QuoDisplayText out;
-    out.text = m_rawText;
-    const qsizetype n = m_rawText.size();
+    const qsizetype n = quoDisplayPrefixLength(m_rawText);
+    out.text = n == m_rawText.size() ? m_rawText : m_rawText.left(n);
     if (n == 0)
         return out;
     if (m_isCompleted) {
@@ -812,7 +827,7 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
             std::fill(colorOf.begin() + start, colorOf.begin() + start + length, qint8(color));
         };
         auto paintMatches = [&](const QuoRegex &re, int color) {
-            for (const QuoTextSpan &r : re.allMatchRanges(m_rawText))
+            for (const QuoTextSpan &r : re.allMatchRanges(out.text))
                 paint(r.start, r.length, color);
         };
         if (dueState() == DueState::DueToday)

@@ -123,18 +123,22 @@ public:
     void increasePriority();
     void decreasePriority();
     void removePriority();
-    void setDueDate(const std::optional<QDate> &date);   // nothing or invalid: unchanged
+    // The date edits return false, and change nothing, when the new date would fall outside
+    // the years a task line can hold (QuoDateUtility::isTaskLineDate): due:10000-01-01 would
+    // read as no due date, and a later edit would add a second due tag. True otherwise, also
+    // where the edit does not apply.
+    bool setDueDate(const std::optional<QDate> &date);   // nothing or invalid: unchanged
     void removeDueDate();
-    void postponeTask(qint64 days);
+    bool postponeTask(qint64 days);
     // The due date (else today) moved by `count` units; business days count forward only.
-    // Unchanged where the result leaves the calendar's range.
-    void postponeTask(qint64 count, QuoCalendarUnit unit);
-    void incrementDueDate(qint64 days);
-    void decrementDueDate(qint64 days);
-    void setThresholdDate(const std::optional<QDate> &date);
+    // False, and unchanged, where the result leaves the days a task line can hold.
+    bool postponeTask(qint64 count, QuoCalendarUnit unit);
+    bool incrementDueDate(qint64 days);
+    bool decrementDueDate(qint64 days);
+    bool setThresholdDate(const std::optional<QDate> &date);
     void removeThresholdDate();
-    void incrementThresholdDate(qint64 days);
-    void decrementThresholdDate(qint64 days);
+    bool incrementThresholdDate(qint64 days);
+    bool decrementThresholdDate(qint64 days);
     void markComplete();
     void markIncomplete();
     void toggleCompletionStatus();
@@ -142,16 +146,21 @@ public:
 
     // Recurrence. newRecurringTask gives the next task of the series (a new
     // task owned by the caller), or nothing when the task is not recurring.
-    std::optional<QuoTask> newRecurringTask() const;
-    void advanceDueDateBasedOnReccurencePattern(const QDate &today);
+    // *outsideTaskLineDates (when given) tells whether the step, or the threshold counted
+    // back from the new due date, would leave the years a task line can hold; those dates
+    // then stay as they were in the copy.
+    std::optional<QuoTask> newRecurringTask(bool *outsideTaskLineDates = nullptr) const;
+    // False (nothing changed) when the recurrence steps to no date a task line can hold.
+    bool advanceDueDateBasedOnReccurencePattern(const QDate &today);
     std::optional<QDate> relativeDateBasedOnRecurrencePattern(const QDate &date) const;
     bool recurrencePatternIsStrict() const;
     QuoCalendarUnit calendarUnitFromRecurrencePattern() const;
     // The digits of the pattern; saturates at the largest qint64.
     qint64 numberOfCalendarUnitsFromRecurrencePattern() const;
-    void setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days);
+    bool setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days);
 
-    // The line with its styled runs for the task list.
+    // The line with its styled runs for the task list: its first quoDisplayPrefixLength()
+    // units, which is all of any line a window can show.
     QuoDisplayText displayText(bool selected, bool useHighlightColorsInTaskList,
                                const QuoDisplayColors &colors) const;
 

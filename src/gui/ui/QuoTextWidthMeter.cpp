@@ -1,5 +1,6 @@
 #include "ui/QuoTextWidthMeter.h"
 
+#include "model/QuoDisplayText.h"
 #include "model/QuoTask.h"
 
 namespace {
@@ -47,14 +48,18 @@ qreal QuoTextWidthMeter::advances(const QString &text, qsizetype from, qsizetype
 
 qreal QuoTextWidthMeter::width(const QuoTask &task)
 {
+    // Only the part of the line a row draws counts (see QuoTask::displayText).
     const QString &text = task.rawText();
-    const bool boldPriority = task.isPrioritized() && !task.isCompleted() && text.size() >= 3;
+    const qsizetype shown = quoDisplayPrefixLength(text);
+    const bool boldPriority = task.isPrioritized() && !task.isCompleted() && shown >= 3;
     const qsizetype plainFrom = boldPriority ? 3 : 0;
     const qreal bold = boldPriority ? advances(text, 0, 3, true) : 0;
-    const qreal plain = advances(text, plainFrom, text.size(), false);
+    const qreal plain = advances(text, plainFrom, shown, false);
     if (bold >= 0 && plain >= 0)
         return bold + plain;
+    const QStringView view = QStringView(text).first(shown);
     if (!boldPriority)
-        return m_metrics.horizontalAdvance(text);
-    return m_boldMetrics.horizontalAdvance(text.left(3)) + m_metrics.horizontalAdvance(text.mid(3));
+        return m_metrics.horizontalAdvance(view.toString());
+    return m_boldMetrics.horizontalAdvance(view.first(3).toString())
+        + m_metrics.horizontalAdvance(view.sliced(3).toString());
 }

@@ -20,7 +20,8 @@ public:
 
     const QFont &font() const { return m_font; }
 
-    // Width in pixels of the task's line as drawn (without cell padding).
+    // Width in pixels of the task's line as drawn (without cell padding): of the part a
+    // row shows, quoDisplayPrefixLength() units.
     qreal width(const QuoTask &task);
 
 private:
