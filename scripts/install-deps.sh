@@ -13,6 +13,8 @@ packages=(
   util-linux
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   dbus dbus-daemon at-spi2-core python3 python3-pyatspi
+  # the quo-cli/todo.sh interoperability test
+  todotxt-cli
   # the kill-at-each-system-call test of in-place saves
   strace
   # the packaging test and `make package`: install checks, man pages, completions, the .deb

@@ -73,7 +73,7 @@ _quo_cli()
     local candidates= files= decided=
     case $full in
         --color=*) candidates='--color=auto --color=always --color=never'; decided=1 ;;
-        --json=*) candidates='--json=v0'; decided=1 ;;
+        --json=*) candidates='--json=v1 --json=v0'; decided=1 ;;
         --file=* | --archive=*) full=${full#*=}; files=1; decided=1 ;;
         +*) candidates=$(_quo_cli_words_in_file + lsprj); decided=1 ;;
         @*) candidates=$(_quo_cli_words_in_file @ lsc); decided=1 ;;
@@ -99,7 +99,7 @@ _quo_cli()
                 *)
                     case $command in
                         ls | lsa)
-                            [[ $full == -* ]] && candidates='--sort --preset --search --json --json=v0' ;;
+                            [[ $full == -* ]] && candidates='--sort --preset --search --json --json=v1 --json=v0' ;;
                         status) candidates='--sort --preset --search --format' ;;
                         preset)
                             if ((cword == command_index + 1)); then
@@ -108,7 +108,13 @@ _quo_cli()
                             ;;
                         config) ((cword == command_index + 1)) && candidates='--reset' ;;
                         help) ((cword == command_index + 1)) && candidates=$_quo_cli_commands ;;
-                        lsp) ((cword == command_index + 1)) && candidates='A B C A-B A-C B-C' ;;
+                        lsp)
+                            if [[ $full == -* ]]; then
+                                candidates='--sort --preset --search --json --json=v1 --json=v0'
+                            elif ((cword == command_index + 1)); then
+                                candidates='A B C A-B A-C B-C'
+                            fi
+                            ;;
                         pri) ((cword == command_index + 2)) && candidates='A B C D E' ;;
                         due | t) ((cword == command_index + 2)) && candidates='today tomorrow monday tuesday
 wednesday thursday friday saturday sunday' ;;

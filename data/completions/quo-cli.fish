@@ -86,10 +86,10 @@ complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a 
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a help -d 'Print the usage of a command'
 
 # Options of the listing commands.
-complete -c quo-cli -n '__fish_seen_subcommand_from ls lsa status' -l sort -x -a '0\tFile 1\tPriority 2\tProject 3\tContext 4\t"Due Date" 5\t"Creation Date" 6\t"Completion Date" 7\t"Threshold Date" 8\tAlphabetical file priority project context duedate creationdate completiondate thresholddate alphabetical' -d 'Sort type'
-complete -c quo-cli -n '__fish_seen_subcommand_from ls lsa status' -l preset -x -a '0 1 2 3 4 5 6 7 8 9' -d 'Filter preset'
-complete -c quo-cli -n '__fish_seen_subcommand_from ls lsa status' -l search -x -d 'Keep the tasks that match'
-complete -c quo-cli -n '__fish_seen_subcommand_from ls lsa' -l json -d 'Print JSON Lines (--json=v0 for the old keys)'
+complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa status' -l sort -x -a '0\tFile 1\tPriority 2\tProject 3\tContext 4\t"Due Date" 5\t"Creation Date" 6\t"Completion Date" 7\t"Threshold Date" 8\tAlphabetical file priority project context duedate creationdate completiondate thresholddate alphabetical' -d 'Sort type'
+complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa status' -l preset -x -a '0 1 2 3 4 5 6 7 8 9' -d 'Filter preset'
+complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa status' -l search -x -d 'Keep the tasks that match'
+complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa' -l json -d 'Print JSON Lines, schema version 1 (--json=v0 for the old keys)'
 complete -c quo-cli -n '__fish_seen_subcommand_from status' -l format -x -d 'Status bar format'
 complete -c quo-cli -n '__fish_seen_subcommand_from lsp' -x -a 'A B C A-B A-C B-C'
 complete -c quo-cli -n '__fish_seen_subcommand_from preset' -x -a '1 2 3 4 5 6 7 8 9 --reset'
@@ -97,5 +97,5 @@ complete -c quo-cli -n '__fish_seen_subcommand_from config' -x -a '--reset'
 complete -c quo-cli -n '__fish_seen_subcommand_from help' -x -a "$__quo_cli_commands"
 
 # +project and @context words of the task list, wherever a task text or term goes.
-complete -c quo-cli -n '__fish_seen_subcommand_from ls lsa add append prepend edit replace; and __quo_cli_current_word_starts +' -x -a '(__quo_cli_file_words + lsprj)'
-complete -c quo-cli -n '__fish_seen_subcommand_from ls lsa add append prepend edit replace; and __quo_cli_current_word_starts @' -x -a '(__quo_cli_file_words @ lsc)'
+complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa add append prepend edit replace; and __quo_cli_current_word_starts +' -x -a '(__quo_cli_file_words + lsprj)'
+complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa add append prepend edit replace; and __quo_cli_current_word_starts @' -x -a '(__quo_cli_file_words @ lsc)'

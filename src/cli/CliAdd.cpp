@@ -9,66 +9,98 @@
 
 #include <QFile>
 
+namespace {
+
+// Standard input as text; false (reported) when it cannot be read or is not UTF-8.
+bool readStandardInput(const QuoCliContext &context, QString *text)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        QuoCli::failPlain(context, QStringLiteral("cannot read standard input"));
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    QString error;
+    if (!QuoDocumentFileText::decodeText(bytes, text, nullptr, &error)) {
+        QuoCli::failPlain(context, QStringLiteral("standard input: ") + error);
+        return false;
+    }
+    return true;
+}
+
+int addLines(QuoCliContext &context, const QString &text)
+{
+    QuoDocument document;
+    if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
+        return rc;
+    return QuoCli::runAndSave(context, document, [&] {
+        return document.addNewTasksFromPasteBoard(text) > 0
+                   ? int(QuoCliOk)
+                   : QuoCli::fail(context, QStringLiteral("no line holds a task; nothing was added"));
+    });
+}
+
+} // namespace
+
 int quoCliAdd(QuoCliContext &context)
 {
     if (context.arguments.isEmpty())
-        return QuoCli::usage(context, QuoCliText::tr("add: no task text given"));
+        return QuoCli::usage(context, QStringLiteral("add: no task text given"));
+    if (context.arguments == QStringList{QStringLiteral("-")}) {
+        QString text;
+        if (!readStandardInput(context, &text))
+            return QuoCliFailure;
+        return addLines(context, text);
+    }
+    // Several lines in the text become one task each, as pasting them does.
     const QString text = context.arguments.join(u' ');
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        return addLines(context, text);
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document, true))
-        return QuoCliFailure;
+    if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
+        return rc;
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTask(text) ? int(QuoCliOk)
-                                         : QuoCli::fail(context, QuoCliText::tr("the task text is empty; nothing was added"));
+                                         : QuoCli::fail(context, QStringLiteral("the task text is empty; nothing was added"));
     });
 }
 
 int quoCliPaste(QuoCliContext &context)
 {
     if (!context.arguments.isEmpty())
-        return QuoCli::usage(context, QuoCliText::tr("paste takes no arguments (the tasks come from standard input)"));
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return QuoCli::failPlain(context, QuoCliText::tr("cannot read standard input"));
-    const QByteArray bytes = in.readAll();
+        return QuoCli::usage(context, QStringLiteral("paste takes no arguments (the tasks come from standard input)"));
     QString text;
-    QString error;
-    if (!QuoDocumentFileText::decodeText(bytes, &text, nullptr, &error))
-        return QuoCli::failPlain(context, QuoCliText::tr("standard input: ") + error);
-    QuoDocument document;
-    if (!QuoCli::openDocument(context, document, true))
+    if (!readStandardInput(context, &text))
         return QuoCliFailure;
-    return QuoCli::runAndSave(context, document, [&] {
-        document.addNewTasksFromPasteBoard(text);
-        return int(QuoCliOk);
-    });
+    return addLines(context, text);
 }
 
 int quoCliEdit(QuoCliContext &context)
 {
     if (context.arguments.size() < 2)
-        return QuoCli::usage(context, QuoCliText::tr("edit: give a task number and the new text"));
+        return QuoCli::usage(context, QStringLiteral("edit: give a task number and the new text"));
     const std::optional<quint64> number = QuoCli::parseTaskNumber(context.arguments.first());
     if (!number)
-        return QuoCli::usage(context, QuoCliText::tr("edit: %1 is no task number").arg(context.arguments.first()));
+        return QuoCli::usage(context, QStringLiteral("edit: %1 is no task number").arg(context.arguments.first()));
     const QString text = context.arguments.mid(1).join(u' ');
     if (text.trimmed().isEmpty())
-        return QuoCli::usage(context, QuoCliText::tr("edit: the new text is empty (use rm to delete a task)"));
+        return QuoCli::usage(context, QStringLiteral("edit: the new text is empty (use rm to delete a task)"));
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFailure;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     QString error;
     if (!QuoCli::selectTasks(document, {*number}, &error))
         return QuoCli::fail(context, error);
+    const QuoTaskPtr task = document.getTaskListSelections().first();
+    QuoTask preview(*task);
+    preview.setRawText(text);
+    if (preview.rawText() == task->rawText())
+        return QuoCli::nothingToChange(context);
     return QuoCli::runAndSave(context, document, [&] {
-        const QList<QuoTaskPtr> selection = document.getTaskListSelections();
-        const QuoTaskPtr task = selection.first();
         // The same protocol as editing the cell: snapshot, write the text, finalize if changed.
         document.initializeUpdateSelectedTask();
-        const QString before = task->rawText();
         task->setRawText(text);
-        if (task->rawText() != before)
-            document.finalizeUpdateSelectedTask();
+        document.finalizeUpdateSelectedTask();
         return int(QuoCliOk);
     });
 }

@@ -37,25 +37,6 @@ void print(const QuoCliContext &context, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
 }
 
-// Parses "--name value" pairs of the allowed names; false with a usage message otherwise.
-bool parseValueOptions(const QuoCliContext &context, const QStringList &allowed, QMap<QString, QString> *values,
-                       QString *error)
-{
-    for (qsizetype i = 0; i < context.arguments.size(); ++i) {
-        const QString &a = context.arguments.at(i);
-        if (!allowed.contains(a)) {
-            *error = QuoCliText::tr("%1: unknown argument %2").arg(context.commandName, a);
-            return false;
-        }
-        if (i + 1 >= context.arguments.size()) {
-            *error = QuoCliText::tr("%1: %2 needs a value").arg(context.commandName, a);
-            return false;
-        }
-        values->insert(a, context.arguments.at(++i));
-    }
-    return true;
-}
-
 bool saveSettings(const QuoCliContext &context)
 {
     QString error;
@@ -77,13 +58,13 @@ bool isSettingKey(const QString &key)
 bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error)
 {
     if (values.contains(kSort) && !QuoTaskSorting::sortTypeFromText(values.value(kSort))) {
-        *error = QuoCliText::tr("unknown sort type \"%1\" (0 to 8, or File, Priority, Project, Context, Due Date, "
+        *error = QStringLiteral("unknown sort type \"%1\" (0 to 8, or File, Priority, Project, Context, Due Date, "
                                 "Creation Date, Completion Date, Threshold Date, Alphabetical)")
                      .arg(values.value(kSort));
         return false;
     }
     if (values.contains(kPreset) && !presetFromText(values.value(kPreset))) {
-        *error = QuoCliText::tr("the filter preset must be a number from 0 to 9, not \"%1\"").arg(values.value(kPreset));
+        *error = QStringLiteral("the filter preset must be a number from 0 to 9, not \"%1\"").arg(values.value(kPreset));
         return false;
     }
     return true;
@@ -99,7 +80,7 @@ struct CliView {
     QuoPredicatePtr filter;   // the preset combined with the search; null shows every task
 };
 
-CliView viewFor(const QMap<QString, QString> &values)
+CliView viewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &terms = nullptr)
 {
     CliView view;
     if (values.contains(kSort)) {
@@ -110,6 +91,8 @@ CliView viewFor(const QMap<QString, QString> &values)
     }
     view.preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
     view.search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
+    if (terms)
+        view.search = view.search ? QuoPredicate::allOf({view.search, terms}) : terms;
     view.filter = QuoDocument::combineFilterPresetPredicate(
         QuoFilterPredicates::getFilterPredicateFromPresetNumber(view.preset), view.search);
     return view;
@@ -129,10 +112,12 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
     return controller->arrangedObjects();
 }
 
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values)
+QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values,
+                                   const QuoPredicatePtr &terms, std::optional<quint64> forcedSortType)
 {
-    const CliView view = viewFor(values);
-    const quint64 sortType = view.sortType > 8 ? 0 : view.sortType;
+    const CliView view = viewFor(values, terms);
+    const quint64 chosen = forcedSortType.value_or(view.sortType);
+    const quint64 sortType = chosen > 8 ? 0 : chosen;
     // An all-of without conditions (no preset, both hide options off) holds for every task.
     const QuoPredicate *filter = view.filter.get();
     if (filter && filter->kind() == QuoPredicate::Kind::AllOf && filter->children().isEmpty())
@@ -160,14 +145,15 @@ QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QStr
 
 int quoCliStatus(QuoCliContext &context)
 {
-    QMap<QString, QString> values;
+    const QMap<QString, QString> &values = context.values;
     QString error;
-    if (!parseValueOptions(context, {kSort, kPreset, kSearch, kFormat}, &values, &error)
-        || !quoCliCheckViewOptions(values, &error))
-        return QuoCli::usage(context, error.startsWith(QLatin1String("status")) ? error : QStringLiteral("status: ") + error);
+    if (!context.arguments.isEmpty())
+        return QuoCli::usage(context, QStringLiteral("status: unknown argument %1").arg(context.arguments.first()));
+    if (!quoCliCheckViewOptions(values, &error))
+        return QuoCli::usage(context, QStringLiteral("status: ") + error);
     QuoDocument document;
-    if (!QuoCli::openDocument(context, document))
-        return QuoCliFailure;
+    if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
+        return rc;
     quoCliArrangedTasks(document, values);
     document.updateTaskListMetadata();
     const QString format = values.contains(kFormat)
@@ -180,15 +166,17 @@ int quoCliStatus(QuoCliContext &context)
 int quoCliPreset(QuoCliContext &context)
 {
     const QStringList &args = context.arguments;
-    if (args.size() == 1 && args[0] == u"--reset") {
+    if (context.flags.contains(QStringLiteral("--reset"))) {
+        if (!args.isEmpty())
+            return QuoCli::usage(context, QStringLiteral("preset: --reset takes no other argument"));
         QuoFilterPredicates::resetAllFilterPredicates();
-        return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+        return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
-        return QuoCli::usage(context, QuoCliText::tr("preset: give a preset number, optionally with a filter text, or --reset"));
+        return QuoCli::usage(context, QStringLiteral("preset: give a preset number, optionally with a filter text, or --reset"));
     const std::optional<quint64> number = presetFromText(args[0]);
     if (!number || *number == 0)
-        return QuoCli::usage(context, QuoCliText::tr("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
+        return QuoCli::usage(context, QStringLiteral("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
     if (args.size() == 1) {
         const QString key = *QuoFilterPredicates::keyFromPresetNumber(*number);
         print(context, QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
@@ -196,10 +184,10 @@ int quoCliPreset(QuoCliContext &context)
     }
     const QuoPredicateParseResult parsed = QuoPredicate::parse(args[1]);
     if (!parsed.ok())
-        return QuoCli::failPlain(context, QuoCliText::tr("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
+        return QuoCli::failPlain(context, QStringLiteral("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
     QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed.predicate, *number);
     if (!saveSettings(context))
-        return QuoCliFailure;
+        return QuoCliFileError;
     print(context, parsed.predicate->canonicalText());
     return QuoCliOk;
 }
@@ -208,15 +196,17 @@ int quoCliConfig(QuoCliContext &context)
 {
     const QStringList &args = context.arguments;
     QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    if (args.size() == 1 && args[0] == u"--reset") {
+    if (context.flags.contains(QStringLiteral("--reset"))) {
+        if (!args.isEmpty())
+            return QuoCli::usage(context, QStringLiteral("config: --reset takes no other argument"));
         defaults.resetUserDefaults();
-        return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+        return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
-        return QuoCli::usage(context, QuoCliText::tr("config: give a setting name, optionally with a value, or --reset"));
+        return QuoCli::usage(context, QStringLiteral("config: give a setting name, optionally with a value, or --reset"));
     const QString &key = args[0];
     if (!isSettingKey(key))
-        return QuoCli::failPlain(context, QuoCliText::tr("unknown setting \"%1\"").arg(key));
+        return QuoCli::failPlain(context, QStringLiteral("unknown setting \"%1\"").arg(key));
     const QuoDefaultEntry *entry = QuoDefaultsTable::entry(key);
     if (args.size() == 1) {
         print(context, defaults.stringForKey(key));
@@ -224,7 +214,7 @@ int quoCliConfig(QuoCliContext &context)
     }
     const QString &value = args[1];
     auto invalid = [&](const QString &expected) {
-        return QuoCli::failPlain(context, QuoCliText::tr("invalid value \"%1\" for %2: %3").arg(value, key, expected));
+        return QuoCli::failPlain(context, QStringLiteral("invalid value \"%1\" for %2: %3").arg(value, key, expected));
     };
     const QuoSettingType type = entry ? entry->type : QuoSettingType::Text;
     switch (type) {
@@ -235,21 +225,21 @@ int quoCliConfig(QuoCliContext &context)
         else if (v == u"false" || v == u"no" || v == u"off" || v == u"0")
             defaults.setBool(false, key);
         else
-            return invalid(QuoCliText::tr("expected true or false"));
+            return invalid(QStringLiteral("expected true or false"));
         break;
     }
     case QuoSettingType::Integer: {
         bool ok = false;
         const qint64 n = value.trimmed().toLongLong(&ok);
         if (!ok)
-            return invalid(QuoCliText::tr("expected a whole number"));
+            return invalid(QStringLiteral("expected a whole number"));
         defaults.setInteger(n, key);
         break;
     }
     case QuoSettingType::Color: {
         const std::optional<QuoColor> c = QuoColor::fromText(value);
         if (!c)
-            return invalid(QuoCliText::tr("expected a colour written #rrggbb or #rrggbbaa"));
+            return invalid(QStringLiteral("expected a colour written #rrggbb or #rrggbbaa"));
         defaults.setColor(*c, key);
         break;
     }
@@ -264,5 +254,5 @@ int quoCliConfig(QuoCliContext &context)
         defaults.setObject(value, key);
         break;
     }
-    return saveSettings(context) ? QuoCliOk : QuoCliFailure;
+    return saveSettings(context) ? QuoCliOk : QuoCliFileError;
 }

@@ -6,7 +6,10 @@
 #include <QMap>
 #include <QString>
 
+#include "filters/QuoPredicate.h"
 #include "model/QuoTask.h"
+
+#include <optional>
 
 class QuoDocument;
 
@@ -23,4 +26,6 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
 // The tasks quoCliArrangedTasks() gives for a document holding `tasks` as read (file order),
 // in the same order (filtered, then sorted as the list view sorts), for a one-time listing:
 // without a document's list view and what it keeps for re-sorting after an edit.
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values);
+// `terms` (may be null) is one more condition every shown task meets (the listings' terms).
+QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values,
+                                   const QuoPredicatePtr &terms = nullptr, std::optional<quint64> sortType = std::nullopt);

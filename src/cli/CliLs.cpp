@@ -1,78 +1,157 @@
-// quo-cli ls: every task in file order, plain or as JSON Lines.
+// quo-cli ls, lsp, lsa, lsprj and lsc: the tasks (plain, coloured, or as JSON Lines) and the
+// projects and contexts in use.
 
 #include "CliCommands.h"
 #include "CliListViews.h"
 #include "CliSupport.h"
 
-#include <QMap>
+#include "listviews/QuoTaskSorting.h"
+#include "listviews/QuoTasklistMetadata.h"
+
+#include <QRegularExpression>
 
 namespace {
 
-// The options of ls. To add one: a row in lsOptions, and its effect in arrangeForLs().
-struct LsOptions {
-    bool json = false;
-    QMap<QString, QString> values;   // options that take a value, by name ("--sort" ...)
-};
-
-struct LsOption {
-    const char *name;
-    bool takesValue;
-};
-
-const LsOption lsOptions[] = {
-    {"--json", false},
-    {"--sort", true},
-    {"--preset", true},
-    {"--search", true},
-};
-
-// The tasks ls prints, in the order it prints them. Listing options that choose or order
-// tasks (sort, preset, search) go here; they are applied to the tasks as read.
-QList<QuoTaskPtr> arrangeForLs(const QList<QuoTaskPtr> &tasks, const LsOptions &options)
+// The listings' terms as todo.sh reads them: every task shown contains each TERM and none of
+// the -TERMs, ignoring case and diacritics as the search field does. Null for no terms.
+QuoPredicatePtr termsPredicate(const QStringList &terms)
 {
-    return quoCliShownTasks(tasks, options.values);
+    QList<QuoPredicatePtr> parts;
+    for (const QString &term : terms) {
+        const bool exclude = term.size() > 1 && term.startsWith(u'-');
+        const QString text = exclude ? term.mid(1) : term;
+        if (text.isEmpty())
+            continue;
+        QuoPredicatePtr contains = QuoPredicate::comparison(
+            QStringLiteral("rawText"), QuoPredicateOperator::Contains, QuoPredicateConstant::text(text),
+            QuoPredicate::CaseInsensitive | QuoPredicate::DiacriticInsensitive);
+        parts.append(exclude ? QuoPredicate::notPredicate(contains) : contains);
+    }
+    return parts.isEmpty() ? nullptr : QuoPredicate::allOf(parts);
+}
+
+void write(const QuoCliContext &context, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
+}
+
+// Prints the shown tasks; tasks numbered from archiveFirstNumber on come from the archive.
+// The footer counts the shown tasks against all of them, per file.
+int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, qsizetype listTotal,
+                 std::optional<qsizetype> archiveTotal)
+{
+    const auto inArchive = [listTotal](const QuoTask &t) { return t.taskId() >= quint64(listTotal); };
+    if (context.flags.contains(QStringLiteral("--json"))) {
+        const bool v0 = context.jsonVersion == u"v0";
+        QByteArray out;
+        for (const QuoTaskPtr &t : shown)
+            out += v0 ? QuoCli::jsonLineV0(*t) : QuoCli::jsonLine(*t, inArchive(*t));
+        write(context, out);
+        return QuoCliOk;
+    }
+    QuoCli::printTasks(context, shown);
+    if (context.footer) {
+        qsizetype fromArchive = 0;
+        for (const QuoTaskPtr &t : shown)
+            fromArchive += inArchive(*t) ? 1 : 0;
+        const qsizetype fromList = shown.size() - fromArchive;
+        QString footer = QStringLiteral("--\nTODO: %1 of %2 tasks shown\n").arg(fromList).arg(listTotal);
+        if (archiveTotal) {
+            footer += QStringLiteral("DONE: %1 of %2 tasks shown\n").arg(fromArchive).arg(*archiveTotal);
+            footer += QStringLiteral("total %1 of %2 tasks shown\n").arg(shown.size()).arg(listTotal + *archiveTotal);
+        }
+        write(context, footer.toUtf8());
+    }
+    return QuoCliOk;
+}
+
+int checkView(const QuoCliContext &context)
+{
+    QString error;
+    if (!quoCliCheckViewOptions(context.values, &error))
+        return QuoCli::usage(context, context.commandName + QStringLiteral(": ") + error);
+    return QuoCliOk;
+}
+
+// The projects or the contexts of every task, as the completion list offers them.
+int printWords(QuoCliContext &context, bool projects)
+{
+    if (!context.arguments.isEmpty())
+        return QuoCli::usage(context, QStringLiteral("%1 takes no arguments").arg(context.commandName));
+    QList<QuoTaskPtr> &tasks = *new QList<QuoTaskPtr>;   // left for the exit, as ls does
+    if (!QuoCli::readTasksForListing(context, &tasks))
+        return QuoCliFileError;
+    QuoTasklistMetadata metadata;
+    metadata.updateMetadataFromTaskArray(tasks);
+    const QStringList &words = projects ? metadata.projectsArray() : metadata.contextsArray();
+    QByteArray out;
+    for (const QString &w : words)
+        out += w.toUtf8() + '\n';
+    write(context, out);
+    return QuoCliOk;
 }
 
 } // namespace
 
 int quoCliLs(QuoCliContext &context)
 {
-    LsOptions options;
-    for (qsizetype i = 0; i < context.arguments.size(); ++i) {
-        const QString &argument = context.arguments.at(i);
-        const LsOption *found = nullptr;
-        for (const LsOption &option : lsOptions) {
-            if (argument == QLatin1String(option.name))
-                found = &option;
-        }
-        if (!found)
-            return QuoCli::usage(context, QuoCliText::tr("ls: unknown argument %1").arg(argument));
-        if (found->takesValue) {
-            if (i + 1 >= context.arguments.size())
-                return QuoCli::usage(context, QuoCliText::tr("ls: %1 needs a value").arg(argument));
-            options.values.insert(argument, context.arguments.at(++i));
-        } else if (argument == QLatin1String("--json")) {
-            options.json = true;
-        }
-    }
-
-    QString viewError;
-    if (!quoCliCheckViewOptions(options.values, &viewError))
-        return QuoCli::usage(context, QStringLiteral("ls: ") + viewError);
-
+    if (const int rc = checkView(context); rc != QuoCliOk)
+        return rc;
     // ls only reads, and the process ends right after it: the tasks are left for the exit to
     // reclaim, since freeing a million of them one by one takes longer than printing them.
     QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
     if (!QuoCli::readTasksForListing(context, &read))
-        return QuoCliFailure;
-    const QList<QuoTaskPtr> tasks = arrangeForLs(read, options);
-    if (!options.json) {
-        QuoCli::printTasks(context, tasks);
-        return QuoCliOk;
-    }
-    QByteArray out;
-    for (const QuoTaskPtr &t : tasks)
-        out += QuoCli::jsonLine(*t);
-    std::fwrite(out.constData(), 1, size_t(out.size()), context.out);
-    return QuoCliOk;
+        return QuoCliFileError;
+    const QList<QuoTaskPtr> shown = quoCliShownTasks(read, context.values, termsPredicate(context.arguments));
+    return printListing(context, shown, read.size(), std::nullopt);
 }
+
+int quoCliLsp(QuoCliContext &context)
+{
+    if (const int rc = checkView(context); rc != QuoCliOk)
+        return rc;
+    QStringList terms = context.arguments;
+    char16_t first = u'A', last = u'Z';
+    static const QRegularExpression range(QStringLiteral("^([A-Za-z])(?:-([A-Za-z]))?$"));
+    if (!terms.isEmpty()) {
+        const QRegularExpressionMatch m = range.match(terms.first());
+        if (m.hasMatch()) {
+            first = m.captured(1).at(0).toUpper().unicode();
+            last = m.hasCaptured(2) ? m.captured(2).at(0).toUpper().unicode() : first;
+            if (last < first)
+                std::swap(first, last);
+            terms.removeFirst();
+        }
+    }
+    QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
+    if (!QuoCli::readTasksForListing(context, &read))
+        return QuoCliFileError;
+    const quint64 prioritySort = *QuoTaskSorting::sortTypeFromText(QStringLiteral("Priority"));
+    QList<QuoTaskPtr> shown = quoCliShownTasks(read, context.values, termsPredicate(terms),
+                                               context.values.contains(QStringLiteral("--sort"))
+                                                   ? std::nullopt
+                                                   : std::optional<quint64>(prioritySort));
+    shown.removeIf([first, last](const QuoTaskPtr &t) {
+        return !t->isPrioritized() || t->priority() < first || t->priority() > last;
+    });
+    return printListing(context, shown, read.size(), std::nullopt);
+}
+
+int quoCliLsa(QuoCliContext &context)
+{
+    if (const int rc = checkView(context); rc != QuoCliOk)
+        return rc;
+    QList<QuoTaskPtr> &all = *new QList<QuoTaskPtr>;
+    if (!QuoCli::readTasksForListing(context, &all))
+        return QuoCliFileError;
+    const qsizetype listTotal = all.size();
+    QList<QuoTaskPtr> archived;
+    if (!QuoCli::readTasksForListing(context, context.archivePath, context.archivePath, &archived, quint64(listTotal), true))
+        return QuoCliFileError;
+    all += archived;
+    const QList<QuoTaskPtr> shown = quoCliShownTasks(all, context.values, termsPredicate(context.arguments));
+    return printListing(context, shown, listTotal, archived.size());
+}
+
+int quoCliLsprj(QuoCliContext &context) { return printWords(context, true); }
+int quoCliLsc(QuoCliContext &context) { return printWords(context, false); }

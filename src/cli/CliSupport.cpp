@@ -4,10 +4,12 @@
 
 #include "app/QuoUserDefaults.h"
 #include "document/QuoArrayController.h"
+#include "document/QuoCommandTexts.h"
 #include "document/QuoDocument.h"
 #include "document/QuoDocumentFileText.h"
 #include "document/QuoFileIO.h"
 #include "document/QuoFileLock.h"
+#include "listviews/QuoTaskCellColors.h"
 #include "model/QuoDateUtility.h"
 
 #include <QFileInfo>
@@ -32,6 +34,17 @@ int fail(const QuoCliContext &context, const QString &reason)
     return QuoCliFailure;
 }
 
+int fileError(const QuoCliContext &context, const QString &reason)
+{
+    writeError(context, context.displayPath + QStringLiteral(": ") + reason);
+    return QuoCliFileError;
+}
+
+int nothingToChange(const QuoCliContext &context)
+{
+    return fail(context, QStringLiteral("nothing to change"));
+}
+
 int failPlain(const QuoCliContext &context, const QString &reason)
 {
     writeError(context, reason);
@@ -48,7 +61,7 @@ int usage(const QuoCliContext &context, const QString &message)
 // a command's read, change and save are one step that no other Quo process comes between.
 static std::optional<QuoFileLock> commandLock;
 
-bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
+int openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
 {
     document.setAutosaveDelay(-1);
     document.setListViewsEnabled(false);
@@ -60,70 +73,76 @@ bool openDocument(const QuoCliContext &context, QuoDocument &document, bool crea
     if (!commandLock) {
         commandLock.emplace(context.filePath);
         if (!commandLock->isLocked()) {
-            fail(context, commandLock->errorMessage());
+            // Busy rather than broken: another Quo program is changing the file, and this
+            // command did nothing.
+            const QString reason = commandLock->errorMessage();
             commandLock.reset();
-            return false;
+            return fail(context, reason);
         }
     }
     if (createIfMissing && !QFileInfo::exists(context.filePath)) {
         // A save interrupted while the file was gone still has its copy to finish.
         const QuoFileResult finished = QuoFileIO::finishInterruptedSave(context.filePath);
-        if (!finished.ok) {
-            fail(context, finished.message);
-            return false;
-        }
+        if (!finished.ok)
+            return fileError(context, finished.message);
         if (!finished.message.isEmpty())
             writeError(context, finished.message);
         if (!QFileInfo::exists(context.filePath)) {
             document.setFilePath(context.filePath);
-            return true;
+            return QuoCliOk;
         }
     }
     prepareHeapForReading(QFileInfo(context.filePath).size());
     QString error;
-    if (!document.readFromFile(context.filePath, &error)) {
-        fail(context, error);
-        return false;
-    }
+    if (!document.readFromFile(context.filePath, &error))
+        return fileError(context, error);
     if (!document.recoveryNotice().isEmpty())
         writeError(context, document.recoveryNotice());
-    return true;
+    return QuoCliOk;
 }
 
 bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
 {
-    prepareHeapForReading(QFileInfo(context.filePath).size());
+    return readTasksForListing(context, context.filePath, context.displayPath, tasks, 0, false);
+}
+
+bool readTasksForListing(const QuoCliContext &context, const QString &path, const QString &displayPath,
+                         QList<QuoTaskPtr> *tasks, quint64 firstTaskId, bool missingIsEmpty)
+{
+    if (missingIsEmpty && !QFileInfo::exists(path)) {
+        tasks->clear();
+        return true;
+    }
+    auto report = [&](const QString &reason) {
+        writeError(context, displayPath + QStringLiteral(": ") + reason);
+        return false;
+    };
+    prepareHeapForReading(QFileInfo(path).size());
     QuoDocumentFileText decoded;
     {
         // A save that was interrupted is finished first, so that the listing shows the tasks
         // as saved and not a damaged file.
         bool unfinished = false;
-        for (const QString &copy : QuoFileIO::recoveryCopyPathsFor(context.filePath))
+        for (const QString &copy : QuoFileIO::recoveryCopyPathsFor(path))
             unfinished = unfinished || QFileInfo(copy).isFile();
         if (unfinished) {
-            QuoFileLock lock(context.filePath);
-            const QuoFileResult finished = lock.isLocked() ? QuoFileIO::finishInterruptedSave(context.filePath)
+            QuoFileLock lock(path);
+            const QuoFileResult finished = lock.isLocked() ? QuoFileIO::finishInterruptedSave(path)
                                                            : QuoFileResult::failure(lock.errorMessage());
-            if (!finished.ok) {
-                fail(context, finished.message);
-                return false;
-            }
+            if (!finished.ok)
+                return report(finished.message);
             if (!finished.message.isEmpty())
                 writeError(context, finished.message);
         }
         QByteArray bytes;
-        const QuoFileResult read = QuoFileIO::readFile(context.filePath, &bytes, QuoDocument::maximumFileSize());
-        if (!read.ok) {
-            fail(context, read.message);
-            return false;
-        }
+        const QuoFileResult read = QuoFileIO::readFile(path, &bytes, QuoDocument::maximumFileSize());
+        if (!read.ok)
+            return report(read.message);
         QString error;
-        if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
-            fail(context, error);
-            return false;
-        }
+        if (!QuoDocumentFileText::decode(bytes, &decoded, &error))
+            return report(error);
     }
-    *tasks = QuoDocument::tasksFromLines(decoded.pieces);
+    *tasks = QuoDocument::tasksFromLines(decoded.pieces, firstTaskId);
     return true;
 }
 
@@ -261,7 +280,106 @@ static void appendJsonString(QByteArray &out, const QString &text)
     out += '"';
 }
 
-QByteArray jsonLine(const QuoTask &task)
+namespace {
+
+// Writes one JSON object: key() starts each member.
+struct JsonObject {
+    QByteArray out;
+    bool first = true;
+    void key(const char *name)
+    {
+        out += first ? "{\"" : ",\"";
+        first = false;
+        out += name;
+        out += "\":";
+    }
+    void boolean(const char *name, bool value)
+    {
+        key(name);
+        out += value ? "true" : "false";
+    }
+    void text(const char *name, const std::optional<QString> &value)
+    {
+        key(name);
+        if (value)
+            appendJsonString(out, *value);
+        else
+            out += "null";
+    }
+    void date(const char *name, const std::optional<QDate> &value)
+    {
+        text(name, QuoDateUtility::convertDateToString(value));
+    }
+    void number(const char *name, quint64 value)
+    {
+        key(name);
+        out += QByteArray::number(value);
+    }
+    void list(const char *name, const QStringList &values)
+    {
+        key(name);
+        out += '[';
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i)
+                out += ',';
+            appendJsonString(out, values.at(i));
+        }
+        out += ']';
+    }
+};
+
+const char *dueStateWord(DueState state)
+{
+    switch (state) {
+    case DueState::Overdue: return "overdue";
+    case DueState::DueToday: return "dueToday";
+    case DueState::NotDue: return "notDue";
+    case DueState::NoDueDate: break;
+    }
+    return "noDueDate";
+}
+
+const char *thresholdStateWord(ThresholdState state)
+{
+    switch (state) {
+    case ThresholdState::BeforeToday: return "beforeToday";
+    case ThresholdState::IsToday: return "today";
+    case ThresholdState::AfterToday: return "afterToday";
+    case ThresholdState::NoThresholdDate: break;
+    }
+    return "noThresholdDate";
+}
+
+} // namespace
+
+QByteArray jsonLine(const QuoTask &task, bool inArchive)
+{
+    JsonObject o;
+    o.out.reserve(384);
+    o.number("number", task.taskId() + 1);
+    o.key("file");
+    o.out += inArchive ? "\"archive\"" : "\"list\"";
+    o.text("rawText", task.rawText());
+    o.boolean("completed", task.isCompleted());
+    // Dates from their texts: the task's date fields hold sort placeholders for absent dates.
+    o.date("completionDate", QuoDateUtility::convertStringToDate(task.completionDateText()));
+    o.text("priority", task.isPrioritized() ? task.priorityText() : std::nullopt);
+    o.date("creationDate", QuoDateUtility::convertStringToDate(task.creationDateText()));
+    o.date("dueDate", QuoDateUtility::convertStringToDate(task.dueDateText()));
+    o.date("thresholdDate", QuoDateUtility::convertStringToDate(task.thresholdDateText()));
+    o.list("projects", task.projectsArray());
+    o.list("contexts", task.contextsArray());
+    o.key("dueState");
+    o.out += QByteArray("\"") + dueStateWord(task.dueState()) + '"';
+    o.key("thresholdState");
+    o.out += QByteArray("\"") + thresholdStateWord(task.thresholdState()) + '"';
+    o.text("recurrence", task.recurrencePattern());
+    o.boolean("hidden", task.isHidden());
+    o.out += "}\n";
+    return o.out;
+}
+
+QByteArray jsonLineV0(const QuoTask &task)
 {
     QByteArray out;
     out.reserve(512);
@@ -332,8 +450,47 @@ QByteArray jsonLine(const QuoTask &task)
     return out;
 }
 
+QByteArray colouredLine(const QuoTask &task, int width)
+{
+    QuoUserDefaults &settings = QuoUserDefaults::standard();
+    const QuoDisplayText display = task.displayText(
+        false, settings.boolForKey(QStringLiteral("useHighlightColorsInTaskList")),
+        QuoTaskCellColors::displayColorsFromSettings());
+    QByteArray line = QByteArray::number(task.taskId() + 1).rightJustified(width, ' ');
+    line += ' ';
+    // The editor has no colours for priorities: A to C get the terminal's own yellow, green and
+    // blue (as todo.sh shows them), in bold.
+    QByteArray lineStyle;
+    if (task.isPrioritized() && !task.isCompleted() && task.priority() <= u'C')
+        lineStyle = task.priority() == u'A' ? "1;33" : task.priority() == u'B' ? "1;32" : "1;34";
+    for (const QuoTextRun &run : display.runs) {
+        QByteArray sgr = "0";
+        if (!lineStyle.isEmpty())
+            sgr += ';' + lineStyle;
+        if (run.bold)
+            sgr += ";1";
+        if (run.strikethrough)
+            sgr += ";9";
+        if (run.color)
+            sgr += ";38;2;" + QByteArray::number(run.color->red) + ';' + QByteArray::number(run.color->green) + ';'
+                   + QByteArray::number(run.color->blue);
+        line += "\x1b[" + sgr + 'm';
+        line += display.text.mid(run.start, run.length).toUtf8();
+    }
+    line += "\x1b[0m\n";
+    return line;
+}
+
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
 {
+    if (context.color) {
+        const int width = tasks.isEmpty() ? 1 : numberWidth(tasks);
+        QByteArray out;
+        for (const QuoTaskPtr &t : tasks)
+            out += colouredLine(*t, width);
+        std::fwrite(out.constData(), 1, size_t(out.size()), context.out);
+        return;
+    }
     // A million-line listing goes out as a few large blocks: each line is encoded straight
     // into one buffer (number, space, UTF-8 text, LF) with no QByteArray per line, and the
     // buffer is written whenever the next line might not fit, so memory stays bounded.
@@ -405,19 +562,26 @@ int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::f
         });
     // An alert (no archive file, archive not writable) means the command did not do all it
     // should: its message is already on stderr, and the file is left as it was.
+    bool refusedDate = false;
     const QMetaObject::Connection alertConnection = QObject::connect(
-        &document, &QuoDocument::alertRequested, &document, [&] { alerted = true; });
+        &document, &QuoDocument::alertRequested, &document, [&](const QString &message, const QString &informative) {
+            alerted = true;
+            refusedDate = refusedDate || message == QuoCommandTexts::dateOutOfRangeMessage()
+                          || informative.contains(QStringLiteral("is this task list itself"));
+        });
 
     const int rc = change();
     QObject::disconnect(alertConnection);
     if (rc != QuoCliOk)
         return rc;
+    // A date no task line can hold, or an archive that is the task list itself, is refused
+    // input; any other alert is a file that could not be written (the archive).
     if (alerted && !saveFailed)
-        return QuoCliFailure;
+        return refusedDate ? QuoCliFailure : QuoCliFileError;
     // Commands that do not save by themselves (append, prepend, replace, new occurrences)
     // are written here; a save that already happened leaves nothing to write.
     if (saveFailed || (document.isDocumentEdited() && !document.saveToFile()) || saveFailed)
-        return fail(context, saveError.isEmpty() ? document.lastErrorMessage() : saveError);
+        return fileError(context, saveError.isEmpty() ? document.lastErrorMessage() : saveError);
     QObject::disconnect(saveConnection);
 
     QList<QuoTaskPtr> changed;
@@ -426,6 +590,8 @@ int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::f
         if (it == before.constEnd() || it.value() != t->rawText())
             changed.append(t);
     }
+    if (changed.isEmpty() && document.taskList().size() == before.size())
+        return nothingToChange(context);
     printTasks(context, changed);
     return QuoCliOk;
 }

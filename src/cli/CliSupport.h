@@ -18,22 +18,31 @@ namespace QuoCli {
 
 // "quo-cli: FILE: reason" on stderr; returns QuoCliFailure.
 int fail(const QuoCliContext &context, const QString &reason);
+// The same for a file that cannot be read or written; returns QuoCliFileError.
+int fileError(const QuoCliContext &context, const QString &reason);
+// "quo-cli: FILE: nothing to change" on stderr; returns QuoCliFailure.
+int nothingToChange(const QuoCliContext &context);
 // "quo-cli: reason" on stderr (no file involved); returns QuoCliFailure.
 int failPlain(const QuoCliContext &context, const QString &reason);
-// "quo-cli: message" on stderr; returns QuoCliUsageError (main prints the usage).
+// "quo-cli: message" on stderr; returns QuoCliUsageError (main prints the hint).
 int usage(const QuoCliContext &context, const QString &message);
 
-// Reads the task list into `document` for a command: the document then shows every task
-// (no filter preset, file order), does not save on its own, and reports alerts on stderr.
-// With createIfMissing a file that does not exist reads as an empty list (it is created by
-// the first save). Failure is reported; returns false.
-bool openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
+// Reads the task list into `document` for a command, holding the task list's lock until the
+// process ends: the document then shows every task (no filter preset, file order), does not
+// save on its own, and reports alerts on stderr. With createIfMissing a file that does not
+// exist reads as an empty list (it is created by the first save). Returns QuoCliOk, or the
+// exit code of the failure it reported: QuoCliFailure when another Quo program holds the lock,
+// QuoCliFileError when the file cannot be read.
+int openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
 
 // Reads the task list's tasks for a listing that changes nothing: the same tasks, task ids and
 // failures as openDocument() gives, without a document (the file's bytes are let go once
 // decoded, and nothing is kept for saving or noticing outside changes). Failure is reported;
-// returns false.
+// returns false. Task ids count from firstTaskId; with missingIsEmpty a file that does not
+// exist reads as no tasks.
 bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks);
+bool readTasksForListing(const QuoCliContext &context, const QString &path, const QString &displayPath,
+                         QList<QuoTaskPtr> *tasks, quint64 firstTaskId, bool missingIsEmpty);
 
 // The value of --file: an empty name names no file (it would fall back to $TODO_FILE or
 // ./todo.txt and change that list instead). Nothing when it is fine, else the usage message.
@@ -58,15 +67,21 @@ std::optional<QDate> parseDate(const QString &text);
 QByteArray plainLine(const QuoTask &task, int width);
 // Width of the largest number among the tasks.
 int numberWidth(const QList<QuoTaskPtr> &tasks);
-// One JSON object (no line break) with every field of the task.
-QByteArray jsonLine(const QuoTask &task);
+// One JSON object and a line break: the fields of schema version 1 (docs/cli-json.md), with
+// "file" saying which file the task is in ("list" or "archive").
+QByteArray jsonLine(const QuoTask &task, bool inArchive = false);
+// The fields of the first JSON form (--json=v0), kept for the scripts written against it.
+QByteArray jsonLineV0(const QuoTask &task);
 
-// Prints tasks as `ls` prints them (plain).
+// Prints tasks as `ls` prints them (plain), coloured when context.color is set.
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks);
+// One task line with ANSI colours taken from the editor's colour settings.
+QByteArray colouredLine(const QuoTask &task, int width);
 
 // Runs a change on the opened document and reports it: remembers the texts before, runs
 // `change`, saves, and prints the tasks that changed or were added. The change returns
-// QuoCliOk or an error code (then nothing is saved). A failed save exits 1 with the reason.
+// QuoCliOk or an error code (then nothing is saved). A change that left every task as it was
+// gives "nothing to change" (exit 1); a failed save exits 3 with the reason.
 int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change);
 
 } // namespace QuoCli

@@ -84,7 +84,8 @@ TEST_F(CliListViewsTest, LsShowsWhatAWindowShows)
         const CliRun r = run(bad);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("quo-cli: ls: "))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("usage:")));
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral("\nTry 'quo-cli --help'.\n"))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 2) << r.err.toStdString();   // one line and the hint
         EXPECT_TRUE(r.out.isEmpty());
     }
 }

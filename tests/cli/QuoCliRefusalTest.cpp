@@ -124,29 +124,30 @@ TEST_F(QuoCliRefusal, EachRefusedInputSaysWhyAndLeavesEveryFileAsItWas)
          withList({"ls"}), 0, settingsUnread, {"config/quo/quo.conf"}, QStringLiteral("1 a\n")},
         {"settings file is a pipe: config", "a\n",
          [](const Fixture &f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f.conf).constData(), 0600), 0); },
-         withList({"config", "taskListSortType", "3"}), 1, settingsUnsaved, {"config/quo/quo.conf"}},
+         withList({"config", "taskListSortType", "3"}), 3, settingsUnsaved, {"config/quo/quo.conf"}},
         {"settings file is /dev/zero: ls", "a\n",
          [](const Fixture &f) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), f.conf)); },
          withList({"ls"}), 0, settingsUnread, {"config/quo/quo.conf"}, QStringLiteral("1 a\n")},
         {"settings file is /dev/zero: config", "a\n",
          [](const Fixture &f) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), f.conf)); },
-         withList({"config", "taskListSortType", "3"}), 1, settingsUnsaved, {"config/quo/quo.conf"}},
+         withList({"config", "taskListSortType", "3"}), 3, settingsUnsaved, {"config/quo/quo.conf"}},
         {"settings file is a folder: preset", "a\n",
          [](const Fixture &f) { ASSERT_TRUE(QDir().mkpath(f.conf)); },
-         withList({"preset", "1", "completed == 1"}), 1, settingsUnsaved, {"config/quo/quo.conf"}},
+         withList({"preset", "1", "completed == 1"}), 3, settingsUnsaved, {"config/quo/quo.conf"}},
         {"settings file of 17 MB: config", "a\n",
          [](const Fixture &f) {
              ASSERT_TRUE(writeAll(f.conf, "[General]\n" + QByteArray(17 << 20, ';') + "\ntaskListSortType=2\n"));
          },
-         withList({"config", "taskListSortType", "3"}), 1,
+         withList({"config", "taskListSortType", "3"}), 3,
          QStringLiteral("larger than 16 MB, far more than settings take. Remove it"), {"config/quo/quo.conf"}},
 
-        // A read-only task list is not replaced, also when root may write anywhere.
-        {"task list mode 444: add", "a\n", chmodList(0444), withList({"add", "b"}), 1, QStringLiteral("read-only"), {}},
-        {"task list mode 444: do", "a\n", chmodList(0444), withList({"do", "1"}), 1, QStringLiteral("read-only"), {}},
+        // A read-only task list is not replaced, also when root may write anywhere (exit 3: a
+        // file that cannot be written).
+        {"task list mode 444: add", "a\n", chmodList(0444), withList({"add", "b"}), 3, QStringLiteral("read-only"), {}},
+        {"task list mode 444: do", "a\n", chmodList(0444), withList({"do", "1"}), 3, QStringLiteral("read-only"), {}},
         // Root reads a 000 file and is refused the save; anyone else cannot open it.
-        {"task list mode 000: rm", "a\nb\n", chmodList(0000), withList({"rm", "1"}), 1, unreadableList, {}},
-        {"task list mode 000: add", "a\n", chmodList(0000), withList({"add", "b"}), 1, unreadableList, {}},
+        {"task list mode 000: rm", "a\nb\n", chmodList(0000), withList({"rm", "1"}), 3, unreadableList, {}},
+        {"task list mode 000: add", "a\n", chmodList(0000), withList({"add", "b"}), 3, unreadableList, {}},
 
         {"archive file mode 444", "x 2020-01-01 done\nopen\n",
          [](const Fixture &f) {
@@ -154,7 +155,7 @@ TEST_F(QuoCliRefusal, EachRefusedInputSaysWhyAndLeavesEveryFileAsItWas)
              ASSERT_TRUE(writeAll(archive, "x 2019-01-01 old\n"));
              ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0444), 0);
          },
-         withList({"-archiveFilePath", "done.txt", "archive"}), 1, QStringLiteral("Could not archive the completed tasks"),
+         withList({"-archiveFilePath", "done.txt", "archive"}), 3, QStringLiteral("Could not archive the completed tasks"),
          {"list/done.txt"}},
 
         // Dates a task line cannot hold are refused, not written as due:10000-01-01.
@@ -207,7 +208,7 @@ TEST_F(QuoCliRefusal, EachRefusedInputSaysWhyAndLeavesEveryFileAsItWas)
 
         // A failure is reported once, as a sentence, without a leftover "Exception:".
         {"archive into a missing folder", "x 2020-01-01 done\nopen\n", {},
-         withList({"-archiveFilePath", "/nonexistent-quo-folder/done.txt", "archive"}), 1,
+         withList({"-archiveFilePath", "/nonexistent-quo-folder/done.txt", "archive"}), 3,
          QStringLiteral("Could not archive the completed tasks"), {}},
     };
 
@@ -277,6 +278,6 @@ TEST_F(QuoCliRefusal, ARelativeArchiveNameIsTakenFromTheTaskListsFolder)
                          QString());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(m_fixture.list), QByteArray("open\n"));
-    EXPECT_EQ(readAll(m_fixture.path(QStringLiteral("list/done.txt"))), QByteArray("\nx 2020-01-01 done"));
+    EXPECT_EQ(readAll(m_fixture.path(QStringLiteral("list/done.txt"))), QByteArray("x 2020-01-01 done\n"));
     EXPECT_FALSE(QFileInfo::exists(m_fixture.path(QStringLiteral("done.txt"))));
 }

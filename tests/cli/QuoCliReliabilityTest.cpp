@@ -74,7 +74,7 @@ TEST_F(QuoCliReliability, InvalidUtf8IsRefusedByEveryCommandAndTheFileIsNotTouch
         const QStringList launch{"-archiveFilePath", m_dir.filePath(QStringLiteral("done.txt"))};
         const CliRun r = cli(launch + args, "pasted\n");
         EXPECT_TRUE(r.normalExit);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, 3);
         EXPECT_TRUE(r.err.contains(QStringLiteral("not valid UTF-8 text at byte 8 (offset 7)"))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(readAll(m_file), bad);
@@ -92,7 +92,8 @@ TEST_F(QuoCliReliability, CommandsThatChangeNoLineLeaveTheFileAloneAndOthersNorm
                                     QStringList{"replace", "1", "zzz", "y"}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const CliRun r = cli(args);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // ls reads only; the others have nothing to change and say so.
+        EXPECT_EQ(r.exitCode, args.size() == 1 ? 0 : 1) << r.err.toStdString();
         EXPECT_EQ(readAll(m_file), mixed);
         EXPECT_EQ(QuoFileFingerprint::statusOf(m_file), before) << "the file was rewritten";
     }
@@ -144,7 +145,7 @@ TEST_F(QuoCliReliability, ArchiveThatCannotBeWrittenKeepsTheTasksAndALinkStaysAL
     ASSERT_TRUE(writeAll(m_file, list));
     CliRun r = cli({"-archiveFilePath", m_dir.filePath(QStringLiteral("gone/done.txt")), "archive"});
     EXPECT_TRUE(r.normalExit);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("does not exist"))) << r.err.toStdString();
     EXPECT_EQ(readAll(m_file), list);
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("gone"))));
@@ -155,7 +156,7 @@ TEST_F(QuoCliReliability, ArchiveThatCannotBeWrittenKeepsTheTasksAndALinkStaysAL
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(m_file), QByteArray("open\n"));
     EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("done.txt"))).isSymLink());
-    EXPECT_EQ(readAll(m_dir.filePath(QStringLiteral("target.txt"))), QByteArray("x 2019-01-01 old\nx 2020-01-01 done"));
+    EXPECT_EQ(readAll(m_dir.filePath(QStringLiteral("target.txt"))), QByteArray("x 2019-01-01 old\nx 2020-01-01 done\n"));
 }
 
 TEST_F(QuoCliReliability, DamagedSettingsStartWithDefaultsSaySoOnceAndKeepACopy)
@@ -237,7 +238,7 @@ TEST_F(QuoCliReliability, SettingsPathThatIsAFolderReadsDefaultsAndRefusesToSave
     EXPECT_EQ(r.err.count(QStringLiteral("cannot read the settings file")), 1) << r.err.toStdString();
     r = cli({"config", "taskListSortType", "3"});
     EXPECT_TRUE(r.normalExit);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("could not save the settings"))) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(conf()).isDir());
     r = cli({"add", "more"});

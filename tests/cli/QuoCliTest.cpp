@@ -82,10 +82,10 @@ TEST_F(QuoCli, LsPrintsNumbersAlignedToTheLargest)
     EXPECT_EQ(run({QStringLiteral("ls")}, {}, m_dir.filePath(QStringLiteral("other.txt"))).out, QStringLiteral("1 other\n"));
 }
 
-TEST_F(QuoCli, LsJsonHasExactlyTheTaskFields)
+TEST_F(QuoCli, LsJsonV0HasExactlyTheOldTaskFields)
 {
     write("(A) 2020-01-01 call mom +family @phone due:2020-02-01 rec:+1w \"q\\\"\n");
-    const CliRun r = cli({QStringLiteral("ls"), QStringLiteral("--json")});
+    const CliRun r = cli({QStringLiteral("ls"), QStringLiteral("--json=v0")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
               QStringLiteral(
@@ -98,7 +98,7 @@ TEST_F(QuoCli, LsJsonHasExactlyTheTaskFields)
                   "\"contextsArray\":[\"@phone\"],\"contexts\":\"@phone\",\"hasContexts\":true,\"dueState\":0,"
                   "\"thresholdState\":0,\"isRecurring\":true,\"recurrencePattern\":\"+1w\",\"isHidden\":false}\n"));
     write("plain\n");
-    const CliRun p = cli({QStringLiteral("ls"), QStringLiteral("--json")});
+    const CliRun p = cli({QStringLiteral("ls"), QStringLiteral("--json=v0")});
     EXPECT_TRUE(p.out.contains(QStringLiteral("\"priority\":126"))) << p.out.toStdString();
     EXPECT_TRUE(p.out.contains(QStringLiteral("\"projectsArray\":[],\"projects\":\"\""))) << p.out.toStdString();
 }
@@ -113,12 +113,12 @@ TEST_F(QuoCli, ErrorsAndUsage)
     write("a\n");
     ASSERT_TRUE(writeAll(m_dir.filePath(QStringLiteral("bad.txt")), "caf\xE9\n"));
     const Case cases[] = {
-        {{"--file", "missing.txt", "ls"}, 1, "quo-cli: missing.txt: "},
-        {{"--file", "bad.txt", "ls"}, 1, "quo-cli: bad.txt: The file is not valid UTF-8 text at byte 4 (offset 3)"},
-        {{"ls", "--nope"}, 2, "usage: quo-cli"},
+        {{"--file", "missing.txt", "ls"}, 3, "quo-cli: missing.txt: "},
+        {{"--file", "bad.txt", "ls"}, 3, "quo-cli: bad.txt: The file is not valid UTF-8 text at byte 4 (offset 3)"},
+        {{"ls", "--nope"}, 2, "Try 'quo-cli --help'."},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
         {{}, 2, "no command given"},
-        {{"--file"}, 2, "--file needs a file name"},
+        {{"--file"}, 2, "'--file'"},
         {{"-archiveFilePath"}, 2, "needs a value"},
         {{"do", "x"}, 2, "no task number"},
         {{"do"}, 2, "wrong number of arguments"},
@@ -155,7 +155,9 @@ TEST_F(QuoCli, CommandsChangeTheNumberedTasksAndPrintThem)
         {{"append", "1", "t:today"}, "a\n", "a t:" + t.toUtf8() + "\n", "1 a t:" + t + "\n"},
         {{"prepend", "1", "t:today"}, "a\n", "t:" + t.toUtf8() + " a\n", "1 t:" + t + " a\n"},
         {{"do", "2"}, "a\nb\n", "a\nx " + t.toUtf8() + " b\n", "2 x " + t + " b\n"},
-        {{"do", "1,3"}, "(A) a\nb\nx 2020-01-01 c\n", "x " + t.toUtf8() + " a\nb\nc\n", "1 x " + t + " a\n3 c\n"},
+        {{"do", "1,3"}, "(A) a\nb\nc\n", "x " + t.toUtf8() + " a\nb\nx " + t.toUtf8() + " c\n",
+         "1 x " + t + " a\n3 x " + t + " c\n"},
+        {{"undo", "1,3"}, "x 2020-01-01 a\nb\nx 2020-01-01 c\n", "a\nb\nc\n", "1 a\n3 c\n"},
         {{"rm", "1-2"}, "a\nb\nc\n", "c\n", ""},
         {{"edit", "2", "new", "text"}, "a\nb\n", "a\nnew text\n", "2 new text\n"},
         {{"append", "1", "+home"}, "a\nb\n", "a +home\nb\n", "1 a +home\n"},
@@ -228,21 +230,21 @@ TEST_F(QuoCli, DoRecurringPasteArchiveAndFailedSave)
     r = run({QStringLiteral("--file"), m_file, QStringLiteral("-archiveFilePath"), archive, QStringLiteral("archive")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(file(), QByteArray("open\n"));
-    EXPECT_EQ(readAll(archive), QByteArray("\nx 2020-01-01 done"));
+    EXPECT_EQ(readAll(archive), QByteArray("x 2020-01-01 done\n"));
 
-    // An archive that cannot be written: exit 1 with the reason, the task list as it was.
+    // An archive that cannot be written: exit 3 with the reason, the task list as it was.
     write("task\n");
     r = run({QStringLiteral("--file"), m_file, QStringLiteral("-archiveTasksUponCompletion"), QStringLiteral("true"),
              QStringLiteral("-archiveFilePath"), m_dir.filePath(QStringLiteral("gone/done.txt")), QStringLiteral("do"),
              QStringLiteral("1")});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("gone"))) << r.err.toStdString();
     EXPECT_EQ(file(), QByteArray("task\n"));
 
-    // No space to save: exit 1 with the reason, the file as it was.
+    // No space to save: exit 3 with the reason, the file as it was.
     write("task\n");
     r = run({QStringLiteral("sh:"), QStringLiteral("ulimit -f 0; exec \"$CLI\" --file todo.txt do 1")});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("quo-cli: todo.txt: "))) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(file(), QByteArray("task\n"));

@@ -79,7 +79,7 @@ TEST_F(QuoDocumentArchiveFaults, ArchiveInEveryFormGetsTheLinesAndUndoRestoresIt
         {"missing file is created", std::nullopt, "\n", false},
         {"LF archive", QByteArray("\nx 2019-12-31 old"), "\n", false},
         {"no final line break is not glued to", QByteArray("x 2019-12-31 old"), "\n", false},
-        {"final line break leaves an empty line", QByteArray("x 2019-12-31 old\n"), "\n", false},
+        {"final line break: nothing in between", QByteArray("x 2019-12-31 old\n"), "\n", false},
         {"CR LF archive, LF list", QByteArray("x 2019-12-30 a\r\nx 2019-12-31 b\r\n"), "\n", false},
         {"LF archive, CR LF list", QByteArray("x 2019-12-31 old\n"), "\r\n", false},
         {"CR LF archive and list", QByteArray("\r\nx 2019-12-31 old"), "\r\n", false},
@@ -103,7 +103,10 @@ TEST_F(QuoDocumentArchiveFaults, ArchiveInEveryFormGetsTheLinesAndUndoRestoresIt
         openList(c.listEnding);
         const QByteArray listBefore = readAll(path());
         const QByteArray e = c.listEnding;
-        const QByteArray block = e + kDoneA.toUtf8() + e + kDoneB.toUtf8();
+        // Each archived line ends with the list's line ending; a line break goes first only
+        // where the archive's last line has none.
+        const bool needsBreak = c.archive && !c.archive->isEmpty() && !c.archive->endsWith('\n');
+        const QByteArray block = (needsBreak ? e : QByteArray()) + kDoneA.toUtf8() + e + kDoneB.toUtf8() + e;
 
         ASSERT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
         EXPECT_EQ(readAll(target), c.archive.value_or(QByteArray()) + block);

@@ -7,6 +7,7 @@
 #include "document/QuoCommandTexts.h"
 
 #include <QDir>
+#include <QFile>
 
 using QuoTestSupport::readAll;
 using QuoTestSupport::writeAll;
@@ -57,13 +58,13 @@ TEST_F(QuoDocumentArchive, WithoutArchiveFileTheAlertIsShownAndNothingChanges)
     EXPECT_FALSE(m_doc->undoManager()->canUndo());
 }
 
-TEST_F(QuoDocumentArchive, MovesOnlyShownCompletedTasksIntoANewFileStartingWithATerminator)
+TEST_F(QuoDocumentArchive, MovesOnlyShownCompletedTasksIntoANewFileEachLineEnded)
 {
     open({"x 2020-01-01 a +work", "open +work", "x 2020-01-02 b +work", "x 2020-01-03 hidden"});
     m_doc->setSearchText(QStringLiteral("+work"));
     m_doc->reapplyActiveFilterPredicate();
     EXPECT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
-    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a +work\nx 2020-01-02 b +work"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2020-01-01 a +work\nx 2020-01-02 b +work\n"));
     EXPECT_EQ(fileLines(), (QStringList{"open +work", "x 2020-01-03 hidden"}));
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Archive Tasks"));
 
@@ -81,7 +82,7 @@ TEST_F(QuoDocumentArchive, UsesTheTaskListsLineEndingAndNeverGluesOntoALastLine)
     ASSERT_TRUE(m_doc->readFromFile(path()));
     ASSERT_TRUE(writeAll(m_archive, "old line without terminator"));
     EXPECT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
-    EXPECT_EQ(readAll(m_archive), QByteArray("old line without terminator\r\nx 2020-01-01 a"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("old line without terminator\r\nx 2020-01-01 a\r\n"));
     EXPECT_EQ(readAll(path()), QByteArray("open\r\n"));
 }
 
@@ -90,7 +91,7 @@ TEST_F(QuoDocumentArchive, UndoPutsTasksBackAndRemovesExactlyTheirLinesFromTheEn
     ASSERT_TRUE(writeAll(m_archive, "\nx 2020-01-01 a\nolder"));
     open({"x 2020-01-01 a", "open", "x 2020-01-02 b"});
     ASSERT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
-    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder\nx 2020-01-01 a\nx 2020-01-02 b"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder\nx 2020-01-01 a\nx 2020-01-02 b\n"));
     m_doc->undoManager()->undo();
     EXPECT_EQ(fileLines(), (QStringList{"x 2020-01-01 a", "open", "x 2020-01-02 b"}));
     EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder"));
@@ -99,10 +100,40 @@ TEST_F(QuoDocumentArchive, UndoPutsTasksBackAndRemovesExactlyTheirLinesFromTheEn
     // Redo archives again; undoing that redo puts each task back once.
     m_doc->undoManager()->redo();
     EXPECT_EQ(fileLines(), QStringList{"open"});
-    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder\nx 2020-01-01 a\nx 2020-01-02 b"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder\nx 2020-01-01 a\nx 2020-01-02 b\n"));
     m_doc->undoManager()->undo();
     EXPECT_EQ(fileLines(), (QStringList{"x 2020-01-01 a", "open", "x 2020-01-02 b"}));
     EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 a\nolder"));
+}
+
+TEST_F(QuoDocumentArchive, AnotherToolAppendingAfterArchivingStartsItsOwnLineAndUndoKeepsIt)
+{
+    // Written the way a shell's ">>" or another todo.txt tool appends: whole lines.
+    auto appendRaw = [this](const QByteArray &bytes) {
+        QFile f(m_archive);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    ASSERT_TRUE(writeAll(m_archive, "x 2019-12-01 old without break"));
+    open({"x 2020-01-01 a +work", "open", "x 2020-01-02 b"});
+    ASSERT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2019-12-01 old without break\nx 2020-01-01 a +work\nx 2020-01-02 b\n"));
+    appendRaw("x 2020-01-03 Email SoAndSo\n");
+    EXPECT_EQ(readAll(m_archive).split('\n'),
+              (QList<QByteArray>{"x 2019-12-01 old without break", "x 2020-01-01 a +work", "x 2020-01-02 b",
+                                 "x 2020-01-03 Email SoAndSo", ""}));
+
+    // Undo takes out exactly its own two lines; the other tool's line stays whole.
+    m_doc->undoManager()->undo();
+    EXPECT_EQ(sorted(fileLines()), sorted({"x 2020-01-01 a +work", "open", "x 2020-01-02 b"}));
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2019-12-01 old without break\nx 2020-01-03 Email SoAndSo\n"));
+
+    // Nobody else wrote in between: undo gives the archive back its bytes, missing break and all.
+    ASSERT_TRUE(writeAll(m_archive, "x 2019-12-01 old without break"));
+    open({"x 2020-01-01 a", "open"});
+    ASSERT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
+    m_doc->undoManager()->undo();
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2019-12-01 old without break"));
 }
 
 TEST_F(QuoDocumentArchive, ToggleArchivesAddsOccurrenceAndOneUndoRestoresEverything)
@@ -111,7 +142,7 @@ TEST_F(QuoDocumentArchive, ToggleArchivesAddsOccurrenceAndOneUndoRestoresEveryth
     open({"water plants due:2020-03-01 rec:1w", "other"});
     select({"water plants due:2020-03-01 rec:1w"});
     m_doc->toggleTaskCompletion();
-    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-03-04 water plants due:2020-03-01 rec:1w"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2020-03-04 water plants due:2020-03-01 rec:1w\n"));
     ASSERT_EQ(texts().size(), 2);
     EXPECT_EQ(texts().at(0), QStringLiteral("other"));
     EXPECT_EQ(texts().at(1), QStringLiteral("water plants due:2020-03-11 rec:1w"));
@@ -142,7 +173,7 @@ TEST_F(QuoDocumentArchive, WithoutUndoOfArchivingTheEditStillUndoesButLinesStay)
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Toggle Completion"));
     m_doc->undoManager()->undo();
     EXPECT_EQ(texts(), QStringList{"task"});
-    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 done\nx 2020-03-04 task"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2020-01-01 done\nx 2020-03-04 task\n"));
 }
 
 TEST_F(QuoDocumentArchive, ArchiveThatCannotBeWrittenKeepsEveryTaskAndUndoAddsNothing)
@@ -192,7 +223,7 @@ TEST_F(QuoDocumentArchive, ArchiveIsWrittenBeforeTheTaskListSoNoTaskIsEverLost)
     // The task list's folder goes away: its save fails after the archive was written.
     QDir(sub).removeRecursively();
     EXPECT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
-    EXPECT_EQ(readAll(m_archive), QByteArray("\nx 2020-01-01 done"));
+    EXPECT_EQ(readAll(m_archive), QByteArray("x 2020-01-01 done\n"));
     EXPECT_EQ(failures.size(), 1);
     EXPECT_TRUE(m_doc->isDocumentEdited());
     QDir().mkpath(sub);

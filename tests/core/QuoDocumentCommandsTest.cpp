@@ -40,7 +40,7 @@ TEST_F(QuoDocumentCommands, EachCommandChangesTheSelectionAsOneNamedUndoStep)
          {" bar "}, false},
         {"Set Priority", {"Task", "(A) Task", "x 2020-01-01 Task"}, [](QuoDocument &d) { d.setPriority(QStringLiteral("b")); },
          {"(B) Task", "(B) Task", "x 2020-01-01 Task"}, true},
-        {"Set Priority", {"Task"}, [](QuoDocument &d) { d.setPriority(QStringLiteral("c9")); }, {"(C) Task"}, true},
+        {"Set Priority", {"Task"}, [](QuoDocument &d) { d.setPriority(QStringLiteral(" c ")); }, {"(C) Task"}, true},
         {"Increase Priority", {"(C) Task", "Task", "(A) Task"}, [](QuoDocument &d) { d.increasePriority(); },
          {"(B) Task", "(A) Task", "(A) Task"}, true},
         {"Decrease Priority", {"(A) Task", "Task", "(Z) Task"}, [](QuoDocument &d) { d.decreasePriority(); },
@@ -54,10 +54,18 @@ TEST_F(QuoDocumentCommands, EachCommandChangesTheSelectionAsOneNamedUndoStep)
          {"Task due:2020-02-29"}, true},
         {"Remove Due Date", {"Task due:2020-01-05 now", "due:2020-01-05 Task"}, [](QuoDocument &d) { d.removeDueDate(); },
          {"Task now", "Task"}, true},
-        {"Postpone", {"Task due:2020-01-30", "Task"}, [](QuoDocument &d) { d.postpone(QStringLiteral("3 days")); },
+        {"Postpone", {"Task due:2020-01-30", "Task"}, [](QuoDocument &d) { d.postpone(QStringLiteral("3")); },
          {"Task due:2020-02-02", "Task due:2020-03-07"}, true},
-        {"Postpone", {"Task due:2020-01-30"}, [](QuoDocument &d) { d.postpone(QStringLiteral(" -2.5")); },
+        {"Postpone", {"Task due:2020-01-30"}, [](QuoDocument &d) { d.postpone(QStringLiteral(" -2d")); },
          {"Task due:2020-01-28"}, true},
+        {"Postpone", {"Task due:2020-01-30", "Task"}, [](QuoDocument &d) { d.postpone(QStringLiteral("1w")); },
+         {"Task due:2020-02-06", "Task due:2020-03-11"}, true},
+        {"Postpone", {"Task due:2020-01-31"}, [](QuoDocument &d) { d.postpone(QStringLiteral("1M")); },
+         {"Task due:2020-02-29"}, true},
+        {"Postpone", {"Task due:2020-02-29"}, [](QuoDocument &d) { d.postpone(QStringLiteral("-1y")); },
+         {"Task due:2019-02-28"}, true},
+        {"Postpone", {"Task due:2020-01-31"}, [](QuoDocument &d) { d.postpone(QStringLiteral("2b")); },
+         {"Task due:2020-02-04"}, true},
         {"Set Threshold Date", {"Task"}, [](QuoDocument &d) { d.setThresholdDate(QDate(2020, 4, 1)); },
          {"Task t:2020-04-01"}, true},
         {"Increase Threshold Date", {"x 2020-01-01 Task t:2020-01-30"}, [](QuoDocument &d) { d.increaseThresholdDateByOneDay(); },
@@ -96,11 +104,11 @@ TEST_F(QuoDocumentCommands, InputThatTheRuleRefusesChangesNothing)
     EXPECT_FALSE(m_doc->appendText(QString()));
     EXPECT_FALSE(m_doc->prependText(QString()));
     EXPECT_FALSE(m_doc->replaceText(QString(), QStringLiteral("x")));
-    for (const char *bad : {"", "9", " a", "-"}) {
+    for (const char *bad : {"", "9", "-", "AA", "c9", "\xC3\xA9", "(A)"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(m_doc->setPriority(QString::fromUtf8(bad)));
     }
-    for (const char *bad : {"", "0", "abc", "- 3", " +0 days", "x3"}) {
+    for (const char *bad : {"", "0", "abc", "- 3", " +0 days", "x3", "3 days", "1x", "1wd", "2.5", "-2b"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(m_doc->postpone(QString::fromUtf8(bad)));
     }
@@ -115,22 +123,32 @@ TEST_F(QuoDocumentCommands, InputRules)
         const char *text;
         std::optional<char16_t> priority;
     };
-    const PriorityCase priorities[] = {{"a", u'A'}, {"b", u'B'}, {"c9", u'C'}, {"Z", u'Z'}, {"\xC3\xA9", u'\u00C9'},
-                                       {"9", std::nullopt}, {" b", std::nullopt}, {"", std::nullopt}};
+    const PriorityCase priorities[] = {{"a", u'A'}, {"b", u'B'}, {"Z", u'Z'}, {" b\t", u'B'},
+                                       {"c9", std::nullopt}, {"AA", std::nullopt}, {"\xC3\xA9", std::nullopt},
+                                       {"9", std::nullopt}, {"", std::nullopt}};
     for (const PriorityCase &c : priorities) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(QuoDocument::priorityFromInput(QString::fromUtf8(c.text)), c.priority);
     }
-    struct DaysCase {
+    struct StepCase {
         const char *text;
-        std::optional<qint64> days;
+        std::optional<QuoPostponeStep> step;
     };
-    const DaysCase days[] = {{"3 days", 3}, {"-2", -2}, {"2.5", 2}, {"  +7", 7}, {"\t4", 4},
-                             {"99999999999999999999999", std::numeric_limits<qint64>::max()},
-                             {"0", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"- 3", std::nullopt}};
-    for (const DaysCase &c : days) {
+    using U = QuoCalendarUnit;
+    const StepCase steps[] = {{"3", QuoPostponeStep{3, U::Day}}, {"-2", QuoPostponeStep{-2, U::Day}},
+                              {"  +7 ", QuoPostponeStep{7, U::Day}}, {"1w", QuoPostponeStep{1, U::Week}},
+                              {"2W", QuoPostponeStep{2, U::Week}}, {"3d", QuoPostponeStep{3, U::Day}},
+                              {"-1m", QuoPostponeStep{-1, U::Month}}, {"1y", QuoPostponeStep{1, U::Year}},
+                              {"5b", QuoPostponeStep{5, U::BusinessDay}}, {"3 days", std::nullopt},
+                              {"2.5", std::nullopt}, {"1 w", std::nullopt}, {"0w", std::nullopt},
+                              {"99999999999999999999999", QuoPostponeStep{std::numeric_limits<qint64>::max(), U::Day}},
+                              {"abc", std::nullopt}, {"", std::nullopt},
+                              {"- 3", std::nullopt}, {"-1b", std::nullopt}};
+    for (const StepCase &c : steps) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(QuoDocument::postponeDaysFromInput(QString::fromUtf8(c.text)), c.days);
+        EXPECT_EQ(QuoDocument::postponeStepFromInput(QString::fromUtf8(c.text)), c.step);
+        EXPECT_EQ(QuoDocument::postponeDaysFromInput(QString::fromUtf8(c.text)),
+                  c.step && c.step->unit == U::Day ? std::optional<qint64>(c.step->count) : std::nullopt);
     }
 }
 
@@ -159,6 +177,26 @@ TEST_F(QuoDocumentCommands, TogglingARecurringTaskAddsTheNextOccurrence)
     ASSERT_TRUE(m_doc->saveToFile());
     m_doc->undoManager()->undo();
     EXPECT_EQ(sorted(fileLines()), sorted({"2020-01-01 water plants due:2020-03-01 rec:+1w", "x 2020-03-01 old rec:1d"}));
+}
+
+TEST_F(QuoDocumentCommands, CompleteOnlyCompletesAndReopenOnlyReopens)
+{
+    const QStringList before{"(A) task rec:1d", "x 2020-01-01 done"};
+    open(before);
+    select(before);
+    m_doc->completeSelectedTasks();
+    // The done task stays done; the open one is completed with its next occurrence.
+    EXPECT_EQ(texts(), (QStringList{"x 2020-03-04 task rec:1d", "x 2020-01-01 done", "(A) task rec:1d due:2020-03-05"}));
+    m_doc->undoManager()->undo();
+    EXPECT_EQ(sorted(fileLines()), sorted(before));
+
+    open(before);
+    select(before);
+    m_doc->reopenSelectedTasks();
+    EXPECT_EQ(texts(), (QStringList{"(A) task rec:1d", "done"}));
+    EXPECT_EQ(fileLines(), texts());
+    m_doc->undoManager()->undo();
+    EXPECT_EQ(sorted(fileLines()), sorted(before));
 }
 
 TEST_F(QuoDocumentCommands, PromptTextsAndEntries)

@@ -113,6 +113,26 @@ TEST_F(QuoDocumentEditing, RefreshRestoresTheSelectionByText)
     EXPECT_TRUE(selectedTexts().isEmpty());
 }
 
+TEST_F(QuoDocumentEditing, LineBreaksTypedIntoTheFieldsBecomeSpaces)
+{
+    open({"first"});
+    // The new-task field: one task, its words kept apart.
+    ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("eat apples\neat oranges due:tomorrow\r\n\r\n")));
+    EXPECT_EQ(fileLines(), (QStringList{"first", "eat apples eat oranges due:2020-03-05"}));
+    EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Add New Task"));
+    m_doc->undoManager()->undo();
+    EXPECT_EQ(fileLines(), QStringList{"first"});
+    EXPECT_FALSE(m_doc->addNewTask(QStringLiteral("\n\r\n")));
+    EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 0);
+
+    // A break typed into the cell's field keeps the words apart.
+    select({"first"});
+    m_doc->initializeUpdateSelectedTask();
+    m_doc->getTaskListSelections().first()->setRawText(QStringLiteral("call\nmom\r+family"));
+    m_doc->finalizeUpdateSelectedTask();
+    EXPECT_EQ(fileLines(), QStringList{"call mom +family"});
+}
+
 TEST_F(QuoDocumentEditing, InPlaceEditIsOneStepUndoneAndRedone)
 {
     open({"call mom", "x 2020-01-01 done"});

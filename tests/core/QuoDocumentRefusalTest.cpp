@@ -167,7 +167,7 @@ TEST_F(QuoDocumentRefusal, ARelativeArchiveIsTakenFromTheTaskListsFolderNotTheCu
     const QuoDocument::ArchiveOutcome outcome = m_doc->archiveCompletedTasks();
     QDir::setCurrent(cwd);
     EXPECT_EQ(outcome, QuoDocument::ArchiveOutcome::Archived);
-    EXPECT_EQ(readAll(path(QStringLiteral("list/done.txt"))), QByteArray("\nx 2020-01-01 done"));
+    EXPECT_EQ(readAll(path(QStringLiteral("list/done.txt"))), QByteArray("x 2020-01-01 done\n"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("done.txt"))));
     EXPECT_EQ(fileLines(QStringLiteral("list/todo.txt")), QStringList{"open"});
 }

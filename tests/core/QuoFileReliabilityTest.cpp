@@ -295,7 +295,7 @@ TEST_F(FullDiskDocumentInside, SaveAndArchive)
     EXPECT_FALSE(doc.isDocumentEdited());
     EXPECT_TRUE(readAll(todo).contains("a task typed while the disk is full"));
     EXPECT_EQ(doc.archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
-    EXPECT_EQ(readAll(archive), "x 2020-01-01 older\n\n" + completed);
+    EXPECT_EQ(readAll(archive), "x 2020-01-01 older\n" + completed + "\n");
     EXPECT_FALSE(readAll(todo).contains("paid the rent"));
 }
 

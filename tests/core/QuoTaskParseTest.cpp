@@ -148,6 +148,17 @@ TEST_F(QuoTaskParse, LineBreaksAreRemovedAndDecideNothing)
     EXPECT_EQ(task.rawText(), QStringLiteral("foobar+baz"));
     EXPECT_FALSE(task.isBlank());
     EXPECT_FALSE(task.hasProjects());   // "+baz" is no longer a word of its own
+
+    // Typed text: a break inside becomes one space, at the ends it goes.
+    QuoTask typed;
+    typed.setRawText(QStringLiteral("\nfoo\nbar\r\n+baz\r\r\n"));
+    EXPECT_EQ(typed.rawText(), QStringLiteral("foo bar +baz"));
+    EXPECT_EQ(typed.projectsArray(), QStringList{"+baz"});   // words stay apart
+    QuoTask edited(QStringLiteral("eat apples"));
+    edited.appendText(QStringLiteral("and\rpears"));
+    EXPECT_EQ(edited.rawText(), QStringLiteral("eat apples and pears"));
+    edited.prependText(QStringLiteral("@shop\n"));
+    EXPECT_EQ(edited.rawText(), QStringLiteral("@shop eat apples and pears"));
     EXPECT_TRUE(QuoTask(QString()).isBlank());
     // A text of line breaks only stores the empty line and parses like it, so its copy agrees.
     for (const char *breaks : {"\r", "\n", "\r\n\r"}) {

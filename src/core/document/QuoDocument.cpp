@@ -937,8 +937,10 @@ QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 t
     return QuoTask(line, taskId);
 }
 
-bool QuoDocument::addNewTask(const QString &text)
+bool QuoDocument::addNewTask(const QString &typedText)
 {
+    // Line breaks pasted into the one-line field keep the words apart (one space each).
+    const QString text = QuoTask::lineFromTypedText(typedText);
     if (text.isEmpty())
         return false;
     QuoUndoManager::Group group(m_undoManager);

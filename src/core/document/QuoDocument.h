@@ -29,6 +29,14 @@
 
 class QuoArrayController;
 
+// A postpone step: a non-zero count of calendar units (days, weeks, months, years, or business
+// days counted forward).
+struct QuoPostponeStep {
+    qint64 count = 0;
+    QuoCalendarUnit unit = QuoCalendarUnit::Day;
+    friend bool operator==(const QuoPostponeStep &, const QuoPostponeStep &) = default;
+};
+
 class QuoDocument : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +52,7 @@ public:
 
     bool usesWindowsLineEndings() const { return m_usesWindowsLineEndings; }
     void setUsesWindowsLineEndings(bool uses) { m_usesWindowsLineEndings = uses; }
-    // "\n" or "\r\n": written after every task line, and before each archived line.
+    // "\n" or "\r\n": written after every task line, also in the archive.
     const QString &preferredLineEnding() const { return m_preferredLineEnding; }
     void setPreferredLineEnding(const QString &lineEnding) { m_preferredLineEnding = lineEnding; }
     // The file began with a UTF-8 byte-order mark; it is written back in front on save.
@@ -167,7 +175,8 @@ public:
     static QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId);
 
     // The new-task field's action: adds `text` as a task ("Add New Task"), selects it,
-    // re-filters, refreshes with save. Empty text does nothing and returns false.
+    // re-filters, refreshes with save. Empty text does nothing and returns false. Line breaks in
+    // the text become spaces (QuoTask::lineFromTypedText).
     // Emits focusTaskListRequested() when the setting asks for it and the task is shown.
     bool addNewTask(const QString &text);
     // Adds one working task per line of `text` ("Paste"); lines are cut at LF, VT, FF, CR,
@@ -209,7 +218,14 @@ public:
     // Commands with input return false when the input rule refuses it (nothing changes,
     // no undo step); the others always run, also with an empty selection.
 
+    // Completes the open tasks of the selection and reopens the completed ones (the editor's
+    // toggle); with recurrence, and archiving when archiveTasksUponCompletion is on.
     void toggleTaskCompletion();
+    // Only completes: completed tasks of the selection are left alone (no step for them). Also
+    // recurrence and archiving as the toggle does them.
+    void completeSelectedTasks();
+    // Only reopens: open tasks of the selection are left alone; nothing is archived.
+    void reopenSelectedTasks();
     void deleteSelectedTasks();
     // Append / Prepend Text: the typed text's date words become dates (textWithDateWords).
     bool appendText(const QString &text);
@@ -229,10 +245,13 @@ public:
     void decreaseThresholdDateByOneDay();
     void removeThresholdDate();
 
-    // The input rules of the prompts. Set Priority: the first character of the text in upper
-    // case, when it is an upper-case letter. Postpone: the leading integer (optional spaces,
-    // sign, digits), when it is not 0.
+    // The input rules of the prompts (surrounding white space ignored). Set Priority: exactly
+    // one letter A to Z, a lower-case one raised. Postpone: an optional sign, a count other
+    // than 0 and an optional unit as rec: writes them: d (days, the default), w, m, y or b
+    // (business days, forward only); anything else is refused.
     static std::optional<char16_t> priorityFromInput(const QString &text);
+    static std::optional<QuoPostponeStep> postponeStepFromInput(const QString &text);
+    // The count of a step in days (no unit or d); nothing otherwise.
     static std::optional<qint64> postponeDaysFromInput(const QString &text);
 
     // ----- Archiving ---------------------------------------------------------------------
@@ -260,6 +279,16 @@ public:
     void undoArchiveTasks(const QList<QuoTask> &tasks, const QString &archiveFile);
     // Removes one line per task from the archive file, searching from its end.
     bool removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile);
+    // What one archiving appended: the archive's size before (0 when it created it) and the
+    // bytes written after that.
+    struct ArchiveAppend {
+        qint64 sizeBefore = -1;
+        QByteArray bytes;
+    };
+    // The undo of one archiving: when the archive still ends with exactly what it appended and
+    // has no other change in size, it is cut back to its bytes from before; otherwise one line
+    // per task is removed as above.
+    bool removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile, const ArchiveAppend &appended);
 
     // --- List views: sorting, filtering, metadata ---
     // Implemented in QuoDocumentListViews.cpp.
@@ -398,6 +427,9 @@ private:
     quint64 listViewActivePreset() const;
     void listViewChangePreset(quint64 preset);
     void listViewUpdateMetadata();
+
+    enum class CompletionChange { Toggle, Complete, Reopen };
+    void changeCompletion(CompletionChange change);
 
     // One change of the task list: `before` (when set) is looked up by equality (text and id,
     // the first one not yet matched) and replaced by `after` where it stands, or removed when

@@ -71,8 +71,8 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
         if (!task->isCompleted())
             continue;
         positions.append(i);
-        block += m_preferredLineEnding;
         block += task->rawText();
+        block += m_preferredLineEnding;
         copies.append(*task);
         gone.insert(task.get());
     }
@@ -94,6 +94,15 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     // that undo brings the disk back to how it was.
     const QString archiveTarget = QuoFileIO::resolvedTargetPath(archiveFile);
     const bool createsArchive = !archiveTarget.isEmpty() && !QFileInfo::exists(archiveTarget);
+    // Every archived line ends with its line ending, so that a tool appending with ">>" starts a
+    // line of its own; an archive whose last line has none gets one first, else the first
+    // archived task would be glued onto that line.
+    const std::optional<char> lastByte = QuoFileIO::lastByteOfFile(archiveFile);
+    if (lastByte && *lastByte != '\n')
+        block.prepend(m_preferredLineEnding);
+    ArchiveAppend appended;
+    appended.bytes = block.toUtf8();
+    appended.sizeBefore = createsArchive ? 0 : QFileInfo(archiveTarget.isEmpty() ? archiveFile : archiveTarget).size();
     QString error;
     if (!appendString(block, archiveFile, &error)) {
         // Nothing was added to the archive, so nothing leaves the list and no undo step is
@@ -110,11 +119,11 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     const QList<TaskReplacement> putBack = takeTaskObjects(archivedObjects);
     if (defaults.boolForKey(QStringLiteral("allowUndoOfArchiveCommand"))) {
         m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::archiveTasks));
-        m_undoManager->registerUndo([this, copies, putBack, archiveFile, archiveTarget, createsArchive] {
+        m_undoManager->registerUndo([this, copies, putBack, archiveFile, archiveTarget, createsArchive, appended] {
             // The tasks go back to the lines they had in the file.
             QuoUndoManager::Group undoGroup(m_undoManager);
             replaceTasksRecorded(putBack);
-            removeTasks(copies, archiveFile);
+            removeTasks(copies, archiveFile, appended);
             if (createsArchive && QFileInfo(archiveTarget).isFile() && QFileInfo(archiveTarget).size() == 0)
                 QFile::remove(archiveTarget);
         });
@@ -169,6 +178,11 @@ void QuoDocument::undoArchiveTasks(const QList<QuoTask> &tasks, const QString &a
 
 bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile)
 {
+    return removeTasks(tasks, archiveFile, ArchiveAppend());
+}
+
+bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiveFile, const ArchiveAppend &appended)
+{
     QuoUndoManager::Group group(m_undoManager);
     // Redo archives again whatever completed tasks are shown then.
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::removeTasksFromArchive));
@@ -190,6 +204,18 @@ bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiv
         reason = read.message;
     else if (!QuoDocumentFileText::decodeText(bytes, &text, &hasByteOrderMark, &reason))
         reason = tr("%1 is not valid UTF-8 text. ").arg(name) + reason;
+    if (reason.isEmpty() && appended.sizeBefore >= 0 && !appended.bytes.isEmpty()
+        && bytes.size() == appended.sizeBefore + appended.bytes.size() && bytes.endsWith(appended.bytes)) {
+        // Nobody wrote to the archive since: it gets back exactly its bytes from before, also a
+        // missing line ending at its end.
+        const QuoFileResult written = QuoFileIO::writeFileAtomically(archiveFile, bytes.left(appended.sizeBefore));
+        if (!written.ok) {
+            emit alertRequested(tr("The tasks could not be removed from the archive file"), written.message,
+                                QuoCommandTexts::dismissButtonTitle());
+            return false;
+        }
+        return true;
+    }
     if (!reason.isEmpty()) {
         // The archive is left exactly as it is: rewriting what could not be read would lose lines.
         emit alertRequested(tr("The tasks could not be removed from the archive file"),
@@ -198,32 +224,28 @@ bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiv
         return false;
     }
 
-    // Each line with the terminator in front of it (none for the first line): an archived
-    // line is removed together with the terminator its block put before it, so the file gets
-    // back exactly its bytes from before, also when it mixes LF and CR LF (an archive written
-    // by CR LF task lists and by LF ones).
+    // Each line with the line ending after it (none for a last line without one). Another
+    // program appended to the archive since: an archived line is removed together with its own
+    // line ending, so every other line keeps its bytes, also in an archive that mixes LF and
+    // CR LF, or that was written with a line ending in front of each line.
     struct Line {
-        QStringView terminator;
         QStringView text;
+        QStringView terminator;
     };
     QList<Line> lines;
-    qsizetype start = 0;
-    QStringView terminator;
-    for (;;) {
+    for (qsizetype start = 0; start < text.size();) {
         const qsizetype lf = text.indexOf(u'\n', start);
         const qsizetype end = lf < 0 ? text.size() : lf;
         const bool crlf = lf > start && text.at(lf - 1) == u'\r';
-        lines.append({terminator, QStringView(text).sliced(start, end - start - (crlf ? 1 : 0))});
-        if (lf < 0)
-            break;
-        terminator = QStringView(text).sliced(end - (crlf ? 1 : 0), crlf ? 2 : 1);
-        start = lf + 1;
+        const qsizetype textEnd = crlf ? end - 1 : end;
+        lines.append({QStringView(text).sliced(start, textEnd - start),
+                      lf < 0 ? QStringView() : QStringView(text).sliced(textEnd, lf + 1 - textEnd)});
+        start = lf < 0 ? text.size() : lf + 1;
     }
     bool removedAny = false;
     for (const QuoTask &task : tasks) {
-        // From the end, so the most recently archived copy of a line goes first; the first
-        // line is never an archived one, since every block starts with a line terminator.
-        for (qsizetype i = lines.size() - 1; i >= 1; --i) {
+        // From the end, so the most recently archived copy of a line goes first.
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
             if (lines.at(i).text == task.rawText()) {
                 lines.removeAt(i);
                 removedAny = true;
@@ -236,8 +258,8 @@ bool QuoDocument::removeTasks(const QList<QuoTask> &tasks, const QString &archiv
     QString kept;
     kept.reserve(text.size());
     for (const Line &line : std::as_const(lines)) {
-        kept += line.terminator;
         kept += line.text;
+        kept += line.terminator;
     }
     QByteArray out = hasByteOrderMark ? QuoDocumentFileText::byteOrderMark() : QByteArray();
     out += kept.toUtf8();

@@ -88,44 +88,85 @@ bool QuoDocument::refuseOccurrencesOutsideTaskLineDates(const QList<QuoTask> &co
 
 std::optional<char16_t> QuoDocument::priorityFromInput(const QString &text)
 {
-    if (text.isEmpty())
+    // todo.txt knows the priorities (A) to (Z) only: anything longer or another letter would
+    // quietly become a different priority or a line that has none.
+    const QString letter = text.trimmed();
+    if (letter.size() != 1)
         return std::nullopt;
-    const QChar first = text.toUpper().at(0);
-    const QChar::Category category = first.category();
-    if (category != QChar::Letter_Uppercase && category != QChar::Letter_Titlecase)
+    const char16_t c = letter.at(0).toUpper().unicode();
+    if (c < u'A' || c > u'Z')
         return std::nullopt;
-    return first.unicode();
+    return c;
+}
+
+std::optional<QuoPostponeStep> QuoDocument::postponeStepFromInput(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
+        negative = t.at(i) == u'-';
+        ++i;
+    }
+    const qsizetype digitsStart = i;
+    qint64 value = 0;
+    // Saturates instead of overflowing; a count that large then lands on no day a task line
+    // can hold, which the date edit refuses with its own message.
+    constexpr qint64 limit = std::numeric_limits<qint64>::max();
+    for (; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) {
+        const int digit = t.at(i).unicode() - u'0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+    if (i == digitsStart || value == 0)
+        return std::nullopt;
+    QuoCalendarUnit unit = QuoCalendarUnit::Day;
+    if (i < t.size()) {
+        switch (t.at(i).toLower().unicode()) {
+        case u'd': unit = QuoCalendarUnit::Day; break;
+        case u'w': unit = QuoCalendarUnit::Week; break;
+        case u'm': unit = QuoCalendarUnit::Month; break;
+        case u'y': unit = QuoCalendarUnit::Year; break;
+        case u'b': unit = QuoCalendarUnit::BusinessDay; break;
+        default: return std::nullopt;
+        }
+        ++i;
+    }
+    // Business days are counted forward only.
+    if (i != t.size() || (negative && unit == QuoCalendarUnit::BusinessDay))
+        return std::nullopt;
+    return QuoPostponeStep{negative ? -value : value, unit};
 }
 
 std::optional<qint64> QuoDocument::postponeDaysFromInput(const QString &text)
 {
-    if (text.isEmpty())
+    const std::optional<QuoPostponeStep> step = postponeStepFromInput(text);
+    if (!step || step->unit != QuoCalendarUnit::Day)
         return std::nullopt;
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    // Saturates instead of overflowing, like reading an integer value from text does.
-    qint64 value = 0;
-    const qint64 limit = std::numeric_limits<qint64>::max();
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        const int digit = text.at(i).unicode() - u'0';
-        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    }
-    if (negative)
-        value = -value;
-    if (value == 0)
-        return std::nullopt;
-    return value;
+    return step->count;
 }
 
 void QuoDocument::toggleTaskCompletion()
 {
-    const QList<QuoTaskPtr> selection = selectedTasks();
+    changeCompletion(CompletionChange::Toggle);
+}
+
+void QuoDocument::completeSelectedTasks()
+{
+    changeCompletion(CompletionChange::Complete);
+}
+
+void QuoDocument::reopenSelectedTasks()
+{
+    changeCompletion(CompletionChange::Reopen);
+}
+
+void QuoDocument::changeCompletion(CompletionChange change)
+{
+    QList<QuoTaskPtr> selection = selectedTasks();
+    if (change == CompletionChange::Complete)
+        selection.removeIf([](const QuoTaskPtr &t) { return t->isCompleted(); });
+    else if (change == CompletionChange::Reopen)
+        selection.removeIf([](const QuoTaskPtr &t) { return !t->isCompleted(); });
     const QList<QuoTask> before = copiesOfTasks(selection);
     QList<QuoTask> toComplete;
     for (const QuoTask &task : before) {
@@ -157,7 +198,7 @@ void QuoDocument::toggleTaskCompletion()
         m_arrayController->setSelectedObjects(selection);
         listViewReapplyFilter();
     }
-    if (defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
+    if (change != CompletionChange::Reopen && defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
         // With nothing to archive the toggle itself still has to be shown and saved; when
         // archiving failed or has no file, the list stays unsaved as archiving left it.
         if (archiveCompletedTasks() == ArchiveOutcome::NothingToArchive)
@@ -264,11 +305,11 @@ void QuoDocument::removeDueDate()
 
 bool QuoDocument::postpone(const QString &text)
 {
-    const std::optional<qint64> days = postponeDaysFromInput(text);
-    if (!days)
+    const std::optional<QuoPostponeStep> step = postponeStepFromInput(text);
+    if (!step)
         return false;
     changeSelectedTaskDates(QuoCommandTexts::undoName(Command::Postpone),
-                            [n = *days](QuoTask &t) { return t.postponeTask(n); });
+                            [st = *step](QuoTask &t) { return t.postponeTask(st.count, st.unit); });
     return true;
 }
 

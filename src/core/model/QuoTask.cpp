@@ -104,6 +104,30 @@ QString withoutLineBreaks(const QString &text)
     return out;
 }
 
+// Text typed or pasted into a task keeps its words apart: each run of CR and LF becomes one
+// space (none next to a space), and breaks at either end are dropped. (A line read from a file
+// keeps its characters as withoutLineBreaks() leaves them, so that reading and saving it
+// unchanged gives back its bytes.)
+QString lineBreaksAsSpaces(const QString &text)
+{
+    if (!containsLineBreak(text))
+        return text;   // shares the characters
+    QString out;
+    out.reserve(text.size());
+    bool inBreak = false;
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak && !out.isEmpty() && !out.back().isSpace() && !c.isSpace())
+            out += u' ';
+        inBreak = false;
+        out += c;
+    }
+    return out;
+}
+
 // Value of the Unicode decimal digit at i (as \d reads it), with its length
 // in code units; length 0 when there is none.
 int digitValueAt(const QString &s, qsizetype i, int *length)
@@ -206,12 +230,17 @@ QuoTask QuoTask::parsedWithPatterns(const QString &rawText, quint64 taskId)
     return task;
 }
 
+QString QuoTask::lineFromTypedText(const QString &text)
+{
+    return lineBreaksAsSpaces(text);
+}
+
 void QuoTask::setRawText(const QString &text)
 {
     if (m_hasParsed && text == m_rawText)
         return;
     noteModification();
-    parse(text, Engine::Scanner);
+    parse(lineBreaksAsSpaces(text), Engine::Scanner);
 }
 
 void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prependedDate)
@@ -221,7 +250,7 @@ void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prepen
         setRawText(text);
         return;
     }
-    const QString line = withoutLineBreaks(text);
+    const QString line = lineBreaksAsSpaces(text);
     const QuoTaskScan scan = QuoTaskScanner::scan(line);
     if (scan.creationDate.isPresent() || scan.completedCreationDate.isPresent() || scan.completedForm) {
         setRawText(text);
@@ -557,6 +586,23 @@ bool QuoTask::postponeTask(qint64 days)
     if (!date.isValid())
         return !base.isValid();   // beyond every calendar day; a base of no day gives nothing to move
     return setDueDate(date);
+}
+
+bool QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
+{
+    if (unit == QuoCalendarUnit::Day)
+        return postponeTask(count);
+    if (m_isBlank || m_isCompleted || count == 0 || unit == QuoCalendarUnit::None)
+        return true;
+    QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate : QuoDateUtility::today();
+    if (!base.isValid())
+        base = QuoDateUtility::today();
+    const std::optional<QDate> date = unit == QuoCalendarUnit::BusinessDay
+        ? (count > 0 ? QuoDateUtility::advanceDateByWeekdays(base, count) : std::nullopt)
+        : QuoDateUtility::advanceDateByNumberOfCalendarUnits(base, count, unit);
+    if (!date || !date->isValid())
+        return false;   // beyond every calendar day
+    return setDueDate(*date);
 }
 
 bool QuoTask::incrementDueDate(qint64 days)

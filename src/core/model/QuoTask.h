@@ -50,12 +50,18 @@ public:
     // (for tests and benchmarks; the fields are identical).
     static QuoTask parsedWithPatterns(const QString &rawText, quint64 taskId = 0);
 
-    // Stores the text without CR/LF and derives every field. Setting the
-    // stored line again changes nothing (not even the two states).
+    // Stores the text as one line and derives every field: each run of CR/LF
+    // inside becomes one space, at either end it is dropped (the constructors,
+    // which read lines, drop CR/LF). Setting the stored line again changes
+    // nothing (not even the two states).
     void setRawText(const QString &text);
     // Puts the date's text in front as creation date (after a leading
     // priority) unless the line has a creation date or is completed.
     void setRawText(const QString &text, const std::optional<QDate> &prependedDate);
+
+    // Typed or pasted text as one line: each run of CR/LF inside becomes one space (none next
+    // to a space), at either end it is dropped. setRawText() applies it.
+    static QString lineFromTypedText(const QString &text);
 
     const QString &rawText() const { return m_rawText; }
     quint64 taskId() const { return m_taskId; }
@@ -124,6 +130,9 @@ public:
     bool setDueDate(const std::optional<QDate> &date);   // nothing or invalid: unchanged
     void removeDueDate();
     bool postponeTask(qint64 days);
+    // The due date (else today) moved by `count` units; business days count forward only.
+    // False, and unchanged, where the result leaves the days a task line can hold.
+    bool postponeTask(qint64 count, QuoCalendarUnit unit);
     bool incrementDueDate(qint64 days);
     bool decrementDueDate(qint64 days);
     bool setThresholdDate(const std::optional<QDate> &date);
