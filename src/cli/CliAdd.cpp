@@ -16,13 +16,13 @@ bool readStandardInput(const QuoCliContext &context, QString *text)
 {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) {
-        QuoCli::failPlain(context, QStringLiteral("cannot read standard input"));
+        QuoCli::failPlain(context, QuoCliText::tr("cannot read standard input"));
         return false;
     }
     const QByteArray bytes = in.readAll();
     QString error;
     if (!QuoDocumentFileText::decodeText(bytes, text, nullptr, &error)) {
-        QuoCli::failPlain(context, QStringLiteral("standard input: ") + error);
+        QuoCli::failPlain(context, QuoCliText::tr("standard input: ") + error);
         return false;
     }
     return true;
@@ -36,7 +36,7 @@ int addLines(QuoCliContext &context, const QString &text)
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTasksFromPasteBoard(text) > 0
                    ? int(QuoCliOk)
-                   : QuoCli::fail(context, QStringLiteral("no line holds a task; nothing was added"));
+                   : QuoCli::fail(context, QuoCliText::tr("no line holds a task; nothing was added"));
     });
 }
 
@@ -45,7 +45,7 @@ int addLines(QuoCliContext &context, const QString &text)
 int quoCliAdd(QuoCliContext &context)
 {
     if (context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("add: no task text given"));
+        return QuoCli::usage(context, QuoCliText::tr("add: no task text given"));
     if (context.arguments == QStringList{QStringLiteral("-")}) {
         QString text;
         if (!readStandardInput(context, &text))
@@ -61,14 +61,14 @@ int quoCliAdd(QuoCliContext &context)
         return rc;
     return QuoCli::runAndSave(context, document, [&] {
         return document.addNewTask(text) ? int(QuoCliOk)
-                                         : QuoCli::fail(context, QStringLiteral("the task text is empty; nothing was added"));
+                                         : QuoCli::fail(context, QuoCliText::tr("the task text is empty; nothing was added"));
     });
 }
 
 int quoCliPaste(QuoCliContext &context)
 {
     if (!context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("paste takes no arguments (the tasks come from standard input)"));
+        return QuoCli::usage(context, QuoCliText::tr("paste takes no arguments (the tasks come from standard input)"));
     QString text;
     if (!readStandardInput(context, &text))
         return QuoCliFailure;
@@ -78,13 +78,13 @@ int quoCliPaste(QuoCliContext &context)
 int quoCliEdit(QuoCliContext &context)
 {
     if (context.arguments.size() < 2)
-        return QuoCli::usage(context, QStringLiteral("edit: give a task number and the new text"));
+        return QuoCli::usage(context, QuoCliText::tr("edit: give a task number and the new text"));
     const std::optional<quint64> number = QuoCli::parseTaskNumber(context.arguments.first());
     if (!number)
-        return QuoCli::usage(context, QStringLiteral("edit: %1 is no task number").arg(context.arguments.first()));
+        return QuoCli::usage(context, QuoCliText::tr("edit: %1 is no task number").arg(context.arguments.first()));
     const QString text = context.arguments.mid(1).join(u' ');
     if (text.trimmed().isEmpty())
-        return QuoCli::usage(context, QStringLiteral("edit: the new text is empty (use rm to delete a task)"));
+        return QuoCli::usage(context, QuoCliText::tr("edit: the new text is empty (use rm to delete a task)"));
     QuoDocument document;
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;

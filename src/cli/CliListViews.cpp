@@ -58,13 +58,13 @@ bool isSettingKey(const QString &key)
 bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error)
 {
     if (values.contains(kSort) && !QuoTaskSorting::sortTypeFromText(values.value(kSort))) {
-        *error = QStringLiteral("unknown sort type \"%1\" (0 to 8, or File, Priority, Project, Context, Due Date, "
+        *error = QuoCliText::tr("unknown sort type \"%1\" (0 to 8, or File, Priority, Project, Context, Due Date, "
                                 "Creation Date, Completion Date, Threshold Date, Alphabetical)")
                      .arg(values.value(kSort));
         return false;
     }
     if (values.contains(kPreset) && !presetFromText(values.value(kPreset))) {
-        *error = QStringLiteral("the filter preset must be a number from 0 to 9, not \"%1\"").arg(values.value(kPreset));
+        *error = QuoCliText::tr("the filter preset must be a number from 0 to 9, not \"%1\"").arg(values.value(kPreset));
         return false;
     }
     return true;
@@ -148,9 +148,9 @@ int quoCliStatus(QuoCliContext &context)
     const QMap<QString, QString> &values = context.values;
     QString error;
     if (!context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("status: unknown argument %1").arg(context.arguments.first()));
+        return QuoCli::usage(context, QuoCliText::tr("status: unknown argument %1").arg(context.arguments.first()));
     if (!quoCliCheckViewOptions(values, &error))
-        return QuoCli::usage(context, QStringLiteral("status: ") + error);
+        return QuoCli::usage(context, QuoCliText::tr("status: %1").arg(error));
     QuoDocument document;
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
@@ -168,15 +168,15 @@ int quoCliPreset(QuoCliContext &context)
     const QStringList &args = context.arguments;
     if (context.flags.contains(QStringLiteral("--reset"))) {
         if (!args.isEmpty())
-            return QuoCli::usage(context, QStringLiteral("preset: --reset takes no other argument"));
+            return QuoCli::usage(context, QuoCliText::tr("preset: --reset takes no other argument"));
         QuoFilterPredicates::resetAllFilterPredicates();
         return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
-        return QuoCli::usage(context, QStringLiteral("preset: give a preset number, optionally with a filter text, or --reset"));
+        return QuoCli::usage(context, QuoCliText::tr("preset: give a preset number, optionally with a filter text, or --reset"));
     const std::optional<quint64> number = presetFromText(args[0]);
     if (!number || *number == 0)
-        return QuoCli::usage(context, QStringLiteral("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
+        return QuoCli::usage(context, QuoCliText::tr("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
     if (args.size() == 1) {
         const QString key = *QuoFilterPredicates::keyFromPresetNumber(*number);
         print(context, QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
@@ -184,7 +184,7 @@ int quoCliPreset(QuoCliContext &context)
     }
     const QuoPredicateParseResult parsed = QuoPredicate::parse(args[1]);
     if (!parsed.ok())
-        return QuoCli::failPlain(context, QStringLiteral("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
+        return QuoCli::failPlain(context, QuoCliText::tr("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
     QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed.predicate, *number);
     if (!saveSettings(context))
         return QuoCliFileError;
@@ -198,15 +198,15 @@ int quoCliConfig(QuoCliContext &context)
     QuoUserDefaults &defaults = QuoUserDefaults::standard();
     if (context.flags.contains(QStringLiteral("--reset"))) {
         if (!args.isEmpty())
-            return QuoCli::usage(context, QStringLiteral("config: --reset takes no other argument"));
+            return QuoCli::usage(context, QuoCliText::tr("config: --reset takes no other argument"));
         defaults.resetUserDefaults();
         return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
-        return QuoCli::usage(context, QStringLiteral("config: give a setting name, optionally with a value, or --reset"));
+        return QuoCli::usage(context, QuoCliText::tr("config: give a setting name, optionally with a value, or --reset"));
     const QString &key = args[0];
     if (!isSettingKey(key))
-        return QuoCli::failPlain(context, QStringLiteral("unknown setting \"%1\"").arg(key));
+        return QuoCli::failPlain(context, QuoCliText::tr("unknown setting \"%1\"").arg(key));
     const QuoDefaultEntry *entry = QuoDefaultsTable::entry(key);
     if (args.size() == 1) {
         print(context, defaults.stringForKey(key));
@@ -214,7 +214,7 @@ int quoCliConfig(QuoCliContext &context)
     }
     const QString &value = args[1];
     auto invalid = [&](const QString &expected) {
-        return QuoCli::failPlain(context, QStringLiteral("invalid value \"%1\" for %2: %3").arg(value, key, expected));
+        return QuoCli::failPlain(context, QuoCliText::tr("invalid value \"%1\" for %2: %3").arg(value, key, expected));
     };
     const QuoSettingType type = entry ? entry->type : QuoSettingType::Text;
     switch (type) {
@@ -225,21 +225,21 @@ int quoCliConfig(QuoCliContext &context)
         else if (v == u"false" || v == u"no" || v == u"off" || v == u"0")
             defaults.setBool(false, key);
         else
-            return invalid(QStringLiteral("expected true or false"));
+            return invalid(QuoCliText::tr("expected true or false"));
         break;
     }
     case QuoSettingType::Integer: {
         bool ok = false;
         const qint64 n = value.trimmed().toLongLong(&ok);
         if (!ok)
-            return invalid(QStringLiteral("expected a whole number"));
+            return invalid(QuoCliText::tr("expected a whole number"));
         defaults.setInteger(n, key);
         break;
     }
     case QuoSettingType::Color: {
         const std::optional<QuoColor> c = QuoColor::fromText(value);
         if (!c)
-            return invalid(QStringLiteral("expected a colour written #rrggbb or #rrggbbaa"));
+            return invalid(QuoCliText::tr("expected a colour written #rrggbb or #rrggbbaa"));
         defaults.setColor(*c, key);
         break;
     }

@@ -55,10 +55,10 @@ int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, q
         for (const QuoTaskPtr &t : shown)
             fromArchive += inArchive(*t) ? 1 : 0;
         const qsizetype fromList = shown.size() - fromArchive;
-        QString footer = QStringLiteral("--\nTODO: %1 of %2 tasks shown\n").arg(fromList).arg(listTotal);
+        QString footer = QLatin1String("--\n") + QuoCliText::tr("TODO: %1 of %2 tasks shown").arg(fromList).arg(listTotal) + u'\n';
         if (archiveTotal) {
-            footer += QStringLiteral("DONE: %1 of %2 tasks shown\n").arg(fromArchive).arg(*archiveTotal);
-            footer += QStringLiteral("total %1 of %2 tasks shown\n").arg(shown.size()).arg(listTotal + *archiveTotal);
+            footer += QuoCliText::tr("DONE: %1 of %2 tasks shown").arg(fromArchive).arg(*archiveTotal) + u'\n';
+            footer += QuoCliText::tr("total %1 of %2 tasks shown").arg(shown.size()).arg(listTotal + *archiveTotal) + u'\n';
         }
         write(context, footer.toUtf8());
     }
@@ -77,7 +77,7 @@ int checkView(const QuoCliContext &context)
 int printWords(QuoCliContext &context, bool projects)
 {
     if (!context.arguments.isEmpty())
-        return QuoCli::usage(context, QStringLiteral("%1 takes no arguments").arg(context.commandName));
+        return QuoCli::usage(context, QuoCliText::tr("%1 takes no arguments").arg(context.commandName));
     QList<QuoTaskPtr> &tasks = *new QList<QuoTaskPtr>;   // left for the exit, as ls does
     if (!QuoCli::readTasksForListing(context, &tasks))
         return QuoCliFileError;

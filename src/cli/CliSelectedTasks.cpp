@@ -29,7 +29,7 @@ int onSelection(QuoCliContext &context, int extra, bool joinRest, const Check &c
     if (joinRest && rest.size() > 1)
         rest = QStringList{rest.join(u' ')};
     if (context.arguments.isEmpty() || rest.size() != extra)
-        return QuoCli::usage(context, QStringLiteral("%1: wrong number of arguments").arg(context.commandName));
+        return QuoCli::usage(context, QuoCliText::tr("%1: wrong number of arguments").arg(context.commandName));
     QString error;
     const std::optional<QList<quint64>> numbers = QuoCli::parseSelection(context.arguments.first(), &error);
     if (!numbers)
@@ -61,7 +61,7 @@ int onSelection(QuoCliContext &context, int extra, bool joinRest, const Check &c
 
 int refused(const QuoCliContext &context, const QString &why)
 {
-    return QuoCli::fail(context, why + QStringLiteral("; nothing was changed"));
+    return QuoCli::fail(context, QuoCliText::tr("%1; nothing was changed").arg(why));
 }
 
 Check accept(const Preview &preview)
@@ -96,7 +96,7 @@ int withDate(QuoCliContext &context, void (QuoDocument::*command)(const QDate &)
         [date, preview](const QuoCliContext &c, const QStringList &a, Preview *out) {
             const std::optional<QDate> parsed = QuoCli::parseDate(a.first());
             if (!parsed)
-                return refused(c, QStringLiteral("\"%1\" is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)")
+                return refused(c, QuoCliText::tr("\"%1\" is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)")
                                       .arg(a.first()));
             *date = *parsed;
             *out = [date, preview](QuoTask &t) { return (t.*preview)(*date); };
@@ -106,11 +106,11 @@ int withDate(QuoCliContext &context, void (QuoDocument::*command)(const QDate &)
 }
 
 // A text argument that must hold more than white space.
-Check nonBlankText(const char *what, void (QuoTask::*preview)(const QString &))
+Check nonBlankText(const char *emptyMessage, void (QuoTask::*preview)(const QString &))
 {
-    return [what, preview](const QuoCliContext &c, const QStringList &a, Preview *out) {
+    return [emptyMessage, preview](const QuoCliContext &c, const QStringList &a, Preview *out) {
         if (a.first().trimmed().isEmpty())
-            return refused(c, QStringLiteral("the text to %1 is empty").arg(QLatin1String(what)));
+            return refused(c, QuoCliText::tr(emptyMessage));
         const QString text = a.first();
         *out = [text, preview](QuoTask &t) {
             (t.*preview)(text);
@@ -125,7 +125,7 @@ Check nonBlankText(const char *what, void (QuoTask::*preview)(const QString &))
 int completion(QuoCliContext &context, bool complete)
 {
     if (context.arguments.size() != 1)
-        return QuoCli::usage(context, QStringLiteral("%1: wrong number of arguments").arg(context.commandName));
+        return QuoCli::usage(context, QuoCliText::tr("%1: wrong number of arguments").arg(context.commandName));
     QString error;
     const std::optional<QList<quint64>> numbers = QuoCli::parseSelection(context.arguments.first(), &error);
     if (!numbers)
@@ -138,8 +138,8 @@ int completion(QuoCliContext &context, bool complete)
     bool any = false;
     for (const QuoTaskPtr &t : document.getTaskListSelections()) {
         if (t->isCompleted() == complete)
-            QuoCli::fail(context, complete ? QStringLiteral("task %1 is already completed").arg(t->taskId() + 1)
-                                           : QStringLiteral("task %1 is not completed").arg(t->taskId() + 1));
+            QuoCli::fail(context, complete ? QuoCliText::tr("task %1 is already completed").arg(t->taskId() + 1)
+                                           : QuoCliText::tr("task %1 is not completed").arg(t->taskId() + 1));
         else
             any = true;
     }
@@ -191,13 +191,13 @@ int quoCliThreshold(QuoCliContext &context)
 
 int quoCliAppend(QuoCliContext &context)
 {
-    return onSelection(context, 1, true, nonBlankText("append", &QuoTask::appendText),
+    return onSelection(context, 1, true, nonBlankText(QT_TRANSLATE_NOOP("QuoCliText", "the text to append is empty"), &QuoTask::appendText),
                        [](QuoDocument &d, const QStringList &a) { d.appendText(a.first()); });
 }
 
 int quoCliPrepend(QuoCliContext &context)
 {
-    return onSelection(context, 1, true, nonBlankText("prepend", &QuoTask::prependText),
+    return onSelection(context, 1, true, nonBlankText(QT_TRANSLATE_NOOP("QuoCliText", "the text to prepend is empty"), &QuoTask::prependText),
                        [](QuoDocument &d, const QStringList &a) { d.prependText(a.first()); });
 }
 
@@ -207,7 +207,7 @@ int quoCliReplace(QuoCliContext &context)
         context, 2, false,
         [](const QuoCliContext &c, const QStringList &a, Preview *out) {
             if (a.at(0).isEmpty())
-                return refused(c, QStringLiteral("the text to find is empty"));
+                return refused(c, QuoCliText::tr("the text to find is empty"));
             const QString find = a.at(0), replacement = a.at(1);
             *out = [find, replacement](QuoTask &t) {
                 t.replaceText(find, replacement);
@@ -225,7 +225,7 @@ int quoCliPri(QuoCliContext &context)
         [](const QuoCliContext &c, const QStringList &a, Preview *out) {
             const std::optional<char16_t> priority = QuoDocument::priorityFromInput(a.first());
             if (!priority)
-                return refused(c, QStringLiteral("\"%1\" is no priority (give one letter A to Z)").arg(a.first()));
+                return refused(c, QuoCliText::tr("\"%1\" is no priority (give one letter A to Z)").arg(a.first()));
             *out = [p = *priority](QuoTask &t) {
                 t.setPriority(p);
                 return true;
@@ -242,7 +242,7 @@ int quoCliPostpone(QuoCliContext &context)
         [](const QuoCliContext &c, const QStringList &a, Preview *out) {
             const std::optional<QuoPostponeStep> step = QuoDocument::postponeStepFromInput(a.first());
             if (!step)
-                return refused(c, QStringLiteral("\"%1\" is no postponement (give a count other than 0 with an "
+                return refused(c, QuoCliText::tr("\"%1\" is no postponement (give a count other than 0 with an "
                                                  "optional unit d, w, m, y or b, such as 3, 1w or 2m)")
                                       .arg(a.first()));
             *out = [s = *step](QuoTask &t) { return t.postponeTask(s.count, s.unit); };

@@ -42,7 +42,7 @@ int fileError(const QuoCliContext &context, const QString &reason)
 
 int nothingToChange(const QuoCliContext &context)
 {
-    return fail(context, QStringLiteral("nothing to change"));
+    return fail(context, QuoCliText::tr("nothing to change"));
 }
 
 int failPlain(const QuoCliContext &context, const QString &reason)

@@ -26,60 +26,59 @@
 
 // Adding a command is one row here (see CliCommands.h).
 const QuoCliCommand quoCliCommands[] = {
-    {"ls", quoCliLs, "[TERM...] [-TERM...]", "list the tasks containing every TERM and no -TERM",
+    {"ls", quoCliLs, "[TERM...] [-TERM...]", QT_TRANSLATE_NOOP("QuoCliText", "list the tasks containing every TERM and no -TERM"),
      QuoCliViewOptions | QuoCliJsonOption | QuoCliDashTerms, nullptr},
-    {"lsp", quoCliLsp, "[A-Z|A-C] [TERM...]", "list the prioritized tasks by priority (a range: A-C)",
+    {"lsp", quoCliLsp, "[A-Z|A-C] [TERM...]", QT_TRANSLATE_NOOP("QuoCliText", "list the prioritized tasks by priority (a range: A-C)"),
      QuoCliViewOptions | QuoCliJsonOption | QuoCliDashTerms, nullptr},
-    {"lsa", quoCliLsa, "[TERM...]", "list the tasks and the archive's (numbered after them)",
+    {"lsa", quoCliLsa, "[TERM...]", QT_TRANSLATE_NOOP("QuoCliText", "list the tasks and the archive's (numbered after them)"),
      QuoCliViewOptions | QuoCliJsonOption | QuoCliDashTerms, nullptr},
-    {"lsprj", quoCliLsprj, "", "list the projects in use, one per line", 0, nullptr},
-    {"lsc", quoCliLsc, "", "list the contexts in use, one per line", 0, nullptr},
-    {"add", quoCliAdd, "TEXT... | -", "add a task per line of TEXT (-: from standard input)", 0, nullptr},
-    {"paste", quoCliPaste, "", "add one task per line of standard input (as add -)", 0, nullptr},
-    {"do", quoCliDo, "SEL", "complete tasks", 0, nullptr},
-    {"undo", quoCliUndo, "SEL", "reopen completed tasks", 0, nullptr},
-    {"reopen", quoCliUndo, "SEL", "reopen completed tasks", 0, "undo"},
-    {"rm", quoCliRm, "SEL", "delete tasks", 0, nullptr},
-    {"edit", quoCliEdit, "N TEXT...", "replace the text of task N", 0, nullptr},
-    {"append", quoCliAppend, "SEL TEXT...", "append text", 0, nullptr},
-    {"prepend", quoCliPrepend, "SEL TEXT...", "prepend text", 0, nullptr},
-    {"replace", quoCliReplace, "SEL FIND REPLACEMENT", "find and replace text", 0, nullptr},
-    {"pri", quoCliPri, "SEL LETTER", "set the priority (one letter A to Z)", 0, nullptr},
-    {"pri-up", quoCliPriUp, "SEL", "raise the priority", 0, nullptr},
-    {"pri-down", quoCliPriDown, "SEL", "lower the priority", 0, nullptr},
-    {"depri", quoCliDepri, "SEL", "remove the priority", 0, nullptr},
-    {"due", quoCliDue, "SEL DATE", "set the due date", 0, nullptr},
-    {"due-up", quoCliDueUp, "SEL", "move the due date one day later", 0, nullptr},
-    {"due-down", quoCliDueDown, "SEL", "move the due date one day earlier", 0, nullptr},
-    {"undue", quoCliUndue, "SEL", "remove the due date", 0, nullptr},
-    {"postpone", quoCliPostpone, "SEL COUNT[d|w|m|y|b]", "move the due date (or today) by COUNT days or units", 0, nullptr},
-    {"t", quoCliThreshold, "SEL DATE", "set the threshold date", 0, nullptr},
-    {"t-up", quoCliThresholdUp, "SEL", "move the threshold date one day later", 0, nullptr},
-    {"t-down", quoCliThresholdDown, "SEL", "move the threshold date one day earlier", 0, nullptr},
-    {"unt", quoCliUnthreshold, "SEL", "remove the threshold date", 0, nullptr},
-    {"archive", quoCliArchive, "", "move completed tasks to the archive", 0, nullptr},
-    {"status", quoCliStatus, "", "print the status bar text", QuoCliViewOptions | QuoCliFormatOption, nullptr},
-    {"preset", quoCliPreset, "N [FILTER]", "print or set filter preset N (--reset: all nine)", QuoCliResetOption, nullptr},
-    {"config", quoCliConfig, "KEY [VALUE]", "print or set a setting (--reset: all of them)", QuoCliResetOption, nullptr},
-    {"help", nullptr, "[COMMAND]", "print this text, or the usage of COMMAND", 0, nullptr},
+    {"lsprj", quoCliLsprj, "", QT_TRANSLATE_NOOP("QuoCliText", "list the projects in use, one per line"), 0, nullptr},
+    {"lsc", quoCliLsc, "", QT_TRANSLATE_NOOP("QuoCliText", "list the contexts in use, one per line"), 0, nullptr},
+    {"add", quoCliAdd, "TEXT... | -", QT_TRANSLATE_NOOP("QuoCliText", "add a task per line of TEXT (-: from standard input)"), 0, nullptr},
+    {"paste", quoCliPaste, "", QT_TRANSLATE_NOOP("QuoCliText", "add one task per line of standard input (as add -)"), 0, nullptr},
+    {"do", quoCliDo, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "complete tasks"), 0, nullptr},
+    {"undo", quoCliUndo, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "reopen completed tasks"), 0, nullptr},
+    {"reopen", quoCliUndo, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "reopen completed tasks"), 0, "undo"},
+    {"rm", quoCliRm, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "delete tasks"), 0, nullptr},
+    {"edit", quoCliEdit, "N TEXT...", QT_TRANSLATE_NOOP("QuoCliText", "replace the text of task N"), 0, nullptr},
+    {"append", quoCliAppend, "SEL TEXT...", QT_TRANSLATE_NOOP("QuoCliText", "append text"), 0, nullptr},
+    {"prepend", quoCliPrepend, "SEL TEXT...", QT_TRANSLATE_NOOP("QuoCliText", "prepend text"), 0, nullptr},
+    {"replace", quoCliReplace, "SEL FIND REPLACEMENT", QT_TRANSLATE_NOOP("QuoCliText", "find and replace text"), 0, nullptr},
+    {"pri", quoCliPri, "SEL LETTER", QT_TRANSLATE_NOOP("QuoCliText", "set the priority (one letter A to Z)"), 0, nullptr},
+    {"pri-up", quoCliPriUp, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "raise the priority"), 0, nullptr},
+    {"pri-down", quoCliPriDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "lower the priority"), 0, nullptr},
+    {"depri", quoCliDepri, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the priority"), 0, nullptr},
+    {"due", quoCliDue, "SEL DATE", QT_TRANSLATE_NOOP("QuoCliText", "set the due date"), 0, nullptr},
+    {"due-up", quoCliDueUp, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the due date one day later"), 0, nullptr},
+    {"due-down", quoCliDueDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the due date one day earlier"), 0, nullptr},
+    {"undue", quoCliUndue, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the due date"), 0, nullptr},
+    {"postpone", quoCliPostpone, "SEL COUNT[d|w|m|y|b]", QT_TRANSLATE_NOOP("QuoCliText", "move the due date (or today) by COUNT days or units"), 0, nullptr},
+    {"t", quoCliThreshold, "SEL DATE", QT_TRANSLATE_NOOP("QuoCliText", "set the threshold date"), 0, nullptr},
+    {"t-up", quoCliThresholdUp, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the threshold date one day later"), 0, nullptr},
+    {"t-down", quoCliThresholdDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the threshold date one day earlier"), 0, nullptr},
+    {"unt", quoCliUnthreshold, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the threshold date"), 0, nullptr},
+    {"archive", quoCliArchive, "", QT_TRANSLATE_NOOP("QuoCliText", "move completed tasks to the archive"), 0, nullptr},
+    {"status", quoCliStatus, "", QT_TRANSLATE_NOOP("QuoCliText", "print the status bar text"), QuoCliViewOptions | QuoCliFormatOption, nullptr},
+    {"preset", quoCliPreset, "N [FILTER]", QT_TRANSLATE_NOOP("QuoCliText", "print or set filter preset N (--reset: all nine)"), QuoCliResetOption, nullptr},
+    {"config", quoCliConfig, "KEY [VALUE]", QT_TRANSLATE_NOOP("QuoCliText", "print or set a setting (--reset: all of them)"), QuoCliResetOption, nullptr},
+    {"help", nullptr, "[COMMAND]", QT_TRANSLATE_NOOP("QuoCliText", "print this text, or the usage of COMMAND"), 0, nullptr},
     {nullptr, nullptr, nullptr, nullptr, 0, nullptr},
 };
 
 namespace {
 
-const char kHint[] = "Try 'quo-cli --help'.\n";
+const char kHint[] = QT_TRANSLATE_NOOP("QuoCliText", "Try 'quo-cli --help'.");
 
 // The options every command accepts, also before the command name.
 struct CommonOptions {
-    QCommandLineOption file{QStringLiteral("file"), QStringLiteral("The task list."), QStringLiteral("FILE")};
-    QCommandLineOption archive{QStringLiteral("archive"), QStringLiteral("The archive."), QStringLiteral("FILE")};
-    QCommandLineOption color{QStringLiteral("color"), QStringLiteral("auto, always or never."), QStringLiteral("WHEN")};
-    QCommandLineOption footer{QStringLiteral("footer"), QStringLiteral("Print the footer of the listings.")};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Print the usage.")};
+    QCommandLineOption file{QStringLiteral("file"), QuoCliText::tr("The task list."), QStringLiteral("FILE")};
+    QCommandLineOption archive{QStringLiteral("archive"), QuoCliText::tr("The archive."), QStringLiteral("FILE")};
+    QCommandLineOption color{QStringLiteral("color"), QuoCliText::tr("auto, always or never."), QStringLiteral("WHEN")};
+    QCommandLineOption footer{QStringLiteral("footer"), QuoCliText::tr("Print the footer of the listings.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QuoCliText::tr("Print the usage.")};
     void addTo(QCommandLineParser &parser) const { parser.addOptions({file, archive, color, footer, help}); }
 };
 
-const QCommandLineOption kVersion{QStringLiteral("version"), QStringLiteral("Print the version.")};
 const QCommandLineOption kSort{QStringLiteral("sort"), QString(), QStringLiteral("TYPE")};
 const QCommandLineOption kPreset{QStringLiteral("preset"), QString(), QStringLiteral("N")};
 const QCommandLineOption kSearch{QStringLiteral("search"), QString(), QStringLiteral("TEXT")};
@@ -97,7 +96,7 @@ void print(FILE *stream, const QString &text)
 int usageError(const QString &message)
 {
     print(stderr, QStringLiteral("quo-cli: ") + message + u'\n');
-    std::fputs(kHint, stderr);
+    print(stderr, QuoCliText::tr(kHint) + u'\n');
     return QuoCliUsageError;
 }
 
@@ -168,11 +167,11 @@ QStringList termsAfterOptions(const QStringList &args, unsigned optionSet)
 bool checkFileName(const QString &option, const QString &name, QString *error)
 {
     if (name.isEmpty()) {
-        *error = option == u"--file" ? *QuoCli::fileArgumentError(name) : QStringLiteral("%1 needs a file name").arg(option);
+        *error = option == u"--file" ? *QuoCli::fileArgumentError(name) : QuoCliText::tr("%1 needs a file name").arg(option);
         return false;
     }
     if (name == u"-") {
-        *error = QStringLiteral("%1 -: standard input cannot be used, give the path of a file").arg(option);
+        *error = QuoCliText::tr("%1 -: standard input cannot be used, give the path of a file").arg(option);
         return false;
     }
     return true;
@@ -182,7 +181,7 @@ bool checkFileName(const QString &option, const QString &name, QString *error)
 
 QString quoCliUsage()
 {
-    QString text = QStringLiteral(
+    QString text = QuoCliText::tr(
         "usage: quo-cli [OPTIONS] [-key value ...] COMMAND [ARGUMENTS]\n"
         "\n"
         "The task list is --file FILE, else $TODO_FILE, else $TODO_DIR/todo.txt, else todo.txt in\n"
@@ -196,11 +195,11 @@ QString quoCliUsage()
         "commands:\n");
     for (const QuoCliCommand *c = quoCliCommands; c->name; ++c) {
         QString line = QStringLiteral("  %1 %2").arg(QString::fromLatin1(c->name), QString::fromLatin1(c->usage));
-        const QString summary = c->aliasOf ? QStringLiteral("the same as %1").arg(QString::fromLatin1(c->aliasOf))
-                                           : QString::fromLatin1(c->summary);
+        const QString summary = c->aliasOf ? QuoCliText::tr("the same as %1").arg(QString::fromLatin1(c->aliasOf))
+                                           : QuoCliText::tr(c->summary);
         text += line.leftJustified(34) + u' ' + summary + u'\n';
     }
-    text += QStringLiteral(
+    text += QuoCliText::tr(
         "\n"
         "options (before or after the command):\n"
         "  --file FILE        the task list\n"
@@ -230,22 +229,22 @@ namespace {
 QString detailsOf(const QString &name)
 {
     if (name == u"ls" || name == u"lsp" || name == u"lsa")
-        return QStringLiteral(
+        return QuoCliText::tr(
             "A TERM must occur in the task's text and a -TERM must not (case and accents ignored).\n"
             "lsp shows prioritized tasks only, of the range given (A, A-C). lsa numbers the archived\n"
             "tasks after the task list's.");
     if (name == u"do" || name == u"undo")
-        return QStringLiteral("A task that is already in that state is left alone and named on standard error;\n"
+        return QuoCliText::tr("A task that is already in that state is left alone and named on standard error;\n"
                               "the exit status is 1 when no task was left to change.");
     if (name == u"postpone")
-        return QStringLiteral("COUNT is a whole number other than 0 (negative moves earlier), optionally followed by\n"
+        return QuoCliText::tr("COUNT is a whole number other than 0 (negative moves earlier), optionally followed by\n"
                               "d (days, the default), w (weeks), m (months), y (years) or b (business days,\n"
                               "forward only): 3, 1w, 2m, 5b, and after -- a negative one: postpone 2 -- -3.\n"
                               "Without a due date the count starts from today.");
     if (name == u"pri")
-        return QStringLiteral("LETTER is one letter A to Z; a lower-case one is raised.");
+        return QuoCliText::tr("LETTER is one letter A to Z; a lower-case one is raised.");
     if (name == u"add")
-        return QStringLiteral("The words are joined by spaces; a line break in them starts another task. Use\n"
+        return QuoCliText::tr("The words are joined by spaces; a line break in them starts another task. Use\n"
                               "quo-cli add -- \"-text\" for a task that starts with a dash.");
     return QString();
 }
@@ -254,7 +253,7 @@ QString detailsOf(const QString &name)
 
 QString quoCliCommandUsage(const QuoCliCommand &command)
 {
-    QString text = QStringLiteral("usage: quo-cli %1").arg(QString::fromLatin1(command.name));
+    QString text = QuoCliText::tr("usage: quo-cli %1").arg(QString::fromLatin1(command.name));
     if (command.options & QuoCliViewOptions)
         text += QStringLiteral(" [--sort TYPE] [--preset N] [--search TEXT]");
     if (command.options & QuoCliJsonOption)
@@ -267,8 +266,8 @@ QString quoCliCommandUsage(const QuoCliCommand &command)
         text += u' ' + QString::fromLatin1(command.usage);
     text += u'\n';
     if (command.aliasOf)
-        text += QStringLiteral("The same as %1: ").arg(QString::fromLatin1(command.aliasOf));
-    QString summary = QString::fromLatin1(command.summary);
+        text += QuoCliText::tr("The same as %1: ").arg(QString::fromLatin1(command.aliasOf));
+    QString summary = QuoCliText::tr(command.summary);
     if (!command.aliasOf)
         summary[0] = summary[0].toUpper();
     text += summary + QStringLiteral(".\n");
@@ -282,7 +281,7 @@ QString quoCliCommandUsage(const QuoCliCommand &command)
         QStringLiteral("postpone"), QStringLiteral("t"), QStringLiteral("t-up"), QStringLiteral("t-down"),
         QStringLiteral("unt")};
     if (refusesNoChange.contains(QString::fromLatin1(command.name)))
-        text += QStringLiteral("A change that would leave every task as it is is refused with \"nothing to change\"\n"
+        text += QuoCliText::tr("A change that would leave every task as it is is refused with \"nothing to change\"\n"
                                "(exit status 1) and nothing is saved.\n");
     return text;
 }
@@ -314,7 +313,7 @@ int main(int argc, char *argv[])
         }
         if (a.startsWith(u'-') && a.size() > 2) {
             if (i + 1 >= args.size())
-                return usageError(QStringLiteral("%1 needs a value").arg(a));
+                return usageError(QuoCliText::tr("%1 needs a value").arg(a));
             launchArguments << a << args.at(++i);
             continue;
         }
@@ -328,29 +327,30 @@ int main(int argc, char *argv[])
     const CommonOptions common;
     QCommandLineParser global;
     common.addTo(global);
-    global.addOption(kVersion);
+    const QCommandLineOption version{QStringLiteral("version"), QuoCliText::tr("Print the version.")};
+    global.addOption(version);
     if (!global.parse(QStringList{QStringLiteral("quo-cli")} + globalArgs))
         return usageError(global.errorText());
     if (global.isSet(common.help)) {
         print(stdout, quoCliUsage());
         return QuoCliOk;
     }
-    if (global.isSet(kVersion)) {
+    if (global.isSet(version)) {
         print(stdout, QStringLiteral("quo-cli " QUO_VERSION_STRING "\n"));
         return QuoCliOk;
     }
     if (i >= args.size())
-        return usageError(QStringLiteral("no command given"));
+        return usageError(QuoCliText::tr("no command given"));
 
     const QString name = args.at(i);
     const QuoCliCommand *command = findCommand(name);
     if (!command)
-        return usageError(QStringLiteral("unknown command %1").arg(name));
+        return usageError(QuoCliText::tr("unknown command %1").arg(name));
     QStringList rest = withJsonVersion(args.mid(i + 1));
     // "-1" where a task number goes is a refused number, not an unknown option "1".
     if (!(command->options & QuoCliDashTerms) && !rest.isEmpty() && rest.first().size() > 1
         && (rest.first().startsWith(u'-') || rest.first().startsWith(u'+')) && rest.first().at(1).isDigit())
-        return usageError(QStringLiteral("%1: %2 is no task number").arg(name, rest.first()));
+        return usageError(QuoCliText::tr("%1: %2 is no task number").arg(name, rest.first()));
     if (command->options & QuoCliDashTerms)
         rest = termsAfterOptions(rest, command->options);
 
@@ -370,14 +370,14 @@ int main(int argc, char *argv[])
     if (!command->run) {   // help [COMMAND]
         const QStringList topics = parser.positionalArguments();
         if (topics.size() > 1)
-            return usageError(QStringLiteral("help: give one command"));
+            return usageError(QuoCliText::tr("help: give one command"));
         if (topics.isEmpty()) {
             print(stdout, quoCliUsage());
             return QuoCliOk;
         }
         const QuoCliCommand *topic = findCommand(topics.first());
         if (!topic)
-            return usageError(QStringLiteral("help: unknown command %1").arg(topics.first()));
+            return usageError(QuoCliText::tr("help: unknown command %1").arg(topics.first()));
         print(stdout, topic->run ? quoCliCommandUsage(*topic) : quoCliUsage());
         return QuoCliOk;
     }
@@ -409,7 +409,7 @@ int main(int argc, char *argv[])
     if (parser.optionNames().contains(kJsonVersion.names().first())) {
         const QString v = parser.value(kJsonVersion);
         if (v != u"v0" && v != u"v1" && v != u"1" && v != u"0")
-            return usageError(QStringLiteral("%1: --json=%2: the JSON versions are v1 and v0").arg(name, v));
+            return usageError(QuoCliText::tr("%1: --json=%2: the JSON versions are v1 and v0").arg(name, v));
         context.flags.insert(QStringLiteral("--json"));
         context.jsonVersion = v.endsWith(u'0') ? QStringLiteral("v0") : QStringLiteral("v1");
     }
@@ -446,7 +446,7 @@ int main(int argc, char *argv[])
         const QString listTarget = QFileInfo(context.filePath).canonicalFilePath();
         if (context.archivePath == context.filePath
             || (!listTarget.isEmpty() && QFileInfo(context.archivePath).canonicalFilePath() == listTarget))
-            return usageError(QStringLiteral("the archive %1 is the task list itself; give another archive file").arg(*archive));
+            return usageError(QuoCliText::tr("the archive %1 is the task list itself; give another archive file").arg(*archive));
         archiveArgument = QStringList{QStringLiteral("-archiveFilePath"), context.archivePath};
     } else {
         // The setting, which the core resolves (a relative one beside the task list), else
@@ -468,13 +468,13 @@ int main(int argc, char *argv[])
     else if (colorWhen == u"auto")
         context.color = ::isatty(STDOUT_FILENO) && qEnvironmentVariable("NO_COLOR").isEmpty();
     else if (colorWhen != u"never")
-        return usageError(QStringLiteral("--color=%1: use auto, always or never").arg(colorWhen));
+        return usageError(QuoCliText::tr("--color=%1: use auto, always or never").arg(colorWhen));
     context.footer = !context.flags.contains(QStringLiteral("--json"))
                      && (parser.isSet(common.footer) || global.isSet(common.footer) || ::isatty(STDOUT_FILENO));
 
     const int rc = command->run(context);
     std::fflush(stdout);
     if (rc == QuoCliUsageError)
-        std::fputs(kHint, stderr);
+        print(stderr, QuoCliText::tr(kHint) + u'\n');
     return rc;
 }
