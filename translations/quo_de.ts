@@ -135,14 +135,6 @@
         <translation>archive nimmt keine Argumente</translation>
     </message>
     <message>
-        <source>%1: unknown argument %2</source>
-        <translation>%1: Unbekanntes Argument %2</translation>
-    </message>
-    <message>
-        <source>%1: %2 needs a value</source>
-        <translation>%1: %2 braucht einen Wert</translation>
-    </message>
-    <message>
         <source>unknown sort type &quot;%1&quot; (0 to 8, or File, Priority, Project, Context, Due Date, Creation Date, Completion Date, Threshold Date, Alphabetical)</source>
         <translation>Unbekannte Sortierung „%1“ (0 bis 8, oder File, Priority, Project, Context, Due Date, Creation Date, Completion Date, Threshold Date, Alphabetical)</translation>
     </message>
@@ -187,20 +179,8 @@
         <translation>erwartet wird eine Farbe in der Form #rrggbb oder #rrggbbaa</translation>
     </message>
     <message>
-        <source>ls: unknown argument %1</source>
-        <translation>ls: Unbekanntes Argument %1</translation>
-    </message>
-    <message>
-        <source>ls: %1 needs a value</source>
-        <translation>ls: %1 braucht einen Wert</translation>
-    </message>
-    <message>
         <source>%1: wrong number of arguments</source>
         <translation>%1: Falsche Anzahl von Argumenten</translation>
-    </message>
-    <message>
-        <source>; nothing was changed</source>
-        <translation>; es wurde nichts geändert</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no date (use yyyy-MM-dd, today, tomorrow, yesterday or a weekday)</source>
@@ -219,14 +199,6 @@
         <translation>Der zu suchende Text ist leer</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is no priority (give a letter A to Z)</source>
-        <translation>„%1“ ist keine Priorität (geben Sie einen Buchstaben von A bis Z an)</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is no number of days other than 0</source>
-        <translation>„%1“ ist keine Anzahl von Tagen ungleich 0</translation>
-    </message>
-    <message>
         <source>%1 is no task number or range (use 3, 2,5 or 4-7)</source>
         <translation>%1 ist keine Aufgabennummer und kein Bereich (verwenden Sie 3, 2,5 oder 4-7)</translation>
     </message>
@@ -241,22 +213,6 @@
     <message>
         <source>there is no task %1 (tasks are numbered 1 to %2)</source>
         <translation>Es gibt keine Aufgabe %1 (die Aufgaben sind von 1 bis %2 nummeriert)</translation>
-    </message>
-    <message>
-        <source>print the tasks a window shows</source>
-        <translation>die Aufgaben ausgeben, die ein Fenster zeigt</translation>
-    </message>
-    <message>
-        <source>add a task</source>
-        <translation>eine Aufgabe hinzufügen</translation>
-    </message>
-    <message>
-        <source>add one task per line of standard input</source>
-        <translation>je Zeile der Standardeingabe eine Aufgabe hinzufügen</translation>
-    </message>
-    <message>
-        <source>toggle completion</source>
-        <translation>Erledigt umschalten</translation>
     </message>
     <message>
         <source>delete tasks</source>
@@ -277,10 +233,6 @@
     <message>
         <source>find and replace text</source>
         <translation>Text suchen und ersetzen</translation>
-    </message>
-    <message>
-        <source>set the priority</source>
-        <translation>die Priorität setzen</translation>
     </message>
     <message>
         <source>raise the priority</source>
@@ -311,10 +263,6 @@
         <translation>das Fälligkeitsdatum entfernen</translation>
     </message>
     <message>
-        <source>postpone by a number of days</source>
-        <translation>um eine Anzahl von Tagen verschieben</translation>
-    </message>
-    <message>
         <source>set the threshold date</source>
         <translation>das Startdatum setzen</translation>
     </message>
@@ -331,48 +279,8 @@
         <translation>das Startdatum entfernen</translation>
     </message>
     <message>
-        <source>move completed tasks to the archive file</source>
-        <translation>erledigte Aufgaben in die Archivdatei verschieben</translation>
-    </message>
-    <message>
         <source>print the status bar text</source>
         <translation>den Text der Statusleiste ausgeben</translation>
-    </message>
-    <message>
-        <source>print or set filter preset N, or reset all nine</source>
-        <translation>Filtervorgabe N ausgeben oder setzen, oder alle neun zurücksetzen</translation>
-    </message>
-    <message>
-        <source>print or set a setting, or reset the settings</source>
-        <translation>eine Einstellung ausgeben oder setzen, oder die Einstellungen zurücksetzen</translation>
-    </message>
-    <message>
-        <source>usage: quo-cli [--file FILE] [-key value ...] &lt;command&gt; [arguments]
-
-FILE is the task list; without --file, $TODO_FILE, else todo.txt in the current folder.
-&quot;-key value&quot; sets a setting for this run only (for example -archiveFilePath done.txt).
-Task numbers are those `ls` prints. SEL is a comma-separated list of numbers and
-ranges (3, 2,5, 4-7). DATE is yyyy-MM-dd or a word such as today, tomorrow, friday.
-
-commands:
-</source>
-        <translation>Aufruf: quo-cli [--file DATEI] [-schlüssel wert ...] &lt;befehl&gt; [argumente]
-
-DATEI ist die Aufgabenliste; ohne --file $TODO_FILE, sonst todo.txt im aktuellen Ordner.
-„-schlüssel wert“ setzt eine Einstellung nur für diesen Aufruf (zum Beispiel -archiveFilePath done.txt).
-Aufgabennummern sind die, die `ls` ausgibt. SEL ist eine durch Kommas getrennte Liste von Nummern
-und Bereichen (3, 2,5, 4-7). DATE ist yyyy-MM-dd oder ein Wort wie heute, morgen, freitag.
-
-Befehle:
-</translation>
-    </message>
-    <message>
-        <source>--file needs a file name</source>
-        <translation>--file braucht einen Dateinamen</translation>
-    </message>
-    <message>
-        <source>unknown option %1</source>
-        <translation>Unbekannte Option %1</translation>
     </message>
     <message>
         <source>%1 needs a value</source>
@@ -393,6 +301,314 @@ Befehle:
     <message>
         <source>--file needs a file name (it was given an empty one)</source>
         <translation>--file braucht einen Dateinamen (angegeben wurde ein leerer)</translation>
+    </message>
+    <message>
+        <source>no line holds a task; nothing was added</source>
+        <translation>Keine Zeile enthält eine Aufgabe; es wurde nichts hinzugefügt</translation>
+    </message>
+    <message>
+        <source>status: unknown argument %1</source>
+        <translation>status: Unbekanntes Argument %1</translation>
+    </message>
+    <message>
+        <source>status: %1</source>
+        <translation>status: %1</translation>
+    </message>
+    <message>
+        <source>preset: --reset takes no other argument</source>
+        <translation>preset: --reset nimmt kein weiteres Argument</translation>
+    </message>
+    <message>
+        <source>config: --reset takes no other argument</source>
+        <translation>config: --reset nimmt kein weiteres Argument</translation>
+    </message>
+    <message>
+        <source>TODO: %1 of %2 tasks shown</source>
+        <translation>TODO: %1 von %2 Aufgaben angezeigt</translation>
+    </message>
+    <message>
+        <source>DONE: %1 of %2 tasks shown</source>
+        <translation>DONE: %1 von %2 Aufgaben angezeigt</translation>
+    </message>
+    <message>
+        <source>total %1 of %2 tasks shown</source>
+        <translation>insgesamt %1 von %2 Aufgaben angezeigt</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments</source>
+        <translation>%1 nimmt keine Argumente</translation>
+    </message>
+    <message>
+        <source>%1; nothing was changed</source>
+        <translation>%1; es wurde nichts geändert</translation>
+    </message>
+    <message>
+        <source>task %1 is already completed</source>
+        <translation>Aufgabe %1 ist bereits erledigt</translation>
+    </message>
+    <message>
+        <source>task %1 is not completed</source>
+        <translation>Aufgabe %1 ist nicht erledigt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no priority (give one letter A to Z)</source>
+        <translation>„%1“ ist keine Priorität (geben Sie einen Buchstaben von A bis Z an)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no postponement (give a count other than 0 with an optional unit d, w, m, y or b, such as 3, 1w or 2m)</source>
+        <translation>„%1“ ist keine Verschiebung (geben Sie eine Anzahl ungleich 0 an, wahlweise mit einer Einheit d, w, m, y oder b, etwa 3, 1w oder 2m)</translation>
+    </message>
+    <message>
+        <source>nothing to change</source>
+        <translation>Nichts zu ändern</translation>
+    </message>
+    <message>
+        <source>list the tasks containing every TERM and no -TERM</source>
+        <translation>die Aufgaben auflisten, die jeden TERM und keinen -TERM enthalten</translation>
+    </message>
+    <message>
+        <source>list the prioritized tasks by priority (a range: A-C)</source>
+        <translation>die Aufgaben mit Priorität nach Priorität auflisten (ein Bereich: A-C)</translation>
+    </message>
+    <message>
+        <source>list the tasks and the archive&apos;s (numbered after them)</source>
+        <translation>die Aufgaben und die des Archivs auflisten (nach ihnen nummeriert)</translation>
+    </message>
+    <message>
+        <source>list the projects in use, one per line</source>
+        <translation>die verwendeten Projekte auflisten, eines je Zeile</translation>
+    </message>
+    <message>
+        <source>list the contexts in use, one per line</source>
+        <translation>die verwendeten Kontexte auflisten, einen je Zeile</translation>
+    </message>
+    <message>
+        <source>add a task per line of TEXT (-: from standard input)</source>
+        <translation>je Zeile von TEXT eine Aufgabe hinzufügen (-: von der Standardeingabe)</translation>
+    </message>
+    <message>
+        <source>add one task per line of standard input (as add -)</source>
+        <translation>je Zeile der Standardeingabe eine Aufgabe hinzufügen (wie add -)</translation>
+    </message>
+    <message>
+        <source>complete tasks</source>
+        <translation>Aufgaben erledigen</translation>
+    </message>
+    <message>
+        <source>reopen completed tasks</source>
+        <translation>erledigte Aufgaben wieder öffnen</translation>
+    </message>
+    <message>
+        <source>set the priority (one letter A to Z)</source>
+        <translation>die Priorität setzen (ein Buchstabe von A bis Z)</translation>
+    </message>
+    <message>
+        <source>move the due date (or today) by COUNT days or units</source>
+        <translation>das Fälligkeitsdatum (oder heute) um COUNT Tage oder Einheiten verschieben</translation>
+    </message>
+    <message>
+        <source>move completed tasks to the archive</source>
+        <translation>erledigte Aufgaben ins Archiv verschieben</translation>
+    </message>
+    <message>
+        <source>print or set filter preset N (--reset: all nine)</source>
+        <translation>Filtervorgabe N ausgeben oder setzen (--reset: alle neun)</translation>
+    </message>
+    <message>
+        <source>print or set a setting (--reset: all of them)</source>
+        <translation>eine Einstellung ausgeben oder setzen (--reset: alle)</translation>
+    </message>
+    <message>
+        <source>print this text, or the usage of COMMAND</source>
+        <translation>diesen Text ausgeben, oder den Aufruf von COMMAND</translation>
+    </message>
+    <message>
+        <source>Try &apos;quo-cli --help&apos;.</source>
+        <translation>Siehe &apos;quo-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <source>The task list.</source>
+        <translation>Die Aufgabenliste.</translation>
+    </message>
+    <message>
+        <source>The archive.</source>
+        <translation>Das Archiv.</translation>
+    </message>
+    <message>
+        <source>auto, always or never.</source>
+        <translation>auto, always oder never.</translation>
+    </message>
+    <message>
+        <source>Print the footer of the listings.</source>
+        <translation>Die Fußzeile der Auflistungen ausgeben.</translation>
+    </message>
+    <message>
+        <source>Print the usage.</source>
+        <translation>Den Aufruf ausgeben.</translation>
+    </message>
+    <message>
+        <source>%1 needs a file name</source>
+        <translation>%1 braucht einen Dateinamen</translation>
+    </message>
+    <message>
+        <source>%1 -: standard input cannot be used, give the path of a file</source>
+        <translation>%1 -: Die Standardeingabe kann nicht verwendet werden, geben Sie den Pfad einer Datei an</translation>
+    </message>
+    <message>
+        <source>usage: quo-cli [OPTIONS] [-key value ...] COMMAND [ARGUMENTS]
+
+The task list is --file FILE, else $TODO_FILE, else $TODO_DIR/todo.txt, else todo.txt in
+the current folder. The archive (archive, do with archiving on, lsa) is --archive FILE,
+else $DONE_FILE, else the archive setting (archiveFilePath), else done.txt beside the
+task list (created on first use). &quot;-key value&quot; sets a setting for this run only.
+Task numbers are those ls prints. SEL is a comma-separated list of numbers and ranges
+(3, 2,5, 4-7). DATE is yyyy-MM-dd or a word such as today, tomorrow, friday.
+&apos;--&apos; ends the options: quo-cli add -- &quot;-text with a dash&quot;.
+
+commands:
+</source>
+        <translation>Aufruf: quo-cli [OPTIONS] [-key value ...] COMMAND [ARGUMENTS]
+
+Die Aufgabenliste ist --file FILE, sonst $TODO_FILE, sonst $TODO_DIR/todo.txt, sonst todo.txt
+im aktuellen Ordner. Das Archiv (archive, do bei eingeschalteter Archivierung, lsa) ist
+--archive FILE, sonst $DONE_FILE, sonst die Archiv-Einstellung (archiveFilePath), sonst
+done.txt neben der Aufgabenliste (beim ersten Gebrauch angelegt). „-key value“ setzt eine
+Einstellung nur für diesen Aufruf. Aufgabennummern sind die, die ls ausgibt. SEL ist eine durch
+Kommas getrennte Liste von Nummern und Bereichen (3, 2,5, 4-7). DATE ist yyyy-MM-dd oder ein
+Wort wie today, tomorrow, friday.
+&apos;--&apos; beendet die Optionen: quo-cli add -- &quot;-Text mit Bindestrich&quot;.
+
+Befehle:
+</translation>
+    </message>
+    <message>
+        <source>the same as %1</source>
+        <translation>dasselbe wie %1</translation>
+    </message>
+    <message>
+        <source>
+options (before or after the command):
+  --file FILE        the task list
+  --archive FILE     the archive
+  --color WHEN       auto (on a terminal, unless NO_COLOR is set), always or never
+  --footer           print the footer of the listings also when not on a terminal
+  -h, --help         print this text (quo-cli help COMMAND: the usage of one command)
+  --version          print the version
+ls, lsp, lsa and status also take --sort TYPE, --preset N and --search TEXT; the listings
+take --json (JSON Lines, schema version 1, see docs/cli-json.md) or --json=v0 (the old
+fields). The footer (&quot;--&quot; and &quot;TODO: 3 of 12 tasks shown&quot;) is printed on a terminal and
+with --footer, never with --json.
+
+exit status:
+  0   done
+  1   nothing done: input refused, no such task, nothing to change (a command that
+      would change nothing says &quot;nothing to change&quot; on standard error and saves
+      nothing), or the task list is being changed by another Quo program
+  2   usage error
+  3   a file cannot be read or written (the task list, the archive or the settings)
+</source>
+        <translation>
+Optionen (vor oder nach dem Befehl):
+  --file FILE        die Aufgabenliste
+  --archive FILE     das Archiv
+  --color WHEN       auto (auf einem Terminal, außer NO_COLOR ist gesetzt), always oder never
+  --footer           die Fußzeile der Auflistungen auch außerhalb eines Terminals ausgeben
+  -h, --help         diesen Text ausgeben (quo-cli help COMMAND: der Aufruf eines Befehls)
+  --version          die Version ausgeben
+ls, lsp, lsa und status nehmen auch --sort TYPE, --preset N und --search TEXT; die
+Auflistungen nehmen --json (JSON Lines, Schemaversion 1, siehe docs/cli-json.md) oder
+--json=v0 (die alten Felder). Die Fußzeile („--“ und „TODO: 3 von 12 Aufgaben angezeigt“) wird
+auf einem Terminal und mit --footer ausgegeben, nie mit --json.
+
+Exit-Status:
+  0   erledigt
+  1   nichts getan: Eingabe abgelehnt, keine solche Aufgabe, nichts zu ändern (ein Befehl,
+      der nichts ändern würde, meldet „Nichts zu ändern“ auf der Standardfehlerausgabe und
+      speichert nichts), oder die Aufgabenliste wird gerade von einem anderen Quo-Programm
+      geändert
+  2   Aufruffehler
+  3   eine Datei kann nicht gelesen oder geschrieben werden (die Aufgabenliste, das Archiv
+      oder die Einstellungen)
+</translation>
+    </message>
+    <message>
+        <source>A TERM must occur in the task&apos;s text and a -TERM must not (case and accents ignored).
+lsp shows prioritized tasks only, of the range given (A, A-C). lsa numbers the archived
+tasks after the task list&apos;s.</source>
+        <translation>Ein TERM muss im Text der Aufgabe vorkommen, ein -TERM darf es nicht (Groß- und
+Kleinschreibung und Akzente werden nicht beachtet). lsp zeigt nur Aufgaben mit Priorität, aus
+dem angegebenen Bereich (A, A-C). lsa nummeriert die archivierten Aufgaben nach denen der
+Aufgabenliste.</translation>
+    </message>
+    <message>
+        <source>A task that is already in that state is left alone and named on standard error;
+the exit status is 1 when no task was left to change.</source>
+        <translation>Eine Aufgabe, die schon in diesem Zustand ist, bleibt unverändert und wird auf der
+Standardfehlerausgabe genannt; der Exit-Status ist 1, wenn keine Aufgabe zu ändern blieb.</translation>
+    </message>
+    <message>
+        <source>COUNT is a whole number other than 0 (negative moves earlier), optionally followed by
+d (days, the default), w (weeks), m (months), y (years) or b (business days,
+forward only): 3, 1w, 2m, 5b, and after -- a negative one: postpone 2 -- -3.
+Without a due date the count starts from today.</source>
+        <translation>COUNT ist eine ganze Zahl ungleich 0 (negativ verschiebt früher), wahlweise gefolgt von
+d (Tage, die Vorgabe), w (Wochen), m (Monate), y (Jahre) oder b (Werktage, nur vorwärts):
+3, 1w, 2m, 5b, und nach -- eine negative: postpone 2 -- -3.
+Ohne Fälligkeitsdatum beginnt die Zählung bei heute.</translation>
+    </message>
+    <message>
+        <source>LETTER is one letter A to Z; a lower-case one is raised.</source>
+        <translation>LETTER ist ein Buchstabe von A bis Z; ein Kleinbuchstabe wird zum Großbuchstaben.</translation>
+    </message>
+    <message>
+        <source>The words are joined by spaces; a line break in them starts another task. Use
+quo-cli add -- &quot;-text&quot; for a task that starts with a dash.</source>
+        <translation>Die Wörter werden mit Leerzeichen verbunden; ein Zeilenumbruch darin beginnt eine weitere
+Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die mit einem Bindestrich beginnt.</translation>
+    </message>
+    <message>
+        <source>usage: quo-cli %1</source>
+        <translation>Aufruf: quo-cli %1</translation>
+    </message>
+    <message>
+        <source>The same as %1: </source>
+        <translation>Dasselbe wie %1: </translation>
+    </message>
+    <message>
+        <source>A change that would leave every task as it is is refused with &quot;nothing to change&quot;
+(exit status 1) and nothing is saved.
+</source>
+        <translation>Eine Änderung, die jede Aufgabe ließe, wie sie ist, wird mit „Nichts zu ändern“ abgelehnt
+(Exit-Status 1), und nichts wird gespeichert.
+</translation>
+    </message>
+    <message>
+        <source>Print the version.</source>
+        <translation>Die Version ausgeben.</translation>
+    </message>
+    <message>
+        <source>%1: %2 is no task number</source>
+        <translation>%1: %2 ist keine Aufgabennummer</translation>
+    </message>
+    <message>
+        <source>help: give one command</source>
+        <translation>help: Geben Sie einen Befehl an</translation>
+    </message>
+    <message>
+        <source>help: unknown command %1</source>
+        <translation>help: Unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <source>%1: --json=%2: the JSON versions are v1 and v0</source>
+        <translation>%1: --json=%2: Die JSON-Versionen sind v1 und v0</translation>
+    </message>
+    <message>
+        <source>the archive %1 is the task list itself; give another archive file</source>
+        <translation>Das Archiv %1 ist die Aufgabenliste selbst; geben Sie eine andere Archivdatei an</translation>
+    </message>
+    <message>
+        <source>--color=%1: use auto, always or never</source>
+        <translation>--color=%1: Verwenden Sie auto, always oder never</translation>
     </message>
 </context>
 <context>
