@@ -51,6 +51,17 @@ TEST(QuoTranslation, BothProgramsSpeakGermanUnderAGermanLocale)
     const Outcome unknown = run(QUO_CLI_PATH, {"--file", todo, "frobnicate"}, config);
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.err.contains("Unbekannter Befehl frobnicate")) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains("Siehe 'quo-cli --help'.")) << unknown.err.toStdString();
+
+    const Outcome commandHelp = run(QUO_CLI_PATH, {"help", "pri"}, config);
+    EXPECT_EQ(commandHelp.exitCode, 0);
+    EXPECT_TRUE(commandHelp.out.startsWith("Aufruf: quo-cli pri SEL LETTER\nDie Priorität setzen"))
+        << commandHelp.out.toStdString();
+
+    // Task 2 has no priority: removing it changes nothing and says so.
+    const Outcome unchanged = run(QUO_CLI_PATH, {"--file", todo, "depri", "2"}, config);
+    EXPECT_EQ(unchanged.exitCode, 1);
+    EXPECT_TRUE(unchanged.err.contains(": Nichts zu ändern")) << unchanged.err.toStdString();
 
     const Outcome status = run(QUO_CLI_PATH, {"--file", todo, "status"}, config);
     EXPECT_EQ(status.exitCode, 0);
