@@ -567,7 +567,8 @@ int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::f
         &document, &QuoDocument::alertRequested, &document, [&](const QString &message, const QString &informative) {
             alerted = true;
             refusedDate = refusedDate || message == QuoCommandTexts::dateOutOfRangeMessage()
-                          || informative.contains(QStringLiteral("is this task list itself"));
+                          || informative == QuoCommandTexts::archiveIsTaskListInformativeText(
+                                 QuoUserDefaults::standard().stringForKey(QStringLiteral("archiveFilePath")));
         });
 
     const int rc = change();

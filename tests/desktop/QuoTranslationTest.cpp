@@ -63,6 +63,12 @@ TEST(QuoTranslation, BothProgramsSpeakGermanUnderAGermanLocale)
     EXPECT_EQ(unchanged.exitCode, 1);
     EXPECT_TRUE(unchanged.err.contains(": Nichts zu ändern")) << unchanged.err.toStdString();
 
+    // An archive that is the task list itself is refused input (exit 1) in German as well,
+    // not taken for a file that cannot be written.
+    const Outcome selfArchive = run(QUO_CLI_PATH, {"-archiveFilePath", todo, "--file", todo, "archive"}, config);
+    EXPECT_EQ(selfArchive.exitCode, 1) << selfArchive.err.toStdString();
+    EXPECT_TRUE(selfArchive.err.contains("ist diese Aufgabenliste selbst")) << selfArchive.err.toStdString();
+
     const Outcome status = run(QUO_CLI_PATH, {"--file", todo, "status"}, config);
     EXPECT_EQ(status.exitCode, 0);
     EXPECT_TRUE(status.out.contains("Sortierung: Priorität")) << status.out.toStdString();
