@@ -2508,6 +2508,10 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>it is larger than %1 MB, far more than settings take</source>
         <translation>sie ist größer als %1 MB, weit mehr als Einstellungen brauchen</translation>
     </message>
+    <message>
+        <source>quo: could not save the settings to %1: %2. Remove it or move it away, then save the settings again.</source>
+        <translation>quo: Die Einstellungen konnten nicht in %1 gespeichert werden: %2. Entfernen oder verschieben Sie es und speichern Sie die Einstellungen dann erneut.</translation>
+    </message>
 </context>
 <context>
     <name>RelativeDates</name>

@@ -487,8 +487,8 @@ bool QuoUserDefaults::sync(QString *error)
     // by a new file: it is not ours, and what it holds could not be merged.
     if (read == FileRead::NotASettingsFile) {
         if (error)
-            *error = QStringLiteral("quo: could not save the settings to %1: %2. Remove it or move it away, "
-                                    "then save the settings again.")
+            *error = QCoreApplication::translate("QuoUserDefaults", "quo: could not save the settings to %1: %2. Remove it or move it away, "
+                                                 "then save the settings again.")
                          .arg(m_path, unreadable);
         return false;
     }
