@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli as a process on a million-line task list: `ls --sort priority`, the listing of the
 // whole file in priority order with its output thrown away. Each iteration is one run of the
 // Release quo-cli built next to this benchmark; the counter peak_MB is that child's own peak

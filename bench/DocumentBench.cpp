@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document on 100,000 tasks: reading the file's bytes into tasks and writing them back,
 // saving to disk (fingerprint check and atomic save included), toggling the completion of one
 // task with its refresh and save as the editor does it, and `quo-cli do 1` as a process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor window with a large task list, on the offscreen platform:
 //  - BM_WindowFirstRows: from reading a 100,000-task file to the first rows
 //    painted in a new window (target: under 700 ms);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The task table with 100,000 tasks on the offscreen platform:
 //  - BM_PaintScreenful: one screenful (40 rows) of the table painted into an
 //    image through the view and its delegate, settings read for every row

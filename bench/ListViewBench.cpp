@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List views on 100,000 tasks: sorting by each sort type (first sort with every collation key
 // to compute, then re-sorts after one task changed), and one keystroke in the search field
 // (filter + search, both metadata objects, status bar text), typed or deleted from the state

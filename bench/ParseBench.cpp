@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing task lines: the hand-written scanner against the ICU patterns, and
 // what a parsed task costs in memory.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Costs of the file-safety layer on a 100,000-line task list: hashing for the fingerprint,
 // an atomic save (including the fsync, so it depends on the disk), and the three-way merge
 // run before a save when another program changed the file.

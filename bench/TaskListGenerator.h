@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Deterministic generator of realistic todo.txt task lists for benchmarks and
 // large-corpus tests. The same seed always gives the same lines.

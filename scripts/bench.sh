@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark executable of a Release build.
 set -euo pipefail
 build=${1:-build-release}

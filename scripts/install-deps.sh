@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Quo needs to build, test and run, skipping
 # those already present. Safe to run again; uses sudo when not root.
 set -euo pipefail

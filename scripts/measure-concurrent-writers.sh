@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Several writers on one task list at once, with real processes: prints, for each attack, how
 # many changes were lost, and how many of those were reported as a success (exit 0).
 #   scripts/measure-concurrent-writers.sh [path/to/quo-cli] [path/to/quo]

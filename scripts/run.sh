@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts Quo on a copy of the sample task list, so the repository's file stays
 # as it is. Without a display (or before the editor is built) it lists the
 # sample with quo-cli instead.

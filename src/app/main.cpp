@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoAboutBox.h"
 #include "app/QuoAppController.h"
 #include "app/QuoAppDelegate.h"

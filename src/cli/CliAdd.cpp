@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli add, paste and edit: new tasks as the new-task field and the clipboard add them,
 // and the in-place edit of one task.
 

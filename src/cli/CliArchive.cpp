@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli archive: moves the completed tasks to the archive (the archive path main() chose is
 // this run's archiveFilePath).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The commands of quo-cli. Each command is one function taking the parsed context; main.cpp
 // holds the table that maps command names to these functions and the options each accepts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli status, preset and config, and the view options of ls.
 
 #include "CliListViews.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The list-view side of quo-cli: which tasks a window would show (sort type, filter preset,
 // search text) for `ls` and `status`.

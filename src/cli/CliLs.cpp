@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli ls, lsp, lsa, lsprj and lsc: the tasks (plain, coloured, or as JSON Lines) and the
 // projects and contexts in use.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli commands on selected tasks: each selects the numbered tasks and runs the document
 // command the editor's menu runs, then saves and prints the changed and added tasks.
 //

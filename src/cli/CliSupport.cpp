@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CliSupport.h"
 
 #include "CliHeap.h"

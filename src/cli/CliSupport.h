@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared pieces of the quo-cli commands: opening the document, reading task numbers,
 // printing tasks, reporting errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli: the command-line tool on the same document engine as the editor.
 //
 //   quo-cli [OPTIONS] [-key value ...] COMMAND [COMMAND OPTIONS] [ARGUMENTS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli's command-line conventions and the faults of the commands, as one table each: every
 // row runs a real quo-cli process in a fresh folder (its own settings) with the arguments,
 // environment and standard input given, and checks the exit code, both outputs and the bytes

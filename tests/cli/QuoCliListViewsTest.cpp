@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli's list views and settings commands, run as the real binary with its own settings folder.
 
 #include "TaskListGenerator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input quo-cli must refuse, run as separate processes: each row sets up the folder, runs one
 // command and checks its exit code and message, and that the files it names are byte for byte
 // (and mode for mode) as before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli run as a real process on input that is not what it writes itself: task lists that
 // are not UTF-8, have other line endings, NUL bytes, a very long line or a million lines, an
 // archive file that cannot be written or is a link, and a damaged settings file. Each run must

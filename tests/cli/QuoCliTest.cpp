@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli run as a separate process: listing, the editing commands, and their errors.
 
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli next to todo.sh (Debian's todotxt-cli) on the same task list and archive: the lines
 // each writes survive the other's appends and saves byte for byte.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several writers change the same task list, or the settings, at the same moment: quo-cli
 // processes, a shell appending with `>>`, the editor's document, two archive runs, preset
 // writers. Pause points stop a writer right before (or after) it replaces the file, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quo-cli writes a hard-linked task list in place (replacing it would split the links) and is
 // killed at each system call of that save, with strace's fault injection. After the next
 // command opens the file, it holds the old or the new bytes (never a mix), both names still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoColor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoCompletion.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The archive file in every state a user's disk can leave it in: missing, in a missing folder,
 // read-only, a symbolic link, without a final line break, with CR LF or a byte-order mark.
 // Tasks leave the list only after their lines are in the archive, and undo puts back exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Archiving completed tasks: the archive file's format, undo and redo, and what happens
 // when the archive or the task list cannot be written.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Task-list files that are not the plain form the document writes: other line endings, no final
 // line break, a byte-order mark, NUL bytes, a very long line, a very long file, a file that is
 // too large, and what the document keeps of each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on selected tasks: their change, undo step name, input rules, and whether
 // they save at once.
 

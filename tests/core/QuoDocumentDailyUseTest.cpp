@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Daily use of a list kept in the file's own order: undo and redo give every line back at
 // its place, deleting and archiving leave a task selected, recurring tasks get their next
 // occurrence at once, date words after "t:", and the hint an empty list shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A document started on settings that cannot all be read: values that do not decode for their
 // key's type, and values that decode but make no sense (an unknown sort type or preset, a
 // negative undo depth). The document works with the defaults for what cannot be read, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding, removing and replacing tasks with undo; the refresh, the selection by text, and
 // the in-place edit protocol.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading task-list bytes into a document, writing them back, and saving to disk.
 
 #include "QuoDocumentTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding task-list bytes line by line gives the same pieces, flags and line-ending counts
 // as decoding the whole text and cutting it afterwards.
 

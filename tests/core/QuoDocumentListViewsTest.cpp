@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QuoDocumentTestSupport.h"
 
 #include "app/QuoUserDefaults.h"

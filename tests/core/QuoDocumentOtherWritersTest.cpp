@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another process writes the open task list in every way programs do: appending, rewriting in
 // place, replacing it by a rename (as sync tools do), deleting and recreating it, truncating it
 // and writing slowly, and writing many times in a burst, while the document runs its event loop

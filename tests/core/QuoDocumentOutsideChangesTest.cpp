@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changes made to the open file by other programs: read back when the file settles, never
 // mistaken for the document's own saves, and never overwritten by a save.
 

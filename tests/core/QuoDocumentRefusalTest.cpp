@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands the document refuses as a whole, as the editor runs them: a date a task line cannot
 // hold, and archiving into the task list itself. Each row checks the alert, that no task and
 // no undo step changed, and that the file's bytes are as before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lock Quo processes take around a read-merge-write: where its files live, that it keeps
 // out another holder (another thread stands for another process: flock locks belong to open
 // files, not to processes), that it nests within a thread, and that a wait ends with a message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What happens to the user's file when things go wrong during a save: a full disk, the process
 // killed in the middle of a save, missing permissions. Some cases need root (a private mount
 // namespace with a tiny file system, another user's files) and are skipped otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoFileWatcher.h"
 
 #include "document/QuoFileIO.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoUserDefaults.h"
 #include "filters/QuoFilterPredicates.h"
 #include "model/QuoTask.h"

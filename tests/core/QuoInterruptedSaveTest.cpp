@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save in place that was interrupted leaves its recovery copy: opening or saving the file
 // finishes it from the copy, keeps the damaged bytes aside and says so.
 

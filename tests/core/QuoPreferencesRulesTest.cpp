@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core side of the preferences window: the text shown for the task font and
 // which files may be chosen as the archive or the default task list.
 

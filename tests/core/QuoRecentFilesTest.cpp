@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoRecentFiles.h"
 #include "app/QuoUserDefaults.h"
 

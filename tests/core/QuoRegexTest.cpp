@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoRegex.h"
 
 #include <gtest/gtest.h>

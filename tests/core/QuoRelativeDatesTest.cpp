@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoDateUtility.h"
 #include "model/QuoRelativeDates.h"
 

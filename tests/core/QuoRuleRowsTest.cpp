@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule row kinds and the rule editor tree, without widgets: pop-up contents,
 // building comparisons from the controls, loading stored comparisons back, the
 // scores that choose a row kind, and the edits of the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoStartup.h"
 
 #include <QDir>

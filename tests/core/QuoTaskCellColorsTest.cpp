@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoUserDefaults.h"
 #include "listviews/QuoTaskCellColors.h"
 

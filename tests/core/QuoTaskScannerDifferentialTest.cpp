@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast scanner must find exactly what the ICU patterns find. Both run on
 // a large generated task list and on random lines built from the grammar's
 // pieces, including the near misses around each piece.

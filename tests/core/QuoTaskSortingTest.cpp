@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoTaskSorting.h"
 
 #include "filters/QuoPredicate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoUserDefaults.h"
 #include "listviews/QuoDocumentStatusBarText.h"
 #include "listviews/QuoTasklistMetadata.h"

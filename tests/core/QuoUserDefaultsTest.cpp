@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoDefaultsTable.h"
 #include "app/QuoUserDefaults.h"
 #include "filters/QuoFilterPredicates.h"

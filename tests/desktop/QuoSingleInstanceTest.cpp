@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the editor as separate processes on a private session bus (the test is
 // started under dbus-run-session) and checks that a second start hands its
 // files to the first and exits, and that without a bus every start stays a

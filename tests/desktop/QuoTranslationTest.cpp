@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts quo-cli and the editor under a German locale (LANG=de_DE.UTF-8, as a
 // German desktop session sets it) and checks that they speak German: help,
 // messages, the status bar's words and the natural-language date words.

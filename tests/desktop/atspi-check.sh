@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the editor on a small task list under a private X server and session
 # bus and reads its window through AT-SPI, as a screen reader does: the task
 # table must be named, each row must say its state, and the buttons inside the

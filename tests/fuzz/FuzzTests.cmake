@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Registers the short fuzz run (label "fuzz"). It configures and builds a second tree with
 # clang under the build folder, so its first run takes a few minutes; it is skipped with a
 # message when clang or libFuzzer is missing.

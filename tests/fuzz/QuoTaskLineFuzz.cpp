@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: one task line. The fast scanner and the ICU patterns must derive the same fields,
 // the stored text never holds a line break, parsing the stored text again gives the same task,
 // and the display runs cover the text without gaps or overlaps.

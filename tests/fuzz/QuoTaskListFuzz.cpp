@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the bytes of a task-list file. Bytes that read become tasks that survive a save
 // and a read unchanged, and from then on reading and writing gives the same bytes again; bytes
 // that do not read leave the document as it was.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang + libFuzzer + ASan/UBSan in their own tree and runs each
 # for a few seconds on its seed corpus.
 #   run-fuzzers.sh SOURCE_DIR BUILD_DIR [SECONDS_PER_TARGET]

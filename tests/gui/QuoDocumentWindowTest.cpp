@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filters window and its rule editors, driven as a person would: rules built
 // in an editor reach the preset setting and the document windows on that preset,
 // the clear-all alert, the tab keys, and a rule typed but not confirmed.

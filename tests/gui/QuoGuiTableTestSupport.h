@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared set-up of the task table's widget tests: one offscreen QApplication
 // per test binary and settings in a temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared set-up of the widget tests: one QApplication on the offscreen
 // platform (set before it is made, since test discovery runs the binary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preferences window with two document windows open: each control stores
 // into its setting as it changes, and the display changes (colour, font, hide
 // options, status bar format) reach every open window.

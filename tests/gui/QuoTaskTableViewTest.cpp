@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QuoGuiTableTestSupport.h"
 
 #include "document/QuoArrayController.h"

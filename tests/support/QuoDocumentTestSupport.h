@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixture for document tests: an application object for the event loop, settings in a
 // temporary folder, a fixed "today" (Wednesday 2020-03-04), and helpers to open a task list

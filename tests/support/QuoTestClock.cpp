@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QuoTestClock.h"
 
 #include "model/QuoDateUtility.h"

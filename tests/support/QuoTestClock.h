@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sets the clock of QuoDateUtility for the lifetime of the object and restores
 // the system clock afterwards. The time can be moved while it lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers shared by the test suites: fixture paths, temporary folders,
 // a settable clock and reading/writing whole files as bytes.

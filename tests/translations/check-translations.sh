@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Collects the texts of every source file again (lupdate) into a copy of each
 # translation and fails when lupdate warns (a text it cannot file under a
 # context) or when any text has no finished translation.

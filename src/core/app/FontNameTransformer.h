@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one-way text form the preferences window shows for the task font: the
 // font's display name, a space and its point size in the shortest decimal form

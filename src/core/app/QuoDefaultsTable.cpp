@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoDefaultsTable.h"
 
 #include "filters/QuoFilterPredicates.h"

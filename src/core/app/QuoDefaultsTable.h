@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The defaults table: every settings key the system registers, its value type, its default
 // and whether resetting the preferences returns it to that default. Built once per run.

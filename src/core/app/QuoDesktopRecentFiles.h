@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop's list of recently used files: the XBEL bookmark file that
 // GLib and KDE keep at $XDG_DATA_HOME/recently-used.xbel and that file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which files the preferences window lets a person choose as the archive file
 // or the default task-list file: names ending in ".txt", ".TXT", ".todo" or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's texts in the person's language: Quo's own translation
 // (quo_<language>.qm) and Qt's (qtbase_<language>.qm, for the texts of

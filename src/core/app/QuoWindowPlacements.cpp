@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoWindowPlacements.h"
 
 #include "app/QuoStartup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the window of each file was last, so a file opens where the person
 // left it. The placement is the GUI's own opaque form of a window's geometry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The list view of a document: its content (the document's task list, shared task objects),
 // the arranged objects (the tasks that pass the filter predicate, in the order of the sort

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The user-visible texts of the document's commands, kept in one place so that the window,
 // the command-line tool and the tests use the same strings.

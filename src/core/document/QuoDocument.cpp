@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoDocument.h"
 
 #include "app/QuoUserDefaults.h"

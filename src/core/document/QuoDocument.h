@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One open task-list file: its tasks, the list view over them, undo, saving, archiving,
 // and reading back changes that other programs make to the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Archiving: moving the shown completed tasks to the archive file, and undoing that.
 //
 // Order of the steps matters for the user's data: the archive is appended and synced to disk

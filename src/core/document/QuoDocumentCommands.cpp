@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on the selected tasks: each changes the selected task objects in place and
 // records one undo step that puts copies of the tasks from before back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes of a task-list file as text: strict UTF-8 decoding, byte-order mark and line
 // endings. Used for reading the task list, for merging outside changes and for the archive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document's list-view operations: sorting, the active filter and its observations, the
 // metadata of all and of the shown tasks, and the status bar text.
 #include "document/QuoDocument.h"

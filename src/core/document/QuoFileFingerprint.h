@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a file looked like at one moment: used to tell the document's own saves from changes made
 // by other programs, also several changes within the same second.

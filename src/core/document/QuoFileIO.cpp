@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoFileIO.h"
 
 #include "document/QuoFileFingerprint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mutual exclusion between Quo processes (the editor, quo-cli in scripts and cron jobs) that
 // read, merge and write the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Watches one file for changes made by any program and announces them once they have settled.
 

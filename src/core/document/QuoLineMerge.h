@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Three-way merge of line lists, used right before a save when another program changed the file
 // since the document last read it.

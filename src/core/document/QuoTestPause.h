@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pause points for tests that must make races between writers certain instead of lucky.
 //

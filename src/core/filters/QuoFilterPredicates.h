@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The store of the nine filter presets and the active preset number, kept in the settings
 // (QuoUserDefaults::standard()), and the predicates built from them. Class operations only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoFoldedLines.h"
 
 #include <cstring>

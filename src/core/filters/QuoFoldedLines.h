@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines of a list folded for text search under one set of options, by list position,
 // for a caller that searches the same lines again and again (one keystroke after another in

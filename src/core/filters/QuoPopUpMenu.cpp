@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoPopUpMenu.h"
 
 QuoPopUpMenu::QuoPopUpMenu(const QString &menuTitle, const QList<QuoPopUpItem> &items)

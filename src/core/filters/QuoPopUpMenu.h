@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The state of one pop-up of a rule row without any widget: a menu title, its
 // items in menu order and which item is selected. The rule editor's widgets show

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoPredicate.h"
 #include "model/QuoRegex.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The filter predicate model: a tree of comparisons on task fields and all-of, any-of and not
 // nodes, evaluated against one QuoTask (true = show the task).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The completed row: "completed" or "hidden" is Yes / No.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The compound row of the rule editor: "All", "Any" or "None" "of the following
 // are true", over the rows nested below it.

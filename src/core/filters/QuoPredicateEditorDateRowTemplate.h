@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The date row: a date field of the task ("due date", "threshold date",
 // "creation date", "completion date") compared with a chosen day. The chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The due-state row: "due state" is / is not one of the four due states of a task.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hidden row: "hidden" is Yes / No (the task carries h:1 or not).
 

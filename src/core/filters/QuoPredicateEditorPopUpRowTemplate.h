@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The common ground of the row kinds that bring their own field pop-up and value
 // pop-up (due state, threshold state, hidden, completed). Each pop-up is built on

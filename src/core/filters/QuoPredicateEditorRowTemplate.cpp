@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoPredicateEditorRowTemplate.h"
 
 #include "model/QuoDateUtility.h"

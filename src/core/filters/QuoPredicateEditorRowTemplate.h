@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A simple row of the rule editor, without widgets: three controls side by side
 // (a field pop-up, an operator pop-up and a value control) that together stand

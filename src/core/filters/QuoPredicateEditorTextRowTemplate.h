@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text row: a text field of the task ("text", "projects", "contexts",
 // "priority") compared with a typed text, always case- and diacritic-insensitive.

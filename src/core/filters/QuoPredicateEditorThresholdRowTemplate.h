@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The threshold-state row: "threshold state" is / is not one of the four threshold states.
 

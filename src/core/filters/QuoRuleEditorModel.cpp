@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoRuleEditorModel.h"
 
 #include "filters/QuoPredicateEditorCompletedRowTemplate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rule editor without widgets: the tree of rows that shows one filter preset,
 // the row kinds it offers, and the edits a person makes (add a row beside a row,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoRuleEditorRow.h"
 
 std::unique_ptr<QuoRuleEditorRow> QuoRuleEditorRow::compoundRow(QuoPredicate::Kind kind)

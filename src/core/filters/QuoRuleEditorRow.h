@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One row of the rule editor's tree (see QuoRuleEditorModel): a compound row
 // with nested rows, a simple row of one row kind, or a read-only row that keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoCollationKeys.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ICU collation keys of the user's locale at secondary strength (case ignored, accents not),
 // with a fast path for printable ASCII.

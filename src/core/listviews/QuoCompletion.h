@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Project and context completion rules of the text fields, without any widget:
 // which part of a field's text is completed, when the automatic completion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoDocumentStatusBarText.h"
 
 #include "app/QuoUserDefaults.h"

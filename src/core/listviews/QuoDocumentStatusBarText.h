@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fills a status bar format: every tag in braces, such as "{Shown Tasks}", compared without
 // regard to case, is replaced by its value. Text outside tags and unknown tags stay as typed.

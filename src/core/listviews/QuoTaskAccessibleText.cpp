@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoTaskAccessibleText.h"
 
 #include "model/QuoTask.h"

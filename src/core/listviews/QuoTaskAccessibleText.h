@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a screen reader says for one row of the task list: the line as written,
 // followed by the states the colours and the strike-through show ("completed",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoTaskCellColors.h"
 
 #include "app/QuoUserDefaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The colours the task list draws a task's display text with, as the settings
 // choose them: each `useCustomColorFor…` switch picks its stored colour, used

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoTaskFiltering.h"
 
 

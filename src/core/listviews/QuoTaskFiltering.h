@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The condition a search text makes and the filtering of a task list by a predicate.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The nine orderings of a window's task list (sort types 0 to 8) and a sorter that caches the
 // collation keys of its text keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "listviews/QuoTasklistMetadata.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Counts, sets and sorted name lists over an array of tasks. updateMetadataFromTaskArray()
 // counts from scratch; the IfChanged form and the add/remove operations below change the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A colour as the core sees it: 8-bit red, green, blue and alpha. The core
 // holds no GUI types; the editor maps this onto QColor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Dates as the task lines write them, "today", and whole-day arithmetic.
 //

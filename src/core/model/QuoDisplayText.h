@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Styled display text of a task line without GUI types: the text plus runs of
 // attributes. The GUI maps the runs onto its font and colours.

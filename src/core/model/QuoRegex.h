@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one helper over ICU regular expressions. A QuoRegex compiles its pattern
 // once (keep instances as function-local statics; a compiled pattern is

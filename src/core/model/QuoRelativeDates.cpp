@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoRelativeDates.h"
 
 #include "model/QuoDateUtility.h"

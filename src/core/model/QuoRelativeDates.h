@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Dates typed as words: today, tomorrow, yesterday and weekday names (full or
 // three-letter), case-insensitive, nothing trimmed. The words are looked up in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoTask.h"
 
 #include "model/QuoRegex.h"

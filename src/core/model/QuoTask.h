@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One task: one line of a todo.txt file and a task id. Every other field is
 // derived from the line whenever it is set (setRawText); every editing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoTaskPatterns.h"
 
 #include "model/QuoRegex.h"

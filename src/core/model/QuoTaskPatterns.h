@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed patterns of task lines, each compiled once on first use (the
 // statics are thread-safe). They define the fields; QuoTaskScanner finds the

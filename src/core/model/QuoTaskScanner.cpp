@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/QuoTaskScanner.h"
 
 #include "model/QuoRegex.h"

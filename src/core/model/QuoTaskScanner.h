@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The raw matches of the task-line patterns, found either by one hand-written
 // pass over the line (scan) or by the ICU patterns themselves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About box: the application icon (from the icon theme, the built-in one
 // when the theme has none), name, version, what it is, and its licence. One

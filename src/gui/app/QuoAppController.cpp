@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoAppController.h"
 
 #include "app/QuoDesktopRecentFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application controller: owns the open document windows and runs the
 // commands that concern the whole application (new, open, open recent, close

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoAppDelegate.h"
 
 #include "app/QuoAppController.h"

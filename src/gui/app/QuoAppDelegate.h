@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drives start-up and answers the application's life-cycle questions.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoDialogHook.h"
 
 std::function<void(QDialog *)> &QuoDialogHook()

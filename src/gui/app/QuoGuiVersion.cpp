@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoGuiVersion.h"
 #include "app/QuoVersion.h"
 

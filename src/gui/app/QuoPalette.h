@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fusion's dark palette, for a desktop whose theme Qt cannot follow: the
 // editor uses it when started with QUO_PALETTE=dark in the environment (with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoPreferencesWindow.h"
 
 #include "app/FontNameTransformer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preferences window: one control per user setting, grouped in tabs. Every control
 // stores into its setting the moment it changes, and every control follows its setting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One editor per user session. The first Quo of a session owns the D-Bus name
 // org.quo_editor.Quo and answers org.freedesktop.Application (Activate, Open)

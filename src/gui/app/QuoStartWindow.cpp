@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/QuoStartWindow.h"
 
 #include "app/QuoAppIcon.h"

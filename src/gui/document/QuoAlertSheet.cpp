@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoAlertSheet.h"
 
 #include "app/QuoDialogHook.h"

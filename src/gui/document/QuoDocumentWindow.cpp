@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoDocumentWindow.h"
 
 #include "app/QuoAboutBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window of one open task list: the new-task field and the search
 // field along the top, the task table, a bar that reports a failed save, and

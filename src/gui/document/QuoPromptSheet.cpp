@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoPromptSheet.h"
 
 #include "app/QuoDialogHook.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "document/QuoTasklistMetadataSheet.h"
 
 #include "listviews/QuoTasklistMetadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sheet with the counts of a document window: all tasks and shown tasks
 // side by side (tasks, completed, incomplete, due today, overdue, not due, no

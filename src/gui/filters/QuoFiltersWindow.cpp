@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoFiltersWindow.h"
 
 #include "app/QuoDialogHook.h"

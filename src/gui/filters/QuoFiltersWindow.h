@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The filters window: one tab per filter preset (1 to 9), each with the rule
 // editor of that preset. The window holds no copy of the presets: each editor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filters/QuoRuleEditor.h"
 
 #include "app/QuoUserDefaults.h"

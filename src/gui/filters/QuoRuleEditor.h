@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rule editor of one filter preset: the rows of a QuoRuleEditorModel drawn as
 // controls, tied to one preset setting ("filterPredicate1" to "filterPredicate9").

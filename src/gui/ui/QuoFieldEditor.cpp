@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/QuoFieldEditor.h"
 
 #include "app/QuoUserDefaults.h"

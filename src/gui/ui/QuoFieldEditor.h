@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Project and context completion for a QLineEdit (the new-task field, the
 // search field and the task table's in-place editor), plus the Escape rule.

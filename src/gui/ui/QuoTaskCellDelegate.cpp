@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/QuoTaskCellDelegate.h"
 
 #include "app/QuoUserDefaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Paints one task row: the task's display text (QuoTask::displayText) with its
 // runs mapped onto the table's font (bold priority, strike-through, colours),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/QuoTaskTableModel.h"
 
 #include "document/QuoArrayController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Table model over a document's list view: one column ("rawText"), row n is
 // arranged object n of the QuoArrayController. The model follows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/QuoTaskTableView.h"
 
 #include "document/QuoArrayController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The task table of a document window: one column of task lines over the
 // document's list view (QuoArrayController), with single-key commands, j/k

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/QuoTextWidthMeter.h"
 
 #include "model/QuoDisplayText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fast width of task lines in one font, for fitting the task column to its
 // widest row: the sum of the characters' advances (looked up once per
