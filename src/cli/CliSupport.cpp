@@ -382,73 +382,37 @@ QByteArray jsonLine(const QuoTask &task, bool inArchive)
 
 QByteArray jsonLineV0(const QuoTask &task)
 {
-    QByteArray out;
-    out.reserve(512);
-    bool first = true;
-    auto key = [&](const char *name) {
-        out += first ? "{\"" : ",\"";
-        first = false;
-        out += name;
-        out += "\":";
-    };
-    auto boolean = [&](const char *name, bool value) {
-        key(name);
-        out += value ? "true" : "false";
-    };
-    auto text = [&](const char *name, const std::optional<QString> &value) {
-        key(name);
-        if (value)
-            appendJsonString(out, *value);
-        else
-            out += "null";
-    };
-    auto date = [&](const char *name, const std::optional<QDate> &value) {
-        text(name, QuoDateUtility::convertDateToString(value));
-    };
-    auto number = [&](const char *name, quint64 value) {
-        key(name);
-        out += QByteArray::number(value);
-    };
-    auto list = [&](const char *name, const QStringList &values) {
-        key(name);
-        out += '[';
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i)
-                out += ',';
-            appendJsonString(out, values.at(i));
-        }
-        out += ']';
-    };
-
-    number("taskId", task.taskId());
-    text("rawText", task.rawText());
-    boolean("isBlank", task.isBlank());
-    boolean("isCompleted", task.isCompleted());
-    text("completionDateText", task.completionDateText());
-    date("completionDate", task.completionDate());
-    boolean("isPrioritized", task.isPrioritized());
-    text("fullPriorityText", task.fullPriorityText());
-    text("priorityText", task.priorityText());
-    number("priority", quint64(task.priority()));
-    text("creationDateText", task.creationDateText());
-    date("creationDate", task.creationDate());
-    text("dueDateText", task.dueDateText());
-    date("dueDate", task.dueDate());
-    text("thresholdDateText", task.thresholdDateText());
-    date("thresholdDate", task.thresholdDate());
-    list("projectsArray", task.projectsArray());
-    text("projects", task.projects());
-    boolean("hasProjects", task.hasProjects());
-    list("contextsArray", task.contextsArray());
-    text("contexts", task.contexts());
-    boolean("hasContexts", task.hasContexts());
-    number("dueState", quint64(task.dueState()));
-    number("thresholdState", quint64(task.thresholdState()));
-    boolean("isRecurring", task.isRecurring());
-    text("recurrencePattern", task.recurrencePattern());
-    boolean("isHidden", task.isHidden());
-    out += "}\n";
-    return out;
+    JsonObject o;
+    o.out.reserve(512);
+    o.number("taskId", task.taskId());
+    o.text("rawText", task.rawText());
+    o.boolean("isBlank", task.isBlank());
+    o.boolean("isCompleted", task.isCompleted());
+    o.text("completionDateText", task.completionDateText());
+    o.date("completionDate", task.completionDate());
+    o.boolean("isPrioritized", task.isPrioritized());
+    o.text("fullPriorityText", task.fullPriorityText());
+    o.text("priorityText", task.priorityText());
+    o.number("priority", quint64(task.priority()));
+    o.text("creationDateText", task.creationDateText());
+    o.date("creationDate", task.creationDate());
+    o.text("dueDateText", task.dueDateText());
+    o.date("dueDate", task.dueDate());
+    o.text("thresholdDateText", task.thresholdDateText());
+    o.date("thresholdDate", task.thresholdDate());
+    o.list("projectsArray", task.projectsArray());
+    o.text("projects", task.projects());
+    o.boolean("hasProjects", task.hasProjects());
+    o.list("contextsArray", task.contextsArray());
+    o.text("contexts", task.contexts());
+    o.boolean("hasContexts", task.hasContexts());
+    o.number("dueState", quint64(task.dueState()));
+    o.number("thresholdState", quint64(task.thresholdState()));
+    o.boolean("isRecurring", task.isRecurring());
+    o.text("recurrencePattern", task.recurrencePattern());
+    o.boolean("isHidden", task.isHidden());
+    o.out += "}\n";
+    return o.out;
 }
 
 QByteArray colouredLine(const QuoTask &task, int width)
