@@ -90,14 +90,14 @@ std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
     return window;
 }
 
-void BM_WindowFirstRows(benchmark::State &state)
+// Times opening a window on `path` up to its first painted rows; closing it is not timed.
+bool timeWindowOpens(benchmark::State &state, const QString &path)
 {
-    const QString path = largeFile();
     for (auto _ : state) {
         std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
         if (!window) {
             state.SkipWithError("the task list could not be read");
-            return;
+            return false;
         }
         benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
         state.PauseTiming();
@@ -105,6 +105,14 @@ void BM_WindowFirstRows(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    return true;
+}
+
+void BM_WindowFirstRows(benchmark::State &state)
+{
+    const QString path = largeFile();
+    if (!timeWindowOpens(state, path))
+        return;
     state.counters["tasks"] = kTaskCount;
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
@@ -128,18 +136,8 @@ void BM_WindowFirstRowsWithA50MegabyteLine(benchmark::State &state)
             file.write(bytes);
         return p;
     }();
-    for (auto _ : state) {
-        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
-        if (!window) {
-            state.SkipWithError("the task list could not be read");
-            return;
-        }
-        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
-        state.PauseTiming();
-        window.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    if (!timeWindowOpens(state, path))
+        return;
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_WindowFirstRowsWithA50MegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "QuoAppControllerFixture.h"
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
@@ -32,27 +33,8 @@ using namespace QuoGuiTest;
 
 namespace {
 
-class AppControllerTest : public ::testing::Test {
+class AppControllerTest : public AppControllerFixture {
 protected:
-    void SetUp() override
-    {
-        ensureApp();
-        m_settings = std::make_unique<SettingsScope>();
-        m_controller = std::make_unique<QuoAppController>();
-    }
-    void TearDown() override
-    {
-        QuoAppController::urlOpener() = [](const QUrl &) { return true; };
-        m_controller.reset();
-        processEvents();
-        m_settings.reset();
-    }
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(QuoTestSupport::writeAll(path, bytes));
-        return path;
-    }
     QStringList openPaths() const
     {
         QStringList paths;
@@ -61,10 +43,6 @@ protected:
                                                                : QFileInfo(window->document()->filePath()).fileName());
         return paths;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<SettingsScope> m_settings;
-    std::unique_ptr<QuoAppController> m_controller;
 };
 
 } // namespace

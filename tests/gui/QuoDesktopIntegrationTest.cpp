@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "QuoAppControllerFixture.h"
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
@@ -30,26 +31,8 @@ using namespace QuoGuiTest;
 
 namespace {
 
-class DesktopIntegrationTest : public ::testing::Test {
+class DesktopIntegrationTest : public AppControllerFixture {
 protected:
-    void SetUp() override
-    {
-        ensureApp();
-        m_settings = std::make_unique<SettingsScope>();
-        m_controller = std::make_unique<QuoAppController>();
-    }
-    void TearDown() override
-    {
-        m_controller.reset();
-        processEvents();
-        m_settings.reset();
-    }
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(QuoTestSupport::writeAll(path, bytes));
-        return path;
-    }
     QuoDocumentWindow *open(const QString &path)
     {
         QuoDocumentWindow *window = m_controller->openDocumentFromFilePath(path);
@@ -57,10 +40,6 @@ protected:
         processEvents();
         return window;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<SettingsScope> m_settings;
-    std::unique_ptr<QuoAppController> m_controller;
 };
 
 TEST_F(DesktopIntegrationTest, RowContextMenuOffersTheTaskCommandsWithTheirKeys)
