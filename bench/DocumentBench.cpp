@@ -7,9 +7,9 @@
 //   build-release/bench/DocumentBench
 
 #include "TaskListGenerator.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,10 +14,10 @@
 //   build-release/bench/GuiBench
 
 #include "TaskListGenerator.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,12 +14,12 @@
 //   build-release/bench/GuiTableBench
 
 #include "TaskListGenerator.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "model/QuoTask.h"
-#include "ui/QuoTaskCellDelegate.h"
-#include "ui/QuoTaskTableView.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "core/model/QuoTask.h"
+#include "gui/ui/QuoTaskCellDelegate.h"
+#include "gui/ui/QuoTaskTableView.h"
 
 #include <QApplication>
 #include <QHeaderView>

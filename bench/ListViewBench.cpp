@@ -8,12 +8,12 @@
 //   build-release/bench/ListViewBench
 
 #include "TaskListGenerator.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "listviews/QuoTaskFiltering.h"
-#include "listviews/QuoTasklistMetadata.h"
-#include "listviews/QuoTaskSorting.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "core/listviews/QuoTaskFiltering.h"
+#include "core/listviews/QuoTasklistMetadata.h"
+#include "core/listviews/QuoTaskSorting.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 //   build-release/bench/ParseBench
 
 #include "TaskListGenerator.h"
-#include "model/QuoTask.h"
-#include "model/QuoTaskScanner.h"
+#include "core/model/QuoTask.h"
+#include "core/model/QuoTaskScanner.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -3,9 +3,9 @@
 // an atomic save (including the fsync, so it depends on the disk), and the three-way merge
 // run before a save when another program changed the file.
 #include "TaskListGenerator.h"
-#include "document/QuoFileFingerprint.h"
-#include "document/QuoFileIO.h"
-#include "document/QuoLineMerge.h"
+#include "core/document/QuoFileFingerprint.h"
+#include "core/document/QuoFileIO.h"
+#include "core/document/QuoLineMerge.h"
 
 #include <QTemporaryDir>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoAboutBox.h"
-#include "app/QuoAppController.h"
-#include "app/QuoAppDelegate.h"
-#include "app/QuoAppIcon.h"
-#include "app/QuoGuiVersion.h"
-#include "app/QuoPalette.h"
-#include "app/QuoSingleInstance.h"
-#include "app/QuoStartup.h"
-#include "app/QuoTranslations.h"
+#include "gui/app/QuoAboutBox.h"
+#include "gui/app/QuoAppController.h"
+#include "gui/app/QuoAppDelegate.h"
+#include "gui/app/QuoAppIcon.h"
+#include "gui/app/QuoGuiVersion.h"
+#include "gui/app/QuoPalette.h"
+#include "gui/app/QuoSingleInstance.h"
+#include "core/app/QuoStartup.h"
+#include "core/app/QuoTranslations.h"
 
 #include <QApplication>
 #include <QCoreApplication>

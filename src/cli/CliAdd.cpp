@@ -2,11 +2,11 @@
 // quo-cli add, paste and edit: new tasks as the new-task field and the clipboard add them,
 // and the in-place edit of one task.
 
-#include "CliCommands.h"
-#include "CliSupport.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
 
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentFileText.h"
+#include "core/document/QuoDocument.h"
+#include "core/document/QuoDocumentFileText.h"
 
 #include <QFile>
 

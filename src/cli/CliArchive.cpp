@@ -2,10 +2,10 @@
 // quo-cli archive: moves the completed tasks to the archive (the archive path main() chose is
 // this run's archiveFilePath).
 
-#include "CliCommands.h"
-#include "CliSupport.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
 
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
 int quoCliArchive(QuoCliContext &context)
 {

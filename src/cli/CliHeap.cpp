@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CliHeap.h"
+#include "cli/CliHeap.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

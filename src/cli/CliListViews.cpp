@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 // quo-cli status, preset and config, and the view options of ls.
 
-#include "CliListViews.h"
+#include "cli/CliListViews.h"
 
-#include "CliCommands.h"
-#include "CliSupport.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
 
-#include "app/QuoDefaultsTable.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "filters/QuoFilterPredicates.h"
-#include "listviews/QuoDocumentStatusBarText.h"
-#include "listviews/QuoTaskFiltering.h"
-#include "listviews/QuoTaskSorting.h"
+#include "core/app/QuoDefaultsTable.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoTaskFiltering.h"
+#include "core/listviews/QuoTaskSorting.h"
 
 #include <optional>
 

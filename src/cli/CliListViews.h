@@ -7,8 +7,8 @@
 #include <QMap>
 #include <QString>
 
-#include "filters/QuoPredicate.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/model/QuoTask.h"
 
 #include <optional>
 

@@ -2,12 +2,12 @@
 // quo-cli ls, lsp, lsa, lsprj and lsc: the tasks (plain, coloured, or as JSON Lines) and the
 // projects and contexts in use.
 
-#include "CliCommands.h"
-#include "CliListViews.h"
-#include "CliSupport.h"
+#include "cli/CliCommands.h"
+#include "cli/CliListViews.h"
+#include "cli/CliSupport.h"
 
-#include "listviews/QuoTaskSorting.h"
-#include "listviews/QuoTasklistMetadata.h"
+#include "core/listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoTasklistMetadata.h"
 
 #include <QRegularExpression>
 

@@ -6,10 +6,10 @@
 // same task operation the command applies): when no task would change, the command says
 // "nothing to change", exits 1 and neither runs nor saves.
 
-#include "CliCommands.h"
-#include "CliSupport.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
 
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
 #include <functional>
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
-#include "CliHeap.h"
+#include "cli/CliHeap.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoCommandTexts.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentFileText.h"
-#include "document/QuoFileIO.h"
-#include "document/QuoFileLock.h"
-#include "listviews/QuoTaskCellColors.h"
-#include "model/QuoDateUtility.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoCommandTexts.h"
+#include "core/document/QuoDocument.h"
+#include "core/document/QuoDocumentFileText.h"
+#include "core/document/QuoFileIO.h"
+#include "core/document/QuoFileLock.h"
+#include "core/listviews/QuoTaskCellColors.h"
+#include "core/model/QuoDateUtility.h"
 
 #include <QFileInfo>
 #include <QHash>

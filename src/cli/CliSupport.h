@@ -3,9 +3,9 @@
 // Shared pieces of the quo-cli commands: opening the document, reading task numbers,
 // printing tasks, reporting errors.
 
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include <QByteArray>
 #include <QList>

@@ -8,12 +8,12 @@
 // pairs before the command set settings for this run only (the launch-argument layer of the
 // settings store).
 
-#include "app/QuoTranslations.h"
-#include "CliCommands.h"
-#include "CliSupport.h"
+#include "core/app/QuoTranslations.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
 
-#include "app/QuoUserDefaults.h"
-#include "app/QuoVersion.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/app/QuoVersion.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

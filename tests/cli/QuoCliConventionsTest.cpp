@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 
-#include "app/QuoVersion.h"
+#include "core/app/QuoVersion.h"
 
 #include <QDate>
 #include <QDir>

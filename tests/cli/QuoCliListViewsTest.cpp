@@ -4,9 +4,9 @@
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "listviews/QuoTaskFiltering.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "core/listviews/QuoTaskFiltering.h"
 
 #include <QDir>
 #include <QProcess>

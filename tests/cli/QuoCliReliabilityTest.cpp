@@ -7,7 +7,7 @@
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
-#include "document/QuoFileFingerprint.h"
+#include "core/document/QuoFileFingerprint.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoFileLock.h"
-#include "document/QuoTestPause.h"
+#include "core/document/QuoFileLock.h"
+#include "core/document/QuoTestPause.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoArrayController.h"
+#include "core/document/QuoArrayController.h"
 
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoCollationKeys.h"
+#include "core/listviews/QuoCollationKeys.h"
 
 #include "TaskListGenerator.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoColor.h"
+#include "core/model/QuoColor.h"
 
 #include <gtest/gtest.h>
 

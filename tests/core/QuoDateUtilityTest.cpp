@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
 #include "QuoTestClock.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 
-#include "model/QuoDisplayText.h"
+#include "core/model/QuoDisplayText.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoCommandTexts.h"
+#include "core/document/QuoCommandTexts.h"
 
 #include <QDir>
 #include <QFile>

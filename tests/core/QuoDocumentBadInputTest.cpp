@@ -13,9 +13,9 @@
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
-#include "document/QuoArrayController.h"
-#include "document/QuoFileFingerprint.h"
-#include "document/QuoFileIO.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoFileFingerprint.h"
+#include "core/document/QuoFileIO.h"
 
 #include <QFile>
 #include <QProcess>

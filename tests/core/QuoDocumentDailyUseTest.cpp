@@ -6,9 +6,9 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoArrayController.h"
-#include "filters/QuoFilterPredicates.h"
-#include "filters/QuoPredicate.h"
+#include "core/document/QuoArrayController.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/filters/QuoPredicate.h"
 
 #include <QDate>
 

@@ -7,9 +7,9 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "filters/QuoFilterPredicates.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/filters/QuoFilterPredicates.h"
 
 #include <QDir>
 

@@ -4,8 +4,8 @@
 
 #include "QuoDocumentTestSupport.h"
 
-#include "document/QuoArrayController.h"
-#include "document/QuoCommandTexts.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoCommandTexts.h"
 
 class QuoDocumentEditing : public QuoDocumentFixture {};
 

@@ -4,8 +4,8 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoDocument.h"
-#include "model/QuoDateUtility.h"
+#include "core/document/QuoDocument.h"
+#include "core/model/QuoDateUtility.h"
 
 #include <QDir>
 #include <QFile>

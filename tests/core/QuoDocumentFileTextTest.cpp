@@ -3,7 +3,7 @@
 // as decoding the whole text and cutting it afterwards.
 
 #include "TaskListGenerator.h"
-#include "document/QuoDocumentFileText.h"
+#include "core/document/QuoDocumentFileText.h"
 
 #include <gtest/gtest.h>
 

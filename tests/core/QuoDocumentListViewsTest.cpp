@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "QuoDocumentTestSupport.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "filters/QuoFilterPredicates.h"
-#include "listviews/QuoDocumentStatusBarText.h"
-#include "listviews/QuoTaskFiltering.h"
-#include "listviews/QuoTaskSorting.h"
-#include "listviews/QuoTasklistMetadata.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoTaskFiltering.h"
+#include "core/listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoTasklistMetadata.h"
 #include "TaskListGenerator.h"
 
 namespace {

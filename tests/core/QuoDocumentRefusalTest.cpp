@@ -6,8 +6,8 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoArrayController.h"
-#include "document/QuoCommandTexts.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoCommandTexts.h"
 
 #include <QDir>
 #include <QFile>

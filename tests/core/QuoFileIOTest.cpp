@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoFileIO.h"
+#include "core/document/QuoFileIO.h"
 
-#include "document/QuoFileFingerprint.h"
+#include "core/document/QuoFileFingerprint.h"
 
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 
-#include "document/QuoFileLock.h"
+#include "core/document/QuoFileLock.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,12 +6,12 @@
 // The test binary doubles as its own helper process: with QUO_RELIABILITY_CHILD set it does one
 // job (below) instead of running the tests.
 
-#include "document/QuoFileIO.h"
+#include "core/document/QuoFileIO.h"
 
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
 #include <QDir>
 #include <QFile>

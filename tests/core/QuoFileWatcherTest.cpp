@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoFileWatcher.h"
+#include "core/document/QuoFileWatcher.h"
 
-#include "document/QuoFileIO.h"
+#include "core/document/QuoFileIO.h"
 
 #include "TestSupport.h"
 

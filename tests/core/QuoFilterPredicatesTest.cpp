@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoUserDefaults.h"
-#include "filters/QuoFilterPredicates.h"
-#include "model/QuoTask.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 

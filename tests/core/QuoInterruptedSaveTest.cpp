@@ -5,7 +5,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
-#include "document/QuoFileIO.h"
+#include "core/document/QuoFileIO.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicate.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"

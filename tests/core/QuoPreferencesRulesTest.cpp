@@ -2,8 +2,8 @@
 // The core side of the preferences window: the text shown for the task font and
 // which files may be chosen as the archive or the default task list.
 
-#include "app/FontNameTransformer.h"
-#include "app/QuoTodoFileTypes.h"
+#include "core/app/FontNameTransformer.h"
+#include "core/app/QuoTodoFileTypes.h"
 
 #include <gtest/gtest.h>
 

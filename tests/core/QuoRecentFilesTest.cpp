@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoRecentFiles.h"
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoRecentFiles.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QTemporaryDir>
 

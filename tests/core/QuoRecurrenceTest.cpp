@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 

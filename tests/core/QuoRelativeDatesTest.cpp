@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoDateUtility.h"
-#include "model/QuoRelativeDates.h"
+#include "core/model/QuoDateUtility.h"
+#include "core/model/QuoRelativeDates.h"
 
 #include "QuoTestClock.h"
 

@@ -3,15 +3,15 @@
 // building comparisons from the controls, loading stored comparisons back, the
 // scores that choose a row kind, and the edits of the tree.
 
-#include "filters/QuoPredicateEditorCompletedRowTemplate.h"
-#include "filters/QuoPredicateEditorCompoundRowTemplate.h"
-#include "filters/QuoPredicateEditorDateRowTemplate.h"
-#include "filters/QuoPredicateEditorDueRowTemplate.h"
-#include "filters/QuoPredicateEditorHiddenRowTemplate.h"
-#include "filters/QuoPredicateEditorTextRowTemplate.h"
-#include "filters/QuoPredicateEditorThresholdRowTemplate.h"
-#include "filters/QuoRuleEditorModel.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoPredicateEditorCompletedRowTemplate.h"
+#include "core/filters/QuoPredicateEditorCompoundRowTemplate.h"
+#include "core/filters/QuoPredicateEditorDateRowTemplate.h"
+#include "core/filters/QuoPredicateEditorDueRowTemplate.h"
+#include "core/filters/QuoPredicateEditorHiddenRowTemplate.h"
+#include "core/filters/QuoPredicateEditorTextRowTemplate.h"
+#include "core/filters/QuoPredicateEditorThresholdRowTemplate.h"
+#include "core/filters/QuoRuleEditorModel.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTaskAccessibleText.h"
-#include "model/QuoTask.h"
+#include "core/listviews/QuoTaskAccessibleText.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoUserDefaults.h"
-#include "listviews/QuoTaskCellColors.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/listviews/QuoTaskCellColors.h"
 
 #include <QList>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
 
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
 #include <functional>
 #include <gtest/gtest.h>

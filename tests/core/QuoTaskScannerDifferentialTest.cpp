@@ -3,8 +3,8 @@
 // a large generated task list and on random lines built from the grammar's
 // pieces, including the near misses around each piece.
 
-#include "model/QuoTask.h"
-#include "model/QuoTaskScanner.h"
+#include "core/model/QuoTask.h"
+#include "core/model/QuoTaskScanner.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoTaskSorting.h"
 
-#include "filters/QuoPredicate.h"
-#include "listviews/QuoTaskFiltering.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/listviews/QuoTaskFiltering.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"

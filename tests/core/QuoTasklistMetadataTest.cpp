@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoUserDefaults.h"
-#include "listviews/QuoDocumentStatusBarText.h"
-#include "listviews/QuoTasklistMetadata.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoTasklistMetadata.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoUndoManager.h"
+#include "core/document/QuoUndoManager.h"
 
 #include <QCoreApplication>
 

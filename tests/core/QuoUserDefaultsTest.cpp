@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoDefaultsTable.h"
-#include "app/QuoUserDefaults.h"
-#include "filters/QuoFilterPredicates.h"
-#include "listviews/QuoDocumentStatusBarText.h"
+#include "core/app/QuoDefaultsTable.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
 
 #include "TestSupport.h"
 

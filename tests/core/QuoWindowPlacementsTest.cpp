@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoUserDefaults.h"
-#include "app/QuoWindowPlacements.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/app/QuoWindowPlacements.h"
 
 #include <QTemporaryDir>
 

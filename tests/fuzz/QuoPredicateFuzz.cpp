@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: a predicate text. Whatever parses must print to a canonical text that parses back
 // to an equal tree with the same canonical text; evaluation must not crash.
-#include "filters/QuoPredicate.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/model/QuoTask.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // Fuzz target: one task line. The fast scanner and the ICU patterns must derive the same fields,
 // the stored text never holds a line break, parsing the stored text again gives the same task,
 // and the display runs cover the text without gaps or overlaps.
-#include "model/QuoDisplayText.h"
-#include "model/QuoTask.h"
+#include "core/model/QuoDisplayText.h"
+#include "core/model/QuoTask.h"
 
 #include <cstdint>
 #include <cstdlib>

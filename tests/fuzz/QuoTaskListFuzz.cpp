@@ -4,7 +4,7 @@
 // that do not read leave the document as it was.
 // The one change a first round may make by design: a piece that holds only CR characters is a
 // task whose text is empty, written as an empty line, and empty lines are dropped when read.
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 # for a few seconds on its seed corpus.
 #   run-fuzzers.sh SOURCE_DIR BUILD_DIR [SECONDS_PER_TARGET]
 # Exit 0: no target found a fault. Exit 77: the fuzzers cannot be built here (no clang, no
-# libFuzzer, or the clang build of the core failed); the reason is printed. Other: a fault.
+# or no libFuzzer); the reason is printed. Other: a fault, or sources clang cannot build.
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$2
@@ -28,7 +28,9 @@ if ! CC=clang CXX=clang++ cmake -S "$src/tests/fuzz" -B "$build/tree" -DQUO_SOUR
 fi
 if ! cmake --build "$build/tree" -j "$jobs" >"$build/build.log" 2>&1; then
     grep -E 'error' "$build/build.log" | head -20
-    skip "building the core with clang failed (log: $build/build.log)"
+    # clang and libFuzzer work here (the probe built), so this is a fault of the sources.
+    echo "FAILED: building the core with clang failed (log: $build/build.log)"
+    exit 1
 fi
 
 # A crash report must not be mixed with a leak report of Qt's global objects.

@@ -5,7 +5,7 @@
 #include "QuoGuiTestApp.h"
 #include "TestSupport.h"
 
-#include "app/QuoAppController.h"
+#include "gui/app/QuoAppController.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

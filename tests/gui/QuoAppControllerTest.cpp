@@ -3,14 +3,14 @@
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
-#include "app/QuoAppController.h"
-#include "app/QuoAppDelegate.h"
-#include "app/QuoHelp.h"
-#include "app/QuoStartWindow.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
-#include "ui/QuoTaskTableView.h"
+#include "gui/app/QuoAppController.h"
+#include "gui/app/QuoAppDelegate.h"
+#include "gui/app/QuoHelp.h"
+#include "gui/app/QuoStartWindow.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
+#include "gui/ui/QuoTaskTableView.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTestApp.h"
 
-#include "app/QuoAppIcon.h"
+#include "gui/app/QuoAppIcon.h"
 
 #include <QImage>
 #include <QPixmap>

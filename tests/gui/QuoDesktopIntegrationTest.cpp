@@ -3,13 +3,13 @@
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
-#include "app/QuoAppController.h"
-#include "app/QuoDesktopRecentFiles.h"
-#include "document/QuoArrayController.h"
-#include "app/QuoVersion.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
-#include "model/QuoDateUtility.h"
+#include "gui/app/QuoAppController.h"
+#include "core/app/QuoDesktopRecentFiles.h"
+#include "core/document/QuoArrayController.h"
+#include "core/app/QuoVersion.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
+#include "core/model/QuoDateUtility.h"
 
 #include <QAccessible>
 #include <QAction>

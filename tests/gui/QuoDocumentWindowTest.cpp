@@ -2,14 +2,14 @@
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
-#include "document/QuoPromptSheet.h"
-#include "document/QuoTasklistMetadataSheet.h"
-#include "model/QuoDateUtility.h"
-#include "ui/QuoTaskTableView.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
+#include "gui/document/QuoPromptSheet.h"
+#include "gui/document/QuoTasklistMetadataSheet.h"
+#include "core/model/QuoDateUtility.h"
+#include "gui/ui/QuoTaskTableView.h"
 
 #include <QAction>
 #include <QClipboard>

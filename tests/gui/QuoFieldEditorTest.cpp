@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTableTestSupport.h"
 
-#include "ui/QuoFieldEditor.h"
+#include "gui/ui/QuoFieldEditor.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

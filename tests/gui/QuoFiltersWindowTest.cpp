@@ -6,14 +6,14 @@
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
-#include "app/QuoAppController.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
-#include "filters/QuoFilterPredicates.h"
-#include "filters/QuoFiltersWindow.h"
-#include "filters/QuoRuleEditor.h"
+#include "gui/app/QuoAppController.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "gui/filters/QuoFiltersWindow.h"
+#include "gui/filters/QuoRuleEditor.h"
 
 #include <QAction>
 #include <QComboBox>

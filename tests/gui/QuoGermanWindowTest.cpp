@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTestApp.h"
 
-#include "app/QuoAppController.h"
-#include "app/QuoTranslations.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
+#include "gui/app/QuoAppController.h"
+#include "core/app/QuoTranslations.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

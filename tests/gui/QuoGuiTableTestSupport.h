@@ -3,7 +3,7 @@
 // Shared set-up of the task table's widget tests: one offscreen QApplication
 // per test binary and settings in a temporary folder.
 
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 // without CTest's environment), settings in a temporary folder, and a helper
 // that answers the next dialog through QuoDialogHook.
 
-#include "app/QuoDialogHook.h"
-#include "app/QuoUserDefaults.h"
+#include "gui/app/QuoDialogHook.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>

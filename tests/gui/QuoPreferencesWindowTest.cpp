@@ -6,14 +6,14 @@
 #include "QuoGuiTestApp.h"
 
 #include "TestSupport.h"
-#include "app/QuoAppController.h"
-#include "app/QuoPreferencesWindow.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "document/QuoDocumentWindow.h"
-#include "listviews/QuoDocumentStatusBarText.h"
-#include "ui/QuoTaskTableView.h"
+#include "gui/app/QuoAppController.h"
+#include "gui/app/QuoPreferencesWindow.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "gui/document/QuoDocumentWindow.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "gui/ui/QuoTaskTableView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTableTestSupport.h"
 
-#include "listviews/QuoTaskCellColors.h"
-#include "model/QuoDateUtility.h"
-#include "model/QuoDisplayText.h"
-#include "model/QuoTask.h"
-#include "ui/QuoTaskCellDelegate.h"
+#include "core/listviews/QuoTaskCellColors.h"
+#include "core/model/QuoDateUtility.h"
+#include "core/model/QuoDisplayText.h"
+#include "core/model/QuoTask.h"
+#include "gui/ui/QuoTaskCellDelegate.h"
 
 #include <QImage>
 #include <QPainter>

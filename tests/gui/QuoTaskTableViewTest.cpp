@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTableTestSupport.h"
 
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "model/QuoTask.h"
-#include "ui/QuoFieldEditor.h"
-#include "ui/QuoTaskTableView.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "core/model/QuoTask.h"
+#include "gui/ui/QuoFieldEditor.h"
+#include "gui/ui/QuoTaskTableView.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -3,8 +3,8 @@
 
 #include "TestSupport.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

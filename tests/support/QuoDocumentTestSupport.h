@@ -6,7 +6,7 @@
 
 #include "QuoTestClock.h"
 
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

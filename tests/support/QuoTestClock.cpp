@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QuoTestClock.h"
 
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
 QuoTestClock::QuoTestClock(const QDateTime &now)
     : m_now(std::make_shared<QDateTime>(now))

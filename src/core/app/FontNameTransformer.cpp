@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/FontNameTransformer.h"
+#include "core/app/FontNameTransformer.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // font's display name, a space and its point size in the shortest decimal form
 // ("DejaVu Sans 12", "DejaVu Sans 12.5"), as printf's "%@ %g" would write it.
 
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QString>
 #include <optional>

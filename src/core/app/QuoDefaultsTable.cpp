@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoDefaultsTable.h"
+#include "core/app/QuoDefaultsTable.h"
 
-#include "filters/QuoFilterPredicates.h"
-#include "listviews/QuoDocumentStatusBarText.h"
-#include "model/QuoColor.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/model/QuoColor.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoDesktopRecentFiles.h"
+#include "core/app/QuoDesktopRecentFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

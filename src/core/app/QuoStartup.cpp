@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoStartup.h"
+#include "core/app/QuoStartup.h"
 
 #include <QDir>
 #include <QFileInfo>

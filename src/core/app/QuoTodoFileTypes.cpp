@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoTodoFileTypes.h"
+#include "core/app/QuoTodoFileTypes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

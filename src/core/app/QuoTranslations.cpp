@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoTranslations.h"
+#include "core/app/QuoTranslations.h"
 
 #include <QCoreApplication>
 #include <QDir>

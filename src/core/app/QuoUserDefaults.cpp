@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoUserDefaults.h"
 
-#include "app/QuoDefaultsTable.h"
-#include "document/QuoFileLock.h"
-#include "document/QuoTestPause.h"
-#include "filters/QuoPredicate.h"
+#include "core/app/QuoDefaultsTable.h"
+#include "core/document/QuoFileLock.h"
+#include "core/document/QuoTestPause.h"
+#include "core/filters/QuoPredicate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

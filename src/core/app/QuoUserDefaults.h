@@ -26,7 +26,7 @@
 //
 // Main thread only.
 
-#include "model/QuoColor.h"
+#include "core/model/QuoColor.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoWindowPlacements.h"
+#include "core/app/QuoWindowPlacements.h"
 
-#include "app/QuoStartup.h"
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoStartup.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

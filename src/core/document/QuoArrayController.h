@@ -14,10 +14,10 @@
 // re-sort that happens to keep the order); selectionChanged() after every change of the
 // selection; contentChanged() after every change of the content.
 
-#include "filters/QuoPredicate.h"
-#include "listviews/QuoTaskSorting.h"
-#include "listviews/QuoTasklistMetadata.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoTasklistMetadata.h"
+#include "core/model/QuoTask.h"
 
 #include <QList>
 #include <QObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoCommandTexts.h"
+#include "core/document/QuoCommandTexts.h"
 
 #include <QCoreApplication>
 

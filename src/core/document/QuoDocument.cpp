@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoCommandTexts.h"
-#include "document/QuoDocumentFileText.h"
-#include "document/QuoFileFingerprint.h"
-#include "document/QuoFileIO.h"
-#include "document/QuoFileLock.h"
-#include "document/QuoFileWatcher.h"
-#include "document/QuoLineMerge.h"
-#include "model/QuoDateUtility.h"
-#include "model/QuoRegex.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoCommandTexts.h"
+#include "core/document/QuoDocumentFileText.h"
+#include "core/document/QuoFileFingerprint.h"
+#include "core/document/QuoFileIO.h"
+#include "core/document/QuoFileLock.h"
+#include "core/document/QuoFileWatcher.h"
+#include "core/document/QuoLineMerge.h"
+#include "core/model/QuoDateUtility.h"
+#include "core/model/QuoRegex.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -15,8 +15,8 @@
 // File access goes through QuoFileIO; failures never lose tasks in memory and are reported
 // with a message a person can act on.
 
-#include "document/QuoUndoManager.h"
-#include "model/QuoTask.h"
+#include "core/document/QuoUndoManager.h"
+#include "core/model/QuoTask.h"
 
 #include <QByteArray>
 #include <QDate>

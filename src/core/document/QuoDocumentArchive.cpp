@@ -5,14 +5,14 @@
 // before any task leaves the list, and the task list is saved only after that, so a failure
 // or a crash in between duplicates a task at worst and never loses one.
 
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoCommandTexts.h"
-#include "document/QuoDocumentFileText.h"
-#include "document/QuoFileIO.h"
-#include "document/QuoFileLock.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoCommandTexts.h"
+#include "core/document/QuoDocumentFileText.h"
+#include "core/document/QuoFileIO.h"
+#include "core/document/QuoFileLock.h"
 
 #include <QDir>
 #include <QFile>

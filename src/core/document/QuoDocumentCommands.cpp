@@ -2,11 +2,11 @@
 // The commands on the selected tasks: each changes the selected task objects in place and
 // records one undo step that puts copies of the tasks from before back.
 
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "document/QuoCommandTexts.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoCommandTexts.h"
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoDocumentFileText.h"
+#include "core/document/QuoDocumentFileText.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The document's list-view operations: sorting, the active filter and its observations, the
 // metadata of all and of the shown tasks, and the status bar text.
-#include "document/QuoDocument.h"
+#include "core/document/QuoDocument.h"
 
-#include "app/QuoUserDefaults.h"
-#include "document/QuoArrayController.h"
-#include "filters/QuoFilterPredicates.h"
-#include "filters/QuoPredicate.h"
-#include "listviews/QuoDocumentStatusBarText.h"
-#include "listviews/QuoTaskFiltering.h"
-#include "listviews/QuoTasklistMetadata.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoArrayController.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoTaskFiltering.h"
+#include "core/listviews/QuoTasklistMetadata.h"
 
 namespace {
 

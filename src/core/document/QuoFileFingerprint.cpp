@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoFileFingerprint.h"
+#include "core/document/QuoFileFingerprint.h"
 
 #include <QFile>
 #include <QtEndian>

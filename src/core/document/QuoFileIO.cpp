@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoFileIO.h"
+#include "core/document/QuoFileIO.h"
 
-#include "document/QuoFileFingerprint.h"
-#include "document/QuoFileLock.h"
-#include "document/QuoTestPause.h"
+#include "core/document/QuoFileFingerprint.h"
+#include "core/document/QuoFileLock.h"
+#include "core/document/QuoTestPause.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

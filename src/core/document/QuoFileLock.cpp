@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoFileLock.h"
+#include "core/document/QuoFileLock.h"
 
-#include "document/QuoFileIO.h"
-#include "document/QuoTestPause.h"
+#include "core/document/QuoFileIO.h"
+#include "core/document/QuoTestPause.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 #pragma once
 // Watches one file for changes made by any program and announces them once they have settled.
 
-#include "document/QuoFileFingerprint.h"
+#include "core/document/QuoFileFingerprint.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoLineMerge.h"
+#include "core/document/QuoLineMerge.h"
 
 #include <QHash>
 

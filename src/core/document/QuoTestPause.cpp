@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoTestPause.h"
+#include "core/document/QuoTestPause.h"
 
 #include <QByteArray>
 

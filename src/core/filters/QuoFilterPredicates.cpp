@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoFilterPredicates.h"
+#include "core/filters/QuoFilterPredicates.h"
 
-#include "app/QuoUserDefaults.h"
-#include "model/QuoTask.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/model/QuoTask.h"
 
 QuoPredicatePtr QuoFilterPredicates::defaultFilterPredicate()
 {

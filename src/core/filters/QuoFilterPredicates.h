@@ -8,7 +8,7 @@
 // (the settings store reports the damaged value once). Writes do not force the store to disk;
 // each write is announced at once through QuoUserDefaults::valueChanged.
 
-#include "filters/QuoPredicate.h"
+#include "core/filters/QuoPredicate.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoFoldedLines.h"
+#include "core/filters/QuoFoldedLines.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // caller does not forget its position. The folded lines live in one block of memory, in the
 // order they were folded.
 
-#include "filters/QuoPredicate.h"
+#include "core/filters/QuoPredicate.h"
 
 #include <QByteArray>
 #include <QStringView>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPopUpMenu.h"
+#include "core/filters/QuoPopUpMenu.h"
 
 QuoPopUpMenu::QuoPopUpMenu(const QString &menuTitle, const QList<QuoPopUpItem> &items)
     : m_menuTitle(menuTitle)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicate.h"
-#include "model/QuoRegex.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/model/QuoRegex.h"
 
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorCompletedRowTemplate.h"
+#include "core/filters/QuoPredicateEditorCompletedRowTemplate.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 #pragma once
 // The completed row: "completed" or "hidden" is Yes / No.
 
-#include "filters/QuoPredicateEditorPopUpRowTemplate.h"
+#include "core/filters/QuoPredicateEditorPopUpRowTemplate.h"
 
 class QuoPredicateEditorCompletedRowTemplate : public QuoPredicateEditorPopUpRowTemplate {
 public:

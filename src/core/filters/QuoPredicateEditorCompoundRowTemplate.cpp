@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorCompoundRowTemplate.h"
+#include "core/filters/QuoPredicateEditorCompoundRowTemplate.h"
 
 #include <QCoreApplication>
 

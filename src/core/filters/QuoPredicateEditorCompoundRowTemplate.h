@@ -10,8 +10,8 @@
 // Loading inverts this: a not node over an any-of node with other than one child
 // shows that node's children; any other not node shows its one child.
 
-#include "filters/QuoPopUpMenu.h"
-#include "filters/QuoPredicate.h"
+#include "core/filters/QuoPopUpMenu.h"
+#include "core/filters/QuoPredicate.h"
 
 class QuoPredicateEditorCompoundRowTemplate {
 public:

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorDateRowTemplate.h"
+#include "core/filters/QuoPredicateEditorDateRowTemplate.h"
 
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
 #include <QCoreApplication>
 

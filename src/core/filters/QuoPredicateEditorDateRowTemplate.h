@@ -5,7 +5,7 @@
 // date is stored at the start of its day, so a rule compares whole days, as the
 // task dates are.
 
-#include "filters/QuoPredicateEditorRowTemplate.h"
+#include "core/filters/QuoPredicateEditorRowTemplate.h"
 
 class QuoPredicateEditorDateRowTemplate : public QuoPredicateEditorRowTemplate {
 public:

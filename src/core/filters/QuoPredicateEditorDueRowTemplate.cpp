@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorDueRowTemplate.h"
+#include "core/filters/QuoPredicateEditorDueRowTemplate.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 #pragma once
 // The due-state row: "due state" is / is not one of the four due states of a task.
 
-#include "filters/QuoPredicateEditorPopUpRowTemplate.h"
+#include "core/filters/QuoPredicateEditorPopUpRowTemplate.h"
 
 class QuoPredicateEditorDueRowTemplate : public QuoPredicateEditorPopUpRowTemplate {
 public:

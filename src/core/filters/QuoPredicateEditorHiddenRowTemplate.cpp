@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorHiddenRowTemplate.h"
+#include "core/filters/QuoPredicateEditorHiddenRowTemplate.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 #pragma once
 // The hidden row: "hidden" is Yes / No (the task carries h:1 or not).
 
-#include "filters/QuoPredicateEditorPopUpRowTemplate.h"
+#include "core/filters/QuoPredicateEditorPopUpRowTemplate.h"
 
 class QuoPredicateEditorHiddenRowTemplate : public QuoPredicateEditorPopUpRowTemplate {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorPopUpRowTemplate.h"
+#include "core/filters/QuoPredicateEditorPopUpRowTemplate.h"
 
 namespace {
 

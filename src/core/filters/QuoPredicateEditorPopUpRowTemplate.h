@@ -6,7 +6,7 @@
 // row's. Value items carry their constant as represented object and its number
 // as tag.
 
-#include "filters/QuoPredicateEditorRowTemplate.h"
+#include "core/filters/QuoPredicateEditorRowTemplate.h"
 
 #include <optional>
 

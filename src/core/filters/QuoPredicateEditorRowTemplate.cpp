@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorRowTemplate.h"
+#include "core/filters/QuoPredicateEditorRowTemplate.h"
 
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
 QuoPredicateEditorRowTemplate::QuoPredicateEditorRowTemplate(
     const QString &fieldMenuTitle, const QList<QuoPopUpItem> &fields,

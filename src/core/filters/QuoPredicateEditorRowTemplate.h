@@ -13,8 +13,8 @@
 //
 // A row owns its pop-up states; nothing is shared between rows. Not thread-safe.
 
-#include "filters/QuoPopUpMenu.h"
-#include "filters/QuoPredicate.h"
+#include "core/filters/QuoPopUpMenu.h"
+#include "core/filters/QuoPredicate.h"
 
 #include <QDateTime>
 #include <QString>

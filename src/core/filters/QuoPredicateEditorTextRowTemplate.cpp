@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorTextRowTemplate.h"
+#include "core/filters/QuoPredicateEditorTextRowTemplate.h"
 
 #include <QCoreApplication>
 

@@ -10,7 +10,7 @@
 // in-operator, and a stored in-comparison (which would test the reverse) is not
 // taken for one: the editor shows it read-only.
 
-#include "filters/QuoPredicateEditorRowTemplate.h"
+#include "core/filters/QuoPredicateEditorRowTemplate.h"
 
 class QuoPredicateEditorTextRowTemplate : public QuoPredicateEditorRowTemplate {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoPredicateEditorThresholdRowTemplate.h"
+#include "core/filters/QuoPredicateEditorThresholdRowTemplate.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 #pragma once
 // The threshold-state row: "threshold state" is / is not one of the four threshold states.
 
-#include "filters/QuoPredicateEditorPopUpRowTemplate.h"
+#include "core/filters/QuoPredicateEditorPopUpRowTemplate.h"
 
 class QuoPredicateEditorThresholdRowTemplate : public QuoPredicateEditorPopUpRowTemplate {
 public:

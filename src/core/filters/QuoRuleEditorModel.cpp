@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoRuleEditorModel.h"
+#include "core/filters/QuoRuleEditorModel.h"
 
-#include "filters/QuoPredicateEditorCompletedRowTemplate.h"
-#include "filters/QuoPredicateEditorDateRowTemplate.h"
-#include "filters/QuoPredicateEditorDueRowTemplate.h"
-#include "filters/QuoPredicateEditorHiddenRowTemplate.h"
-#include "filters/QuoPredicateEditorTextRowTemplate.h"
-#include "filters/QuoPredicateEditorThresholdRowTemplate.h"
+#include "core/filters/QuoPredicateEditorCompletedRowTemplate.h"
+#include "core/filters/QuoPredicateEditorDateRowTemplate.h"
+#include "core/filters/QuoPredicateEditorDueRowTemplate.h"
+#include "core/filters/QuoPredicateEditorHiddenRowTemplate.h"
+#include "core/filters/QuoPredicateEditorTextRowTemplate.h"
+#include "core/filters/QuoPredicateEditorThresholdRowTemplate.h"
 
 #include <algorithm>
 #include <functional>

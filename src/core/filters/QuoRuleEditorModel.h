@@ -16,7 +16,7 @@
 // under a new "All" row. Row pointers stay valid until their row is removed or
 // the model is loaded again.
 
-#include "filters/QuoRuleEditorRow.h"
+#include "core/filters/QuoRuleEditorRow.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoRuleEditorRow.h"
+#include "core/filters/QuoRuleEditorRow.h"
 
 std::unique_ptr<QuoRuleEditorRow> QuoRuleEditorRow::compoundRow(QuoPredicate::Kind kind)
 {

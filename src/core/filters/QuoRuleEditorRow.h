@@ -5,8 +5,8 @@
 // a stored predicate no row kind can show, together with its canonical text.
 // Rows are owned by their parent (the root by the model).
 
-#include "filters/QuoPredicateEditorCompoundRowTemplate.h"
-#include "filters/QuoPredicateEditorRowTemplate.h"
+#include "core/filters/QuoPredicateEditorCompoundRowTemplate.h"
+#include "core/filters/QuoPredicateEditorRowTemplate.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoCompletion.h"
+#include "core/listviews/QuoCompletion.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
 
-#include "app/QuoUserDefaults.h"
-#include "listviews/QuoTasklistMetadata.h"
-#include "listviews/QuoTaskSorting.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/listviews/QuoTasklistMetadata.h"
+#include "core/listviews/QuoTaskSorting.h"
 
 #include <QCoreApplication>
 

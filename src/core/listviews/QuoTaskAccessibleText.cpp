@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTaskAccessibleText.h"
+#include "core/listviews/QuoTaskAccessibleText.h"
 
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include <QCoreApplication>
 

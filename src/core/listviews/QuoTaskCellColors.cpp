@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTaskCellColors.h"
+#include "core/listviews/QuoTaskCellColors.h"
 
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoUserDefaults.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // `minimumContrast` against the table's base colour. Read afresh at every
 // call, so a changed setting shows at the next redraw.
 
-#include "model/QuoDisplayText.h"
+#include "core/model/QuoDisplayText.h"
 
 class QuoUserDefaults;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTaskFiltering.h"
+#include "core/listviews/QuoTaskFiltering.h"
 
 
 QuoPredicatePtr QuoTaskFiltering::searchPredicate(const QString &text)

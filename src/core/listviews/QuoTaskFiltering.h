@@ -2,8 +2,8 @@
 #pragma once
 // The condition a search text makes and the filtering of a task list by a predicate.
 
-#include "filters/QuoPredicate.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/model/QuoTask.h"
 
 #include <QList>
 #include <QString>

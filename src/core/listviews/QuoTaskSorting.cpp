@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoTaskSorting.h"
 
 #include <QCoreApplication>
 
-#include "filters/QuoFoldedLines.h"
-#include "filters/QuoPredicate.h"
-#include "listviews/QuoCollationKeys.h"
+#include "core/filters/QuoFoldedLines.h"
+#include "core/filters/QuoPredicate.h"
+#include "core/listviews/QuoCollationKeys.h"
 
 #include <QSet>
 #include <QVarLengthArray>

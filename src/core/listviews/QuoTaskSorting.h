@@ -7,8 +7,8 @@
 // secondary strength: case is ignored, accents are not. The sort is stable: tasks that tie on
 // every key keep their order in the input.
 
-#include "filters/QuoFoldedLines.h"
-#include "model/QuoTask.h"
+#include "core/filters/QuoFoldedLines.h"
+#include "core/model/QuoTask.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

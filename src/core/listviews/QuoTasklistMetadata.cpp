@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listviews/QuoTasklistMetadata.h"
+#include "core/listviews/QuoTasklistMetadata.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // counts of a few tasks only, with the same result as counting afresh. The sets, maps and
 // lists are implicitly shared: a holder of an earlier list (a copy) keeps the list of that time.
 
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
 #include <QHash>
 #include <QList>

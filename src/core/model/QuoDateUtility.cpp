@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
-#include "model/QuoRelativeDates.h"
+#include "core/model/QuoRelativeDates.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -3,7 +3,7 @@
 // Styled display text of a task line without GUI types: the text plus runs of
 // attributes. The GUI maps the runs onto its font and colours.
 
-#include "model/QuoColor.h"
+#include "core/model/QuoColor.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoRegex.h"
+#include "core/model/QuoRegex.h"
 
 #include <QtGlobal>
 #include <atomic>

@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-#include "model/QuoTaskScanner.h"
+#include "core/model/QuoTaskScanner.h"
 
 #include <unicode/uversion.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoRelativeDates.h"
+#include "core/model/QuoRelativeDates.h"
 
-#include "model/QuoDateUtility.h"
+#include "core/model/QuoDateUtility.h"
 
 #include <QCoreApplication>
 

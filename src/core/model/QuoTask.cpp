@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoTask.h"
+#include "core/model/QuoTask.h"
 
-#include "model/QuoRegex.h"
-#include "model/QuoTaskPatterns.h"
+#include "core/model/QuoRegex.h"
+#include "core/model/QuoTaskPatterns.h"
 
 #include <QHash>
 #include <algorithm>

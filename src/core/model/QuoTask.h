@@ -11,9 +11,9 @@
 // Copying re-parses the line (the two states are computed against the current
 // day); moving keeps everything as it is and leaves a blank task behind.
 
-#include "model/QuoDateUtility.h"
-#include "model/QuoDisplayText.h"
-#include "model/QuoTaskScanner.h"
+#include "core/model/QuoDateUtility.h"
+#include "core/model/QuoDisplayText.h"
+#include "core/model/QuoTaskScanner.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoTaskPatterns.h"
+#include "core/model/QuoTaskPatterns.h"
 
-#include "model/QuoRegex.h"
+#include "core/model/QuoRegex.h"
 
 #define QUO_PATTERN(name, text)                                                                    \
     const QuoRegex &QuoTaskPatterns::name()                                                        \

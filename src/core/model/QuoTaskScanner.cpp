@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "model/QuoTaskScanner.h"
+#include "core/model/QuoTaskScanner.h"
 
-#include "model/QuoRegex.h"
-#include "model/QuoTaskPatterns.h"
+#include "core/model/QuoRegex.h"
+#include "core/model/QuoTaskPatterns.h"
 
 #include <unicode/uchar.h>
 

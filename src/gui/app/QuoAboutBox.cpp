@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoAboutBox.h"
+#include "gui/app/QuoAboutBox.h"
 
-#include "app/QuoAppIcon.h"
-#include "app/QuoGuiVersion.h"
-#include "app/QuoSingleInstance.h"
+#include "gui/app/QuoAppIcon.h"
+#include "gui/app/QuoGuiVersion.h"
+#include "gui/app/QuoSingleInstance.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

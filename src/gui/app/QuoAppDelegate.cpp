@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoAppDelegate.h"
+#include "gui/app/QuoAppDelegate.h"
 
-#include "app/QuoAppController.h"
-#include "app/QuoStartup.h"
-#include "app/QuoUserDefaults.h"
-#include "document/QuoAlertSheet.h"
-#include "document/QuoDocumentWindow.h"
+#include "gui/app/QuoAppController.h"
+#include "core/app/QuoStartup.h"
+#include "core/app/QuoUserDefaults.h"
+#include "gui/document/QuoAlertSheet.h"
+#include "gui/document/QuoDocumentWindow.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoAppIcon.h"
+#include "gui/app/QuoAppIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

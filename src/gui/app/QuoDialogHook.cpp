@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoDialogHook.h"
+#include "gui/app/QuoDialogHook.h"
 
 std::function<void(QDialog *)> &QuoDialogHook()
 {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoGuiVersion.h"
-#include "app/QuoVersion.h"
+#include "gui/app/QuoGuiVersion.h"
+#include "core/app/QuoVersion.h"
 
 namespace QuoGuiVersion {
 QString applicationName() { return QStringLiteral("Quo"); }

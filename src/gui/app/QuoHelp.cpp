@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoHelp.h"
+#include "gui/app/QuoHelp.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoPalette.h"
+#include "gui/app/QuoPalette.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoPreferencesWindow.h"
+#include "gui/app/QuoPreferencesWindow.h"
 
-#include "app/FontNameTransformer.h"
-#include "app/QuoDialogHook.h"
-#include "document/QuoAlertSheet.h"
-#include "app/QuoTodoFileTypes.h"
-#include "app/QuoUserDefaults.h"
-#include "listviews/QuoDocumentStatusBarText.h"
+#include "core/app/FontNameTransformer.h"
+#include "gui/app/QuoDialogHook.h"
+#include "gui/document/QuoAlertSheet.h"
+#include "core/app/QuoTodoFileTypes.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoSingleInstance.h"
+#include "gui/app/QuoSingleInstance.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "app/QuoStartWindow.h"
+#include "gui/app/QuoStartWindow.h"
 
-#include "app/QuoAppIcon.h"
-#include "app/QuoGuiVersion.h"
+#include "gui/app/QuoAppIcon.h"
+#include "gui/app/QuoGuiVersion.h"
 
 #include <QCloseEvent>
 #include <QDir>

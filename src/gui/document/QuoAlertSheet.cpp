@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoAlertSheet.h"
+#include "gui/document/QuoAlertSheet.h"
 
-#include "app/QuoDialogHook.h"
+#include "gui/app/QuoDialogHook.h"
 
 #include <QPushButton>
 

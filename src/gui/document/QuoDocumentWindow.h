@@ -18,8 +18,8 @@
 // menus show those keys (lower case, as typed) after a tab in the item text, without a real shortcut,
 // so typing in a text field never triggers them.
 
-#include "document/QuoTasklistMetadataSheet.h"
-#include "ui/QuoTaskTableView.h"
+#include "gui/document/QuoTasklistMetadataSheet.h"
+#include "gui/ui/QuoTaskTableView.h"
 
 #include <QHash>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoPromptSheet.h"
+#include "gui/document/QuoPromptSheet.h"
 
-#include "app/QuoDialogHook.h"
+#include "gui/app/QuoDialogHook.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "document/QuoTasklistMetadataSheet.h"
+#include "gui/document/QuoTasklistMetadataSheet.h"
 
-#include "listviews/QuoTasklistMetadata.h"
+#include "core/listviews/QuoTasklistMetadata.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoFiltersWindow.h"
+#include "gui/filters/QuoFiltersWindow.h"
 
-#include "app/QuoDialogHook.h"
-#include "document/QuoAlertSheet.h"
-#include "filters/QuoFilterPredicates.h"
-#include "filters/QuoRuleEditor.h"
+#include "gui/app/QuoDialogHook.h"
+#include "gui/document/QuoAlertSheet.h"
+#include "core/filters/QuoFilterPredicates.h"
+#include "gui/filters/QuoRuleEditor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "filters/QuoRuleEditor.h"
+#include "gui/filters/QuoRuleEditor.h"
 
-#include "app/QuoUserDefaults.h"
-#include "filters/QuoFilterPredicates.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/filters/QuoFilterPredicates.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 // and is written back exactly as stored. Nothing is written when the shown rules
 // equal the stored ones, so loading never rewrites a preset.
 
-#include "filters/QuoRuleEditorModel.h"
+#include "core/filters/QuoRuleEditorModel.h"
 
 #include <QWidget>
 

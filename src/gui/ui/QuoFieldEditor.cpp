@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/QuoFieldEditor.h"
+#include "gui/ui/QuoFieldEditor.h"
 
-#include "app/QuoUserDefaults.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -24,7 +24,7 @@
 // The editor is a child of the line edit and lives as long as it does. The
 // rules (which word, which candidates) are QuoCompletion's.
 
-#include "listviews/QuoCompletion.h"
+#include "core/listviews/QuoCompletion.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "ui/QuoTaskCellDelegate.h"
+#include "gui/ui/QuoTaskCellDelegate.h"
 
-#include "app/QuoUserDefaults.h"
-#include "listviews/QuoTaskCellColors.h"
-#include "model/QuoTask.h"
-#include "ui/QuoFieldEditor.h"
-#include "ui/QuoTaskTableModel.h"
-#include "ui/QuoTextWidthMeter.h"
+#include "core/app/QuoUserDefaults.h"
+#include "core/listviews/QuoTaskCellColors.h"
+#include "core/model/QuoTask.h"
+#include "gui/ui/QuoFieldEditor.h"
+#include "gui/ui/QuoTaskTableModel.h"
+#include "gui/ui/QuoTextWidthMeter.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 // are read from QuoUserDefaults at every paint, so a changed setting shows at
 // the next redraw. Editing uses a QLineEdit with a QuoFieldEditor attached.
 
-#include "model/QuoDisplayText.h"
+#include "core/model/QuoDisplayText.h"
 
 #include <QFont>
 #include <QList>

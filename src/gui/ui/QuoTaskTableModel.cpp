@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/QuoTaskTableModel.h"
+#include "gui/ui/QuoTaskTableModel.h"
 
-#include "document/QuoArrayController.h"
-#include "listviews/QuoTaskAccessibleText.h"
-#include "model/QuoTask.h"
+#include "core/document/QuoArrayController.h"
+#include "core/listviews/QuoTaskAccessibleText.h"
+#include "core/model/QuoTask.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "ui/QuoTaskTableView.h"
+#include "gui/ui/QuoTaskTableView.h"
 
-#include "document/QuoArrayController.h"
-#include "document/QuoDocument.h"
-#include "listviews/QuoCompletion.h"
-#include "model/QuoTask.h"
-#include "ui/QuoFieldEditor.h"
-#include "ui/QuoTaskCellDelegate.h"
+#include "core/document/QuoArrayController.h"
+#include "core/document/QuoDocument.h"
+#include "core/listviews/QuoCompletion.h"
+#include "core/model/QuoTask.h"
+#include "gui/ui/QuoFieldEditor.h"
+#include "gui/ui/QuoTaskCellDelegate.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -59,8 +59,8 @@
 // and drop handling, and the document's reload/fit/edit requests to the table;
 // without a document the window connects them itself.
 
-#include "ui/QuoTaskTableModel.h"
-#include "ui/QuoTextWidthMeter.h"
+#include "gui/ui/QuoTaskTableModel.h"
+#include "gui/ui/QuoTextWidthMeter.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ui/QuoTextWidthMeter.h"
+#include "gui/ui/QuoTextWidthMeter.h"
 
-#include "model/QuoDisplayText.h"
-#include "model/QuoTask.h"
+#include "core/model/QuoDisplayText.h"
+#include "core/model/QuoTask.h"
 
 namespace {
 
