@@ -1,23 +1,288 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoArrayController.h"
 
+#include "core/model/QuoTaskList.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 
-QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent) {}
+QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent)
+{
+    setTaskList(nullptr);
+}
 
 QuoArrayController::~QuoArrayController() = default;
 
-void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
+void QuoArrayController::setTaskList(QuoTaskList *list)
 {
-    m_content = tasks;
+    for (const QMetaObject::Connection &c : std::as_const(m_listConnections))
+        disconnect(c);
+    if (!list) {
+        if (!m_ownList)
+            m_ownList = std::make_unique<QuoTaskList>();
+        list = m_ownList.get();
+    }
+    m_list = list;
+    m_listConnections = {
+        connect(list, &QuoTaskList::changeRecorded, this, &QuoArrayController::onChangeRecorded),
+        connect(list, &QuoTaskList::changed, this, [this] {
+            emit contentChanged();
+            announce();
+        }),
+    };
     m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     m_trackValid = false;
+    m_resetPending = true;
     emit contentChanged();
-    rearrangeObjects();
+    arrange();
+}
+
+const QList<QuoTaskPtr> &QuoArrayController::content() const
+{
+    return m_list->tasks();
+}
+
+void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
+{
+    // The reset reaches onChangeRecorded, which rearranges.
+    m_list->reset(tasks);
+}
+
+qsizetype QuoArrayController::rowOf(const QuoTask *task)
+{
+    // A few look-ups walk the rows; after that, one index of all rows serves the rest of the
+    // batch (a command on many selected tasks replaces each of them).
+    if (!m_rowIndexValid && ++m_rowLookups > 4) {
+        m_rowIndex.clear();
+        m_rowIndex.reserve(m_arranged.size());
+        for (qsizetype i = 0; i < m_arranged.size(); ++i)
+            m_rowIndex.insert(m_arranged.at(i).get(), i);
+        m_rowIndexValid = true;
+    }
+    if (m_rowIndexValid)
+        return m_rowIndex.value(task, -1);
+    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+        if (m_arranged.at(i).get() == task)
+            return i;
+    }
+    return -1;
+}
+
+void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
+{
+    // Each change is patched into the arranged objects at once, without filtering or sorting,
+    // so that they and the selection stay good while a command is half done; what left and
+    // came is remembered for telling the rows apart when the arrangement is announced.
+    using Kind = QuoTaskListChange::Kind;
+    m_contentTextsKnown = false;
+    m_arrangedMetadataValid = false;
+    m_trackValid = false;
+    m_announcePending = true;
+    if (change.kind == Kind::Reset) {
+        m_resetPending = true;
+        m_left.clear();
+        m_came.clear();
+        m_replacedOf.clear();
+        m_keepAlive.clear();
+        arrange();
+        return;
+    }
+    for (const QuoTaskPtr &t : change.before) {
+        m_left.insert(t.get());
+        m_keepAlive.append(t);
+    }
+    switch (change.kind) {
+    case Kind::Inserted: {
+        // Added tasks go to the end and become the whole selection.
+        QList<qsizetype> selection;
+        for (qsizetype k = 0; k < change.count; ++k) {
+            const QuoTaskPtr &t = m_list->at(change.first + k);
+            m_came.insert(t.get());
+            selection.append(m_arranged.size());
+            if (m_rowIndexValid)
+                m_rowIndex.insert(t.get(), m_arranged.size());
+            m_arranged.append(t);
+        }
+        m_selection = selection;
+        m_selectionAnnouncePending = true;
+        break;
+    }
+    case Kind::Removed: {
+        QSet<const QuoTask *> gone;
+        for (const QuoTaskPtr &t : change.before)
+            gone.insert(t.get());
+        const QList<QuoTaskPtr> selected = selectedObjects();
+        const qsizetype rows = m_arranged.size();
+        m_rowIndexValid = false;
+        m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+        if (m_arranged.size() != rows || !m_selection.isEmpty()) {
+            QSet<const QuoTask *> kept;
+            for (const QuoTaskPtr &t : selected) {
+                if (!gone.contains(t.get()))
+                    kept.insert(t.get());
+            }
+            selectIdentities(kept);
+            m_selectionAnnouncePending = true;
+        }
+        break;
+    }
+    case Kind::Changed:
+        // The replacing task takes the replaced one's row; a selected row stays selected.
+        for (qsizetype k = 0; k < change.count && k < change.before.size(); ++k) {
+            const QuoTaskPtr &now = m_list->at(change.first + k);
+            const QuoTask *was = change.before.at(k).get();
+            m_came.insert(now.get());
+            // A task replaced twice maps to the first one, which the listeners know.
+            m_replacedOf.insert(now.get(), m_replacedOf.value(was, was));
+            const qsizetype row = rowOf(was);
+            if (row < 0)
+                continue;
+            m_arranged[row] = now;
+            if (m_rowIndexValid) {
+                m_rowIndex.remove(was);
+                m_rowIndex.insert(now.get(), row);
+            }
+            if (std::binary_search(m_selection.cbegin(), m_selection.cend(), row))
+                m_selectionAnnouncePending = true;
+        }
+        break;
+    case Kind::Reset:
+        break;
+    }
+    if (!m_list->inBatch())
+        announce();
+}
+
+void QuoArrayController::selectIdentities(const QSet<const QuoTask *> &wanted)
+{
+    QList<qsizetype> indexes;
+    if (!wanted.isEmpty()) {
+        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+            if (wanted.contains(m_arranged.at(i).get()))
+                indexes.append(i);
+        }
+    }
+    if (indexes != m_selection) {
+        m_selection = std::move(indexes);
+        m_selectionAnnouncePending = true;
+    }
+}
+
+void QuoArrayController::publish()
+{
+    if (m_announcePending || m_selectionAnnouncePending)
+        announce();
+}
+
+void QuoArrayController::announce()
+{
+    if (m_list->inBatch())
+        return;
+    if (m_announcePending) {
+        const QuoArrangedChange change = changeSincePublished();
+        m_published = m_arranged;
+        m_publishedFilter = m_filter.get();
+        m_publishedFilterRef = m_filter;
+        m_publishedFilterFormat = m_filter ? m_filter->canonicalText() : QString();
+        m_publishedSortType = m_sortType;
+        m_left.clear();
+        m_came.clear();
+        m_replacedOf.clear();
+        m_keepAlive.clear();
+        m_resetPending = false;
+        m_announcePending = false;
+        m_rowLookups = 0;
+        emit arrangedObjectsChanged(change);
+    }
+    if (m_selectionAnnouncePending) {
+        m_selectionAnnouncePending = false;
+        emit selectionChanged();
+    }
+}
+
+QuoArrangedChange QuoArrayController::changeSincePublished() const
+{
+    QuoArrangedChange change;
+    const bool sameFilter = m_publishedFilter == m_filter.get()
+        || (m_filter ? m_filter->canonicalText() : QString()) == m_publishedFilterFormat;
+    if (m_resetPending || !sameFilter || m_publishedSortType != m_sortType) {
+        change.reset = true;
+        return change;
+    }
+    // One walk over both arrangements: a task that nothing touched keeps its place relative to
+    // the others (same filter, same order), so only touched tasks can leave, come or change.
+    const QList<QuoTaskPtr> &before = m_published;
+    const QList<QuoTaskPtr> &after = m_arranged;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < before.size() && j < after.size()) {
+        const QuoTask *o = before.at(i).get();
+        const QuoTask *n = after.at(j).get();
+        if (o == n) {
+            ++i;
+            ++j;
+        } else if (m_replacedOf.value(n) == o) {
+            change.changed.append(j);
+            ++i;
+            ++j;
+        } else if (m_left.contains(o)) {
+            change.removed.append(i++);
+        } else if (m_came.contains(n)) {
+            change.inserted.append(j++);
+        } else {
+            // A task nothing touched moved (the day changed under a date filter, say).
+            return changeByHashing();
+        }
+    }
+    for (; i < before.size(); ++i) {
+        if (!m_left.contains(before.at(i).get()))
+            return changeByHashing();
+        change.removed.append(i);
+    }
+    for (; j < after.size(); ++j) {
+        if (!m_came.contains(after.at(j).get()))
+            return changeByHashing();
+        change.inserted.append(j);
+    }
+    return change;
+}
+
+QuoArrangedChange QuoArrayController::changeByHashing() const
+{
+    QuoArrangedChange change;
+    const QList<QuoTaskPtr> &before = m_published;
+    const QList<QuoTaskPtr> &after = m_arranged;
+    // Each row of the new arrangement by the task the listeners knew in its place.
+    QHash<const QuoTask *, qsizetype> newRow;
+    newRow.reserve(after.size());
+    for (qsizetype j = 0; j < after.size(); ++j) {
+        const QuoTask *n = after.at(j).get();
+        newRow.insert(m_replacedOf.value(n, n), j);
+    }
+    QSet<qsizetype> stayed;
+    qsizetype lastRow = -1;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto it = newRow.constFind(before.at(i).get());
+        if (it == newRow.cend()) {
+            change.removed.append(i);
+            continue;
+        }
+        stayed.insert(*it);
+        if (*it < lastRow)
+            change.reordered = true;
+        lastRow = *it;
+        if (after.at(*it).get() != before.at(i).get())
+            change.changed.append(*it);
+    }
+    for (qsizetype j = 0; j < after.size(); ++j) {
+        if (!stayed.contains(j))
+            change.inserted.append(j);
+    }
+    std::sort(change.changed.begin(), change.changed.end());
+    return change;
 }
 
 QList<QuoTaskPtr> QuoArrayController::selectedObjects() const
@@ -39,7 +304,8 @@ bool QuoArrayController::setSelectionInternal(QList<qsizetype> indexes)
     if (indexes == m_selection)
         return false;
     m_selection = std::move(indexes);
-    emit selectionChanged();
+    m_selectionAnnouncePending = true;
+    announce();
     return true;
 }
 
@@ -61,66 +327,30 @@ bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
     return setSelectionInternal(indexes);
 }
 
-void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
-{
-    QList<qsizetype> selection;
-    for (const QuoTaskPtr &t : tasks) {
-        if (!t)
-            continue;
-        m_content.append(t);
-        selection.append(m_arranged.size());
-        m_arranged.append(t);
-    }
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
-    emit contentChanged();
-    emit arrangedObjectsChanged();
-    // The selection changes even when the new indexes happen to equal the old ones.
-    m_selection.clear();
-    setSelectionInternal(selection);
-    if (selection.isEmpty())
-        emit selectionChanged();
-}
-
 void QuoArrayController::addObject(const QuoTaskPtr &task)
 {
-    appendToContent({task});
+    addObjects({task});
 }
 
 void QuoArrayController::addObjects(const QList<QuoTaskPtr> &tasks)
 {
-    appendToContent(tasks);
+    QList<QuoTaskPtr> added;
+    for (const QuoTaskPtr &t : tasks) {
+        if (t)
+            added.append(t);
+    }
+    m_list->insert(m_list->size(), added);
 }
 
 void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
 {
     if (gone.isEmpty())
         return;
-    const QList<QuoTaskPtr> selected = selectedObjects();
-    m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
-    m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    emit contentChanged();
-    emit arrangedObjectsChanged();
-    QList<QuoTaskPtr> keep;
-    for (const QuoTaskPtr &t : selected) {
-        if (!gone.contains(t.get()))
-            keep.append(t);
+    QuoTaskListBatchScope batch(*m_list);
+    for (qsizetype i = m_list->size() - 1; i >= 0; --i) {
+        if (gone.contains(m_list->at(i).get()))
+            m_list->remove(i, 1);
     }
-    m_selection.clear();
-    QSet<const QuoTask *> wanted;
-    for (const QuoTaskPtr &t : keep)
-        wanted.insert(t.get());
-    QList<qsizetype> indexes;
-    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-        if (wanted.contains(m_arranged.at(i).get()))
-            indexes.append(i);
-    }
-    m_selection = indexes;
-    emit selectionChanged();
 }
 
 void QuoArrayController::removeObject(const QuoTask &equalTo)
@@ -136,7 +366,7 @@ void QuoArrayController::removeObjects(const QList<QuoTask> &equalTo)
     for (const QuoTask &t : equalTo)
         byId[t.taskId()].append(&t);
     QSet<const QuoTask *> gone;
-    for (const QuoTaskPtr &t : std::as_const(m_content)) {
+    for (const QuoTaskPtr &t : content()) {
         if (!t)
             continue;
         const auto it = byId.constFind(t->taskId());
@@ -168,7 +398,9 @@ void QuoArrayController::arrange()
     m_contentTextsKnown = false;
     m_arrangedMetadataValid = false;
     QList<QuoTaskPtr> previous = std::move(m_arranged);
-    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType, &previous);
+    const QList<QuoTaskPtr> &tasks = content();
+    m_arranged = m_sorter.filterAndSort(tasks, m_filter, m_sortType, &previous);
+    m_rowIndexValid = false;
     m_contentTextsKnown = m_sorter.lastLines() != nullptr;
     // The sorter has just compared every line with the one it kept: the word cache forgets
     // the positions whose line changed, or all of them when the content is another list.
@@ -182,19 +414,19 @@ void QuoArrayController::arrange()
         if (!m_arrangedMetadata)
             m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
         QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-        const bool sameContent = m_trackContent.size() == m_content.size()
-            && (m_trackContent.constData() == m_content.constData() || m_trackContent == m_content);
+        const bool sameContent = m_trackContent.size() == tasks.size()
+            && (m_trackContent.constData() == tasks.constData() || m_trackContent == tasks);
         const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
             && m_trackSortType == m_sortType;
         if (!incremental || !updateArrangedMetadataIncrementally()) {
             const std::vector<quint8> &passes = m_sorter.lastPasses();
-            const qsizetype n = m_content.size();
+            const qsizetype n = tasks.size();
             if (passes.size() == size_t(n)) {
                 // Counted by content position through the word cache, in content order.
                 m_trackDue.assign(size_t(n), 0);
                 m_wordCache.prepare(n, true);   // told above which lines changed
                 meta->beginUpdate();
-                meta->addTasksToUpdate(m_content, passes.data(), m_wordCache, m_trackDue.data());
+                meta->addTasksToUpdate(tasks, passes.data(), m_wordCache, m_trackDue.data());
                 meta->finishUpdate();
                 m_trackPasses = passes;
                 m_trackValid = true;
@@ -203,7 +435,7 @@ void QuoArrayController::arrange()
                 m_trackValid = false;
             }
         }
-        m_trackContent = m_content;
+        m_trackContent = tasks;
         m_trackFilter = m_filter.get();
         m_trackFilterRef = m_filter;   // keeps the address from being reused by another filter
         m_trackSortType = m_sortType;
@@ -211,8 +443,9 @@ void QuoArrayController::arrange()
     } else {
         m_trackValid = false;
     }
-    emit arrangedObjectsChanged();
 
+    // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
+    // row already holds the task that replaced it).
     QSet<const QuoTask *> wanted;
     for (const QuoTaskPtr &t : selected)
         wanted.insert(t.get());
@@ -224,9 +457,12 @@ void QuoArrayController::arrange()
         }
     }
     // Indexes may stay equal while the objects behind them moved: always announce.
+    const bool selectionMatters = !selected.isEmpty() || !indexes.isEmpty();
     m_selection = indexes;
-    if (!selected.isEmpty() || !indexes.isEmpty())
-        emit selectionChanged();
+    m_announcePending = true;
+    m_selectionAnnouncePending = m_selectionAnnouncePending || selectionMatters;
+    if (!m_list->inBatch())
+        announce();
 }
 
 bool QuoArrayController::updateArrangedMetadataIncrementally()
@@ -238,7 +474,8 @@ bool QuoArrayController::updateArrangedMetadataIncrementally()
     const std::vector<quint8> &passes = m_sorter.lastPasses();
     const std::vector<qsizetype> &changed = m_sorter.lastChangedPositions();
     const std::vector<QString> &oldLines = m_sorter.lastChangedOldLines();
-    const size_t n = size_t(m_content.size());
+    const QList<QuoTaskPtr> &tasks = content();
+    const size_t n = size_t(tasks.size());
     if (passes.size() != n || m_trackPasses.size() != n || m_trackDue.size() != n)
         return false;
     const size_t most = 16 + n / 16;
@@ -254,7 +491,7 @@ bool QuoArrayController::updateArrangedMetadataIncrementally()
         const bool lineChanged = c < changed.size() && size_t(changed[c]) == i;
         if (!lineChanged && passes[i] == m_trackPasses[i])
             continue;
-        const QuoTask &t = *m_content.at(qsizetype(i));
+        const QuoTask &t = *tasks.at(qsizetype(i));
         if (m_trackPasses[i]) {
             ok = (lineChanged ? meta->removeLineIncrementally(oldLines[c], DueState(m_trackDue[i]))
                               : meta->removeTaskIncrementally(t, DueState(m_trackDue[i])))
@@ -307,9 +544,9 @@ void QuoArrayController::setCountsArrangedObjects(bool counts)
 QList<QStringView> QuoArrayController::contentTextsAtLastArrangement() const
 {
     const std::vector<QString> *lines = m_sorter.lastLines();
-    if (!m_contentTextsKnown || !lines || lines->size() != size_t(m_content.size()))
+    if (!m_contentTextsKnown || !lines || lines->size() != size_t(content().size()))
         return {};
-    QList<QStringView> texts(m_content.size());
+    QList<QStringView> texts(content().size());
     for (qsizetype i = 0; i < texts.size(); ++i)
         texts[i] = (*lines)[size_t(i)];
     return texts;

@@ -1,28 +1,38 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The list view of a document: its content (the document's task list, shared task objects),
-// the arranged objects (the tasks that pass the filter predicate, in the order of the sort
+// The list view of a document: its content (the document's QuoTaskList, which it keeps no copy
+// of), the arranged objects (the tasks that pass the filter predicate, in the order of the sort
 // type) and the selection (a subset of the arranged objects, kept in arranged order).
 //
-// Content changes made through the controller change the controller's own copy of the list;
-// the document reads it back with content(). Additions are appended to the content and to
-// the end of the arranged objects (unfiltered and unsorted until the next rearrangeObjects())
-// and become the whole selection. Removals take the tasks out of the content, the arranged
-// objects and the selection.
+// The controller follows the task list: each change is patched into the arranged objects at
+// once, without filtering or sorting (added tasks go to the end and become the whole
+// selection, removed ones leave, a replacing task takes the replaced one's row), and
+// rearrangeObjects() filters and sorts the content as it is now. Content changes made through the controller (setContent, addObject, ...) are
+// changes of the task list.
 //
-// Signals: arrangedObjectsChanged() after every change of the arranged objects (including a
-// re-sort that happens to keep the order); selectionChanged() after every change of the
-// selection; contentChanged() after every change of the content.
+// Signals: arrangedObjectsChanged(change) after every change of the arranged objects
+// (including a re-sort that happens to keep the order), saying which rows left, came and
+// changed; selectionChanged() after every change of the selection; contentChanged() after every
+// change of the content. While the task list has a batch open, an arrangement made meanwhile
+// (the document re-filters in the middle of a command) is announced when the batch ends, or
+// at publish(), so a listener sees one change per batch, after the list is final.
 
 #include "core/filters/QuoPredicate.h"
+#include "core/listviews/QuoArrangedChange.h"
 #include "core/listviews/QuoTaskSorting.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/model/QuoTask.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
+#include <optional>
+
+class QuoTaskList;
+struct QuoTaskListBatch;
 
 class QuoArrayController : public QObject {
     Q_OBJECT
@@ -30,9 +40,13 @@ public:
     explicit QuoArrayController(QObject *parent = nullptr);
     ~QuoArrayController() override;
 
-    // Replaces the content and rearranges; the selection keeps the tasks still arranged.
+    // The task list shown (not owned; it must outlive the controller or be set again). Until one
+    // is given the controller shows a list of its own. Rearranges.
+    void setTaskList(QuoTaskList *list);
+    QuoTaskList *taskList() const { return m_list; }
+    // Resets the task list to `tasks` and rearranges; the selection keeps the tasks still arranged.
     void setContent(const QList<QuoTaskPtr> &tasks);
-    const QList<QuoTaskPtr> &content() const { return m_content; }
+    const QList<QuoTaskPtr> &content() const;
 
     const QList<QuoTaskPtr> &arrangedObjects() const { return m_arranged; }
     QList<QuoTaskPtr> selectedObjects() const;
@@ -50,8 +64,12 @@ public:
     // Removes the task objects at those arranged indexes (out-of-range indexes are ignored).
     void removeObjectsAtArrangedObjectIndexes(const QList<qsizetype> &indexes);
 
-    // Re-filters and re-sorts the content; the selection keeps the task objects still arranged.
+    // Re-filters and re-sorts the content; the selection keeps the task objects still arranged
+    // (a replaced task's selection goes to the task that replaced it).
     void rearrangeObjects();
+    // Announces an arrangement that was held back while the task list had a batch open and
+    // no change of the list ended it (nothing when there is none).
+    void publish();
 
     // Null = no filter. Rearranges.
     void setFilterPredicate(std::shared_ptr<const QuoPredicate> predicate);
@@ -76,17 +94,42 @@ public:
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
 signals:
-    void arrangedObjectsChanged();
+    void arrangedObjectsChanged(const QuoArrangedChange &change);
     void selectionChanged();
     void contentChanged();
 
 private:
     void arrange();
-    void appendToContent(const QList<QuoTaskPtr> &tasks);
+    void onChangeRecorded(const struct QuoTaskListChange &change);
+    qsizetype rowOf(const QuoTask *task);
     void removeIdentities(const QSet<const QuoTask *> &gone);
     bool setSelectionInternal(QList<qsizetype> indexes);
+    void selectIdentities(const QSet<const QuoTask *> &wanted);
+    void announce();
+    QuoArrangedChange changeSincePublished() const;
+    QuoArrangedChange changeByHashing() const;
 
-    QList<QuoTaskPtr> m_content;
+    QuoTaskList *m_list = nullptr;
+    std::unique_ptr<QuoTaskList> m_ownList;
+    QList<QMetaObject::Connection> m_listConnections;
+    // What the listeners were last told the arranged objects are, and what changed in the task
+    // list since then: tasks that left a slot, tasks that came into one, and for a replaced
+    // task the one it replaced.
+    QList<QuoTaskPtr> m_published;
+    QSet<const QuoTask *> m_left;
+    QSet<const QuoTask *> m_came;
+    QHash<const QuoTask *, const QuoTask *> m_replacedOf;
+    QList<QuoTaskPtr> m_keepAlive;    // the tasks that left, so that no address is reused meanwhile
+    QHash<const QuoTask *, qsizetype> m_rowIndex;   // row of each arranged task, while valid
+    bool m_rowIndexValid = false;
+    int m_rowLookups = 0;
+    bool m_resetPending = false;
+    bool m_announcePending = false;
+    bool m_selectionAnnouncePending = false;
+    const QuoPredicate *m_publishedFilter = nullptr;
+    std::shared_ptr<const QuoPredicate> m_publishedFilterRef;
+    QString m_publishedFilterFormat;
+    quint64 m_publishedSortType = 0;
     bool m_contentTextsKnown = false;   // the sorter's lines are the content's, by position
     bool m_countsArranged = false;
     bool m_arrangedMetadataValid = false;

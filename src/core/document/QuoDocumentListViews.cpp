@@ -155,10 +155,11 @@ void QuoDocument::recountTaskListMetadata()
     filteredTasklistMetadata();
     // The list view has just read every line while arranging: the recount of all tasks can
     // check against those texts instead of reading every task again.
-    if (!m_tasklistMetadata->countsUnchanged(m_taskList)) {
+    const QList<QuoTaskPtr> &tasks = taskList();
+    if (!m_tasklistMetadata->countsUnchanged(tasks)) {
         const QList<QStringView> texts = m_arrayController->contentTextsAtLastArrangement();
-        const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
-        m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
+        const bool sameList = texts.size() == tasks.size();
+        m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(tasks, sameList ? &texts : nullptr);
     }
     // The shown tasks were counted while they were arranged (equal to a fresh count).
     if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
@@ -167,8 +168,12 @@ void QuoDocument::recountTaskListMetadata()
         m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
 }
 
-void QuoDocument::updateStatusBarText()
+void QuoDocument::updateStatusBarText(bool now)
 {
+    if (!now && isInAction()) {
+        m_pending.statusBarText = true;
+        return;
+    }
     const QString format = QuoUserDefaults::standard().stringForKey(QStringLiteral("statusBarFormat"));
     const QString text = QuoDocumentStatusBarText(this, format).statusBarText();
     if (text == m_statusBarText)
@@ -194,7 +199,7 @@ QString QuoDocument::emptyListHint() const
 {
     if (!m_arrayController->arrangedObjects().isEmpty())
         return QString();
-    if (m_taskList.isEmpty())
+    if (taskList().isEmpty())
         return tr("No tasks yet. Type one in the field above and press Return.");
     const quint64 preset = m_listViewsEnabled ? m_activeFilterPredicateNumber : 0;
     if (const std::optional<QString> key = QuoFilterPredicates::keyFromPresetNumber(preset);
@@ -204,7 +209,7 @@ QString QuoDocument::emptyListHint() const
     const bool searching = m_searchFieldPredicate != nullptr;
     const bool filtering = preset != 0 || QuoFilterPredicates::hideFutureTasks()
         || QuoFilterPredicates::hideHiddenTasks();
-    const qsizetype count = m_taskList.size();
+    const qsizetype count = taskList().size();
     const QString tasks = count == 1 ? tr("The one task is") : tr("All %1 tasks are").arg(count);
     if (searching && filtering)
         return tr("%1 hidden by the filter or the search.").arg(tasks);
