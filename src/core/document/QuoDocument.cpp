@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoDocument.h"
 
-#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
 #include "core/document/QuoDocumentFileText.h"
@@ -10,8 +9,10 @@
 #include "core/document/QuoFileLock.h"
 #include "core/document/QuoFileWatcher.h"
 #include "core/document/QuoLineMerge.h"
+#include "core/filters/QuoFilterPredicates.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoRegex.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -93,18 +94,19 @@ struct QuoDocument::FileState {
     bool keepsUnsavedChanges = true;
 };
 
-QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_unique<FileState>())
+QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_file(std::make_unique<FileState>())
 {
     m_undoManager = new QuoUndoManager(this);
     // Nothing done while setting up is an undo step.
     m_undoManager->disableUndoRegistration();
     m_arrayController = new QuoArrayController(this);
     m_arrayController->setContent(m_taskList);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    m_undoManager->setLevelsOfUndo(clampedLevels(defaults.integerForKey(kLevelsOfUndo)));
+    m_activeFilterPredicateNumber = QuoFilterPredicates(m_settings).activeFilterPredicatePresetNumber();
+    m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
     m_undoManager->enableUndoRegistration();
 
-    connect(&defaults, &QuoUserDefaults::valueChanged, this, &QuoDocument::onSettingChanged);
+    connect(&m_settings, &QuoSettings::valueChanged, this, &QuoDocument::onSettingChanged);
     connect(m_undoManager, &QuoUndoManager::inverseRecorded, this, [this] {
         setEdited(true);
         scheduleAutosave();
@@ -505,7 +507,7 @@ void QuoDocument::scheduleAutosave()
 void QuoDocument::onSettingChanged(const QString &key)
 {
     if (key == kLevelsOfUndo)
-        m_undoManager->setLevelsOfUndo(clampedLevels(QuoUserDefaults::standard().integerForKey(kLevelsOfUndo)));
+        m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
 }
 
 // ----- Outside changes --------------------------------------------------------------------
@@ -930,10 +932,10 @@ QString QuoDocument::textWithDateWords(const QString &text)
     return line;
 }
 
-QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId)
+QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId) const
 {
     const QString line = textWithDateWords(text);
-    if (QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks))
+    if (m_settings.boolForKey(kPrependDateOnNewTasks))
         return QuoTask(line, taskId, QuoDateUtility::today());
     return QuoTask(line, taskId);
 }
@@ -952,7 +954,7 @@ bool QuoDocument::addNewTask(const QString &typedText)
     appendTaskObject(task);
     listViewReapplyFilter();
     refreshTaskListWithSave(true);
-    if (QuoUserDefaults::standard().boolForKey(kMoveToTaskListAfterTaskCreation) &&
+    if (m_settings.boolForKey(kMoveToTaskListAfterTaskCreation) &&
         selectedTasks().contains(task))
         emit focusTaskListRequested();
     return true;
@@ -1133,7 +1135,7 @@ void QuoDocument::finalizeUpdateSelectedTask()
         m_arrayController->setSelectedObjects(selection);
         listViewReapplyFilter();
     }
-    if (anyCompleted && QuoUserDefaults::standard().integerForKey(kArchiveTasksUponCompletion) != 0)
+    if (anyCompleted && m_settings.integerForKey(kArchiveTasksUponCompletion) != 0)
         archiveCompletedTasks();
     else
         refreshTaskListWithSave(true);
@@ -1164,7 +1166,7 @@ void QuoDocument::finishEditOfVanishedTask(const QString &textBefore, const QStr
 
 QStringList QuoDocument::nextOccurrencesOf(const QList<QuoTask> &tasks) const
 {
-    const bool prependDate = QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks);
+    const bool prependDate = m_settings.boolForKey(kPrependDateOnNewTasks);
     QStringList occurrences;
     for (const QuoTask &task : tasks) {
         if (!task.isRecurring())
