@@ -5,7 +5,7 @@
 
 #include "core/document/QuoDocument.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
 
@@ -174,7 +174,6 @@ void QuoDocument::changeCompletion(CompletionChange change)
     if (refuseOccurrencesOutsideTaskLineDates(toComplete))
         return;
     QuoUndoManager::Group group(m_undoManager);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
     QList<QuoTask> completing;
     QList<QuoTask> after;
     QList<QuoTaskPtr> toggled;
@@ -201,7 +200,7 @@ void QuoDocument::changeCompletion(CompletionChange change)
         m_arrayController->setSelectedObjects(toggled);
         listViewReapplyFilter();
     }
-    if (change != CompletionChange::Reopen && defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
+    if (change != CompletionChange::Reopen && m_settings.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
         // With nothing to archive the toggle itself still has to be shown and saved; when
         // archiving failed or has no file, the list stays unsaved as archiving left it.
         if (archiveCompletedTasks() == ArchiveOutcome::NothingToArchive)

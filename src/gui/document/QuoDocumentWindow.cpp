@@ -620,7 +620,7 @@ void QuoDocumentWindow::connectDocument()
 
     // A new task that is shown (and selected) takes the keyboard when the setting says so.
     connect(doc, &QuoDocument::newTaskAdded, this, [this](bool shown) {
-        if (!shown || !QuoUserDefaults::standard().boolForKey(QStringLiteral("moveToTaskListAfterTaskCreation")))
+        if (!shown || !m_document->settings().boolForKey(QStringLiteral("moveToTaskListAfterTaskCreation")))
             return;
         m_table->setFocus(Qt::TabFocusReason);
         const QModelIndex current = m_table->selectionModel()->selectedRows().value(0);
