@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libicu-dev
+  # the history of versions: Qt SQL (in qt6-base-dev) and its SQLite driver
+  libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool openbox fonts-dejavu-core

@@ -71,6 +71,8 @@ int openDocument(const QuoCliContext &context, QuoDocument &document, bool creat
                      [&context](const QString &message, const QString &informative, const QString &) {
                          writeError(context, informative.isEmpty() ? message : message + QStringLiteral(": ") + informative);
                      });
+    QObject::connect(&document, &QuoDocument::historyProblem, &document,
+                     [&context](const QString &message) { writeError(context, message); });
     if (!commandLock) {
         commandLock.emplace(context.filePath);
         if (!commandLock->isLocked()) {

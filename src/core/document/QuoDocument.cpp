@@ -10,6 +10,7 @@
 #include "core/document/QuoFileLock.h"
 #include "core/document/QuoFileWatcher.h"
 #include "core/document/QuoLineMerge.h"
+#include "core/history/QuoHistory.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoRegex.h"
 
@@ -91,6 +92,7 @@ struct QuoDocument::FileState {
     QString recoveryNotice;
     bool saving = false;
     bool keepsUnsavedChanges = true;
+    std::unique_ptr<QuoHistoryStore> history;
 };
 
 QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_unique<FileState>())
@@ -258,6 +260,7 @@ bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
     if (!m_file->path.isEmpty()) {
         recordFingerprint(bytes);
         m_file->baseWritesBackUnchanged = writesBackUnchanged(decoded);
+        keepVersion(bytes, QuoHistorySource::Outside);
     }
     m_file->lastError.clear();
     setEdited(false);
@@ -456,6 +459,7 @@ bool QuoDocument::saveToFile()
         return false;
     }
     recordFingerprint(bytes);
+    keepVersion(bytes, QuoHistorySource::Quo);
     m_file->lastError.clear();
     setEdited(false);
     if (!notice.isEmpty())
@@ -563,6 +567,48 @@ void QuoDocument::reloadFile()
         emit fileReloaded();
 }
 
+// ----- History of versions ----------------------------------------------------------------
+
+QuoHistoryStore *QuoDocument::history()
+{
+    if (!QuoHistory::isRecording() || m_file->path.isEmpty())
+        return nullptr;
+    const QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    const QuoHistoryLimits limits = QuoHistory::limitsFromSettings(
+        defaults.integerForKey(QStringLiteral("historyKeepDays")), defaults.integerForKey(QStringLiteral("historyMaxMegabytes")));
+    if (!m_file->history || m_file->history->filePath() != m_file->path)
+        m_file->history = std::make_unique<QuoHistoryStore>(m_file->path, limits);
+    else
+        m_file->history->setLimits(limits);
+    return m_file->history.get();
+}
+
+void QuoDocument::keepVersion(const QByteArray &bytes, QuoHistorySource source)
+{
+    QuoHistoryStore *store = history();
+    if (!store)
+        return;
+    store->record(bytes, source);
+    const QString problem = store->takeProblem();
+    if (!problem.isEmpty())
+        emit historyProblem(problem);
+}
+
+bool QuoDocument::restoreVersion(const QByteArray &bytes)
+{
+    QuoDocumentFileText decoded;
+    if (!QuoDocumentFileText::decode(bytes, &decoded, nullptr))
+        return false;
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTask> before = copiesOf(m_taskList);
+    m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::restoreVersion));
+    applyMergedLines(decoded.lines());
+    setEdited(true);
+    refreshTaskListWithSave(true);
+    return true;
+}
+
 bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
 {
     const QString kept = m_file->keepsUnsavedChanges ? tr("your changes are kept in the window.")
@@ -596,6 +642,7 @@ bool QuoDocument::mergeWith(const QByteArray &theirsBytes, const QByteArray &new
                  "Restore the file as UTF-8 text.").arg(QFileInfo(m_file->path).fileName());
         return false;
     }
+    keepVersion(theirsBytes, QuoHistorySource::Outside);
     QuoDocumentFileText base;
     QuoDocumentFileText::decode(m_file->baseBytes, &base, nullptr);
 

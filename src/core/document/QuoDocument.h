@@ -15,6 +15,7 @@
 // File access goes through QuoFileIO; failures never lose tasks in memory and are reported
 // with a message a person can act on.
 
+#include "core/history/QuoHistoryStore.h"
 #include "core/document/QuoUndoManager.h"
 #include "core/model/QuoTask.h"
 
@@ -133,6 +134,16 @@ public:
     // Reads the file again as the undo step "Reload File", keeping the selection by text.
     // Failure (file gone, not UTF-8) keeps the tasks; the step stays recorded.
     void reloadFile();
+
+    // ----- History of versions ---------------------------------------------------------
+
+    // The kept versions of this document's file (every version it read or saved while the
+    // process records history); nullptr without a path or while history is off.
+    QuoHistoryStore *history();
+    // Makes the tasks those of the version's bytes as one undo step "Restore Version",
+    // saved like any change (merged with outside changes). Bytes that are no UTF-8 text
+    // change nothing and return false.
+    bool restoreVersion(const QByteArray &bytes);
 
     // ----- Editing primitives (recorded as each other's inverses) ----------------------
 
@@ -388,6 +399,9 @@ signals:
     // A save wrote the file, but not atomically (folder not writable): a warning to show.
     void saveWarning(const QString &message);
     void saved();
+    // The history of versions could not be used as it should (a damaged store set aside, a
+    // version not kept); reported once per problem. Opening and saving go on regardless.
+    void historyProblem(const QString &message);
     void documentEditedChanged(bool edited);
     // The file was read again (reload, or merge of an outside change).
     void fileReloaded();
@@ -398,6 +412,8 @@ private:
     struct FileState;
 
     void setEdited(bool edited);
+    // Keeps the file's bytes as a version in the history (when they are new to it).
+    void keepVersion(const QByteArray &bytes, QuoHistorySource source);
     void appendTaskObject(const QuoTaskPtr &task);
     void appendTaskObjects(const QList<QuoTaskPtr> &tasks);
     QList<QuoTask> removeEqualTasks(const QList<QuoTask> &tasks);
