@@ -171,6 +171,8 @@ struct QuoHistoryStore::Private {
             query(QStringLiteral("INSERT OR IGNORE INTO meta (key, value) VALUES ('format', ?), ('path', ?), ('thinned', ?)"),
                   {QString::number(kFormat), filePath, QString::number(now().toMSecsSinceEpoch())});
             exec(QStringLiteral("COMMIT"));
+        } else if (!names.contains(QStringLiteral("meta")) || !names.contains(QStringLiteral("versions"))) {
+            throw Failure{QSqlError(), true};   // a database, but not a history store
         } else {
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         }
@@ -179,7 +181,7 @@ struct QuoHistoryStore::Private {
         // versions, never the store).
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         QSqlQuery format = query(QStringLiteral("SELECT value FROM meta WHERE key = 'format'"));
-        if (!format.next() || format.value(0).toInt() != kFormat || (!names.isEmpty() && !names.contains(QStringLiteral("versions"))))
+        if (!format.next() || format.value(0).toInt() != kFormat)
             throw Failure{QSqlError(), true};
     }
 
@@ -442,6 +444,13 @@ struct QuoHistoryStore::Private {
                 const Encoded encoded = havePreviousKept ? changesFrom(previousKept, current) : fullCopy(current);
                 query(QStringLiteral("UPDATE versions SET full = ?, data = ?, added = ?, removed = ? WHERE number = ?"),
                       {encoded.full ? 1 : 0, encoded.data, encoded.added, encoded.removed, row.number});
+            } else if (!previousRowKept) {
+                // A full copy stays one; its line counts are now against the version kept before it.
+                const QuoLineDiff::Counts counts = havePreviousKept
+                    ? QuoLineDiff::countsOf(QuoLineDiff::diff(previousKept, current))
+                    : QuoLineDiff::Counts{lineCount(current), 0};
+                query(QStringLiteral("UPDATE versions SET added = ?, removed = ? WHERE number = ?"),
+                      {qint64(counts.added), qint64(counts.removed), row.number});
             }
             if (kept) {
                 previousKept = current;
