@@ -484,6 +484,7 @@ int main(int argc, char *argv[])
                      && (parser.isSet(common.footer) || global.isSet(common.footer) || ::isatty(STDOUT_FILENO));
 
     const int rc = command->run(context);
+    QuoCli::reportHistoryProblems(context);
     std::fflush(stdout);
     if (rc == QuoCliUsageError)
         print(stderr, QuoCliText::tr(kHint) + u'\n');

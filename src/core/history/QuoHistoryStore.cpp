@@ -27,11 +27,6 @@ namespace {
 constexpr int kFormat = 1;
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("QuoHistoryStore", text);
-}
-
 // What kind of failure an SQLite error is: the store is broken (or not ours to read), or the
 // moment is (disk full, input/output error, busy beyond the timeout).
 bool meansDamaged(const QSqlError &error)
@@ -126,12 +121,12 @@ struct QuoHistoryStore::Private {
     {
         const QString folder = QFileInfo(storePath).absolutePath();
         if (!QDir().mkpath(folder)) {
-            *reason = tr("the folder %1 cannot be made").arg(folder);
+            *reason = QCoreApplication::translate("QuoHistoryStore", "the folder %1 cannot be made").arg(folder);
             return false;
         }
         // Only the user may look into the history of their lists.
         if (::chmod(QFile::encodeName(folder).constData(), S_IRWXU) != 0) {
-            *reason = tr("the folder %1 cannot be made private").arg(folder);
+            *reason = QCoreApplication::translate("QuoHistoryStore", "the folder %1 cannot be made private").arg(folder);
             return false;
         }
         return true;
@@ -219,7 +214,7 @@ struct QuoHistoryStore::Private {
         QString reason;
         if (!makePrivateFolder(&reason)) {
             off = true;
-            report(tr("The history of %1 is not kept: %2.").arg(QFileInfo(filePath).fileName(), reason));
+            report(QCoreApplication::translate("QuoHistoryStore", "The history of %1 is not kept: %2.").arg(QFileInfo(filePath).fileName(), reason));
             return false;
         }
         try {
@@ -237,15 +232,15 @@ struct QuoHistoryStore::Private {
         const QString name = QFileInfo(filePath).fileName();
         const QString detail = failure.error.isValid() && !failure.error.text().isEmpty()
             ? failure.error.text()
-            : tr("it is no history store");
+            : QCoreApplication::translate("QuoHistoryStore", "it is no history store");
         if (!failure.damaged && !meansDamaged(failure.error)) {
-            report(tr("A version of %1 could not be kept in its history (%2).").arg(name, detail));
+            report(QCoreApplication::translate("QuoHistoryStore", "A version of %1 could not be kept in its history (%2).").arg(name, detail));
             return false;
         }
         const QString aside = setAside();
         if (aside.isEmpty()) {
             off = true;
-            report(tr("The history of %1 cannot be read (%2), and cannot be set aside; no versions are kept.")
+            report(QCoreApplication::translate("QuoHistoryStore", "The history of %1 cannot be read (%2), and cannot be set aside; no versions are kept.")
                        .arg(name, detail));
             return false;
         }
@@ -254,12 +249,12 @@ struct QuoHistoryStore::Private {
         } catch (const Failure &again) {
             close();
             off = true;
-            report(tr("The history of %1 cannot be read (%2); it was kept as %3, but a new one cannot be started (%4). "
+            report(QCoreApplication::translate("QuoHistoryStore", "The history of %1 cannot be read (%2); it was kept as %3, but a new one cannot be started (%4). "
                       "No versions are kept.")
                        .arg(name, detail, aside, again.error.text()));
             return false;
         }
-        report(tr("The history of %1 could not be read (%2). It was kept as %3, and a new history was started.")
+        report(QCoreApplication::translate("QuoHistoryStore", "The history of %1 could not be read (%2). It was kept as %3, and a new history was started.")
                    .arg(name, detail, aside));
         return true;
     }
