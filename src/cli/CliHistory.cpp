@@ -70,7 +70,7 @@ int quoCliHistory(QuoCliContext &context)
             return QuoCli::usage(context, QuoCliText::tr("history %1: %2 is no version number").arg(action, args[1]));
     }
 
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
         return rc;
     QuoHistoryStore *store = document.history();

@@ -387,7 +387,7 @@ protected:
 TEST_F(QuoHistoryDocument, ReadsAndSavesAreKeptWithWhoWroteThem)
 {
     ASSERT_TRUE(writeAll(m_file, "a\nb\n"));
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     ASSERT_TRUE(doc.readFromFile(m_file));
     ASSERT_TRUE(doc.addNewTask(QStringLiteral("c")));
@@ -405,7 +405,7 @@ TEST_F(QuoHistoryDocument, ReadsAndSavesAreKeptWithWhoWroteThem)
     EXPECT_EQ(QuoHistoryStore(m_file).bytesOf(kept[2].number), readAll(m_file));
 
     // Opening it again with nothing changed keeps no new version.
-    QuoDocument other;
+    QuoDocument other(QuoUserDefaults::standard());
     ASSERT_TRUE(other.readFromFile(m_file));
     EXPECT_EQ(versions().size(), 3);
 }
@@ -413,7 +413,7 @@ TEST_F(QuoHistoryDocument, ReadsAndSavesAreKeptWithWhoWroteThem)
 TEST_F(QuoHistoryDocument, RestoreIsOneUndoableChangeThatIsSaved)
 {
     ASSERT_TRUE(writeAll(m_file, "a\nb\n"));
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     ASSERT_TRUE(doc.readFromFile(m_file));
     ASSERT_TRUE(doc.addNewTask(QStringLiteral("c")));
@@ -442,7 +442,7 @@ TEST_F(QuoHistoryDocument, DamagedStoreNeverStopsOpeningOrSaving)
     const QString storePath = QuoHistoryStore::storePathFor(m_file);
     ASSERT_TRUE(QDir().mkpath(QuoHistoryStore::directory()));
     ASSERT_TRUE(writeAll(storePath, QByteArray(4096, 'z')));
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     QStringList problems;
     QObject::connect(&doc, &QuoDocument::historyProblem, [&](const QString &m) { problems << m; });
