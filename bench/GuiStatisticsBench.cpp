@@ -51,7 +51,7 @@ QuoDocumentWindow *documentWindow()
         if (!writeFile(list, QuoTaskListGenerator::fileBytes(kTaskCount))
             || !writeFile(workDir().filePath(QStringLiteral("done.txt")), QuoTaskListGenerator::archiveBytes(kArchiveCount)))
             return nullptr;
-        auto *document = new QuoDocument;
+        auto *document = new QuoDocument(QuoUserDefaults::standard());
         if (!document->readFromFile(list)) {
             delete document;
             return nullptr;
