@@ -310,7 +310,7 @@ bool QuoDocument::restoreVersion(const QByteArray &bytes)
     if (!QuoDocumentFileText::decode(bytes, &decoded, nullptr))
         return false;
     QuoUndoManager::Group group(m_undoManager);
-    const QList<QuoTask> before = copiesOf(m_taskList);
+    const QList<QuoTask> before = copiesOf(taskList());
     m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::restoreVersion));
     applyMergedLines(decoded.lines());
