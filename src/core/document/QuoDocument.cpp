@@ -76,7 +76,12 @@ QuoDocument::QuoDocument(QObject *parent) : QObject(parent)
     connect(m_file.get(), &QuoTaskFile::merged, this, &QuoDocument::fileReloaded);
 }
 
-QuoDocument::~QuoDocument() = default;
+QuoDocument::~QuoDocument()
+{
+    // A change whose save was only scheduled (a window closed without its close event, the
+    // application ending) is written before the tasks go.
+    m_file->saveBeforeClosing();
+}
 
 // ----- The file ---------------------------------------------------------------------------
 
