@@ -5,6 +5,7 @@
 // what was moved: the task lines as they were and the archive file byte for byte.
 
 #include "QuoDocumentTestSupport.h"
+#include "core/app/QuoUserDefaults.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ protected:
     {
         ASSERT_TRUE(writeAll(path(), kDoneA.toUtf8() + ending + "open" + ending + kDoneB.toUtf8() + ending));
         m_doc.reset();   // the one before writes its scheduled save first
-        m_doc = std::make_unique<QuoDocument>();
+        m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
         m_doc->setAutosaveDelay(0);
         ASSERT_TRUE(m_doc->readFromFile(path()));
         QObject::connect(m_doc.get(), &QuoDocument::alertRequested,

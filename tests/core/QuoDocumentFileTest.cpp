@@ -4,6 +4,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoDocument.h"
 #include "core/document/QuoTaskFile.h"
 #include "core/model/QuoDateUtility.h"
@@ -62,7 +63,7 @@ TEST_F(QuoDocumentFile, ReadsLinesAndWritesThemBackWithTheDetectedLineEnding)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QuoDocument doc;
+        QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromData(c.in));
         EXPECT_EQ(textsOf(doc), c.tasks);
         QList<quint64> expectedIds;
@@ -87,7 +88,7 @@ TEST_F(QuoDocumentFile, EveryTaskOfOneReadingIsJudgedAgainstTheSameDay)
     QByteArray bytes;
     for (int i = 0; i < 20; ++i)
         bytes += "task due:2020-03-14 t:2020-03-14\n";
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     const bool ok = doc.readFromData(bytes);
     QuoDateUtility::setClockForTesting(nullptr);
     ASSERT_TRUE(ok);
@@ -104,7 +105,7 @@ TEST_F(QuoDocumentFile, ATaskHeldOutlivesTheReadingAndTheDocumentItCameFrom)
     QuoTaskPtr held;
     QuoTaskPtr edited;
     {
-        QuoDocument doc;
+        QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromData("first +a\nsecond due:2020-03-05\nthird @c\n"));
         held = doc.taskList().at(1);
         edited = doc.taskList().at(2);
@@ -122,7 +123,7 @@ TEST_F(QuoDocumentFile, ATaskHeldOutlivesTheReadingAndTheDocumentItCameFrom)
 
 TEST_F(QuoDocumentFile, ByteOrderMarkIsNotTextAndIsWrittenBack)
 {
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     ASSERT_TRUE(doc.readFromData("\xEF\xBB\xBF(A) Task\r\nsecond\r\n"));
     ASSERT_EQ(doc.taskList().size(), 2);
     EXPECT_EQ(doc.taskList().first()->rawText(), QStringLiteral("(A) Task"));
@@ -176,7 +177,7 @@ TEST_F(QuoDocumentFile, EditedToNothingIsWrittenAsEmptyLineAndDroppedAtNextRead)
     m_doc->taskList().first()->setRawText(QString());
     EXPECT_EQ(m_doc->dataOfType(), QByteArray("\nb\n"));
     ASSERT_TRUE(m_doc->saveToFile());
-    QuoDocument again;
+    QuoDocument again(QuoUserDefaults::standard());
     ASSERT_TRUE(again.readFromFile(path()));
     EXPECT_EQ(textsOf(again), QStringList{"b"});
 }
@@ -191,7 +192,7 @@ TEST_F(QuoDocumentFile, SaveWritesAtOnceAndClearsTheChangedMark)
     EXPECT_FALSE(m_doc->isDocumentEdited());
     EXPECT_EQ(saved, 1);
     // A new document without a file cannot save and says nothing.
-    QuoDocument untitled;
+    QuoDocument untitled(QuoUserDefaults::standard());
     int failed = 0;
     QObject::connect(&untitled, &QuoDocument::saveFailed, [&] { ++failed; });
     EXPECT_FALSE(untitled.saveToFile());
@@ -238,7 +239,7 @@ TEST_F(QuoDocumentFile, FailedSaveKeepsTasksReportsAndRetries)
         QDir().mkpath(sub);
         const QByteArray before = "first task line\nsecond task line\n";
         ASSERT_TRUE(writeAll(sub + QStringLiteral("/todo.txt"), before));
-        QuoDocument doc;
+        QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromFile(sub + QStringLiteral("/todo.txt")));
         doc.setAutosaveDelay(0);
         const auto saveRan = [&doc] { return waitFor([&doc] { return !doc.taskFile()->hasPendingSave(); }); };

@@ -74,7 +74,7 @@ void QuoDocumentFixture::open(const QStringList &lines, const QString &name)
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     ASSERT_TRUE(QuoTestSupport::writeAll(path(name), bytes));
-    m_doc = std::make_unique<QuoDocument>();
+    m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
     // Saves run at the next turn of the event loop instead of a second later.
     m_doc->setAutosaveDelay(0);
     QString error;
