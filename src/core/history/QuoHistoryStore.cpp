@@ -175,6 +175,8 @@ struct QuoHistoryStore::Private {
         // checkpoints only, which is enough for a history (a power cut may lose the last
         // versions, never the store).
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The log is cut back to this after each checkpoint (it would keep its largest size).
+        exec(QStringLiteral("PRAGMA journal_size_limit = 1048576"));
         QSqlQuery format = query(QStringLiteral("SELECT value FROM meta WHERE key = 'format'"));
         if (!format.next() || format.value(0).toInt() != kFormat)
             throw Failure{QSqlError(), true};
@@ -291,26 +293,28 @@ struct QuoHistoryStore::Private {
         QSqlQuery q = query(QStringLiteral("SELECT number, full, data, size FROM versions WHERE number >= ? AND number <= ? "
                                            "ORDER BY number"),
                             {base.value(0), number});
-        QByteArray bytes;
+        QByteArray full;
+        QList<QList<QuoLineDiff::Change>> chain;
         qint64 last = 0;
         qint64 size = -1;
         while (q.next()) {
             last = q.value(0).toLongLong();
             const QByteArray data = qUncompress(q.value(2).toByteArray());
             if (q.value(1).toBool()) {
-                bytes = data;
+                full = data;
+                chain.clear();
             } else {
-                const std::optional<QList<QuoLineDiff::Change>> changes = QuoLineDiff::deserialize(data);
-                std::optional<QByteArray> next = changes ? QuoLineDiff::apply(bytes, *changes) : std::nullopt;
-                if (!next)
+                std::optional<QList<QuoLineDiff::Change>> changes = QuoLineDiff::deserialize(data);
+                if (!changes)
                     throw Failure{QSqlError(), true};
-                bytes = std::move(*next);
+                chain.append(std::move(*changes));
             }
             size = q.value(3).toLongLong();
         }
-        if (last != number || size != bytes.size())
+        std::optional<QByteArray> bytes = QuoLineDiff::applyChain(full, chain);
+        if (last != number || !bytes || size != bytes->size())
             throw Failure{QSqlError(), true};
-        return bytes;
+        return *bytes;
     }
 
     struct Encoded {
