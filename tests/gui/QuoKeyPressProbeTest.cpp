@@ -104,15 +104,15 @@ TEST_F(KeyPressProbeTest, OneXPressIsOneRowOneSaveOneValidationOneStatusBarUpdat
     EXPECT_EQ(probe.rowsInserted, 0);
     EXPECT_EQ(probe.rowsRemoved, 0);
     EXPECT_EQ(probe.repaintedRows, (QList<std::pair<int, int>>{{1, 1}}));
-    // One save: scheduled on the automatic-save timer, or written at once where saves are not
-    // put off; never one per announcement.
-    EXPECT_EQ(probe.savesScheduled + probe.savesWritten, 1);
+    // One save, scheduled on the automatic-save timer; nothing is written during the press.
+    EXPECT_EQ(probe.savesScheduled, 1);
+    EXPECT_EQ(probe.savesWritten, 0);
     EXPECT_EQ(probe.menuValidations, 1);
     EXPECT_EQ(probe.statusBarUpdates, 1);
     EXPECT_NE(doc->statusBarText(), statusBefore);   // one incomplete task fewer
-    // The edited state is announced once if it really changed (a save written at once leaves
-    // it as it was), never twice.
-    EXPECT_EQ(probe.editedChanges, doc->isDocumentEdited() ? 1 : 0);
+    // Edited (until the scheduled save), announced once.
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(probe.editedChanges, 1);
     EXPECT_EQ(probe.undoStackChanges, 1);
     // The completed task is still the selected row, and the step undoes to the line in place.
     EXPECT_EQ(doc->arrayController()->selectionIndexes(), QList<qsizetype>{1});
