@@ -68,6 +68,9 @@ const Table &table()
         flag("hideFutureTasks", false);
         flag("closingLastWindowClosesApplication", false);
         flag("hideHiddenTasks", false);
+        // Desktop reminders of due tasks: at start, at the day's change and at this time.
+        flag("remindersEnabled", true);
+        add(QStringLiteral("reminderTimeOfDay"), T::Text, QStringLiteral("09:00"), true);
         return t;
     }();
     return t;
