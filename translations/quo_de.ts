@@ -740,10 +740,6 @@ Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die m
         <translation>Unbenannt</translation>
     </message>
     <message>
-        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; your changes are kept in the window. Save them under another name, or restore the file as UTF-8 text.</source>
-        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten. Speichern Sie sie unter einem anderen Namen, oder stellen Sie die Datei als UTF-8-Text wieder her.</translation>
-    </message>
-    <message>
         <source>%1 is not valid UTF-8 text. </source>
         <translation>%1 ist kein gültiger UTF-8-Text. </translation>
     </message>
@@ -786,34 +782,6 @@ Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die m
     <message>
         <source>%1 hidden by the filter.</source>
         <translation>%1 durch den Filter ausgeblendet.</translation>
-    </message>
-    <message>
-        <source>%1 kept being changed by another program while it was being saved. What that program wrote last may be missing from the file; the file as it was is kept in memory.</source>
-        <translation>%1 wurde während des Speicherns immer wieder von einem anderen Programm geändert. Was dieses Programm zuletzt geschrieben hat, fehlt möglicherweise in der Datei; die Datei, wie sie war, bleibt im Speicher erhalten.</translation>
-    </message>
-    <message>
-        <source>Your changes are kept; they are saved again at the next change.</source>
-        <translation>Ihre Änderungen bleiben erhalten; sie werden bei der nächsten Änderung erneut gespeichert.</translation>
-    </message>
-    <message>
-        <source>Nothing was changed.</source>
-        <translation>Es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>your changes are kept in the window.</source>
-        <translation>Ihre Änderungen bleiben im Fenster erhalten.</translation>
-    </message>
-    <message>
-        <source>nothing was changed.</source>
-        <translation>es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; %3</source>
-        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; %3</translation>
-    </message>
-    <message>
-        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; nothing was changed. Restore the file as UTF-8 text.</source>
-        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; es wurde nichts geändert. Stellen Sie die Datei als UTF-8-Text wieder her.</translation>
     </message>
 </context>
 <context>
@@ -2288,6 +2256,41 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>%1, %2</source>
         <extracomment>A task line and its state, as a screen reader reads a row: &quot;Call mom, overdue&quot;</extracomment>
         <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTaskFile</name>
+    <message>
+        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; your changes are kept in the window. Save them under another name, or restore the file as UTF-8 text.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten. Speichern Sie sie unter einem anderen Namen, oder stellen Sie die Datei als UTF-8-Text wieder her.</translation>
+    </message>
+    <message>
+        <source>%1 kept being changed by another program while it was being saved. What that program wrote last may be missing from the file; the file as it was is kept in memory.</source>
+        <translation>%1 wurde während des Speicherns immer wieder von einem anderen Programm geändert. Was dieses Programm zuletzt geschrieben hat, fehlt möglicherweise in der Datei; die Datei, wie sie war, bleibt im Speicher erhalten.</translation>
+    </message>
+    <message>
+        <source>Your changes are kept; they are saved again at the next change.</source>
+        <translation>Ihre Änderungen bleiben erhalten; sie werden bei der nächsten Änderung erneut gespeichert.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed.</source>
+        <translation>Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>your changes are kept in the window.</source>
+        <translation>Ihre Änderungen bleiben im Fenster erhalten.</translation>
+    </message>
+    <message>
+        <source>nothing was changed.</source>
+        <translation>es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; %3</source>
+        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; %3</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; nothing was changed. Restore the file as UTF-8 text.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; es wurde nichts geändert. Stellen Sie die Datei als UTF-8-Text wieder her.</translation>
     </message>
 </context>
 <context>
