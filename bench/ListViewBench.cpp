@@ -125,7 +125,7 @@ void timeSearchChange(benchmark::State &state, const QString &before, const QStr
     QuoUserDefaults::resetForTesting(dir.path());
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
-    QuoDocument document;
+    QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
     document.setTaskList(readTasks());
     document.sortTaskList(1);
@@ -187,7 +187,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     QuoUserDefaults::resetForTesting(dir.path());
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
-    QuoDocument document;
+    QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
     const QList<QuoTaskPtr> tasks = readTasks();
     document.setTaskList(tasks);

@@ -41,11 +41,11 @@ void print(const QuoCliContext &context, const QString &text)
 bool saveSettings(const QuoCliContext &context)
 {
     QString error;
-    if (QuoUserDefaults::standard().sync(&error))
+    if (context.settings->sync(&error))
         return true;
     QuoCli::failPlain(context, error.startsWith(QLatin1String("quo: ")) ? error.mid(5) : error);
     // Reported here, and the command fails: the exit must not try the same save again.
-    QuoUserDefaults::standard().discardPendingChanges();
+    context.settings->discardPendingChanges();
     return false;
 }
 
@@ -81,13 +81,13 @@ struct CliView {
     QuoPredicatePtr filter;   // the preset combined with the search; null shows every task
 };
 
-CliView viewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &terms = nullptr)
+CliView viewFor(QuoSettings &settings, const QMap<QString, QString> &values, const QuoPredicatePtr &terms = nullptr)
 {
     CliView view;
     if (values.contains(kSort)) {
         view.sortType = QuoTaskSorting::sortTypeFromText(values.value(kSort)).value_or(0);
     } else {
-        const qint64 stored = QuoUserDefaults::standard().integerForKey(QStringLiteral("taskListSortType"));
+        const qint64 stored = settings.integerForKey(QStringLiteral("taskListSortType"));
         view.sortType = stored < 0 ? 0 : quint64(stored);
     }
     view.preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
@@ -95,7 +95,7 @@ CliView viewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &ter
     if (terms)
         view.search = view.search ? QuoPredicate::allOf({view.search, terms}) : terms;
     view.filter = QuoDocument::combineFilterPresetPredicate(
-        QuoFilterPredicates::getFilterPredicateFromPresetNumber(view.preset), view.search);
+        QuoFilterPredicates(settings).getFilterPredicateFromPresetNumber(view.preset), view.search);
     return view;
 }
 
@@ -103,7 +103,7 @@ CliView viewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &ter
 
 QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values)
 {
-    const CliView view = viewFor(values);
+    const CliView view = viewFor(document.settings(), values);
     // What changeActiveFilterPredicateToPreset() and sortTaskList() do, minus the settings they write.
     document.setActiveSortType(view.sortType);
     document.setActiveFilterPredicateNumber(view.preset);
@@ -113,10 +113,10 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
     return controller->arrangedObjects();
 }
 
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values,
+QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values,
                                    const QuoPredicatePtr &terms, std::optional<quint64> forcedSortType)
 {
-    const CliView view = viewFor(values, terms);
+    const CliView view = viewFor(settings, values, terms);
     const quint64 chosen = forcedSortType.value_or(view.sortType);
     const quint64 sortType = chosen > 8 ? 0 : chosen;
     // An all-of without conditions (no preset, both hide options off) holds for every task.
@@ -152,15 +152,15 @@ int quoCliStatus(QuoCliContext &context)
         return QuoCli::usage(context, QuoCliText::tr("status: unknown argument %1").arg(context.arguments.first()));
     if (!quoCliCheckViewOptions(values, &error))
         return QuoCli::usage(context, QuoCliText::tr("status: %1").arg(error));
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
     quoCliArrangedTasks(document, values);
     document.updateTaskListMetadata();
     const QString format = values.contains(kFormat)
         ? values.value(kFormat)
-        : QuoUserDefaults::standard().stringForKey(QStringLiteral("statusBarFormat"));
-    print(context, QuoDocumentStatusBarText(&document, format).statusBarText());
+        : context.settings->stringForKey(QStringLiteral("statusBarFormat"));
+    print(context, QuoDocumentStatusBarText(document.statusBarValues(), format, *context.settings).statusBarText());
     return QuoCliOk;
 }
 
@@ -170,7 +170,7 @@ int quoCliPreset(QuoCliContext &context)
     if (context.flags.contains(QStringLiteral("--reset"))) {
         if (!args.isEmpty())
             return QuoCli::usage(context, QuoCliText::tr("preset: --reset takes no other argument"));
-        QuoFilterPredicates::resetAllFilterPredicates();
+        QuoFilterPredicates(*context.settings).resetAllFilterPredicates();
         return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
@@ -180,13 +180,13 @@ int quoCliPreset(QuoCliContext &context)
         return QuoCli::usage(context, QuoCliText::tr("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
     if (args.size() == 1) {
         const QString key = *QuoFilterPredicates::keyFromPresetNumber(*number);
-        print(context, QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
+        print(context, QuoFilterPredicates(*context.settings).getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
         return QuoCliOk;
     }
     const QuoPredicateParseResult parsed = QuoPredicate::parse(args[1]);
     if (!parsed.ok())
         return QuoCli::failPlain(context, QuoCliText::tr("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed.predicate, *number);
+    QuoFilterPredicates(*context.settings).setFilterPredicateToPresetNumber(parsed.predicate, *number);
     if (!saveSettings(context))
         return QuoCliFileError;
     print(context, parsed.predicate->canonicalText());
@@ -196,7 +196,7 @@ int quoCliPreset(QuoCliContext &context)
 int quoCliConfig(QuoCliContext &context)
 {
     const QStringList &args = context.arguments;
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    QuoUserDefaults &defaults = (*context.settings);
     if (context.flags.contains(QStringLiteral("--reset"))) {
         if (!args.isEmpty())
             return QuoCli::usage(context, QuoCliText::tr("config: --reset takes no other argument"));
@@ -248,7 +248,7 @@ int quoCliConfig(QuoCliContext &context)
         const QuoPredicateParseResult parsed = QuoPredicate::parse(value);
         if (!parsed.ok())
             return invalid(parsed.error);
-        QuoFilterPredicates::setFilterPredicate(parsed.predicate, key);
+        QuoFilterPredicates(*context.settings).setFilterPredicate(parsed.predicate, key);
         break;
     }
     case QuoSettingType::Text:

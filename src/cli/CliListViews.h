@@ -13,6 +13,7 @@
 #include <optional>
 
 class QuoDocument;
+class QuoSettings;
 
 // Checks the values of "--sort", "--preset" and "--search" in `values` (other entries are
 // ignored). False with *error naming the bad value.
@@ -28,5 +29,5 @@ QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString,
 // in the same order (filtered, then sorted as the list view sorts), for a one-time listing:
 // without a document's list view and what it keeps for re-sorting after an edit.
 // `terms` (may be null) is one more condition every shown task meets (the listings' terms).
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values,
+QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values,
                                    const QuoPredicatePtr &terms = nullptr, std::optional<quint64> sortType = std::nullopt);
