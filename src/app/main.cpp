@@ -10,6 +10,7 @@
 #include "gui/app/QuoSingleInstance.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ int main(int argc, char *argv[])
     // the sheets they may show) behave as they do later on.
     // Reminders of due tasks start once the windows of the start are open.
     QuoDesktopNotifications notifications;
-    QuoDueReminders reminders(&controller, &notifications);
+    QuoDueReminders reminders(&controller, &notifications, QuoUserDefaults::standard());
     QTimer::singleShot(0, &delegate, [&delegate, &reminders, arguments]() {
         delegate.applicationDidFinishLaunching(arguments);
         reminders.start();

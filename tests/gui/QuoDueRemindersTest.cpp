@@ -155,7 +155,7 @@ protected:
     {
         m_notifications = std::make_unique<QuoDesktopNotifications>(bus);
         m_reminders = std::make_unique<QuoDueReminders>(m_controller.get(), m_notifications.get(),
-                                                        [this] { return m_now; });
+                                                        QuoUserDefaults::standard(), [this] { return m_now; });
     }
     // Waits for the reminders of `count` lists to have gone out (or failed).
     std::vector<quint32> remindAndWait(int count, bool start = false)

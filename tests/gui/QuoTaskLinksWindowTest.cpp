@@ -41,7 +41,7 @@ protected:
         const QByteArray bytes = "(A) read https://example.org/a?q=1 +web\nno link at www.example.org\n"
                                  "two: file:///tmp/notes.txt and https://b.example/x.\n";
         ASSERT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
-        auto *document = new QuoDocument;
+        auto *document = new QuoDocument(QuoUserDefaults::standard());
         QString error;
         ASSERT_TRUE(document->readFromFile(m_path, &error)) << error.toStdString();
         m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);

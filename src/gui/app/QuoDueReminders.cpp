@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/app/QuoDueReminders.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/document/QuoDocument.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "core/model/QuoDateUtility.h"
@@ -20,12 +20,12 @@ const QString kTimeKey = QStringLiteral("reminderTimeOfDay");
 } // namespace
 
 QuoDueReminders::QuoDueReminders(QuoAppController *controller, QuoDesktopNotifications *notifications,
-                                 QuoReminderSchedule::Clock clock, QObject *parent)
-    : QObject(parent), m_controller(controller), m_notifications(notifications), m_clock(clock),
-      m_schedule(std::move(clock))
+                                 QuoSettings &settings, QuoReminderSchedule::Clock clock, QObject *parent)
+    : QObject(parent), m_controller(controller), m_notifications(notifications), m_settings(settings),
+      m_clock(clock), m_schedule(std::move(clock))
 {
     readSettings();
-    connect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, this, [this](const QString &key) {
+    connect(&m_settings, &QuoSettings::valueChanged, this, [this](const QString &key) {
         if (key == kEnabledKey || key == kTimeKey || key.isEmpty())
             readSettings();
     });
@@ -41,9 +41,8 @@ QuoDueReminders::QuoDueReminders(QuoAppController *controller, QuoDesktopNotific
 
 void QuoDueReminders::readSettings()
 {
-    const QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    m_schedule.setEnabled(defaults.boolForKey(kEnabledKey));
-    m_schedule.setTimeOfDay(QuoDueReminder::timeOfDayFromSetting(defaults.stringForKey(kTimeKey)));
+    m_schedule.setEnabled(m_settings.boolForKey(kEnabledKey));
+    m_schedule.setTimeOfDay(QuoDueReminder::timeOfDayFromSetting(m_settings.stringForKey(kTimeKey)));
 }
 
 QDate QuoDueReminders::today() const

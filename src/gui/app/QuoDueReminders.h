@@ -16,13 +16,14 @@
 class QuoAppController;
 class QuoDesktopNotifications;
 class QuoDocumentWindow;
+class QuoSettings;
 
 class QuoDueReminders : public QObject {
     Q_OBJECT
 public:
-    // `notifications` is not owned. Without a clock, QuoDateUtility::now().
+    // `notifications` and `settings` are not owned. Without a clock, QuoDateUtility::now().
     QuoDueReminders(QuoAppController *controller, QuoDesktopNotifications *notifications,
-                    QuoReminderSchedule::Clock clock = {}, QObject *parent = nullptr);
+                    QuoSettings &settings, QuoReminderSchedule::Clock clock = {}, QObject *parent = nullptr);
 
     // The start reminder, then the schedule.
     void start();
@@ -43,6 +44,7 @@ private:
 
     QPointer<QuoAppController> m_controller;
     QuoDesktopNotifications *m_notifications;
+    QuoSettings &m_settings;
     QuoReminderSchedule::Clock m_clock;
     QuoReminderSchedule m_schedule;
     QHash<quint32, QPointer<QuoDocumentWindow>> m_windowOfNotification;
