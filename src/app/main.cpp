@@ -10,6 +10,7 @@
 #include "gui/app/QuoSingleInstance.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
+#include "core/history/QuoHistory.h"
 #include "core/app/QuoUserDefaults.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QuoTranslations::install();
+    QuoHistory::setRecording(true);
     QuoPalette::applyFromEnvironment();
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());

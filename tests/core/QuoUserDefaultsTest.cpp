@@ -43,8 +43,8 @@ protected:
 
 TEST_F(UserDefaultsTest, FreshInstallationReadsTheDefaultsTable)
 {
-    EXPECT_EQ(QuoDefaultsTable::entries().size(), 46);
-    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 36);
+    EXPECT_EQ(QuoDefaultsTable::entries().size(), 48);
+    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 38);
     EXPECT_TRUE(d().boolForKey(QStringLiteral("remindersEnabled")));
     EXPECT_EQ(d().stringForKey(QStringLiteral("reminderTimeOfDay")), QStringLiteral("09:00"));
     EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
