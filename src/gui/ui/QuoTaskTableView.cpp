@@ -383,9 +383,6 @@ bool QuoTaskTableView::viewportEvent(QEvent *event)
                                viewport(), visualRect(indexAt(help->pos())));
             return true;
         }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
     }
     return QTableView::viewportEvent(event);
 }
