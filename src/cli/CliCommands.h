@@ -104,7 +104,7 @@ int quoCliUnthreshold(QuoCliContext &context);
 // Archiving.
 int quoCliArchive(QuoCliContext &context);
 
-// List views and settings (CliListViews.cpp).
+// Status and settings (CliSettings.cpp).
 int quoCliStatus(QuoCliContext &context);
 int quoCliPreset(QuoCliContext &context);
 int quoCliConfig(QuoCliContext &context);
