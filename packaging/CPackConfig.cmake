@@ -18,8 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUO_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quo-editor.org/")
-# The run-time libraries (Qt 6, ICU, the C++ library) come from dpkg-shlibdeps; the window
-# system plug-ins of Qt are loaded at run time, so dpkg-shlibdeps cannot see them.
+# The run-time libraries (Qt 6 with Qt Charts, ICU, the C++ library) come from dpkg-shlibdeps;
+# the window system plug-ins of Qt are loaded at run time, so dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")

@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the statistics window's charts (Qt Charts' CMake files need Qt OpenGL's, which
+  # qt6-charts-dev does not pull in)
+  qt6-charts-dev libqt6opengl6-dev
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev

@@ -610,6 +610,97 @@ Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die m
         <source>--color=%1: use auto, always or never</source>
         <translation>--color=%1: Verwenden Sie auto, always oder never</translation>
     </message>
+    <message>
+        <source>Statistics of %1 on %2 (weeks start on %3)
+</source>
+        <translation>Statistik von %1 am %2 (Wochen beginnen am %3)
+</translation>
+    </message>
+    <message>
+        <source>week of</source>
+        <translation>Woche ab</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <translation>erledigt</translation>
+    </message>
+    <message>
+        <source>created</source>
+        <translation>erstellt</translation>
+    </message>
+    <message>
+        <source>%1 weeks</source>
+        <translation>%1 Wochen</translation>
+    </message>
+    <message>
+        <source>tasks without creation date, not counted as created: %1
+</source>
+        <translation>Aufgaben ohne Erstellungsdatum, nicht als erstellt gezählt: %1
+</translation>
+    </message>
+    <message>
+        <source>open tasks</source>
+        <translation>offene Aufgaben</translation>
+    </message>
+    <message>
+        <source>overdue</source>
+        <translation>überfällig</translation>
+    </message>
+    <message>
+        <source>due today</source>
+        <translation>heute fällig</translation>
+    </message>
+    <message>
+        <source>open tasks by project (%1 of %2):</source>
+        <translation>offene Aufgaben nach Projekt (%1 von %2):</translation>
+    </message>
+    <message>
+        <source>(no project)</source>
+        <translation>(kein Projekt)</translation>
+    </message>
+    <message>
+        <source>open tasks by context (%1 of %2):</source>
+        <translation>offene Aufgaben nach Kontext (%1 von %2):</translation>
+    </message>
+    <message>
+        <source>(no context)</source>
+        <translation>(kein Kontext)</translation>
+    </message>
+    <message>
+        <source>(no priority)</source>
+        <translation>(keine Priorität)</translation>
+    </message>
+    <message>
+        <source>open tasks by priority:</source>
+        <translation>offene Aufgaben nach Priorität:</translation>
+    </message>
+    <message>
+        <source>%1: --today %2: not a date (yyyy-MM-dd or a word such as yesterday)</source>
+        <translation>%1: --today %2: kein Datum (yyyy-MM-dd oder ein Wort wie yesterday)</translation>
+    </message>
+    <message>
+        <source>print the numbers of the statistics window</source>
+        <translation>die Zahlen des Statistikfensters ausgeben</translation>
+    </message>
+    <message>
+        <source>Tasks completed and created in each of the last 26 weeks (the task list&apos;s and the
+archive&apos;s), weeks starting on the locale&apos;s first day of the week; the open tasks
+(hidden ones, h:1, not counted): overdue, due today, the 15 projects and contexts
+with the most, and by priority. --today DATE counts as on that day. --json prints
+one JSON object (see docs/cli-json.md). An archive that is missing or cannot be read
+is named on standard error and the task list is counted alone.</source>
+        <translation>Erledigte und erstellte Aufgaben in jeder der letzten 26 Wochen (die der Aufgabenliste
+und des Archivs), die Wochen ab dem ersten Wochentag der Spracheinstellung; die offenen
+Aufgaben (versteckte, h:1, nicht gezählt): überfällig, heute fällig, die 15 Projekte und
+Kontexte mit den meisten und nach Priorität. --today DATE zählt wie an diesem Tag.
+--json gibt ein JSON-Objekt aus (siehe docs/cli-json.md). Ein Archiv, das fehlt oder
+nicht gelesen werden kann, wird auf der Standardfehlerausgabe genannt, und die
+Aufgabenliste wird allein gezählt.</translation>
+    </message>
+    <message>
+        <source>%1: --json=%2: its JSON has version v1 only</source>
+        <translation>%1: --json=%2: sein JSON gibt es nur in Version v1</translation>
+    </message>
 </context>
 <context>
     <name>QuoCommandTexts</name>
@@ -740,10 +831,6 @@ Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die m
         <translation>Unbenannt</translation>
     </message>
     <message>
-        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; your changes are kept in the window. Save them under another name, or restore the file as UTF-8 text.</source>
-        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten. Speichern Sie sie unter einem anderen Namen, oder stellen Sie die Datei als UTF-8-Text wieder her.</translation>
-    </message>
-    <message>
         <source>%1 is not valid UTF-8 text. </source>
         <translation>%1 ist kein gültiger UTF-8-Text. </translation>
     </message>
@@ -786,34 +873,6 @@ Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die m
     <message>
         <source>%1 hidden by the filter.</source>
         <translation>%1 durch den Filter ausgeblendet.</translation>
-    </message>
-    <message>
-        <source>%1 kept being changed by another program while it was being saved. What that program wrote last may be missing from the file; the file as it was is kept in memory.</source>
-        <translation>%1 wurde während des Speicherns immer wieder von einem anderen Programm geändert. Was dieses Programm zuletzt geschrieben hat, fehlt möglicherweise in der Datei; die Datei, wie sie war, bleibt im Speicher erhalten.</translation>
-    </message>
-    <message>
-        <source>Your changes are kept; they are saved again at the next change.</source>
-        <translation>Ihre Änderungen bleiben erhalten; sie werden bei der nächsten Änderung erneut gespeichert.</translation>
-    </message>
-    <message>
-        <source>Nothing was changed.</source>
-        <translation>Es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>your changes are kept in the window.</source>
-        <translation>Ihre Änderungen bleiben im Fenster erhalten.</translation>
-    </message>
-    <message>
-        <source>nothing was changed.</source>
-        <translation>es wurde nichts geändert.</translation>
-    </message>
-    <message>
-        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; %3</source>
-        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; %3</translation>
-    </message>
-    <message>
-        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; nothing was changed. Restore the file as UTF-8 text.</source>
-        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; es wurde nichts geändert. Stellen Sie die Datei als UTF-8-Text wieder her.</translation>
     </message>
 </context>
 <context>
@@ -1369,6 +1428,10 @@ Aufgabe. Verwenden Sie quo-cli add -- &quot;-Text&quot; für eine Aufgabe, die m
     <message>
         <source>Edit Filters…</source>
         <translation>Filter bearbeiten …</translation>
+    </message>
+    <message>
+        <source>&amp;Statistics</source>
+        <translation>&amp;Statistik</translation>
     </message>
 </context>
 <context>
@@ -2192,6 +2255,117 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
     </message>
 </context>
 <context>
+    <name>QuoStatistics</name>
+    <message>
+        <source>The archive %1 could not be read (%2): completed tasks are counted from the task list alone.</source>
+        <translation>Das Archiv %1 konnte nicht gelesen werden (%2): Erledigte Aufgaben werden nur aus der Aufgabenliste gezählt.</translation>
+    </message>
+    <message>
+        <source>The task list has no archive: completed tasks are counted from the task list alone.</source>
+        <translation>Die Aufgabenliste hat kein Archiv: Erledigte Aufgaben werden nur aus der Aufgabenliste gezählt.</translation>
+    </message>
+    <message>
+        <source>There is no archive %1 yet: completed tasks are counted from the task list alone.</source>
+        <translation>Das Archiv %1 gibt es noch nicht: Erledigte Aufgaben werden nur aus der Aufgabenliste gezählt.</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB</source>
+        <translation>es ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text</source>
+        <translation>es ist kein UTF-8-Text</translation>
+    </message>
+</context>
+<context>
+    <name>QuoStatisticsWindow</name>
+    <message>
+        <source>Statistics of %1</source>
+        <translation>Statistik von %1</translation>
+    </message>
+    <message>
+        <source>Completed and created per week</source>
+        <translation>Erledigt und erstellt pro Woche</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Open tasks</source>
+        <translation>Offene Aufgaben</translation>
+    </message>
+    <message>
+        <source>Priorities of open tasks</source>
+        <translation>Prioritäten offener Aufgaben</translation>
+    </message>
+    <message>
+        <source>No open task has a project</source>
+        <translation>Keine offene Aufgabe hat ein Projekt</translation>
+    </message>
+    <message>
+        <source>Open tasks by project (%1 of %2)</source>
+        <translation>Offene Aufgaben nach Projekt (%1 von %2)</translation>
+    </message>
+    <message>
+        <source>No open task has a context</source>
+        <translation>Keine offene Aufgabe hat einen Kontext</translation>
+    </message>
+    <message>
+        <source>Open tasks by context (%1 of %2)</source>
+        <translation>Offene Aufgaben nach Kontext (%1 von %2)</translation>
+    </message>
+    <message>
+        <source>Open tasks: %1</source>
+        <translation>Offene Aufgaben: %1</translation>
+    </message>
+    <message>
+        <source>Overdue: %1</source>
+        <translation>Überfällig: %1</translation>
+    </message>
+    <message>
+        <source>Due today: %1</source>
+        <translation>Heute fällig: %1</translation>
+    </message>
+    <message>
+        <source>Weeks start on %1.</source>
+        <translation>Wochen beginnen am %1.</translation>
+    </message>
+    <message>
+        <source>Tasks without creation date, not counted as created: %1.</source>
+        <translation>Aufgaben ohne Erstellungsdatum, nicht als erstellt gezählt: %1.</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <comment>the date format of a week&apos;s first day under its bars</comment>
+        <translation>d. MMM</translation>
+    </message>
+    <message>
+        <source>Completed (%1)</source>
+        <translation>Erledigt (%1)</translation>
+    </message>
+    <message>
+        <source>Created (%1)</source>
+        <translation>Erstellt (%1)</translation>
+    </message>
+    <message>
+        <source>No priority</source>
+        <translation>Keine Priorität</translation>
+    </message>
+    <message>
+        <source>No open tasks</source>
+        <translation>Keine offenen Aufgaben</translation>
+    </message>
+</context>
+<context>
     <name>QuoTaskAccessibleText</name>
     <message>
         <source>blank line</source>
@@ -2213,6 +2387,41 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>%1, %2</source>
         <extracomment>A task line and its state, as a screen reader reads a row: &quot;Call mom, overdue&quot;</extracomment>
         <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTaskFile</name>
+    <message>
+        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; your changes are kept in the window. Save them under another name, or restore the file as UTF-8 text.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; Ihre Änderungen bleiben im Fenster erhalten. Speichern Sie sie unter einem anderen Namen, oder stellen Sie die Datei als UTF-8-Text wieder her.</translation>
+    </message>
+    <message>
+        <source>%1 kept being changed by another program while it was being saved. What that program wrote last may be missing from the file; the file as it was is kept in memory.</source>
+        <translation>%1 wurde während des Speicherns immer wieder von einem anderen Programm geändert. Was dieses Programm zuletzt geschrieben hat, fehlt möglicherweise in der Datei; die Datei, wie sie war, bleibt im Speicher erhalten.</translation>
+    </message>
+    <message>
+        <source>Your changes are kept; they are saved again at the next change.</source>
+        <translation>Ihre Änderungen bleiben erhalten; sie werden bei der nächsten Änderung erneut gespeichert.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed.</source>
+        <translation>Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>your changes are kept in the window.</source>
+        <translation>Ihre Änderungen bleiben im Fenster erhalten.</translation>
+    </message>
+    <message>
+        <source>nothing was changed.</source>
+        <translation>es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and cannot be read back (%2). It was not saved, so that change is not overwritten; %3</source>
+        <translation>%1 wurde von einem anderen Programm geändert und kann nicht zurückgelesen werden (%2). Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; %3</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program and is no longer UTF-8 text. It was not saved, so that change is not overwritten; nothing was changed. Restore the file as UTF-8 text.</source>
+        <translation>%1 wurde von einem anderen Programm geändert und ist kein UTF-8-Text mehr. Die Datei wurde nicht gespeichert, damit diese Änderung nicht überschrieben wird; es wurde nichts geändert. Stellen Sie die Datei als UTF-8-Text wieder her.</translation>
     </message>
 </context>
 <context>

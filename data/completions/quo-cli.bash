@@ -4,7 +4,7 @@
 
 _quo_cli_commands='ls lsp lsprj lsc lsa status add paste do undo reopen rm edit append prepend
 replace pri pri-up pri-down depri due due-up due-down undue postpone t t-up t-down unt archive
-preset config help'
+preset config stats help'
 _quo_cli_global_options='--file --archive --color= --footer --help --version --'
 _quo_cli_sort_names='file priority project context duedate creationdate completiondate
 thresholddate alphabetical 0 1 2 3 4 5 6 7 8'
@@ -96,11 +96,14 @@ _quo_cli()
                 --sort) candidates=$_quo_cli_sort_names ;;
                 --preset) candidates='0 1 2 3 4 5 6 7 8 9' ;;
                 --search | --format) candidates= ;;
+                --today) candidates='today yesterday monday tuesday wednesday thursday friday saturday
+sunday' ;;
                 *)
                     case $command in
                         ls | lsa)
                             [[ $full == -* ]] && candidates='--sort --preset --search --json --json=v1 --json=v0' ;;
                         status) candidates='--sort --preset --search --format' ;;
+                        stats) candidates='--json --today' ;;
                         preset)
                             if ((cword == command_index + 1)); then
                                 candidates='1 2 3 4 5 6 7 8 9 --reset'

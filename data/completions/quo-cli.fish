@@ -2,7 +2,7 @@
 # fish completion for quo-cli: commands, options, sort names, preset numbers, and the
 # +project and @context words of the task list the command line names.
 
-set -l __quo_cli_commands ls lsp lsprj lsc lsa status add paste do undo reopen rm edit append prepend replace pri pri-up pri-down depri due due-up due-down undue postpone t t-up t-down unt archive preset config help
+set -l __quo_cli_commands ls lsp lsprj lsc lsa status add paste do undo reopen rm edit append prepend replace pri pri-up pri-down depri due due-up due-down undue postpone t t-up t-down unt archive preset config stats help
 
 # The task list: --file on the command line, else $TODO_FILE, else $TODO_DIR/todo.txt, else todo.txt.
 function __quo_cli_task_file
@@ -83,6 +83,7 @@ complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a 
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a archive -d 'Move completed tasks to the archive'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a preset -d 'Print or set a filter preset'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a config -d 'Print or set a setting'
+complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a stats -d 'Print the numbers of the statistics window'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a help -d 'Print the usage of a command'
 
 # Options of the listing commands.
@@ -92,6 +93,8 @@ complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa status' -l search
 complete -c quo-cli -n '__fish_seen_subcommand_from ls lsp lsa' -l json -d 'Print JSON Lines, schema version 1 (--json=v0 for the old keys)'
 complete -c quo-cli -n '__fish_seen_subcommand_from status' -l format -x -d 'Status bar format'
 complete -c quo-cli -n '__fish_seen_subcommand_from lsp' -x -a 'A B C A-B A-C B-C'
+complete -c quo-cli -n '__fish_seen_subcommand_from stats' -l json -d 'Print one JSON object'
+complete -c quo-cli -n '__fish_seen_subcommand_from stats' -l today -x -a 'today yesterday monday tuesday wednesday thursday friday saturday sunday' -d 'Count as on this day'
 complete -c quo-cli -n '__fish_seen_subcommand_from preset' -x -a '1 2 3 4 5 6 7 8 9 --reset'
 complete -c quo-cli -n '__fish_seen_subcommand_from config' -x -a '--reset'
 complete -c quo-cli -n '__fish_seen_subcommand_from help' -x -a "$__quo_cli_commands"

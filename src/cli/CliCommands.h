@@ -50,6 +50,8 @@ enum QuoCliOptionSet : unsigned {
     QuoCliFormatOption = 4,   // --format TEXT
     QuoCliResetOption = 8,    // --reset
     QuoCliDashTerms = 16,     // arguments "-word" are terms (excluded words), not options
+    QuoCliJsonObjectOption = 32,   // --json: one JSON object, of one version only
+    QuoCliTodayOption = 64,   // --today DATE
 };
 
 struct QuoCliCommand {
@@ -108,3 +110,6 @@ int quoCliArchive(QuoCliContext &context);
 int quoCliStatus(QuoCliContext &context);
 int quoCliPreset(QuoCliContext &context);
 int quoCliConfig(QuoCliContext &context);
+
+// The statistics (CliStats.cpp).
+int quoCliStats(QuoCliContext &context);

@@ -62,6 +62,8 @@ const QuoCliCommand quoCliCommands[] = {
     {"status", quoCliStatus, "", QT_TRANSLATE_NOOP("QuoCliText", "print the status bar text"), QuoCliViewOptions | QuoCliFormatOption, nullptr},
     {"preset", quoCliPreset, "N [FILTER]", QT_TRANSLATE_NOOP("QuoCliText", "print or set filter preset N (--reset: all nine)"), QuoCliResetOption, nullptr},
     {"config", quoCliConfig, "KEY [VALUE]", QT_TRANSLATE_NOOP("QuoCliText", "print or set a setting (--reset: all of them)"), QuoCliResetOption, nullptr},
+    {"stats", quoCliStats, "", QT_TRANSLATE_NOOP("QuoCliText", "print the numbers of the statistics window"),
+     QuoCliJsonObjectOption | QuoCliTodayOption, nullptr},
     {"help", nullptr, "[COMMAND]", QT_TRANSLATE_NOOP("QuoCliText", "print this text, or the usage of COMMAND"), 0, nullptr},
     {nullptr, nullptr, nullptr, nullptr, 0, nullptr},
 };
@@ -87,6 +89,7 @@ const QCommandLineOption kJson{QStringLiteral("json"), QString()};
 const QCommandLineOption kJsonVersion{QStringLiteral("json-version"), QString(), QStringLiteral("VERSION")};
 const QCommandLineOption kFormat{QStringLiteral("format"), QString(), QStringLiteral("TEXT")};
 const QCommandLineOption kReset{QStringLiteral("reset"), QString()};
+const QCommandLineOption kToday{QStringLiteral("today"), QString(), QStringLiteral("DATE")};
 
 void print(FILE *stream, const QString &text)
 {
@@ -117,6 +120,8 @@ bool takesValue(const QString &option, unsigned optionSet)
         return true;
     if ((optionSet & QuoCliViewOptions)
         && (option == u"--sort" || option == u"--preset" || option == u"--search"))
+        return true;
+    if ((optionSet & QuoCliTodayOption) && option == u"--today")
         return true;
     return (optionSet & QuoCliFormatOption) && option == u"--format";
 }
@@ -247,6 +252,14 @@ QString detailsOf(const QString &name)
     if (name == u"add")
         return QuoCliText::tr("The words are joined by spaces; a line break in them starts another task. Use\n"
                               "quo-cli add -- \"-text\" for a task that starts with a dash.");
+    if (name == u"stats")
+        return QuoCliText::tr(
+            "Tasks completed and created in each of the last 26 weeks (the task list's and the\n"
+            "archive's), weeks starting on the locale's first day of the week; the open tasks\n"
+            "(hidden ones, h:1, not counted): overdue, due today, the 15 projects and contexts\n"
+            "with the most, and by priority. --today DATE counts as on that day. --json prints\n"
+            "one JSON object (see docs/cli-json.md). An archive that is missing or cannot be read\n"
+            "is named on standard error and the task list is counted alone.");
     return QString();
 }
 
@@ -259,6 +272,10 @@ QString quoCliCommandUsage(const QuoCliCommand &command)
         text += QStringLiteral(" [--sort TYPE] [--preset N] [--search TEXT]");
     if (command.options & QuoCliJsonOption)
         text += QStringLiteral(" [--json[=v1|v0]]");
+    if (command.options & QuoCliJsonObjectOption)
+        text += QStringLiteral(" [--json]");
+    if (command.options & QuoCliTodayOption)
+        text += QStringLiteral(" [--today DATE]");
     if (command.options & QuoCliFormatOption)
         text += QStringLiteral(" [--format TEXT]");
     if (command.options & QuoCliResetOption)
@@ -359,8 +376,10 @@ int main(int argc, char *argv[])
     common.addTo(parser);
     if (command->options & QuoCliViewOptions)
         parser.addOptions({kSort, kPreset, kSearch});
-    if (command->options & QuoCliJsonOption)
+    if (command->options & (QuoCliJsonOption | QuoCliJsonObjectOption))
         parser.addOptions({kJson, kJsonVersion});
+    if (command->options & QuoCliTodayOption)
+        parser.addOption(kToday);
     if (command->options & QuoCliFormatOption)
         parser.addOption(kFormat);
     if (command->options & QuoCliResetOption)
@@ -399,7 +418,7 @@ int main(int argc, char *argv[])
     QuoCliContext context;
     context.commandName = name;
     context.arguments = parser.positionalArguments();
-    for (const QCommandLineOption *o : {&kSort, &kPreset, &kSearch, &kFormat}) {
+    for (const QCommandLineOption *o : {&kSort, &kPreset, &kSearch, &kFormat, &kToday}) {
         if (parser.optionNames().contains(o->names().first()))
             context.values.insert(QStringLiteral("--") + o->names().first(), parser.value(*o));
     }
@@ -411,6 +430,8 @@ int main(int argc, char *argv[])
         const QString v = parser.value(kJsonVersion);
         if (v != u"v0" && v != u"v1" && v != u"1" && v != u"0")
             return usageError(QuoCliText::tr("%1: --json=%2: the JSON versions are v1 and v0").arg(name, v));
+        if (!(command->options & QuoCliJsonOption) && v.endsWith(u'0'))
+            return usageError(QuoCliText::tr("%1: --json=%2: its JSON has version v1 only").arg(name, v));
         context.flags.insert(QStringLiteral("--json"));
         context.jsonVersion = v.endsWith(u'0') ? QStringLiteral("v0") : QStringLiteral("v1");
     }

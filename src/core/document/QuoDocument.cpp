@@ -4,20 +4,13 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
-#include "core/document/QuoDocumentFileText.h"
-#include "core/document/QuoFileFingerprint.h"
 #include "core/document/QuoFileIO.h"
-#include "core/document/QuoFileLock.h"
-#include "core/document/QuoFileWatcher.h"
-#include "core/document/QuoLineMerge.h"
+#include "core/document/QuoTaskFile.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoRegex.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QStringEncoder>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -48,24 +41,6 @@ QList<QuoTaskPtr> objectsFrom(const QList<QuoTask> &tasks)
     return objects;
 }
 
-qint64 maximumFileBytes = QuoFileIO::defaultMaxBytes;
-
-// True when writing back the tasks decoded as `decoded` gives exactly the bytes decoded.
-bool writesBackUnchanged(const QuoDocumentFileText &decoded)
-{
-    if (decoded.pieces.isEmpty() || !decoded.pieces.last().isEmpty())
-        return decoded.pieces.isEmpty();
-    for (qsizetype i = 0; i + 1 < decoded.pieces.size(); ++i) {
-        if (decoded.pieces.at(i).isEmpty())
-            return false;
-    }
-    // The line-ending counts come from decoding, which already passed over every byte.
-    const qsizetype lf = decoded.lineFeedCount;
-    const qsizetype cr = decoded.carriageReturnCount;
-    if (decoded.usesWindowsLineEndings)
-        return cr == lf && decoded.crLfCount == lf;
-    return cr == 0;
-}
 
 int clampedLevels(qint64 levels)
 {
@@ -74,26 +49,7 @@ int clampedLevels(qint64 levels)
 
 } // namespace
 
-struct QuoDocument::FileState {
-    QString path;
-    // The file as of the last read or save by this document: its fingerprint and bytes.
-    // Unset for a new document (and after Save As to another path): nothing to compare.
-    std::optional<QuoFileFingerprint> fingerprint;
-    QByteArray baseBytes;
-    // Writing the lines of baseBytes gives baseBytes again (one line ending throughout, every
-    // line terminated, no empty line, no lone CR). When it does not, a save compares lines.
-    bool baseWritesBackUnchanged = true;
-    QuoFileWatcher watcher;
-    QTimer autosaveTimer;
-    int autosaveDelay = 1000;
-    std::optional<QList<QuoTask>> originalTasks;
-    QString lastError;
-    QString recoveryNotice;
-    bool saving = false;
-    bool keepsUnsavedChanges = true;
-};
-
-QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_unique<FileState>())
+QuoDocument::QuoDocument(QObject *parent) : QObject(parent)
 {
     m_undoManager = new QuoUndoManager(this);
     // Nothing done while setting up is an undo step.
@@ -104,17 +60,20 @@ QuoDocument::QuoDocument(QObject *parent) : QObject(parent), m_file(std::make_un
     m_undoManager->setLevelsOfUndo(clampedLevels(defaults.integerForKey(kLevelsOfUndo)));
     m_undoManager->enableUndoRegistration();
 
+    QuoTaskFile::Content content;
+    content.lines = [this] { return taskLines(); };
+    content.replaceWithPieces = [this](const QStringList &pieces) { addTasksFromArray(pieces, true, QString()); };
+    content.replaceWithMergedLines = [this](const QStringList &lines) { applyMergedLines(lines); };
+    m_file = std::make_unique<QuoTaskFile>(std::move(content));
+
     connect(&defaults, &QuoUserDefaults::valueChanged, this, &QuoDocument::onSettingChanged);
-    connect(m_undoManager, &QuoUndoManager::inverseRecorded, this, [this] {
-        setEdited(true);
-        scheduleAutosave();
-    });
-    m_file->autosaveTimer.setSingleShot(true);
-    connect(&m_file->autosaveTimer, &QTimer::timeout, this, [this] {
-        if (m_edited)
-            saveSoon();
-    });
-    connect(&m_file->watcher, &QuoFileWatcher::changed, this, &QuoDocument::presentedItemDidChange);
+    connect(m_undoManager, &QuoUndoManager::inverseRecorded, m_file.get(), &QuoTaskFile::noteChange);
+    connect(m_file.get(), &QuoTaskFile::changedOnDisk, this, &QuoDocument::presentedItemDidChange);
+    connect(m_file.get(), &QuoTaskFile::editedChanged, this, &QuoDocument::documentEditedChanged);
+    connect(m_file.get(), &QuoTaskFile::saveFailed, this, &QuoDocument::saveFailed);
+    connect(m_file.get(), &QuoTaskFile::saveWarning, this, &QuoDocument::saveWarning);
+    connect(m_file.get(), &QuoTaskFile::saved, this, &QuoDocument::saved);
+    connect(m_file.get(), &QuoTaskFile::merged, this, &QuoDocument::fileReloaded);
 }
 
 QuoDocument::~QuoDocument() = default;
@@ -127,177 +86,105 @@ void QuoDocument::setTaskList(const QList<QuoTaskPtr> &tasks)
     m_arrayController->setContent(m_taskList);
 }
 
+bool QuoDocument::usesWindowsLineEndings() const
+{
+    return m_file->usesWindowsLineEndings();
+}
+
+void QuoDocument::setUsesWindowsLineEndings(bool uses)
+{
+    m_file->setUsesWindowsLineEndings(uses);
+}
+
+const QString &QuoDocument::preferredLineEnding() const
+{
+    return m_file->preferredLineEnding();
+}
+
+void QuoDocument::setPreferredLineEnding(const QString &lineEnding)
+{
+    m_file->setPreferredLineEnding(lineEnding);
+}
+
+bool QuoDocument::hasByteOrderMark() const
+{
+    return m_file->hasByteOrderMark();
+}
+
+void QuoDocument::setHasByteOrderMark(bool has)
+{
+    m_file->setHasByteOrderMark(has);
+}
+
 QString QuoDocument::filePath() const
 {
-    return m_file->path;
+    return m_file->path();
 }
 
 QString QuoDocument::fileName() const
 {
-    return m_file->path.isEmpty() ? tr("Untitled") : QFileInfo(m_file->path).fileName();
+    return m_file->path().isEmpty() ? tr("Untitled") : QFileInfo(m_file->path()).fileName();
 }
 
 void QuoDocument::setFilePath(const QString &path)
 {
-    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    if (absolute == m_file->path)
-        return;
-    m_file->path = absolute;
-    // A new target: what is there now was chosen by the user to be replaced.
-    m_file->fingerprint.reset();
-    m_file->baseBytes.clear();
-    m_file->watcher.setPath(absolute);
+    m_file->setPath(path);
 }
 
 void QuoDocument::setMaximumFileSize(qint64 bytes)
 {
-    maximumFileBytes = bytes > 0 ? bytes : QuoFileIO::defaultMaxBytes;
+    QuoTaskFile::setMaximumFileSize(bytes);
 }
 
 qint64 QuoDocument::maximumFileSize()
 {
-    return maximumFileBytes;
+    return QuoTaskFile::maximumFileSize();
 }
 
 QString QuoDocument::lastErrorMessage() const
 {
-    return m_file->lastError;
+    return m_file->lastErrorMessage();
 }
 
 void QuoDocument::setAutosaveDelay(int ms)
 {
-    m_file->autosaveDelay = ms;
-    if (ms < 0)
-        m_file->autosaveTimer.stop();
+    m_file->setAutosaveDelay(ms);
 }
 
 int QuoDocument::autosaveDelay() const
 {
-    return m_file->autosaveDelay;
+    return m_file->autosaveDelay();
 }
 
 void QuoDocument::setKeepsUnsavedChanges(bool keeps)
 {
-    m_file->keepsUnsavedChanges = keeps;
+    m_file->setKeepsUnsavedChanges(keeps);
 }
 
 QString QuoDocument::recoveryNotice() const
 {
-    return m_file->recoveryNotice;
+    return m_file->recoveryNotice();
 }
 
-bool QuoDocument::finishInterruptedSave(const QString &path, QString *notice, QString *error)
+bool QuoDocument::isDocumentEdited() const
 {
-    // A recovery copy seen without the lock may belong to a save in progress elsewhere; under
-    // the lock it is one that was interrupted.
-    bool any = false;
-    for (const QString &copy : QuoFileIO::recoveryCopyPathsFor(path))
-        any = any || QFileInfo(copy).isFile();
-    if (!any)
-        return true;
-    QuoFileLock lock(path);
-    if (!lock.isLocked()) {
-        *error = lock.errorMessage();
-        return false;
-    }
-    const QuoFileResult finished = QuoFileIO::finishInterruptedSave(path);
-    if (!finished.ok) {
-        *error = finished.message;
-        return false;
-    }
-    if (notice)
-        *notice = finished.message;
-    return true;
+    return m_file->isEdited();
 }
 
 bool QuoDocument::readFromFile(const QString &path, QString *errorMessage)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    QString notice;
-    QString unfinished;
-    if (!finishInterruptedSave(absolute, &notice, &unfinished)) {
-        m_file->lastError = unfinished;
-        if (errorMessage)
-            *errorMessage = unfinished;
-        return false;
-    }
-    m_file->recoveryNotice = notice;
-    QByteArray bytes;
-    const QuoFileResult result = QuoFileIO::readFile(absolute, &bytes, maximumFileBytes);
-    if (!result.ok) {
-        m_file->lastError = result.message;
-        if (errorMessage)
-            *errorMessage = result.message;
-        return false;
-    }
-    const QString oldPath = m_file->path;
-    m_file->path = absolute;
-    if (!readFromData(bytes, errorMessage)) {
-        m_file->path = oldPath;
-        return false;
-    }
-    if (absolute != oldPath)
-        m_file->watcher.setPath(absolute);
-    return true;
+    return m_file->read(path, errorMessage);
 }
 
 bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
 {
-    QuoDocumentFileText decoded;
-    QString error;
-    if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
-        m_file->lastError = error;
-        if (errorMessage)
-            *errorMessage = error;
-        return false;
-    }
-    m_usesWindowsLineEndings = decoded.usesWindowsLineEndings;
-    m_preferredLineEnding = m_usesWindowsLineEndings ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    m_hasByteOrderMark = decoded.hasByteOrderMark;
-    addTasksFromArray(decoded.pieces, true, QString());
-    if (!m_file->path.isEmpty()) {
-        recordFingerprint(bytes);
-        m_file->baseWritesBackUnchanged = writesBackUnchanged(decoded);
-    }
-    m_file->lastError.clear();
-    setEdited(false);
-    return true;
+    return m_file->readData(bytes, errorMessage);
 }
 
 QByteArray QuoDocument::dataOfType(const QString &typeName) const
 {
     Q_UNUSED(typeName);
-    // Encoded straight into one buffer (at most 3 bytes per UTF-16 unit), without building
-    // the whole text as a QString first: this runs on every save.
-    // A first line that itself begins with U+FEFF would read back as a byte-order mark and
-    // lose that character, so such a file gets a mark in front even if it had none.
-    const bool writeMark = m_hasByteOrderMark
-        || (!m_taskList.isEmpty() && m_taskList.first()->rawText().startsWith(QChar(0xFEFF)));
-    qsizetype capacity = writeMark ? 3 : 0;
-    for (const QuoTaskPtr &t : m_taskList)
-        capacity += 3 * (t->rawText().size() + m_preferredLineEnding.size());
-    QByteArray bytes(capacity, Qt::Uninitialized);
-    char *out = bytes.data();
-    if (writeMark) {
-        const QByteArray mark = QuoDocumentFileText::byteOrderMark();
-        out = std::copy(mark.cbegin(), mark.cend(), out);
-    }
-    const bool crlf = m_preferredLineEnding == QLatin1String("\r\n");
-    const bool lf = m_preferredLineEnding == QLatin1String("\n");
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    for (const QuoTaskPtr &t : m_taskList) {
-        out = encoder.appendToBuffer(out, t->rawText());
-        if (crlf) {
-            *out++ = '\r';
-            *out++ = '\n';
-        } else if (lf) {
-            *out++ = '\n';
-        } else {
-            out = encoder.appendToBuffer(out, m_preferredLineEnding);
-        }
-    }
-    bytes.truncate(out - bytes.constData());
-    return bytes;
+    return m_file->encode(m_taskList);
 }
 
 QStringList QuoDocument::taskLines() const
@@ -309,197 +196,14 @@ QStringList QuoDocument::taskLines() const
     return lines;
 }
 
-void QuoDocument::recordFingerprint(const QByteArray &bytes)
-{
-    m_file->fingerprint = QuoFileFingerprint::ofBytes(m_file->path, bytes);
-    // The status is read after the bytes were read or written: another program that appended
-    // in between would otherwise have its status recorded with our bytes' hash, and the next
-    // save would take the file for unchanged and drop its lines. Such a fingerprint matches
-    // no file, so the next check compares contents.
-    if (m_file->fingerprint->exists && m_file->fingerprint->size != bytes.size())
-        m_file->fingerprint->modificationTimeNs = -1;
-    m_file->baseBytes = bytes;
-}
-
-bool QuoDocument::fileChangedOnDisk() const
-{
-    if (!m_file->fingerprint)
-        return false;
-    const QuoFileFingerprint now = QuoFileFingerprint::of(m_file->path);
-    if (now == *m_file->fingerprint)
-        return false;
-    // A file that is gone is written anew with the document's tasks; a file rewritten with the
-    // same bytes (touched, copied back) has nothing to merge.
-    if (!now.exists)
-        return false;
-    if (now.hasSameContent(*m_file->fingerprint)) {
-        m_file->fingerprint = now;
-        return false;
-    }
-    return true;
-}
-
-bool QuoDocument::holdsTheseLines(const QByteArray &bytes) const
-{
-    // Only right after fileChangedOnDisk() said no: the file is as last read or saved, or gone.
-    if (!m_file->fingerprint || !m_file->fingerprint->exists
-        || !QuoFileFingerprint::statusOf(m_file->path).exists)
-        return false;
-    if (bytes == m_file->baseBytes)
-        return true;
-    if (m_file->baseWritesBackUnchanged)
-        return false;
-    QuoDocumentFileText base;
-    return QuoDocumentFileText::decode(m_file->baseBytes, &base, nullptr) && base.lines() == taskLines()
-        && base.hasByteOrderMark == bytes.startsWith(QuoDocumentFileText::byteOrderMark())
-        && base.usesWindowsLineEndings == (m_preferredLineEnding == QLatin1String("\r\n"));
-}
-
 bool QuoDocument::saveToFile()
 {
-    if (m_file->path.isEmpty() || m_file->saving)
-        return false;
-    m_file->saving = true;
-    m_file->autosaveTimer.stop();
-    QuoFileWatcher::Suspension suspension(&m_file->watcher);
-    const auto failed = [this](const QString &message) {
-        m_file->saving = false;
-        m_file->lastError = message;
-        setEdited(true);
-        emit saveFailed(m_file->lastError);
-        return false;
-    };
-
-    // No other Quo process writes the file from here until the save is done.
-    QuoFileLock lock(m_file->path);
-    if (!lock.isLocked())
-        return failed(lock.errorMessage());
-    QString notice;
-    QString unfinished;
-    if (!finishInterruptedSave(m_file->path, &notice, &unfinished))
-        return failed(unfinished);
-
-    // The bytes first, so that as little time as possible passes between the check for an
-    // outside change and the write.
-    QByteArray bytes = dataOfType();
-    bool ok = true;
-    if (fileChangedOnDisk()) {
-        ok = mergeOutsideChange(nullptr);
-        bytes = dataOfType();
-    }
-    QuoFileResult result;
-    if (ok && holdsTheseLines(bytes)) {
-        // Nothing to write: the file on disk already holds exactly these tasks. Leaving it
-        // alone keeps its bytes (line endings, empty lines, a missing final line break) until
-        // a task really changes.
-        m_file->saving = false;
-        m_file->lastError.clear();
-        setEdited(false);
-        if (!notice.isEmpty())
-            emit saveWarning(notice);
-        emit saved();
-        return true;
-    }
-    // A program that is not Quo may write between the check above and the moment the new file
-    // takes the old one's place: the write checks again right before it replaces the file, and
-    // looks at the replaced file afterwards. Either change is merged and saved again.
-    // A program that writes without pause (a shell loop appending) can change the file during
-    // every attempt; after the first few the attempts wait a little longer each time, so that
-    // such a burst ends first. Other Quo processes wait for the lock and never cause a retry.
-    constexpr int attempts = 40;
-    const auto pauseBefore = [](int attempt) {
-        if (attempt >= 5)
-            QThread::msleep(ulong(std::min(1 << std::min(attempt - 5, 10), 200)));
-    };
-    for (int attempt = 0; ok; ++attempt) {
-        if (!m_file->fingerprint) {
-            result = QuoFileIO::writeFileAtomically(m_file->path, bytes);
-        } else {
-            // A file deleted meanwhile is written anew, unless it comes back before the write.
-            const bool exists = QuoFileFingerprint::statusOf(m_file->path).exists;
-            result = QuoFileIO::writeFileAtomicallyIfUnchanged(
-                m_file->path, bytes, exists ? *m_file->fingerprint : QuoFileFingerprint());
-        }
-        if (result.ok && result.replacedFileChanged) {
-            if (attempt == attempts - 1) {
-                result = QuoFileResult::failure(
-                    tr("%1 kept being changed by another program while it was being saved. What that "
-                       "program wrote last may be missing from the file; the file as it was is kept "
-                       "in memory.").arg(QFileInfo(m_file->path).fileName()));
-                break;
-            }
-            // Our bytes are on disk now; the other program's change went into the replaced file.
-            ok = mergeWith(result.replacedBytes, bytes);
-            bytes = dataOfType();
-            pauseBefore(attempt);
-            continue;
-        }
-        if (result.ok || !result.changedOnDisk || attempt == attempts - 1)
-            break;
-        pauseBefore(attempt);
-        ok = mergeOutsideChange(nullptr);
-        bytes = dataOfType();
-    }
-    if (ok && !result.ok) {
-        ok = false;
-        m_file->lastError = result.message;
-        if (result.changedOnDisk)
-            m_file->lastError += u' ' + (m_file->keepsUnsavedChanges
-                                              ? tr("Your changes are kept; they are saved again at the next change.")
-                                              : tr("Nothing was changed."));
-    }
-    m_file->saving = false;
-
-    if (!ok) {
-        setEdited(true);
-        emit saveFailed(m_file->lastError);
-        return false;
-    }
-    recordFingerprint(bytes);
-    m_file->lastError.clear();
-    setEdited(false);
-    if (!notice.isEmpty())
-        emit saveWarning(notice);
-    if (result.savedInPlace && !result.message.isEmpty())
-        emit saveWarning(result.message);
-    emit saved();
-    return true;
-}
-
-void QuoDocument::saveSoon()
-{
-    // Another program is writing the file right now: its change was noticed, has not settled,
-    // and is not one of our own saves. Saving now would merge a half-written file, and a writer
-    // that keeps the file open would go on writing into the file our save replaced, losing its
-    // lines. The save waits: the settled change is merged and saved by presentedItemDidChange,
-    // and the timer tries again in case that finds nothing to do.
-    if (m_file->autosaveDelay >= 0 && m_file->fingerprint && m_file->watcher.hasPendingChange()) {
-        const QuoFileFingerprint now = QuoFileFingerprint::statusOf(m_file->path);
-        const QuoFileFingerprint &own = *m_file->fingerprint;
-        // A file that is gone has no writer to wait for: the save writes it anew (or reports why not).
-        if (now.exists && (!own.exists || now.size != own.size || now.modificationTimeNs != own.modificationTimeNs
-                           || now.inode != own.inode)) {
-            setEdited(true);
-            m_file->autosaveTimer.start(m_file->watcher.settleInterval() + 50);
-            return;
-        }
-    }
-    saveToFile();
+    return m_file->save();
 }
 
 void QuoDocument::setEdited(bool edited)
 {
-    if (m_edited == edited)
-        return;
-    m_edited = edited;
-    emit documentEditedChanged(edited);
-}
-
-void QuoDocument::scheduleAutosave()
-{
-    if (m_file->autosaveDelay < 0 || m_file->path.isEmpty() || m_file->autosaveTimer.isActive())
-        return;
-    m_file->autosaveTimer.start(m_file->autosaveDelay);
+    m_file->setEdited(edited);
 }
 
 void QuoDocument::onSettingChanged(const QString &key)
@@ -512,107 +216,26 @@ void QuoDocument::onSettingChanged(const QString &key)
 
 void QuoDocument::presentedItemDidChange()
 {
-    if (m_file->saving || m_file->path.isEmpty())
-        return;
-    const QuoFileFingerprint now = QuoFileFingerprint::of(m_file->path);
-    // A deleted file has nothing to read; the tasks stay and the next save writes them.
-    if (!now.exists)
-        return;
-    if (m_file->fingerprint) {
-        if (now == *m_file->fingerprint)
-            return;
-        if (now.hasSameContent(*m_file->fingerprint)) {
-            m_file->fingerprint = now;
-            return;
-        }
-    }
-    if (m_edited && m_file->fingerprint) {
-        // Unsaved changes of our own: keep both sides instead of replacing ours.
-        if (mergeOutsideChange(nullptr))
-            saveToFile();
-        else
-            emit saveFailed(m_file->lastError);
-        return;
-    }
-    reloadFile();
+    if (m_file->checkOutsideChange() == QuoTaskFile::OutsideChange::NeedsReading)
+        reloadFile();
 }
 
 void QuoDocument::reloadFile()
 {
     QuoUndoManager::Group group(m_undoManager);
-    const bool wasEdited = m_edited;
+    const bool wasEdited = isDocumentEdited();
     const QList<QuoTask> before = copiesOf(m_taskList);
     m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::reloadFile));
     const QList<QuoTaskPtr> selection = getTaskListSelections();
 
-    bool ok = false;
-    if (!m_file->path.isEmpty()) {
-        QByteArray bytes;
-        const QuoFileResult result = QuoFileIO::readFile(m_file->path, &bytes, maximumFileBytes);
-        if (result.ok)
-            ok = readFromData(bytes);
-        else
-            m_file->lastError = result.message;
-    }
+    const bool ok = m_file->readAgain();
     if (!ok)
         setEdited(wasEdited);
     setTaskListSelections(selection);
     listViewUpdateMetadata();
     if (ok)
         emit fileReloaded();
-}
-
-bool QuoDocument::mergeOutsideChange(QByteArray *mergedBytes)
-{
-    const QString kept = m_file->keepsUnsavedChanges ? tr("your changes are kept in the window.")
-                                                     : tr("nothing was changed.");
-    QByteArray theirsBytes;
-    const QuoFileResult read = QuoFileIO::readFile(m_file->path, &theirsBytes, maximumFileBytes);
-    if (!read.ok) {
-        m_file->lastError = tr("%1 was changed by another program and cannot be read back (%2). "
-                               "It was not saved, so that change is not overwritten; %3")
-                                .arg(QFileInfo(m_file->path).fileName(), read.message, kept);
-        return false;
-    }
-    if (!mergeWith(theirsBytes, theirsBytes))
-        return false;
-    if (mergedBytes)
-        *mergedBytes = dataOfType();
-    return true;
-}
-
-bool QuoDocument::mergeWith(const QByteArray &theirsBytes, const QByteArray &newBase)
-{
-    QuoDocumentFileText theirs;
-    if (!QuoDocumentFileText::decode(theirsBytes, &theirs, nullptr)) {
-        m_file->lastError = m_file->keepsUnsavedChanges
-            ? tr("%1 was changed by another program and is no longer UTF-8 text. "
-                 "It was not saved, so that change is not overwritten; your changes "
-                 "are kept in the window. Save them under another name, or restore "
-                 "the file as UTF-8 text.").arg(QFileInfo(m_file->path).fileName())
-            : tr("%1 was changed by another program and is no longer UTF-8 text. "
-                 "It was not saved, so that change is not overwritten; nothing was changed. "
-                 "Restore the file as UTF-8 text.").arg(QFileInfo(m_file->path).fileName());
-        return false;
-    }
-    QuoDocumentFileText base;
-    QuoDocumentFileText::decode(m_file->baseBytes, &base, nullptr);
-
-    const QStringList merged = QuoLineMerge::merge(base.lines(), taskLines(), theirs.lines());
-    // The file's own form wins where the other program changed it.
-    m_usesWindowsLineEndings = theirs.usesWindowsLineEndings;
-    m_preferredLineEnding = m_usesWindowsLineEndings ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    m_hasByteOrderMark = theirs.hasByteOrderMark;
-    applyMergedLines(merged);
-    // What differs from the file as it is now is the document's own change.
-    recordFingerprint(newBase);
-    QuoDocumentFileText newBaseText;
-    m_file->baseWritesBackUnchanged = QuoDocumentFileText::decode(newBase, &newBaseText, nullptr)
-                                          && writesBackUnchanged(newBaseText);
-    setEdited(true);
-    emit fileReloaded();
-    return true;
 }
 
 void QuoDocument::applyMergedLines(const QStringList &lines)
@@ -1001,7 +624,7 @@ void QuoDocument::refreshTaskListWithSave(bool save)
 {
     const QList<QuoTaskPtr> selection = getTaskListSelections();
     if (save)
-        saveSoon();
+        m_file->scheduleSave();
     m_arrayController->rearrangeObjects();
     emit reloadTableRequested();
     emit fitColumnWidthRequested();
@@ -1078,13 +701,13 @@ void QuoDocument::updateSelectedTask()
 
 void QuoDocument::initializeUpdateSelectedTask()
 {
-    m_file->originalTasks = copiesOf(selectedTasks());
+    m_originalTasks = copiesOf(selectedTasks());
 }
 
 void QuoDocument::finalizeUpdateSelectedTask()
 {
     QuoUndoManager::Group group(m_undoManager);
-    if (!m_file->originalTasks) {
+    if (!m_originalTasks) {
         // No snapshot from before the edit: nothing to undo to, but the text is saved.
         refreshTaskListWithSave(true);
         return;
@@ -1101,8 +724,8 @@ void QuoDocument::finalizeUpdateSelectedTask()
         }
     }
     if (refuseOccurrencesOutsideTaskLineDates(completedRecurring)) {
-        const QList<QuoTask> originals = *m_file->originalTasks;
-        m_file->originalTasks.reset();
+        const QList<QuoTask> originals = *m_originalTasks;
+        m_originalTasks.reset();
         for (qsizetype i = 0; i < edited.size() && i < originals.size(); ++i)
             edited.at(i)->setRawText(originals.at(i).rawText());
         emit reloadTableRequested();
@@ -1120,10 +743,10 @@ void QuoDocument::finalizeUpdateSelectedTask()
         completed.append(incomplete);
     }
     const QStringList occurrences = nextOccurrencesOf(completed);
-    const QList<QuoTask> originals = *m_file->originalTasks;
+    const QList<QuoTask> originals = *m_originalTasks;
     m_undoManager->registerUndo([this, after, originals] { replaceTasks(after, originals); });
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::editTask));
-    m_file->originalTasks.reset();
+    m_originalTasks.reset();
 
     // The next occurrences join the list before the refresh, so they are sorted and filtered
     // with it and written in the same save as the completion; the edited task stays selected.

@@ -30,6 +30,7 @@
 #include <optional>
 
 class QuoArrayController;
+class QuoTaskFile;
 
 // A postpone step: a non-zero count of calendar units (days, weeks, months, years, or business
 // days counted forward).
@@ -52,14 +53,18 @@ public:
     // Replaces the list (no undo step) and gives the list view the same content.
     void setTaskList(const QList<QuoTaskPtr> &tasks);
 
-    bool usesWindowsLineEndings() const { return m_usesWindowsLineEndings; }
-    void setUsesWindowsLineEndings(bool uses) { m_usesWindowsLineEndings = uses; }
+    // The file itself: reading, its form, fingerprint, watch, merge, saving. The operations
+    // below forward to it.
+    QuoTaskFile *taskFile() const { return m_file.get(); }
+
+    bool usesWindowsLineEndings() const;
+    void setUsesWindowsLineEndings(bool uses);
     // "\n" or "\r\n": written after every task line, also in the archive.
-    const QString &preferredLineEnding() const { return m_preferredLineEnding; }
-    void setPreferredLineEnding(const QString &lineEnding) { m_preferredLineEnding = lineEnding; }
+    const QString &preferredLineEnding() const;
+    void setPreferredLineEnding(const QString &lineEnding);
     // The file began with a UTF-8 byte-order mark; it is written back in front on save.
-    bool hasByteOrderMark() const { return m_hasByteOrderMark; }
-    void setHasByteOrderMark(bool has) { m_hasByteOrderMark = has; }
+    bool hasByteOrderMark() const;
+    void setHasByteOrderMark(bool has);
 
     // Absolute path of the file; empty for a new document that was never saved.
     QString filePath() const;
@@ -111,7 +116,7 @@ public:
     QString recoveryNotice() const;
 
     // Has changes that are not in the file yet.
-    bool isDocumentEdited() const { return m_edited; }
+    bool isDocumentEdited() const;
 
     // With list views off, the list view shows every task in file order: no filter preset,
     // search, sort or metadata, and no list-view setting is read or written (the command-line
@@ -396,30 +401,13 @@ signals:
     void taskListChanged();
 
 private:
-    struct FileState;
-
     void setEdited(bool edited);
     void appendTaskObject(const QuoTaskPtr &task);
     void appendTaskObjects(const QList<QuoTaskPtr> &tasks);
     QList<QuoTask> removeEqualTasks(const QList<QuoTask> &tasks);
     quint64 numberOfShownTasks() const;
     QList<QuoTaskPtr> selectedTasks() const;
-    bool decodeTasks(const QByteArray &bytes, QStringList *pieces, QString *errorMessage);
-    void recordFingerprint(const QByteArray &bytes);
-    bool fileChangedOnDisk() const;
-    bool holdsTheseLines(const QByteArray &bytes) const;
-    // The save after a change and the automatic save: saveToFile(), unless another program is
-    // writing the file at this moment; then it waits until that change has settled.
-    void saveSoon();
-    bool mergeOutsideChange(QByteArray *mergedBytes);
-    // Merges `theirsBytes` (the file as another program left it, made from baseBytes) into the
-    // tasks; afterwards the document's base is `newBase` (the file's bytes on disk now).
-    bool mergeWith(const QByteArray &theirsBytes, const QByteArray &newBase);
-    // Finishes an interrupted save of `path` under its lock (see QuoFileIO::finishInterruptedSave);
-    // false with *error when it could not be finished; *notice gets what was done.
-    static bool finishInterruptedSave(const QString &path, QString *notice, QString *error);
     void applyMergedLines(const QStringList &lines);
-    void scheduleAutosave();
     void onSettingChanged(const QString &key);
 
     // The list-view steps of a refresh (filter, preset, metadata); they forward to the
@@ -471,10 +459,8 @@ private:
     QList<QuoTaskPtr> m_taskList;
     QuoArrayController *m_arrayController = nullptr;
     QuoUndoManager *m_undoManager = nullptr;
-    QString m_preferredLineEnding = QStringLiteral("\n");
-    bool m_usesWindowsLineEndings = false;
-    bool m_hasByteOrderMark = false;
-    bool m_edited = false;
     bool m_listViewsEnabled = true;
-    std::unique_ptr<FileState> m_file;
+    // The selected tasks as they were when an in-place edit began.
+    std::optional<QList<QuoTask>> m_originalTasks;
+    std::unique_ptr<QuoTaskFile> m_file;
 };

@@ -13,6 +13,7 @@
 #include "core/document/QuoDocumentFileText.h"
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoFileLock.h"
+#include "core/document/QuoTaskFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,9 +47,11 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     // so that no task is archived twice.
     std::optional<QuoFileLock> listLock;
     if (!filePath().isEmpty()) {
+        // A save of the list still under way on the worker thread ends first.
+        m_file->finishSaveInProgress();
         listLock.emplace(filePath());
         QString problem = listLock->isLocked() ? QString() : listLock->errorMessage();
-        if (problem.isEmpty() && fileChangedOnDisk() && !mergeOutsideChange(nullptr))
+        if (problem.isEmpty() && m_file->fileChangedOnDisk() && !m_file->mergeOutsideChange())
             problem = lastErrorMessage();
         if (!problem.isEmpty()) {
             emit alertRequested(QuoCommandTexts::archiveFailedMessage(), problem, QuoCommandTexts::dismissButtonTitle());
@@ -73,7 +76,7 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
             continue;
         positions.append(i);
         block += task->rawText();
-        block += m_preferredLineEnding;
+        block += preferredLineEnding();
         copies.append(*task);
         gone.insert(task.get());
     }
@@ -100,7 +103,7 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
     // archived task would be glued onto that line.
     const std::optional<char> lastByte = QuoFileIO::lastByteOfFile(archiveFile);
     if (lastByte && *lastByte != '\n')
-        block.prepend(m_preferredLineEnding);
+        block.prepend(preferredLineEnding());
     ArchiveAppend appended;
     appended.bytes = block.toUtf8();
     appended.sizeBefore = createsArchive ? 0 : QFileInfo(archiveTarget.isEmpty() ? archiveFile : archiveTarget).size();

@@ -13,6 +13,7 @@
 #include "core/document/QuoDocument.h"
 #include "gui/document/QuoPromptSheet.h"
 #include "gui/document/QuoTasklistMetadataSheet.h"
+#include "gui/stats/QuoStatisticsWindow.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/model/QuoDateUtility.h"
 #include "gui/ui/QuoFieldEditor.h"
@@ -466,6 +467,8 @@ void QuoDocumentWindow::buildMenus()
               &QuoDocumentWindow::toggleStatusBarVisability);
     addAction(view, QStringLiteral("actionShowTasklistMetadata"), tr("Task List &Info…"),
               QKeySequence(QStringLiteral("Ctrl+I")), {}, 0, &QuoDocumentWindow::showTasklistMetadata);
+    addAction(view, QStringLiteral("actionShowStatistics"), tr("&Statistics"), {}, {}, 0,
+              [this, doc]() { QuoStatisticsWindow::showFor(this, doc); });
     view->addSeparator();
     addAction(view, QStringLiteral("actionRefreshAll"), tr("&Refresh All Windows"), QKeySequence::Refresh, {}, 0,
               [app]() {
