@@ -181,7 +181,6 @@ QuoTask::QuoTask(const QuoTask &other)
 QuoTask &QuoTask::operator=(const QuoTask &other)
 {
     if (this != &other) {
-        noteModification();
         m_taskId = other.m_taskId;
         parse(other.m_rawText, Engine::Scanner);
     }
@@ -197,7 +196,6 @@ QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
 {
     if (this == &other)
         return *this;
-    noteModification();
     m_rawText = std::move(other.m_rawText);
     m_taskId = other.m_taskId;
     m_completionDate = other.m_completionDate;
@@ -240,7 +238,6 @@ void QuoTask::setRawText(const QString &text)
 {
     if (m_hasParsed && text == m_rawText)
         return;
-    noteModification();
     parse(lineBreaksAsSpaces(text), Engine::Scanner);
 }
 
