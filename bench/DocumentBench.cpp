@@ -46,7 +46,7 @@ QString writeTaskFile(const QString &name)
 
 void BM_ReadFromData(benchmark::State &state)
 {
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.readFromData(fileBytes());   // the corpus is made outside the timed loop
     for (auto _ : state) {
         doc.readFromData(fileBytes());
@@ -58,7 +58,7 @@ BENCHMARK(BM_ReadFromData)->Unit(benchmark::kMillisecond);
 
 void BM_DataOfType(benchmark::State &state)
 {
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.readFromData(fileBytes());
     for (auto _ : state) {
         QByteArray bytes = doc.dataOfType();
@@ -70,7 +70,7 @@ BENCHMARK(BM_DataOfType)->Unit(benchmark::kMillisecond);
 
 void BM_SaveToFile(benchmark::State &state)
 {
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     doc.readFromFile(writeTaskFile(QStringLiteral("save.txt")));
     const QuoTaskPtr changing = doc.taskList().at(kTasks / 2);
@@ -88,7 +88,7 @@ BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 // selected, toggled, refreshed (re-sort, re-filter, selection, metadata) and saved.
 void BM_ToggleCompletionWithRefreshAndSave(benchmark::State &state)
 {
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     doc.readFromFile(writeTaskFile(QStringLiteral("toggle.txt")));
     doc.applyStoredListViewSettings();

@@ -75,7 +75,7 @@ void typeKey(QWidget *widget, int key, const QString &text)
 
 std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
 {
-    auto *document = new QuoDocument;
+    auto *document = new QuoDocument(QuoUserDefaults::standard());
     QString error;
     if (!document->readFromFile(path, &error)) {
         delete document;

@@ -48,7 +48,7 @@ struct TableFixture {
         QCoreApplication::processEvents();
     }
 
-    QuoDocument document;
+    QuoDocument document{QuoUserDefaults::standard()};
     QuoTaskTableView table;
 };
 

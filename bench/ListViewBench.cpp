@@ -138,7 +138,7 @@ void timeSearchChange(benchmark::State &state, const QString &before, const QStr
     QuoUserDefaults::resetForTesting(dir.path());
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
-    QuoDocument document;
+    QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
     document.setTaskList(readTasks());
     document.sortTaskList(QuoSortType::Priority);
@@ -200,7 +200,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     QuoUserDefaults::resetForTesting(dir.path());
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
-    QuoDocument document;
+    QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
     const QList<QuoTaskPtr> tasks = readTasks();
     document.setTaskList(tasks);
@@ -253,7 +253,7 @@ void BM_EngineRefreshAfterOneChange(benchmark::State &state)
         values.allTasks = &engine.allMetadata();
         values.shownTasks = &engine.shownMetadata();
         values.sortType = engine.sortType();
-        benchmark::DoNotOptimize(QuoDocumentStatusBarText(values, format).statusBarText().size());
+        benchmark::DoNotOptimize(QuoDocumentStatusBarText(values, format, QuoUserDefaults::standard()).statusBarText().size());
         rows += change.removed.size() + change.inserted.size() + change.changed.size() + (change.reset ? 1000000 : 0);
     }
     state.counters["shown"] = double(engine.arrangedTasks().size());

@@ -31,7 +31,7 @@ bool readStandardInput(const QuoCliContext &context, QString *text)
 
 int addLines(QuoCliContext &context, const QString &text)
 {
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
         return rc;
     return QuoCli::runAndSave(context, document, [&] {
@@ -57,7 +57,7 @@ int quoCliAdd(QuoCliContext &context)
     const QString text = context.arguments.join(u' ');
     if (text.contains(u'\n') || text.contains(u'\r'))
         return addLines(context, text);
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document, true); rc != QuoCliOk)
         return rc;
     return QuoCli::runAndSave(context, document, [&] {
@@ -86,7 +86,7 @@ int quoCliEdit(QuoCliContext &context)
     const QString text = context.arguments.mid(1).join(u' ');
     if (text.trimmed().isEmpty())
         return QuoCli::usage(context, QuoCliText::tr("edit: the new text is empty (use rm to delete a task)"));
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
     QString error;

@@ -11,7 +11,7 @@ int quoCliArchive(QuoCliContext &context)
 {
     if (!context.arguments.isEmpty())
         return QuoCli::usage(context, QuoCliText::tr("archive takes no arguments"));
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
     bool any = false;

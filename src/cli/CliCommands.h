@@ -9,6 +9,8 @@
 // "quo-cli: FILE: reason" or "quo-cli: reason" on stderr; 2 usage error (one line and a hint
 // on stderr); 3 a file that cannot be read or written (the reason on stderr).
 
+#include "core/app/QuoUserDefaults.h"
+
 #include <QMap>
 #include <QSet>
 #include <QCoreApplication>
@@ -16,6 +18,8 @@
 #include <QStringList>
 
 #include <cstdio>
+
+
 
 enum class QuoCliColor { Auto, Always, Never };
 
@@ -37,6 +41,9 @@ struct QuoCliContext {
     bool color = false;      // listings are coloured
     FILE *out = stdout;
     FILE *err = stderr;
+    // The settings of this run (the stored ones with the launch arguments over them); main()
+    // sets them, and the commands hand them to the core objects they make.
+    QuoUserDefaults *settings = nullptr;
 };
 
 enum QuoCliExit : int { QuoCliOk = 0, QuoCliFailure = 1, QuoCliUsageError = 2, QuoCliFileError = 3 };

@@ -103,7 +103,7 @@ int quoCliLs(QuoCliContext &context)
     QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
     if (!QuoCli::readTasksForListing(context, &read))
         return QuoCliFileError;
-    const QList<QuoTaskPtr> shown = quoCliShownTasks(read, context.values, termsPredicate(context.arguments));
+    const QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, read, context.values, termsPredicate(context.arguments));
     return printListing(context, shown, read.size(), std::nullopt);
 }
 
@@ -127,7 +127,7 @@ int quoCliLsp(QuoCliContext &context)
     QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
     if (!QuoCli::readTasksForListing(context, &read))
         return QuoCliFileError;
-    QList<QuoTaskPtr> shown = quoCliShownTasks(read, context.values, termsPredicate(terms),
+    QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, read, context.values, termsPredicate(terms),
                                                context.values.contains(QStringLiteral("--sort"))
                                                    ? std::nullopt
                                                    : std::optional<QuoSortType>(QuoSortType::Priority));
@@ -149,7 +149,7 @@ int quoCliLsa(QuoCliContext &context)
     if (!QuoCli::readTasksForListing(context, context.archivePath, context.archivePath, &archived, quint64(listTotal), true))
         return QuoCliFileError;
     all += archived;
-    const QList<QuoTaskPtr> shown = quoCliShownTasks(all, context.values, termsPredicate(context.arguments));
+    const QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, all, context.values, termsPredicate(context.arguments));
     return printListing(context, shown, listTotal, archived.size());
 }
 

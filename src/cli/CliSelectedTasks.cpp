@@ -39,7 +39,7 @@ int onSelection(QuoCliContext &context, int extra, bool joinRest, const Check &c
     if (const int rc = check(context, rest, &preview); rc != QuoCliOk)
         return rc;
 
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
     if (!QuoCli::selectTasks(document, *numbers, &error))
@@ -131,7 +131,7 @@ int completion(QuoCliContext &context, bool complete)
     const std::optional<QList<quint64>> numbers = QuoCli::parseSelection(context.arguments.first(), &error);
     if (!numbers)
         return QuoCli::usage(context, QStringLiteral("%1: %2").arg(context.commandName, error));
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
     if (!QuoCli::selectTasks(document, *numbers, &error))

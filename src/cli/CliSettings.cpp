@@ -28,11 +28,11 @@ void print(const QuoCliContext &context, const QString &text)
 bool saveSettings(const QuoCliContext &context)
 {
     QString error;
-    if (QuoUserDefaults::standard().sync(&error))
+    if (context.settings->sync(&error))
         return true;
     QuoCli::failPlain(context, error.startsWith(QLatin1String("quo: ")) ? error.mid(5) : error);
     // Reported here, and the command fails: the exit must not try the same save again.
-    QuoUserDefaults::standard().discardPendingChanges();
+    context.settings->discardPendingChanges();
     return false;
 }
 
@@ -51,11 +51,11 @@ int quoCliStatus(QuoCliContext &context)
         return QuoCli::usage(context, QuoCliText::tr("status: unknown argument %1").arg(context.arguments.first()));
     if (!quoCliCheckViewOptions(values, &error))
         return QuoCli::usage(context, QuoCliText::tr("status: %1").arg(error));
-    QuoDocument document;
+    QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
     // The counts of all tasks and of the shown ones, as a window with this view shows them.
-    const QuoCliView view = quoCliViewFor(values);
+    const QuoCliView view = quoCliViewFor(*context.settings, values);
     QuoTaskList list;
     list.reset(document.taskList());
     QuoListViewEngine engine(QuoListViewEngine::Mode::OneTime);
@@ -70,8 +70,8 @@ int quoCliStatus(QuoCliContext &context)
     shown.sortType = view.sortType;
     const QString format = values.contains(kFormat)
         ? values.value(kFormat)
-        : QuoUserDefaults::standard().stringForKey(QStringLiteral("statusBarFormat"));
-    print(context, QuoDocumentStatusBarText(shown, format).statusBarText());
+        : context.settings->stringForKey(QStringLiteral("statusBarFormat"));
+    print(context, QuoDocumentStatusBarText(shown, format, *context.settings).statusBarText());
     return QuoCliOk;
 }
 
@@ -81,7 +81,7 @@ int quoCliPreset(QuoCliContext &context)
     if (context.flags.contains(QStringLiteral("--reset"))) {
         if (!args.isEmpty())
             return QuoCli::usage(context, QuoCliText::tr("preset: --reset takes no other argument"));
-        QuoFilterPredicates::resetAllFilterPredicates();
+        QuoFilterPredicates(*context.settings).resetAllFilterPredicates();
         return saveSettings(context) ? QuoCliOk : QuoCliFileError;
     }
     if (args.isEmpty() || args.size() > 2)
@@ -91,13 +91,13 @@ int quoCliPreset(QuoCliContext &context)
         return QuoCli::usage(context, QuoCliText::tr("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
     if (args.size() == 1) {
         const QString key = *QuoFilterPredicates::keyFromPresetNumber(*number);
-        print(context, QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
+        print(context, QuoFilterPredicates(*context.settings).getFilterPredicateFromUserDefaultsKey(key)->canonicalText());
         return QuoCliOk;
     }
     const QuoPredicateParseResult parsed = QuoPredicate::parse(args[1]);
     if (!parsed.ok())
         return QuoCli::failPlain(context, QuoCliText::tr("preset %1: cannot read the filter: %2").arg(*number).arg(parsed.error));
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed.predicate, *number);
+    QuoFilterPredicates(*context.settings).setFilterPredicateToPresetNumber(parsed.predicate, *number);
     if (!saveSettings(context))
         return QuoCliFileError;
     print(context, parsed.predicate->canonicalText());
@@ -107,7 +107,7 @@ int quoCliPreset(QuoCliContext &context)
 int quoCliConfig(QuoCliContext &context)
 {
     const QStringList &args = context.arguments;
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    QuoUserDefaults &defaults = (*context.settings);
     if (context.flags.contains(QStringLiteral("--reset"))) {
         if (!args.isEmpty())
             return QuoCli::usage(context, QuoCliText::tr("config: --reset takes no other argument"));
@@ -159,7 +159,7 @@ int quoCliConfig(QuoCliContext &context)
         const QuoPredicateParseResult parsed = QuoPredicate::parse(value);
         if (!parsed.ok())
             return invalid(parsed.error);
-        QuoFilterPredicates::setFilterPredicate(parsed.predicate, key);
+        QuoFilterPredicates(*context.settings).setFilterPredicate(parsed.predicate, key);
         break;
     }
     case QuoSettingType::Text:

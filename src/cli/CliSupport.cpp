@@ -415,12 +415,11 @@ QByteArray jsonLineV0(const QuoTask &task)
     return o.out;
 }
 
-QByteArray colouredLine(const QuoTask &task, int width)
+QByteArray colouredLine(const QuoSettings &settings, const QuoTask &task, int width)
 {
-    QuoUserDefaults &settings = QuoUserDefaults::standard();
     const QuoDisplayText display = task.displayText(
         false, settings.boolForKey(QStringLiteral("useHighlightColorsInTaskList")),
-        QuoTaskCellColors::displayColorsFromSettings());
+        QuoTaskCellColors::displayColors(settings));
     QByteArray line = QByteArray::number(task.taskId() + 1).rightJustified(width, ' ');
     line += ' ';
     // The editor has no colours for priorities: A to C get the terminal's own yellow, green and
@@ -452,7 +451,7 @@ void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
         const int width = tasks.isEmpty() ? 1 : numberWidth(tasks);
         QByteArray out;
         for (const QuoTaskPtr &t : tasks)
-            out += colouredLine(*t, width);
+            out += colouredLine(*context.settings, *t, width);
         std::fwrite(out.constData(), 1, size_t(out.size()), context.out);
         return;
     }
@@ -533,7 +532,7 @@ int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::f
             alerted = true;
             refusedDate = refusedDate || message == QuoCommandTexts::dateOutOfRangeMessage()
                           || informative == QuoCommandTexts::archiveIsTaskListInformativeText(
-                                 QuoUserDefaults::standard().stringForKey(QStringLiteral("archiveFilePath")));
+                                 context.settings->stringForKey(QStringLiteral("archiveFilePath")));
         });
 
     const int rc = change();

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QuoDocument;
+class QuoSettings;
 
 namespace QuoCli {
 
@@ -77,7 +78,7 @@ QByteArray jsonLineV0(const QuoTask &task);
 // Prints tasks as `ls` prints them (plain), coloured when context.color is set.
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks);
 // One task line with ANSI colours taken from the editor's colour settings.
-QByteArray colouredLine(const QuoTask &task, int width);
+QByteArray colouredLine(const QuoSettings &settings, const QuoTask &task, int width);
 
 // Runs a change on the opened document and reports it: remembers the texts before, runs
 // `change`, saves, and prints the tasks that changed or were added. The change returns

@@ -44,27 +44,28 @@ bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error
     return true;
 }
 
-QuoCliView quoCliViewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &terms)
+QuoCliView quoCliViewFor(QuoSettings &settings, const QMap<QString, QString> &values, const QuoPredicatePtr &terms)
 {
     QuoCliView view;
     if (values.contains(kSort)) {
         view.sortType = QuoTaskSorting::sortTypeFromText(values.value(kSort)).value_or(QuoSortType::File);
     } else {
         view.sortType =
-            QuoSortTypes::fromStored(QuoUserDefaults::standard().integerForKey(QStringLiteral("taskListSortType")));
+            QuoSortTypes::fromStored(settings.integerForKey(QStringLiteral("taskListSortType")));
     }
     view.preset = values.contains(kPreset) ? quoCliPresetFromText(values.value(kPreset)).value_or(0) : 0;
     QuoPredicatePtr search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
     if (terms)
         search = search ? QuoPredicate::allOf({search, terms}) : terms;
     view.predicate = QuoDocument::combineFilterPresetPredicate(
-        QuoFilterPredicates::getFilterPredicateFromPresetNumber(view.preset), search);
+        QuoFilterPredicates(settings).getFilterPredicateFromPresetNumber(view.preset), search);
     return view;
 }
 
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values,
-                                   const QuoPredicatePtr &terms, std::optional<QuoSortType> sortType)
+QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &tasks,
+                                   const QMap<QString, QString> &values, const QuoPredicatePtr &terms,
+                                   std::optional<QuoSortType> sortType)
 {
-    const QuoCliView view = quoCliViewFor(values, terms);
+    const QuoCliView view = quoCliViewFor(settings, values, terms);
     return QuoListViewEngine::arrangeOnce(tasks, view.predicate, sortType.value_or(view.sortType));
 }

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class QuoSettings;
+
 struct QuoCliView {
     QuoSortType sortType = QuoSortType::File;   // as given or stored (it may name no type)
     quint64 preset = 0;
@@ -29,12 +31,15 @@ std::optional<quint64> quoCliPresetFromText(const QString &text);
 // ignored). False with *error naming the bad value.
 bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error);
 
-// The view of the options, which must have passed quoCliCheckViewOptions. `terms` (may be
+// The view of the options, which must have passed quoCliCheckViewOptions (the stored sort
+// type and the presets are read from `settings`). `terms` (may be
 // null) is one more condition every shown task meets (the listings' terms).
-QuoCliView quoCliViewFor(const QMap<QString, QString> &values, const QuoPredicatePtr &terms = nullptr);
+QuoCliView quoCliViewFor(QuoSettings &settings, const QMap<QString, QString> &values,
+                          const QuoPredicatePtr &terms = nullptr);
 
 // The shown tasks of `tasks` (as read, file order) under the view of the options, in shown
 // order; `sortType`, when given, in place of the view's.
-QList<QuoTaskPtr> quoCliShownTasks(const QList<QuoTaskPtr> &tasks, const QMap<QString, QString> &values,
+QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &tasks,
+                                   const QMap<QString, QString> &values,
                                    const QuoPredicatePtr &terms = nullptr,
                                    std::optional<QuoSortType> sortType = std::nullopt);

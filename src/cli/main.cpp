@@ -455,7 +455,9 @@ int main(int argc, char *argv[])
     context.filePath = QFileInfo(*file).absoluteFilePath();
     context.displayPath = *file;
 
-    QuoUserDefaults::standard().setLaunchArguments(launchArguments);
+    QuoUserDefaults &settings = QuoUserDefaults::standard();
+    context.settings = &settings;
+    settings.setLaunchArguments(launchArguments);
     std::optional<QString> archive = commonValue(common.archive);
     if (archive && !checkFileName(QStringLiteral("--archive"), *archive, &error))
         return usageError(error);
@@ -473,7 +475,7 @@ int main(int argc, char *argv[])
     } else {
         // The setting, which the core resolves (a relative one beside the task list), else
         // done.txt beside the task list.
-        const QString setting = QuoUserDefaults::standard().stringForKey(QStringLiteral("archiveFilePath"));
+        const QString setting = settings.stringForKey(QStringLiteral("archiveFilePath"));
         const QDir listDir = QFileInfo(context.filePath).dir();
         context.archivePath = setting.isEmpty() ? listDir.filePath(QStringLiteral("done.txt"))
                                                 : QDir::cleanPath(listDir.absoluteFilePath(setting));
@@ -482,7 +484,7 @@ int main(int argc, char *argv[])
     }
     // The archive the command line chose is the archive setting of this run (the stored one is
     // left as it is).
-    QuoUserDefaults::standard().setLaunchArguments(launchArguments + archiveArgument);
+    settings.setLaunchArguments(launchArguments + archiveArgument);
 
     const QString colorWhen = commonValue(common.color).value_or(QStringLiteral("auto"));
     if (colorWhen == u"always")

@@ -4,6 +4,7 @@
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "core/listviews/QuoTaskFiltering.h"
@@ -101,7 +102,7 @@ TEST_F(CliListViewsTest, LsListsInTheOrderOfTheDocumentsListView)
     bytes += QuoTaskListGenerator::fileBytes(200, 7);
     const QString path = m_dir.filePath(QStringLiteral("big.txt"));
     ASSERT_TRUE(QuoTestSupport::writeAll(path, bytes));
-    QuoDocument document;
+    QuoDocument document(QuoUserDefaults::standard());
     ASSERT_TRUE(document.readFromData(bytes));
 
     for (const QString &search : {QString(), QStringLiteral("e"), QStringLiteral("+")}) {

@@ -5,6 +5,7 @@
 // what was moved: the task lines as they were and the archive file byte for byte.
 
 #include "QuoDocumentTestSupport.h"
+#include "core/app/QuoUserDefaults.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ protected:
     void openList(const QByteArray &ending)
     {
         ASSERT_TRUE(writeAll(path(), kDoneA.toUtf8() + ending + "open" + ending + kDoneB.toUtf8() + ending));
-        m_doc = std::make_unique<QuoDocument>();
+        m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
         ASSERT_TRUE(m_doc->readFromFile(path()));
         QObject::connect(m_doc.get(), &QuoDocument::alertRequested,
                          [this](const QString &m, const QString &i, const QString &) { m_alerts << m + u' ' + i; });

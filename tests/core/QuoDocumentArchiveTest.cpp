@@ -5,6 +5,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoCommandTexts.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ TEST_F(QuoDocumentArchive, MovesOnlyShownCompletedTasksIntoANewFileEachLineEnded
 TEST_F(QuoDocumentArchive, UsesTheTaskListsLineEndingAndNeverGluesOntoALastLine)
 {
     ASSERT_TRUE(writeAll(path(), "x 2020-01-01 a\r\nopen\r\n"));
-    m_doc = std::make_unique<QuoDocument>();
+    m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
     ASSERT_TRUE(m_doc->readFromFile(path()));
     ASSERT_TRUE(writeAll(m_archive, "old line without terminator"));
     EXPECT_EQ(m_doc->archiveCompletedTasks(), QuoDocument::ArchiveOutcome::Archived);
@@ -217,7 +218,7 @@ TEST_F(QuoDocumentArchive, ArchiveIsWrittenBeforeTheTaskListSoNoTaskIsEverLost)
     const QString sub = path(QStringLiteral("sub"));
     QDir().mkpath(sub);
     ASSERT_TRUE(writeAll(sub + QStringLiteral("/todo.txt"), "x 2020-01-01 done\nopen\n"));
-    m_doc = std::make_unique<QuoDocument>();
+    m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
     ASSERT_TRUE(m_doc->readFromFile(sub + QStringLiteral("/todo.txt")));
     QStringList failures;
     QObject::connect(m_doc.get(), &QuoDocument::saveFailed, [&](const QString &m) { failures << m; });

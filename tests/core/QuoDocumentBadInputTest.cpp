@@ -13,6 +13,7 @@
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoFileFingerprint.h"
 #include "core/document/QuoFileIO.h"
@@ -42,7 +43,7 @@ protected:
     void openBytes(const QByteArray &bytes)
     {
         ASSERT_TRUE(writeAll(path(), bytes));
-        m_doc = std::make_unique<QuoDocument>();
+        m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
         QString error;
         ASSERT_TRUE(m_doc->readFromFile(path(), &error)) << error.toStdString();
     }
@@ -103,7 +104,7 @@ TEST_F(QuoDocumentBadInput, EachLineEndingIsReadKeptByAnUntouchedSaveAndNormalis
         ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("new")));
         EXPECT_EQ(readAll(path()), c.afterAdd);
         EXPECT_EQ(texts(), c.tasks + QStringList{"new"});
-        QuoDocument again;
+        QuoDocument again(QuoUserDefaults::standard());
         ASSERT_TRUE(again.readFromFile(path()));
         QStringList reread;
         for (const QuoTaskPtr &t : again.taskList())
@@ -180,7 +181,7 @@ TEST_F(QuoDocumentBadInput, FileLargerThanTheLimitIsRefusedAndNeverSavedBack)
 
     // Opening it fails with a message; nothing of it is loaded and nothing can be saved.
     ASSERT_TRUE(writeAll(path(QStringLiteral("big.txt")), big));
-    QuoDocument fresh;
+    QuoDocument fresh(QuoUserDefaults::standard());
     QString error;
     EXPECT_FALSE(fresh.readFromFile(path(QStringLiteral("big.txt")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();

@@ -6,6 +6,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "core/filters/QuoPredicate.h"
@@ -255,7 +256,7 @@ TEST_F(QuoDocumentDailyUse, EmptyListSaysWhy)
               QStringLiteral("Filter Preset 3 has no rules yet. Filter ▸ Edit Filters… sets them."));
 
     // A preset with rules that hide everything; the search; both.
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(
         QuoPredicate::parse(QStringLiteral("rawText contains 'zzz'")).predicate, 4);
     m_doc->changeActiveFilterPredicateToPreset(4);
     ASSERT_TRUE(shownTexts().isEmpty());

@@ -4,6 +4,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoDocument.h"
 #include "core/model/QuoDateUtility.h"
 
@@ -61,7 +62,7 @@ TEST_F(QuoDocumentFile, ReadsLinesAndWritesThemBackWithTheDetectedLineEnding)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QuoDocument doc;
+        QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromData(c.in));
         EXPECT_EQ(textsOf(doc), c.tasks);
         QList<quint64> expectedIds;
@@ -86,7 +87,7 @@ TEST_F(QuoDocumentFile, EveryTaskOfOneReadingIsJudgedAgainstTheSameDay)
     QByteArray bytes;
     for (int i = 0; i < 20; ++i)
         bytes += "task due:2020-03-14 t:2020-03-14\n";
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     const bool ok = doc.readFromData(bytes);
     QuoDateUtility::setClockForTesting(nullptr);
     ASSERT_TRUE(ok);
@@ -103,7 +104,7 @@ TEST_F(QuoDocumentFile, ATaskHeldOutlivesTheReadingAndTheDocumentItCameFrom)
     QuoTaskPtr held;
     QuoTaskPtr edited;
     {
-        QuoDocument doc;
+        QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromData("first +a\nsecond due:2020-03-05\nthird @c\n"));
         held = doc.taskList().at(1);
         edited = doc.taskList().at(2);
@@ -121,7 +122,7 @@ TEST_F(QuoDocumentFile, ATaskHeldOutlivesTheReadingAndTheDocumentItCameFrom)
 
 TEST_F(QuoDocumentFile, ByteOrderMarkIsNotTextAndIsWrittenBack)
 {
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     ASSERT_TRUE(doc.readFromData("\xEF\xBB\xBF(A) Task\r\nsecond\r\n"));
     ASSERT_EQ(doc.taskList().size(), 2);
     EXPECT_EQ(doc.taskList().first()->rawText(), QStringLiteral("(A) Task"));
@@ -175,7 +176,7 @@ TEST_F(QuoDocumentFile, EditedToNothingIsWrittenAsEmptyLineAndDroppedAtNextRead)
     m_doc->taskList().first()->setRawText(QString());
     EXPECT_EQ(m_doc->dataOfType(), QByteArray("\nb\n"));
     ASSERT_TRUE(m_doc->saveToFile());
-    QuoDocument again;
+    QuoDocument again(QuoUserDefaults::standard());
     ASSERT_TRUE(again.readFromFile(path()));
     EXPECT_EQ(textsOf(again), QStringList{"b"});
 }
@@ -190,7 +191,7 @@ TEST_F(QuoDocumentFile, SaveWritesAtOnceAndClearsTheChangedMark)
     EXPECT_FALSE(m_doc->isDocumentEdited());
     EXPECT_EQ(saved, 1);
     // A new document without a file cannot save and says nothing.
-    QuoDocument untitled;
+    QuoDocument untitled(QuoUserDefaults::standard());
     int failed = 0;
     QObject::connect(&untitled, &QuoDocument::saveFailed, [&] { ++failed; });
     EXPECT_FALSE(untitled.saveToFile());
@@ -237,7 +238,7 @@ TEST_F(QuoDocumentFile, FailedSaveKeepsTasksReportsAndRetries)
         QDir().mkpath(sub);
         const QByteArray before = "first task line\nsecond task line\n";
         ASSERT_TRUE(writeAll(sub + QStringLiteral("/todo.txt"), before));
-        QuoDocument doc;
+        QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromFile(sub + QStringLiteral("/todo.txt")));
         QStringList failed;
         int saved = 0;

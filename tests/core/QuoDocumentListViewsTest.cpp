@@ -61,7 +61,7 @@ TEST_F(DocumentListViewsTest, ActiveFilterCombinesPresetHideOptionsAndSearch)
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("buy café beans @shop")});
 
     setSetting(QStringLiteral("hideHiddenTasks"), true);
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed("rawText CONTAINS 'a'"), 2);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(parsed("rawText CONTAINS 'a'"), 2);
     m_doc->changeActiveFilterPredicateToPreset(2);
     EXPECT_EQ(m_doc->activeFilterPredicate()->canonicalText(),
               QStringLiteral("((AND (isHidden == 0)) AND rawText CONTAINS \"a\") AND (rawText CONTAINS[cd] \"CAFE\" "
@@ -92,7 +92,7 @@ TEST_F(DocumentListViewsTest, ActiveFilterCombinesPresetHideOptionsAndSearch)
 
 TEST_F(DocumentListViewsTest, ObservationsFollowPresetsSearchAndSelection)
 {
-    QuoDocument other;
+    QuoDocument other(QuoUserDefaults::standard());
     m_doc->startObservingListViews();
     other.startObservingListViews();
     m_doc->sortTaskList(QuoSortType::File);
@@ -102,7 +102,7 @@ TEST_F(DocumentListViewsTest, ObservationsFollowPresetsSearchAndSelection)
     const QuoPredicatePtr other3 = other.activeFilterPredicate();
 
     // Editing preset 5 refreshes the window on preset 5 only.
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed("rawText CONTAINS[c] 'FAMILY'"), 5);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(parsed("rawText CONTAINS[c] 'FAMILY'"), 5);
     EXPECT_EQ(shownTexts(), (QStringList{"(B) call mom +family", "x 2020-03-01 done +family"}));
     EXPECT_EQ(other.activeFilterPredicate(), other3);
     EXPECT_EQ(other.activeFilterPredicateNumber(), 3u);
@@ -119,12 +119,12 @@ TEST_F(DocumentListViewsTest, ObservationsFollowPresetsSearchAndSelection)
     EXPECT_EQ(m_doc->statusBarText(), QStringLiteral("2 of 2"));
 
     // Resetting all presets refreshes the window on one of them: preset 5 shows nothing again.
-    QuoFilterPredicates::resetAllFilterPredicates();
+    QuoFilterPredicates(QuoUserDefaults::standard()).resetAllFilterPredicates();
     EXPECT_TRUE(shownTexts().isEmpty());
 
     // A new document starts with the stored active preset number: the last one applied, here by
     // the refresh of the window on preset 5.
-    QuoDocument later;
+    QuoDocument later(QuoUserDefaults::standard());
     EXPECT_EQ(later.activeFilterPredicateNumber(), 5u);
     m_doc->observeValueForKeyPath(QStringLiteral("unrelated"));
     m_doc->visualRefreshIfFilterChangedAtPreset(-1);
@@ -165,7 +165,7 @@ TEST_F(DocumentListViewsTest, CountsAfterAFilterChangeEqualAFreshCount)
 
 TEST_F(DocumentListViewsTest, LoadedWindowAppliesTheStoredSortAndPresetWithoutWritingTheFilter)
 {
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(parsed("rawText CONTAINS 'family'"), 4);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(parsed("rawText CONTAINS 'family'"), 4);
     defaults().setInteger(4, QStringLiteral("activeFilterPreset"));
     defaults().setInteger(8, QStringLiteral("taskListSortType"));
     defaults().removeObjectForKey(QStringLiteral("activeFilterPredicate"));

@@ -6,6 +6,7 @@
 // The test binary doubles as its own helper process: with QUO_RELIABILITY_CHILD set it does one
 // job (below) instead of running the tests.
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoFileIO.h"
 
 #include "QuoDocumentTestSupport.h"
@@ -271,7 +272,7 @@ TEST_F(FullDiskDocumentInside, SaveAndArchive)
     ASSERT_TRUE(writeAll(todo, before));
     ASSERT_TRUE(writeAll(archive, "x 2020-01-01 older\n"));
     setSetting(QStringLiteral("archiveFilePath"), archive);
-    QuoDocument doc;
+    QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     QString error;
     ASSERT_TRUE(doc.readFromFile(todo, &error)) << error.toStdString();

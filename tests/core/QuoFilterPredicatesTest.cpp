@@ -19,7 +19,7 @@ protected:
         QuoUserDefaults::standard().setBool(future, QStringLiteral("hideFutureTasks"));
         QuoUserDefaults::standard().setBool(hidden, QStringLiteral("hideHiddenTasks"));
     }
-    static QString text(quint64 preset) { return QuoFilterPredicates::getFilterPredicateFromPresetNumber(preset)->canonicalText(); }
+    static QString text(quint64 preset) { return QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromPresetNumber(preset)->canonicalText(); }
 
     QTemporaryDir m_dir;
 };
@@ -27,7 +27,7 @@ protected:
 TEST_F(FilterPredicatesTest, PresetPredicatesCarryTheHideOptions)
 {
     const QuoPredicatePtr four = QuoPredicate::parse(QStringLiteral("dueState == 1")).predicate;
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(four, 4);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(four, 4);
     const struct {
         bool future, hidden;
         quint64 preset;
@@ -48,7 +48,7 @@ TEST_F(FilterPredicatesTest, PresetPredicatesCarryTheHideOptions)
     }
     hide(false, false);
     // Without hide options preset 4 is the stored predicate itself, no node around it.
-    EXPECT_TRUE(QuoFilterPredicates::getFilterPredicateFromPresetNumber(4)->isEqual(*four));
+    EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromPresetNumber(4)->isEqual(*four));
     EXPECT_EQ(QuoFilterPredicates::keyFromPresetNumber(0), QStringLiteral("filterPredicate0"));
     EXPECT_EQ(QuoFilterPredicates::keyFromPresetNumber(9), QStringLiteral("filterPredicate9"));
     EXPECT_FALSE(QuoFilterPredicates::keyFromPresetNumber(10).has_value());
@@ -61,17 +61,17 @@ TEST_F(FilterPredicatesTest, HideOptionsAndDefaultPresetDecideWhatShows)
     const QuoTask tomorrow(QStringLiteral("later t:2026-03-11"), 0), today(QStringLiteral("now t:2026-03-10"), 1),
         none(QStringLiteral("plain"), 2), hidden(QStringLiteral("secret h:1"), 3);
     hide(true, false);
-    const QuoPredicatePtr p = QuoFilterPredicates::getFilterPredicateFromPresetNumber(0);
+    const QuoPredicatePtr p = QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromPresetNumber(0);
     EXPECT_FALSE(p->evaluate(tomorrow));
     EXPECT_TRUE(p->evaluate(today));
     EXPECT_TRUE(p->evaluate(none));
     EXPECT_TRUE(p->evaluate(hidden));
     hide(false, true);
-    EXPECT_FALSE(QuoFilterPredicates::noFilterPredicate()->evaluate(hidden));
-    EXPECT_TRUE(QuoFilterPredicates::noFilterPredicate()->evaluate(tomorrow));
+    EXPECT_FALSE(QuoFilterPredicates(QuoUserDefaults::standard()).noFilterPredicate()->evaluate(hidden));
+    EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).noFilterPredicate()->evaluate(tomorrow));
     // A preset left at its default shows no task at all.
     for (const QuoTask *t : {&tomorrow, &today, &none, &hidden})
-        EXPECT_FALSE(QuoFilterPredicates::getFilterPredicateFromPresetNumber(7)->evaluate(*t));
+        EXPECT_FALSE(QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromPresetNumber(7)->evaluate(*t));
 }
 
 TEST_F(FilterPredicatesTest, StoresPresetsActiveNumberAndResets)
@@ -80,25 +80,25 @@ TEST_F(FilterPredicatesTest, StoresPresetsActiveNumberAndResets)
     QObject::connect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, &QuoUserDefaults::standard(),
                      [&](const QString &k) { changed.append(k); });
     const QuoPredicatePtr p = QuoPredicate::parse(QStringLiteral("NOT rawText CONTAINS[cd] 'home'")).predicate;
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(p, 5);
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(p, 0);    // no preset 0 to store
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(p, 10);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(p, 5);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(p, 0);    // no preset 0 to store
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(p, 10);
     EXPECT_EQ(changed, QStringList{QStringLiteral("filterPredicate5")});
     EXPECT_EQ(QuoUserDefaults::standard().stringForKey(QStringLiteral("filterPredicate5")),
               QStringLiteral("NOT rawText CONTAINS[cd] \"home\""));
-    QuoFilterPredicates::setActiveFilterPredicatePresetNumber(5);
-    EXPECT_EQ(QuoFilterPredicates::activeFilterPredicatePresetNumber(), 5u);
-    EXPECT_TRUE(QuoFilterPredicates::activeFilterPredicate()->isEqual(*p));
-    QuoFilterPredicates::setActiveFilterPredicate(QuoPredicate::allOf({}));
+    QuoFilterPredicates(QuoUserDefaults::standard()).setActiveFilterPredicatePresetNumber(5);
+    EXPECT_EQ(QuoFilterPredicates(QuoUserDefaults::standard()).activeFilterPredicatePresetNumber(), 5u);
+    EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).activeFilterPredicate()->isEqual(*p));
+    QuoFilterPredicates(QuoUserDefaults::standard()).setActiveFilterPredicate(QuoPredicate::allOf({}));
     // The stored active predicate is written but never read back.
-    EXPECT_TRUE(QuoFilterPredicates::activeFilterPredicate()->isEqual(*p));
+    EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).activeFilterPredicate()->isEqual(*p));
 
     changed.clear();
-    QuoFilterPredicates::resetAllFilterPredicates();
+    QuoFilterPredicates(QuoUserDefaults::standard()).resetAllFilterPredicates();
     EXPECT_EQ(changed.size(), 9);
     for (quint64 n = 1; n <= 9; ++n) {
         EXPECT_EQ(changed[qsizetype(n - 1)], QStringLiteral("filterPredicate%1").arg(n));
-        EXPECT_TRUE(QuoFilterPredicates::getFilterPredicateFromPresetNumber(n)->isEqual(
+        EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromPresetNumber(n)->isEqual(
             *QuoFilterPredicates::defaultFilterPredicate()));
     }
     QObject::disconnect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoFileIO.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ TEST_F(InterruptedSave, OpeningOrSavingFinishesItFromTheCopy)
             EXPECT_EQ(fileLines(), (QStringList{"(A) saved task", "second", "added"}));
             EXPECT_EQ(warnings.filter(QStringLiteral("was interrupted")).size(), 1) << warnings.join(u'|').toStdString();
         } else {
-            m_doc = std::make_unique<QuoDocument>();
+            m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
             QString error;
             ASSERT_TRUE(m_doc->readFromFile(file, &error)) << error.toStdString();
             EXPECT_EQ(readAll(file), intended);

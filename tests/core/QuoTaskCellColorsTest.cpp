@@ -31,7 +31,7 @@ TEST_F(QuoTaskCellColorsTest, BuiltInColoursByDefault)
 {
     // On the default light palette the classic colours stay where they read
     // well; red and the completed grey are darkened just enough to read.
-    const QuoDisplayColors colors = QuoTaskCellColors::displayColorsFromSettings();
+    const QuoDisplayColors colors = QuoTaskCellColors::displayColors(QuoUserDefaults::standard());
     EXPECT_EQ(colors.overdueColor, QuoColor::purpleColor());
     for (const QuoColor &c : {colors.projectColor, colors.contextColor, colors.tagColor,
                               colors.dueDateColor, colors.thresholdDateColor,
@@ -93,7 +93,7 @@ TEST_F(QuoTaskCellColorsTest, EachSwitchChoosesItsOwnStoredColour)
         {"useCustomColorForCreationDates", "creationDateColor", &QuoDisplayColors::creationDateColor},
     };
     QuoUserDefaults &settings = QuoUserDefaults::standard();
-    const QuoDisplayColors builtIn = QuoTaskCellColors::displayColorsFromSettings();
+    const QuoDisplayColors builtIn = QuoTaskCellColors::displayColors(QuoUserDefaults::standard());
     const QuoColor custom{10, 200, 30, 255};
     for (const Role &role : roles) {
         SCOPED_TRACE(role.switchKey);
@@ -119,7 +119,7 @@ TEST_F(QuoTaskCellColorsTest, UnreadableStoredColourGivesTheBuiltInOne)
     QuoUserDefaults &settings = QuoUserDefaults::standard();
     settings.setBool(true, "useCustomColorForOverdueTasks");
     settings.setObject(QString("not a colour"), "overdueColor");
-    EXPECT_EQ(QuoTaskCellColors::displayColorsFromSettings().overdueColor, QuoColor::purpleColor());
+    EXPECT_EQ(QuoTaskCellColors::displayColors(QuoUserDefaults::standard()).overdueColor, QuoColor::purpleColor());
 }
 
 } // namespace

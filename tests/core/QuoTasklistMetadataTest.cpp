@@ -184,7 +184,7 @@ TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)
     shownMeta.updateMetadataFromTaskArray(tasks.mid(0, 10));
     QuoStatusBarValues v{&allMeta, &shownMeta, 2, QuoSortType::Priority, 3};
 
-    EXPECT_EQ(QuoDocumentStatusBarText(v, QuoDocumentStatusBarText::defaultFormat()).statusBarText(),
+    EXPECT_EQ(QuoDocumentStatusBarText(v, QuoDocumentStatusBarText::defaultFormat(), QuoUserDefaults::standard()).statusBarText(),
               QStringLiteral("Filter #: 2 | Sort: Priority | Tasks: 10 of 25 | Incomplete: 7 | Due Today: 1 | "
                              "Overdue: 0 | Hide Future Tasks: No"));
     const struct {
@@ -200,13 +200,13 @@ TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(QuoDocumentStatusBarText(v, QString::fromUtf8(c.format)).statusBarText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(QuoDocumentStatusBarText(v, QString::fromUtf8(c.format), QuoUserDefaults::standard()).statusBarText(), QString::fromUtf8(c.expected));
     }
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
-    EXPECT_EQ(QuoDocumentStatusBarText(v, QStringLiteral("{hide hidden tasks}")).statusBarText(), QStringLiteral("Yes"));
+    EXPECT_EQ(QuoDocumentStatusBarText(v, QStringLiteral("{hide hidden tasks}"), QuoUserDefaults::standard()).statusBarText(), QStringLiteral("Yes"));
 
     // Every tag has a value, and the values are in tag order.
-    const auto map = QuoDocumentStatusBarText(v, QString()).documentMetadata();
+    const auto map = QuoDocumentStatusBarText(v, QString(), QuoUserDefaults::standard()).documentMetadata();
     ASSERT_EQ(map.size(), 26);
     ASSERT_EQ(QuoDocumentStatusBarText::availableTags().size(), 26);
     for (qsizetype i = 0; i < map.size(); ++i)
@@ -217,7 +217,7 @@ TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)
     QuoTasklistMetadata pri;
     pri.updateMetadataFromTaskArray(tasksOf({"(A) a", "(A) b", "(C) c"}));
     QuoStatusBarValues pv{&pri, &pri, 0, QuoSortType::File, 0};
-    EXPECT_EQ(QuoDocumentStatusBarText(pv, QStringLiteral("{All Priorities}")).statusBarText(), QStringLiteral("2"));
+    EXPECT_EQ(QuoDocumentStatusBarText(pv, QStringLiteral("{All Priorities}"), QuoUserDefaults::standard()).statusBarText(), QStringLiteral("2"));
 }
 
 } // namespace

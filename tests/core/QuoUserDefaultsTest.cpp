@@ -126,9 +126,9 @@ TEST_F(UserDefaultsTest, TypedValuesSurviveARestartAndAreObserved)
 TEST_F(UserDefaultsTest, ResetRestoresDefaultsButKeepsPresetsActivePredicateAndFont)
 {
     const QuoPredicatePtr preset = QuoPredicate::parse(QStringLiteral("rawText CONTAINS[cd] \"home\"")).predicate;
-    QuoFilterPredicates::setFilterPredicateToPresetNumber(preset, 3);
-    QuoFilterPredicates::setActiveFilterPredicate(preset);
-    QuoFilterPredicates::setActiveFilterPredicatePresetNumber(3);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(preset, 3);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setActiveFilterPredicate(preset);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setActiveFilterPredicatePresetNumber(3);
     d().setUserFont({QStringLiteral("Serif"), 20});
     d().setBool(false, QStringLiteral("showStatusBar"));
     d().setObject(QStringLiteral("/tmp/archive.txt"), QStringLiteral("archiveFilePath"));
@@ -144,7 +144,7 @@ TEST_F(UserDefaultsTest, ResetRestoresDefaultsButKeepsPresetsActivePredicateAndF
     EXPECT_EQ(d().stringForKey(QStringLiteral("archiveFilePath")), QString());
     EXPECT_EQ(d().integerForKey(QStringLiteral("activeFilterPreset")), 0);
     EXPECT_EQ(d().integerForKey(QStringLiteral("levelsOfUndo")), 0);
-    EXPECT_TRUE(QuoFilterPredicates::getFilterPredicateFromPresetNumber(3)->isEqual(*preset));
+    EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromPresetNumber(3)->isEqual(*preset));
     EXPECT_EQ(d().stringForKey(QStringLiteral("activeFilterPredicate")), preset->canonicalText());
     EXPECT_EQ(d().userFont(), (QuoUserFont{QStringLiteral("Serif"), 20}));
     EXPECT_EQ(d().stringForKey(QStringLiteral("someOtherKey")), QStringLiteral("custom"));
@@ -164,9 +164,9 @@ TEST_F(UserDefaultsTest, UndecodableStoredValuesReadAsDefaultsAndAreReportedOnce
         EXPECT_EQ(d().integerForKey(QStringLiteral("taskListSortType")), 1);
         EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
         EXPECT_EQ(d().colorForKey(QStringLiteral("dueTodayColor")), QuoColor::redColor());
-        EXPECT_TRUE(QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(QStringLiteral("filterPredicate2"))
+        EXPECT_TRUE(QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(QStringLiteral("filterPredicate2"))
                         ->isEqual(*QuoFilterPredicates::defaultFilterPredicate()));
-        EXPECT_EQ(QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(QStringLiteral("filterPredicate3"))
+        EXPECT_EQ(QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(QStringLiteral("filterPredicate3"))
                       ->canonicalText(),
                   QStringLiteral("rawText CONTAINS[cd] \"x\""));
         EXPECT_TRUE(d().boolForKey(QStringLiteral("hideFutureTasks")));

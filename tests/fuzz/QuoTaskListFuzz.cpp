@@ -4,6 +4,7 @@
 // that do not read leave the document as it was.
 // The one change a first round may make by design: a piece that holds only CR characters is a
 // task whose text is empty, written as an empty line, and empty lines are dropped when read.
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoDocument.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QuoDocument document;
+    QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
     QString error;
     if (!document.readFromData(bytes, &error)) {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QByteArray once = document.dataOfType();
-    QuoDocument second;
+    QuoDocument second(QuoUserDefaults::standard());
     second.setAutosaveDelay(-1);
     if (!second.readFromData(once, &error)) {
         std::fprintf(stderr, "written bytes do not read back: %s\n", error.toUtf8().constData());
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
     const QByteArray twice = second.dataOfType();
-    QuoDocument third;
+    QuoDocument third(QuoUserDefaults::standard());
     third.setAutosaveDelay(-1);
     if (!third.readFromData(twice, &error) || third.dataOfType() != twice) {
         std::fprintf(stderr, "writing is not stable: %lld bytes, then %lld bytes\n", (long long)twice.size(),

@@ -54,7 +54,7 @@ protected:
     QuoDocumentWindow *open(const QByteArray &bytes)
     {
         EXPECT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
-        auto *document = new QuoDocument;
+        auto *document = new QuoDocument(QuoUserDefaults::standard());
         QString error;
         EXPECT_TRUE(document->readFromFile(m_path, &error)) << error.toStdString();
         m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
@@ -506,7 +506,7 @@ TEST_F(DocumentWindowTest, WindowTitleNamesTheFileAndMarksUnsavedChanges)
     EXPECT_TRUE(m_window->windowTitle().startsWith(QStringLiteral("todo.txt[*]")));
     EXPECT_FALSE(m_window->isWindowModified());
 
-    auto *untitled = new QuoDocument;
+    auto *untitled = new QuoDocument(QuoUserDefaults::standard());
     QuoDocumentWindow window(untitled, nullptr);
     untitled->addNewTask(QStringLiteral("not saved anywhere"));
     processEvents();

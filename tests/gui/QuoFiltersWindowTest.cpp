@@ -71,7 +71,7 @@ protected:
     }
     static QString stored(int preset)
     {
-        return QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(
+        return QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(
                    QStringLiteral("filterPredicate%1").arg(preset))
             ->canonicalText();
     }
@@ -194,7 +194,7 @@ TEST_F(FiltersWindowTest, GroupsAndDateRulesNest)
 TEST_F(FiltersWindowTest, KeepsRulesItCannotShowAsReadOnlyRows)
 {
     const QString unusual = QStringLiteral("rawText MATCHES \".*cow.*\" OR dueState == 0");
-    QuoFilterPredicates::setFilterPredicate(QuoPredicate::parse(unusual).predicate,
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicate(QuoPredicate::parse(unusual).predicate,
                                             QStringLiteral("filterPredicate3"));
     processEvents();
     QuoRuleEditor *e = editor(3);
@@ -214,7 +214,7 @@ TEST_F(FiltersWindowTest, KeepsRulesItCannotShowAsReadOnlyRows)
 TEST_F(FiltersWindowTest, ClearAllFiltersAsksFirst)
 {
     for (int preset : {1, 3, 9})
-        QuoFilterPredicates::setFilterPredicateToPresetNumber(
+        QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicateToPresetNumber(
             QuoPredicate::parse(QStringLiteral("dueState == 1")).predicate, quint64(preset));
     processEvents();
     const QString before = stored(3);

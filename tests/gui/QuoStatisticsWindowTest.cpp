@@ -52,7 +52,7 @@ protected:
     QuoDocumentWindow *open(const QByteArray &bytes)
     {
         EXPECT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
-        auto *document = new QuoDocument;
+        auto *document = new QuoDocument(QuoUserDefaults::standard());
         QString error;
         EXPECT_TRUE(document->readFromFile(m_path, &error)) << error.toStdString();
         m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);

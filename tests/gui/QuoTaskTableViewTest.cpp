@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTableTestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "core/model/QuoTask.h"
@@ -74,7 +75,7 @@ protected:
     }
 
     QApplication *app = QuoGuiTableTest::ensureApp();   // before any widget member
-    QuoDocument document;
+    QuoDocument document{QuoUserDefaults::standard()};
     QWidget window;
     QuoTaskTableView *table = nullptr;
     QLineEdit *nextField = nullptr;

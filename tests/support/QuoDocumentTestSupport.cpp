@@ -71,7 +71,7 @@ void QuoDocumentFixture::open(const QStringList &lines, const QString &name)
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     ASSERT_TRUE(QuoTestSupport::writeAll(path(name), bytes));
-    m_doc = std::make_unique<QuoDocument>();
+    m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
     QString error;
     ASSERT_TRUE(m_doc->readFromFile(path(name), &error)) << error.toStdString();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The application-wide settings store: one shared instance per process.
+// The application-wide settings store: one shared instance per process, reached through
+// standard() by the programs' start-up code and the preferences window only; every other
+// object gets it passed in as the QuoSettings it uses.
 //
 // A key is looked up in three layers, in this order:
 //  1. launch arguments ("-key value" pairs given to setLaunchArguments), for this run only;
@@ -27,6 +29,7 @@
 // Main thread only.
 
 #include "core/model/QuoColor.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QMap>
 #include <QObject>
@@ -48,7 +51,7 @@ struct QuoUserFont {
     friend bool operator==(const QuoUserFont &, const QuoUserFont &) = default;
 };
 
-class QuoUserDefaults : public QObject {
+class QuoUserDefaults : public QuoSettings {
     Q_OBJECT
 public:
     static QuoUserDefaults &standard();
@@ -63,20 +66,20 @@ public:
     // Registers the defaults table as the lowest layer. Done on construction too.
     void registerDefaults();
 
-    QVariant objectForKey(const QString &key) const;
-    bool boolForKey(const QString &key) const;
-    qint64 integerForKey(const QString &key) const;
-    QString stringForKey(const QString &key) const;
+    QVariant objectForKey(const QString &key) const override;
+    bool boolForKey(const QString &key) const override;
+    qint64 integerForKey(const QString &key) const override;
+    QString stringForKey(const QString &key) const override;
     // Nothing when no layer holds a colour for the key.
-    std::optional<QuoColor> colorForKey(const QString &key) const;
+    std::optional<QuoColor> colorForKey(const QString &key) const override;
 
-    void setBool(bool value, const QString &key);
-    void setInteger(qint64 value, const QString &key);
+    void setBool(bool value, const QString &key) override;
+    void setInteger(qint64 value, const QString &key) override;
     // Stores bool, integer and text values (others by their text form); an invalid QVariant
     // removes the stored value.
-    void setObject(const QVariant &value, const QString &key);
-    void setColor(const QuoColor &color, const QString &key);
-    void removeObjectForKey(const QString &key);
+    void setObject(const QVariant &value, const QString &key) override;
+    void setColor(const QuoColor &color, const QString &key) override;
+    void removeObjectForKey(const QString &key) override;
 
     // Removes the stored values of every key of the defaults table except "filterPredicate1"
     // to "filterPredicate9" and "activeFilterPredicate", so they read as their defaults again.
@@ -91,7 +94,7 @@ public:
 
     // Writes pending changes to the settings file. On failure returns false, sets *error to a
     // message a person can act on, and keeps the changes pending for the next attempt.
-    bool sync(QString *error = nullptr);
+    bool sync(QString *error = nullptr) override;
 
     // Forgets the changes not yet written: for a program that reported a failed sync() and
     // ends, so that the exit does not try (and report) the same save again.
@@ -102,13 +105,8 @@ public:
     // Where reports about damaged settings and failed saves go (standard error by default).
     void setWarningSink(std::function<void(const QString &)> sink);
     // Sends a message to that sink.
-    void reportProblem(const QString &message) const { warn(message); }
+    void reportProblem(const QString &message) const override { warn(message); }
 
-signals:
-    // Emitted after the stored value of `key` changed (set, removed or reset).
-    void valueChanged(const QString &key);
-
-public:
     ~QuoUserDefaults() override;
 
 private:

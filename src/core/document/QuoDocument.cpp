@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoDocument.h"
 
-#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoTaskFile.h"
+#include "core/filters/QuoFilterPredicates.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoRegex.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -49,15 +50,15 @@ int clampedLevels(qint64 levels)
 
 } // namespace
 
-QuoDocument::QuoDocument(QObject *parent) : QObject(parent)
+QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     m_undoManager = new QuoUndoManager(this);
     // Nothing done while setting up is an undo step.
     m_undoManager->disableUndoRegistration();
     m_arrayController = new QuoArrayController(this);
     m_arrayController->setContent(m_taskList);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    m_undoManager->setLevelsOfUndo(clampedLevels(defaults.integerForKey(kLevelsOfUndo)));
+    m_activeFilterPredicateNumber = QuoFilterPredicates(m_settings).activeFilterPredicatePresetNumber();
+    m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
     m_undoManager->enableUndoRegistration();
 
     QuoTaskFile::Content content;
@@ -66,7 +67,7 @@ QuoDocument::QuoDocument(QObject *parent) : QObject(parent)
     content.replaceWithMergedLines = [this](const QStringList &lines) { applyMergedLines(lines); };
     m_file = std::make_unique<QuoTaskFile>(std::move(content));
 
-    connect(&defaults, &QuoUserDefaults::valueChanged, this, &QuoDocument::onSettingChanged);
+    connect(&m_settings, &QuoSettings::valueChanged, this, &QuoDocument::onSettingChanged);
     connect(m_undoManager, &QuoUndoManager::inverseRecorded, m_file.get(), &QuoTaskFile::noteChange);
     connect(m_file.get(), &QuoTaskFile::changedOnDisk, this, &QuoDocument::presentedItemDidChange);
     connect(m_file.get(), &QuoTaskFile::editedChanged, this, &QuoDocument::documentEditedChanged);
@@ -209,7 +210,7 @@ void QuoDocument::setEdited(bool edited)
 void QuoDocument::onSettingChanged(const QString &key)
 {
     if (key == kLevelsOfUndo)
-        m_undoManager->setLevelsOfUndo(clampedLevels(QuoUserDefaults::standard().integerForKey(kLevelsOfUndo)));
+        m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
 }
 
 // ----- Outside changes --------------------------------------------------------------------
@@ -553,10 +554,10 @@ QString QuoDocument::textWithDateWords(const QString &text)
     return line;
 }
 
-QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId)
+QuoTask QuoDocument::createWorkingTaskWithRawText(const QString &text, quint64 taskId) const
 {
     const QString line = textWithDateWords(text);
-    if (QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks))
+    if (m_settings.boolForKey(kPrependDateOnNewTasks))
         return QuoTask(line, taskId, QuoDateUtility::today());
     return QuoTask(line, taskId);
 }
@@ -575,7 +576,7 @@ bool QuoDocument::addNewTask(const QString &typedText)
     appendTaskObject(task);
     listViewReapplyFilter();
     refreshTaskListWithSave(true);
-    if (QuoUserDefaults::standard().boolForKey(kMoveToTaskListAfterTaskCreation) &&
+    if (m_settings.boolForKey(kMoveToTaskListAfterTaskCreation) &&
         selectedTasks().contains(task))
         emit focusTaskListRequested();
     return true;
@@ -756,7 +757,7 @@ void QuoDocument::finalizeUpdateSelectedTask()
         m_arrayController->setSelectedObjects(selection);
         listViewReapplyFilter();
     }
-    if (anyCompleted && QuoUserDefaults::standard().integerForKey(kArchiveTasksUponCompletion) != 0)
+    if (anyCompleted && m_settings.integerForKey(kArchiveTasksUponCompletion) != 0)
         archiveCompletedTasks();
     else
         refreshTaskListWithSave(true);
@@ -787,7 +788,7 @@ void QuoDocument::finishEditOfVanishedTask(const QString &textBefore, const QStr
 
 QStringList QuoDocument::nextOccurrencesOf(const QList<QuoTask> &tasks) const
 {
-    const bool prependDate = QuoUserDefaults::standard().boolForKey(kPrependDateOnNewTasks);
+    const bool prependDate = m_settings.boolForKey(kPrependDateOnNewTasks);
     QStringList occurrences;
     for (const QuoTask &task : tasks) {
         if (!task.isRecurring())

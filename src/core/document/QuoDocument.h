@@ -30,7 +30,9 @@
 #include <optional>
 
 class QuoArrayController;
+class QuoSettings;
 class QuoTaskFile;
+struct QuoStatusBarValues;
 
 // A postpone step: a non-zero count of calendar units (days, weeks, months, years, or business
 // days counted forward).
@@ -43,8 +45,12 @@ struct QuoPostponeStep {
 class QuoDocument : public QObject {
     Q_OBJECT
 public:
-    explicit QuoDocument(QObject *parent = nullptr);
+    // The settings the document and its commands read and write (sort type, filter presets,
+    // undo levels, new-task and archive options); they must outlive the document.
+    explicit QuoDocument(QuoSettings &settings, QObject *parent = nullptr);
     ~QuoDocument() override;
+
+    QuoSettings &settings() const { return m_settings; }
 
     // ----- The file -------------------------------------------------------------------
 
@@ -179,7 +185,7 @@ public:
     static QString textWithDateWords(const QString &text);
     // A new task from typed text (textWithDateWords); today's creation date in front when
     // prependDateOnNewTasks.
-    static QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId);
+    QuoTask createWorkingTaskWithRawText(const QString &text, quint64 taskId) const;
 
     // The new-task field's action: adds `text` as a task ("Add New Task"), selects it,
     // re-filters, refreshes with save. Empty text does nothing and returns false. Line breaks in
@@ -354,19 +360,20 @@ public:
     const QuoTasklistMetadata &filteredTasklistMetadata() const;
     // Fills the setting "statusBarFormat" with this window's values.
     void updateStatusBarText();
+    // This window's values of the status bar tags.
+    QuoStatusBarValues statusBarValues() const;
     const QString &statusBarText() const { return m_statusBarText; }
     Q_SIGNAL void statusBarTextChanged(const QString &text);
 
 private:
     QuoSortType m_activeSortType = QuoSortType::Priority;
-    quint64 m_activeFilterPredicateNumber = storedActiveFilterPresetNumber();
+    quint64 m_activeFilterPredicateNumber = 0;
     std::shared_ptr<const QuoPredicate> m_activeFilterPredicate;
     std::shared_ptr<const QuoPredicate> m_searchFieldPredicate;
     mutable std::shared_ptr<QuoTasklistMetadata> m_tasklistMetadata;
     mutable std::shared_ptr<QuoTasklistMetadata> m_filteredTasklistMetadata;
     QString m_statusBarText;
     bool m_observingListViews = false;
-    static quint64 storedActiveFilterPresetNumber();
     // Both metadata objects up to date (equal to a fresh count), without the status bar text.
     void recountTaskListMetadata();
 
@@ -456,6 +463,7 @@ private:
     // task line cannot hold; alerts when it would.
     bool refuseOccurrencesOutsideTaskLineDates(const QList<QuoTask> &completed);
 
+    QuoSettings &m_settings;
     QList<QuoTaskPtr> m_taskList;
     QuoArrayController *m_arrayController = nullptr;
     QuoUndoManager *m_undoManager = nullptr;

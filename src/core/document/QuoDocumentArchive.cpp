@@ -7,7 +7,7 @@
 
 #include "core/document/QuoDocument.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
 #include "core/document/QuoDocumentFileText.h"
@@ -25,8 +25,7 @@
 QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
 {
     QuoUndoManager::Group group(m_undoManager);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    const QString archiveSetting = defaults.stringForKey(QStringLiteral("archiveFilePath"));
+    const QString archiveSetting = m_settings.stringForKey(QStringLiteral("archiveFilePath"));
     if (archiveSetting.isEmpty()) {
         emit alertRequested(QuoCommandTexts::noArchiveFileMessage(), QuoCommandTexts::noArchiveFileInformativeText(),
                             QuoCommandTexts::dismissButtonTitle());
@@ -121,7 +120,7 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
             archivedObjects.append(t);
     }
     const QList<TaskReplacement> putBack = takeTaskObjects(archivedObjects);
-    if (defaults.boolForKey(QStringLiteral("allowUndoOfArchiveCommand"))) {
+    if (m_settings.boolForKey(QStringLiteral("allowUndoOfArchiveCommand"))) {
         m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::archiveTasks));
         m_undoManager->registerUndo([this, copies, putBack, archiveFile, archiveTarget, createsArchive, appended] {
             // The tasks go back to the lines they had in the file.

@@ -4,7 +4,7 @@
 
 #include "core/document/QuoDocument.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
 
@@ -177,7 +177,6 @@ void QuoDocument::changeCompletion(CompletionChange change)
     if (refuseOccurrencesOutsideTaskLineDates(toComplete))
         return;
     QuoUndoManager::Group group(m_undoManager);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
     QList<QuoTask> completing;
     QList<QuoTask> after;
     after.reserve(selection.size());
@@ -199,7 +198,7 @@ void QuoDocument::changeCompletion(CompletionChange change)
         m_arrayController->setSelectedObjects(selection);
         listViewReapplyFilter();
     }
-    if (change != CompletionChange::Reopen && defaults.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
+    if (change != CompletionChange::Reopen && m_settings.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {
         // With nothing to archive the toggle itself still has to be shown and saved; when
         // archiving failed or has no file, the list stays unsaved as archiving left it.
         if (archiveCompletedTasks() == ArchiveOutcome::NothingToArchive)

@@ -3,13 +3,13 @@
 // metadata of all and of the shown tasks, and the status bar text.
 #include "core/document/QuoDocument.h"
 
-#include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "core/filters/QuoPredicate.h"
 #include "core/listviews/QuoDocumentStatusBarText.h"
 #include "core/listviews/QuoTaskFiltering.h"
 #include "core/listviews/QuoTasklistMetadata.h"
+#include "core/settings/QuoSettings.h"
 
 namespace {
 
@@ -18,23 +18,17 @@ const QString kFilterPredicatePrefix = QStringLiteral("filterPredicate");
 
 } // namespace
 
-quint64 QuoDocument::storedActiveFilterPresetNumber()
-{
-    return QuoFilterPredicates::activeFilterPredicatePresetNumber();
-}
-
 // ----- Sorting -----------------------------------------------------------------------------
 
 void QuoDocument::sortTaskList(QuoSortType sortType)
 {
     m_arrayController->setSortType(sortType);
     setActiveSortType(sortType);
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    defaults.setInteger(QuoSortTypes::number(sortType), kSortTypeKey);
+    m_settings.setInteger(QuoSortTypes::number(sortType), kSortTypeKey);
     // A failed write stays pending and is tried again at the next change or at exit.
     QString error;
-    if (!defaults.sync(&error))
-        defaults.reportProblem(error);
+    if (!m_settings.sync(&error))
+        m_settings.reportProblem(error);
     updateTaskListMetadata();
 }
 
@@ -51,11 +45,12 @@ std::shared_ptr<const QuoPredicate> QuoDocument::combineFilterPresetPredicate(
 
 void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
 {
-    const QuoPredicatePtr preset = QuoFilterPredicates::getFilterPredicateFromPresetNumber(number);
+    QuoFilterPredicates presets(m_settings);
+    const QuoPredicatePtr preset = presets.getFilterPredicateFromPresetNumber(number);
     const QuoPredicatePtr combined = combineFilterPresetPredicate(preset, m_searchFieldPredicate);
     setActiveFilterPredicate(combined);
-    QuoFilterPredicates::setActiveFilterPredicate(combined);
-    QuoFilterPredicates::setActiveFilterPredicatePresetNumber(number);
+    presets.setActiveFilterPredicate(combined);
+    presets.setActiveFilterPredicatePresetNumber(number);
     setActiveFilterPredicateNumber(number);
     recountTaskListMetadata();
     updateStatusBarText();
@@ -92,7 +87,7 @@ void QuoDocument::observeValueForKeyPath(const QString &keyPath)
     } else if (keyPath == u"searchFieldPredicate") {
         reapplyActiveFilterPredicate();
     } else if (keyPath == u"levelsOfUndo") {
-        const qint64 levels = QuoUserDefaults::standard().integerForKey(keyPath);
+        const qint64 levels = m_settings.integerForKey(keyPath);
         m_undoManager->setLevelsOfUndo(levels < 0 ? 0 : levels > 1000000 ? 1000000 : int(levels));
     } else if (keyPath.size() == kFilterPredicatePrefix.size() + 1 && keyPath.startsWith(kFilterPredicatePrefix)) {
         const QChar digit = keyPath.back();
@@ -109,7 +104,7 @@ void QuoDocument::startObservingListViews()
     connect(m_arrayController, &QuoArrayController::selectionChanged, this,
             [this] { observeValueForKeyPath(QStringLiteral("selection")); });
     // levelsOfUndo is followed by the document from its creation on.
-    connect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, this, [this](const QString &key) {
+    connect(&m_settings, &QuoSettings::valueChanged, this, [this](const QString &key) {
         if (key.startsWith(kFilterPredicatePrefix))
             observeValueForKeyPath(key);
     });
@@ -117,10 +112,10 @@ void QuoDocument::startObservingListViews()
 
 void QuoDocument::applyStoredListViewSettings()
 {
-    const QuoSortType sortType = QuoSortTypes::fromStored(QuoUserDefaults::standard().integerForKey(kSortTypeKey));
+    const QuoSortType sortType = QuoSortTypes::fromStored(m_settings.integerForKey(kSortTypeKey));
     setActiveSortType(sortType);
     sortTaskList(sortType);
-    setActiveFilterPredicate(QuoFilterPredicates::activeFilterPredicate());
+    setActiveFilterPredicate(QuoFilterPredicates(m_settings).activeFilterPredicate());
     updateTaskListMetadata();
 }
 
@@ -165,24 +160,22 @@ void QuoDocument::recountTaskListMetadata()
 
 void QuoDocument::updateStatusBarText()
 {
-    const QString format = QuoUserDefaults::standard().stringForKey(QStringLiteral("statusBarFormat"));
-    const QString text = QuoDocumentStatusBarText(this, format).statusBarText();
+    const QString format = m_settings.stringForKey(QStringLiteral("statusBarFormat"));
+    const QString text = QuoDocumentStatusBarText(statusBarValues(), format, m_settings).statusBarText();
     if (text == m_statusBarText)
         return;
     m_statusBarText = text;
     emit statusBarTextChanged(m_statusBarText);
 }
 
-QuoStatusBarValues QuoDocumentStatusBarText::values() const
+QuoStatusBarValues QuoDocument::statusBarValues() const
 {
-    if (!m_document)
-        return m_values;
     QuoStatusBarValues v;
-    v.allTasks = &m_document->tasklistMetadata();
-    v.shownTasks = &m_document->filteredTasklistMetadata();
-    v.filterPreset = m_document->activeFilterPredicateNumber();
-    v.sortType = m_document->activeSortType();
-    v.selected = m_document->arrayController()->selectionIndexes().size();
+    v.allTasks = &tasklistMetadata();
+    v.shownTasks = &filteredTasklistMetadata();
+    v.filterPreset = activeFilterPredicateNumber();
+    v.sortType = activeSortType();
+    v.selected = m_arrayController->selectionIndexes().size();
     return v;
 }
 
@@ -195,11 +188,11 @@ QString QuoDocument::emptyListHint() const
     const quint64 preset = m_listViewsEnabled ? m_activeFilterPredicateNumber : 0;
     if (const std::optional<QString> key = QuoFilterPredicates::keyFromPresetNumber(preset);
         key && preset >= 1 && preset <= 9
-        && QuoUserDefaults::standard().stringForKey(*key) == QuoFilterPredicates::defaultFilterPredicateData())
+        && m_settings.stringForKey(*key) == QuoFilterPredicates::defaultFilterPredicateData())
         return tr("Filter Preset %1 has no rules yet. Filter ▸ Edit Filters… sets them.").arg(preset);
     const bool searching = m_searchFieldPredicate != nullptr;
-    const bool filtering = preset != 0 || QuoFilterPredicates::hideFutureTasks()
-        || QuoFilterPredicates::hideHiddenTasks();
+    const QuoFilterPredicates presets(m_settings);
+    const bool filtering = preset != 0 || presets.hideFutureTasks() || presets.hideHiddenTasks();
     const qsizetype count = m_taskList.size();
     const QString tasks = count == 1 ? tr("The one task is") : tr("All %1 tasks are").arg(count);
     if (searching && filtering)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/filters/QuoFilterPredicates.h"
 
-#include "core/app/QuoUserDefaults.h"
 #include "core/model/QuoTask.h"
+#include "core/settings/QuoSettings.h"
 
 QuoPredicatePtr QuoFilterPredicates::defaultFilterPredicate()
 {
@@ -16,14 +16,14 @@ QString QuoFilterPredicates::defaultFilterPredicateData()
     return data;
 }
 
-bool QuoFilterPredicates::hideFutureTasks()
+bool QuoFilterPredicates::hideFutureTasks() const
 {
-    return QuoUserDefaults::standard().boolForKey(QStringLiteral("hideFutureTasks"));
+    return m_settings.boolForKey(QStringLiteral("hideFutureTasks"));
 }
 
-bool QuoFilterPredicates::hideHiddenTasks()
+bool QuoFilterPredicates::hideHiddenTasks() const
 {
-    return QuoUserDefaults::standard().boolForKey(QStringLiteral("hideHiddenTasks"));
+    return m_settings.boolForKey(QStringLiteral("hideHiddenTasks"));
 }
 
 QuoPredicatePtr QuoFilterPredicates::hideFutureTasksFilterSubPredicate()
@@ -36,7 +36,7 @@ QuoPredicatePtr QuoFilterPredicates::hideHiddenTasksFilterSubPredicate()
     return QuoPredicate::parse(QStringLiteral("isHidden == 0")).predicate;
 }
 
-QuoPredicatePtr QuoFilterPredicates::filterPredicateWithHideOptions()
+QuoPredicatePtr QuoFilterPredicates::filterPredicateWithHideOptions() const
 {
     QList<QuoPredicatePtr> children;
     if (hideFutureTasks())
@@ -46,7 +46,7 @@ QuoPredicatePtr QuoFilterPredicates::filterPredicateWithHideOptions()
     return QuoPredicate::allOf(children);
 }
 
-QuoPredicatePtr QuoFilterPredicates::noFilterPredicate()
+QuoPredicatePtr QuoFilterPredicates::noFilterPredicate() const
 {
     return filterPredicateWithHideOptions();
 }
@@ -72,13 +72,13 @@ void QuoFilterPredicates::setFilterPredicate(const QuoPredicatePtr &predicate, c
 {
     if (!predicate)
         return;
-    QuoUserDefaults::standard().setObject(dataFromPredicate(predicate), key);
+    m_settings.setObject(dataFromPredicate(predicate), key);
 }
 
-QuoPredicatePtr QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(const QString &key)
+QuoPredicatePtr QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(const QString &key) const
 {
     // The settings store already replaces a stored form that does not parse by the default.
-    const QuoPredicatePtr p = predicateFromData(QuoUserDefaults::standard().stringForKey(key));
+    const QuoPredicatePtr p = predicateFromData(m_settings.stringForKey(key));
     return p ? p : defaultFilterPredicate();
 }
 
@@ -89,7 +89,7 @@ void QuoFilterPredicates::setFilterPredicateToPresetNumber(const QuoPredicatePtr
     setFilterPredicate(predicate, *keyFromPresetNumber(number));
 }
 
-QuoPredicatePtr QuoFilterPredicates::getFilterPredicateFromPresetNumber(quint64 number)
+QuoPredicatePtr QuoFilterPredicates::getFilterPredicateFromPresetNumber(quint64 number) const
 {
     if (number < 1 || number > 9)
         return noFilterPredicate();
@@ -105,19 +105,19 @@ void QuoFilterPredicates::setActiveFilterPredicate(const QuoPredicatePtr &predic
     setFilterPredicate(predicate, QStringLiteral("activeFilterPredicate"));
 }
 
-QuoPredicatePtr QuoFilterPredicates::activeFilterPredicate()
+QuoPredicatePtr QuoFilterPredicates::activeFilterPredicate() const
 {
     return getFilterPredicateFromPresetNumber(activeFilterPredicatePresetNumber());
 }
 
 void QuoFilterPredicates::setActiveFilterPredicatePresetNumber(quint64 number)
 {
-    QuoUserDefaults::standard().setInteger(qint64(number), QStringLiteral("activeFilterPreset"));
+    m_settings.setInteger(qint64(number), QStringLiteral("activeFilterPreset"));
 }
 
-quint64 QuoFilterPredicates::activeFilterPredicatePresetNumber()
+quint64 QuoFilterPredicates::activeFilterPredicatePresetNumber() const
 {
-    const qint64 n = QuoUserDefaults::standard().integerForKey(QStringLiteral("activeFilterPreset"));
+    const qint64 n = m_settings.integerForKey(QStringLiteral("activeFilterPreset"));
     return n < 0 ? 0 : quint64(n);
 }
 

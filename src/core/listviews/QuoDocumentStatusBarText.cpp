@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "core/listviews/QuoDocumentStatusBarText.h"
 
-#include "core/app/QuoUserDefaults.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/listviews/QuoTaskSorting.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QCoreApplication>
 
 #include <iterator>
 
-QuoDocumentStatusBarText::QuoDocumentStatusBarText(const QuoDocument *document, const QString &format)
-    : m_document(document), m_format(format)
-{
-}
-
-QuoDocumentStatusBarText::QuoDocumentStatusBarText(const QuoStatusBarValues &values, const QString &format)
-    : m_values(values), m_format(format)
+QuoDocumentStatusBarText::QuoDocumentStatusBarText(const QuoStatusBarValues &values, const QString &format,
+                                                   const QuoSettings &settings)
+    : m_values(values), m_settings(settings), m_format(format)
 {
 }
 
@@ -97,17 +93,17 @@ static QString yesNo(bool on)
 
 QString QuoDocumentStatusBarText::hideFutureTasks() const
 {
-    return yesNo(QuoUserDefaults::standard().boolForKey(QStringLiteral("hideFutureTasks")));
+    return yesNo(m_settings.boolForKey(QStringLiteral("hideFutureTasks")));
 }
 
 QString QuoDocumentStatusBarText::hideHiddenTasks() const
 {
-    return yesNo(QuoUserDefaults::standard().boolForKey(QStringLiteral("hideHiddenTasks")));
+    return yesNo(m_settings.boolForKey(QStringLiteral("hideHiddenTasks")));
 }
 
 QList<std::pair<QString, QVariant>> QuoDocumentStatusBarText::documentMetadata() const
 {
-    const QuoStatusBarValues v = values();
+    const QuoStatusBarValues &v = m_values;
     static const QuoTasklistMetadata empty;
     const QuoTasklistMetadata &all = v.allTasks ? *v.allTasks : empty;
     const QuoTasklistMetadata &shown = v.shownTasks ? *v.shownTasks : empty;

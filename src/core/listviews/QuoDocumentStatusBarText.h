@@ -2,7 +2,7 @@
 #pragma once
 // Fills a status bar format: every tag in braces, such as "{Shown Tasks}", compared without
 // regard to case, is replaced by its value. Text outside tags and unknown tags stay as typed.
-// A short-lived object made for one rebuild; it reads the settings at each call.
+// A short-lived object made for one rebuild; it reads the settings it is given at each call.
 
 #include "core/listviews/QuoSortType.h"
 
@@ -13,7 +13,7 @@
 
 #include <utility>
 
-class QuoDocument;
+class QuoSettings;
 class QuoTasklistMetadata;
 
 // The values of one window that the tags stand for.
@@ -27,9 +27,9 @@ struct QuoStatusBarValues {
 
 class QuoDocumentStatusBarText {
 public:
-    // The document must outlive the object; its metadata objects are read at statusBarText().
-    QuoDocumentStatusBarText(const QuoDocument *document, const QString &format);
-    QuoDocumentStatusBarText(const QuoStatusBarValues &values, const QString &format);
+    // The metadata objects the values point to and the settings (read for the yes/no tags)
+    // must outlive the object; they are read at statusBarText().
+    QuoDocumentStatusBarText(const QuoStatusBarValues &values, const QString &format, const QuoSettings &settings);
 
     // Each of the 26 tags with its value: a number, or a text for the sort name and yes/no.
     QList<std::pair<QString, QVariant>> documentMetadata() const;
@@ -46,15 +46,11 @@ public:
     // in a translation, its meaning (the tag itself in English).
     static QString tagDisplayName(const QString &tag);
 
-    const QuoDocument *document() const { return m_document; }
-    void setDocument(const QuoDocument *document) { m_document = document; }
     const QString &format() const { return m_format; }
     void setFormat(const QString &format) { m_format = format; }
 
 private:
-    QuoStatusBarValues values() const;
-
-    const QuoDocument *m_document = nullptr;
     QuoStatusBarValues m_values;
+    const QuoSettings &m_settings;
     QString m_format;
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/listviews/QuoTaskCellColors.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 
 namespace {
 
-QuoColor chosenColor(const QuoUserDefaults &settings, const QString &switchKey,
+QuoColor chosenColor(const QuoSettings &settings, const QString &switchKey,
                      const QString &colorKey, const QuoColor &builtIn)
 {
     if (!settings.boolForKey(switchKey))
@@ -34,7 +34,7 @@ QuoDisplayColors QuoTaskCellColors::builtInColors(const QuoCellPalette &palette)
     return colors;
 }
 
-QuoDisplayColors QuoTaskCellColors::displayColors(const QuoUserDefaults &s,
+QuoDisplayColors QuoTaskCellColors::displayColors(const QuoSettings &s,
                                                   const QuoCellPalette &palette)
 {
     const QuoDisplayColors builtIn = builtInColors(palette);
@@ -58,9 +58,4 @@ QuoDisplayColors QuoTaskCellColors::displayColors(const QuoUserDefaults &s,
                                            QStringLiteral("creationDateColor"),
                                            builtIn.creationDateColor);
     return colors;
-}
-
-QuoDisplayColors QuoTaskCellColors::displayColorsFromSettings(const QuoCellPalette &palette)
-{
-    return displayColors(QuoUserDefaults::standard(), palette);
 }

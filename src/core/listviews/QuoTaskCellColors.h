@@ -12,7 +12,7 @@
 
 #include "core/model/QuoDisplayText.h"
 
-class QuoUserDefaults;
+class QuoSettings;
 
 // The two palette colours the built-in colours depend on.
 struct QuoCellPalette {
@@ -31,9 +31,6 @@ public:
     // The built-in colours for `palette`, every one readable on its base colour.
     static QuoDisplayColors builtInColors(const QuoCellPalette &palette);
     // A switch that is on with no colour stored for its key gives the built-in colour.
-    static QuoDisplayColors displayColors(const QuoUserDefaults &settings,
+    static QuoDisplayColors displayColors(const QuoSettings &settings,
                                           const QuoCellPalette &palette = QuoCellPalette::defaultLight());
-    // The same, from the shared settings store.
-    static QuoDisplayColors displayColorsFromSettings(
-        const QuoCellPalette &palette = QuoCellPalette::defaultLight());
 };

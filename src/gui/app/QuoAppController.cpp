@@ -115,7 +115,7 @@ QuoDocumentWindow *QuoAppController::openDocumentFromFilePath(const QString &pat
         open->activateWindow();
         return open;
     }
-    auto *document = new QuoDocument;
+    auto *document = new QuoDocument(QuoUserDefaults::standard());
     QString reason;
     if (!document->readFromFile(normalized, &reason)) {
         delete document;
@@ -168,7 +168,7 @@ QuoDocumentWindow *QuoAppController::newDocument()
     int number = 1;
     while (used.contains(number))
         ++number;
-    QuoDocumentWindow *window = addWindowForDocument(new QuoDocument);
+    QuoDocumentWindow *window = addWindowForDocument(new QuoDocument(QuoUserDefaults::standard()));
     window->setUntitledNumber(number);
     return window;
 }

@@ -3,6 +3,7 @@
 
 #include "gui/app/QuoDialogHook.h"
 #include "gui/document/QuoAlertSheet.h"
+#include "core/app/QuoUserDefaults.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "gui/filters/QuoRuleEditor.h"
 
@@ -90,7 +91,7 @@ void QuoFiltersWindow::resetAllFilters()
     QuoAlertSheet::confirm(
         this, QStringLiteral("clearAllFiltersAlert"), tr("Filters"), tr("Clear all filters"),
         tr("Are you sure you want to do this? You will lose all filter customizations."), [this] {
-            QuoFilterPredicates::resetAllFilterPredicates();
+            QuoFilterPredicates(QuoUserDefaults::standard()).resetAllFilterPredicates();
             reloadAllPredicateEditors();
         });
 }

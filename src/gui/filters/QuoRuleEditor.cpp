@@ -72,7 +72,7 @@ QuoRuleEditor::QuoRuleEditor(const QString &settingsKey, QWidget *parent)
 
 void QuoRuleEditor::reloadPredicate()
 {
-    const QuoPredicatePtr stored = QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(m_key);
+    const QuoPredicatePtr stored = QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(m_key);
     m_shownText = stored ? stored->canonicalText() : QString();
     m_model.setObjectValue(stored);
     rebuildRows();
@@ -82,7 +82,7 @@ void QuoRuleEditor::onSettingChanged(const QString &key)
 {
     if (key != m_key || m_writing)
         return;
-    const QuoPredicatePtr stored = QuoFilterPredicates::getFilterPredicateFromUserDefaultsKey(m_key);
+    const QuoPredicatePtr stored = QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(m_key);
     // Our own writes come back equal; only a change made elsewhere (a reset) reloads.
     if (stored && stored->canonicalText() == m_shownText)
         return;
@@ -104,7 +104,7 @@ void QuoRuleEditor::writePredicate()
         return;
     m_shownText = text;
     m_writing = true;
-    QuoFilterPredicates::setFilterPredicate(predicate, m_key);
+    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicate(predicate, m_key);
     m_writing = false;
     emit predicateWritten();
 }

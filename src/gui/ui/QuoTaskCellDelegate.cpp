@@ -93,7 +93,7 @@ QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings(const QPalette &
     auto fromQColor = [](const QColor &c) {
         return QuoColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), 255};
     };
-    return QuoTaskCellColors::displayColorsFromSettings(
+    return QuoTaskCellColors::displayColors(QuoUserDefaults::standard(),
         {fromQColor(palette.color(QPalette::Window)), fromQColor(palette.color(QPalette::Base))});
 }
 

@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "core/settings/QuoSettings.h"
+
+QuoSettings::~QuoSettings() = default;
