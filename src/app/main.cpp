@@ -8,6 +8,7 @@
 #include "gui/app/QuoSingleInstance.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
+#include "core/history/QuoHistory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QuoTranslations::install();
+    QuoHistory::setRecording(true);
     QuoPalette::applyFromEnvironment();
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());

@@ -9,6 +9,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/app/QuoWindowPlacements.h"
 #include "gui/document/QuoAlertSheet.h"
+#include "gui/document/QuoHistoryWindow.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "gui/document/QuoPromptSheet.h"
@@ -318,6 +319,14 @@ void QuoDocumentWindow::buildMenus()
     addAction(file, QStringLiteral("actionReloadAll"), tr("Reload All"), {}, {}, 0, [app]() {
         if (app())
             app()->reloadAll();
+    });
+    addAction(file, QStringLiteral("actionHistory"), tr("&History…"), {}, {}, 0, [this, doc]() {
+        QuoHistoryWindow *history = findChild<QuoHistoryWindow *>();
+        if (!history)
+            history = new QuoHistoryWindow(doc, this);
+        history->show();
+        history->raise();
+        history->activateWindow();
     });
     file->addSeparator();
     addAction(file, QStringLiteral("actionClose"), tr("&Close"), QKeySequence::Close, {}, 0, [this]() { close(); });
@@ -629,6 +638,7 @@ void QuoDocumentWindow::connectDocument()
             });
     connect(doc, &QuoDocument::saveFailed, this, [this](const QString &message) { showSaveProblem(message, false); });
     connect(doc, &QuoDocument::saveWarning, this, [this](const QString &message) { showSaveProblem(message, true); });
+    connect(doc, &QuoDocument::historyProblem, this, [this](const QString &message) { showSaveProblem(message, true); });
     // The file's last save had been interrupted and was finished when it was opened.
     if (!doc->recoveryNotice().isEmpty())
         showSaveProblem(doc->recoveryNotice(), true);
