@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -45,6 +47,23 @@ QByteArray withLineChanged(const QByteArray &bytes, int line, int variant)
     QByteArray changed = bytes;
     changed.replace(start, end - start, "x 2026-12-20 edited line " + QByteArray::number(variant) + " +home @phone");
     return changed;
+}
+
+// The average stored size of the rows of changes (no full copies), read straight from the store.
+double averageChangeRowBytes(const QString &storePath)
+{
+    double average = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(storePath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT avg(length(data)) FROM versions WHERE full = 0")) && q.next())
+                average = q.value(0).toDouble();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    return average;
 }
 
 qint64 folderBytes(const QString &folder)
@@ -97,6 +116,7 @@ void BM_SizeAfter200OneLineChanges(benchmark::State &state)
         state.counters["store_after_200_kB"] = double(after) / 1e3;
         state.counters["store_files_kB"] = double(folderBytes(QFileInfo(store.storePath()).absolutePath())) / 1e3;
         state.counters["bytes_per_version"] = double(after - first) / 200;
+        state.counters["change_row_bytes"] = averageChangeRowBytes(store.storePath());
         state.counters["versions"] = double(store.versions().size());
         state.ResumeTiming();
     }
@@ -116,7 +136,7 @@ void BM_RecordFirstVersion(benchmark::State &state)
 }
 BENCHMARK(BM_RecordFirstVersion)->Unit(benchmark::kMillisecond);
 
-// A version 99 changes after its full copy (the longest chain), from a fresh store object.
+// A version 999 changes after its full copy (the longest chain), from a fresh store object.
 void BM_BytesOfVersionAtTheEndOfAChain(benchmark::State &state)
 {
     const QString list = dataHome().filePath(QStringLiteral("chain/todo.txt"));
@@ -125,7 +145,7 @@ void BM_BytesOfVersionAtTheEndOfAChain(benchmark::State &state)
         QuoHistoryStore store(list);
         QByteArray current = fileBytes();
         store.record(current, QuoHistorySource::Outside);
-        for (int i = 1; i < 100; ++i) {
+        for (int i = 1; i < 1000; ++i) {
             current = withLineChanged(current, (i * 487) % kTasks, i);
             store.record(current, QuoHistorySource::Quo);
         }

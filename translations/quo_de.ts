@@ -2516,12 +2516,13 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <translation>Erstellt (%1)</translation>
     </message>
     <message>
-        <source>No priority</source>
-        <translation>Keine Priorität</translation>
-    </message>
-    <message>
         <source>No open tasks</source>
         <translation>Keine offenen Aufgaben</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>the open tasks without priority, in the legend of the priorities</comment>
+        <translation>Keine</translation>
     </message>
 </context>
 <context>

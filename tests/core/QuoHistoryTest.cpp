@@ -97,10 +97,47 @@ TEST(QuoLineDiff, ChangesGiveTheNewBytesBackWithTheirLineCounts)
         SCOPED_TRACE(c.name);
         const QList<QuoLineDiff::Change> changes = QuoLineDiff::diff(c.before, c.after);
         EXPECT_EQ(QuoLineDiff::apply(c.before, changes), c.after);
+        EXPECT_EQ(QuoLineDiff::applyChain(c.before, {changes}), c.after);
         EXPECT_EQ(QuoLineDiff::countsOf(changes).added, c.added);
         EXPECT_EQ(QuoLineDiff::countsOf(changes).removed, c.removed);
         EXPECT_EQ(QuoLineDiff::deserialize(QuoLineDiff::serialize(changes)), changes);
     }
+}
+
+TEST(QuoLineDiff, AChainOfChangesGivesTheLastVersion)
+{
+    // Random edits (insert, remove, replace, a last line without line feed) one after another.
+    QRandomGenerator random(11);
+    QList<QByteArray> lines;
+    for (int i = 0; i < 50; ++i)
+        lines << "line " + QByteArray::number(i) + '\n';
+    const QByteArray first = lines.join();
+    QByteArray before = first;
+    QList<QList<QuoLineDiff::Change>> chain;
+    for (int step = 0; step < 300; ++step) {
+        const qsizetype at = qsizetype(random.bounded(int(lines.size()) + 1));
+        switch (random.bounded(3)) {
+        case 0:
+            lines.insert(at, "new " + QByteArray::number(step) + '\n');
+            break;
+        case 1:
+            if (at < lines.size())
+                lines.removeAt(at);
+            break;
+        default:
+            if (at < lines.size())
+                lines[at] = "changed " + QByteArray::number(step) + (step % 7 ? "\n" : "\r\n");
+        }
+        QByteArray after = lines.join();
+        if (step % 50 == 49)
+            after.chop(1);   // now and then no final line feed
+        chain.append(QuoLineDiff::diff(before, after));
+        ASSERT_EQ(QuoLineDiff::applyChain(first, chain), after) << step;
+        before = after;
+    }
+    QuoLineDiff::Change beyond;
+    beyond.offset = first.size() + 1;
+    EXPECT_FALSE(QuoLineDiff::applyChain(first, {{beyond}}));
 }
 
 TEST(QuoLineDiff, ManyDifferencesBecomeOneExactChange)

@@ -175,6 +175,8 @@ struct QuoHistoryStore::Private {
         // checkpoints only, which is enough for a history (a power cut may lose the last
         // versions, never the store).
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The log is cut back to this after each checkpoint (it would keep its largest size).
+        exec(QStringLiteral("PRAGMA journal_size_limit = 1048576"));
         QSqlQuery format = query(QStringLiteral("SELECT value FROM meta WHERE key = 'format'"));
         if (!format.next() || format.value(0).toInt() != kFormat)
             throw Failure{QSqlError(), true};
@@ -291,26 +293,28 @@ struct QuoHistoryStore::Private {
         QSqlQuery q = query(QStringLiteral("SELECT number, full, data, size FROM versions WHERE number >= ? AND number <= ? "
                                            "ORDER BY number"),
                             {base.value(0), number});
-        QByteArray bytes;
+        QByteArray full;
+        QList<QList<QuoLineDiff::Change>> chain;
         qint64 last = 0;
         qint64 size = -1;
         while (q.next()) {
             last = q.value(0).toLongLong();
             const QByteArray data = qUncompress(q.value(2).toByteArray());
             if (q.value(1).toBool()) {
-                bytes = data;
+                full = data;
+                chain.clear();
             } else {
-                const std::optional<QList<QuoLineDiff::Change>> changes = QuoLineDiff::deserialize(data);
-                std::optional<QByteArray> next = changes ? QuoLineDiff::apply(bytes, *changes) : std::nullopt;
-                if (!next)
+                std::optional<QList<QuoLineDiff::Change>> changes = QuoLineDiff::deserialize(data);
+                if (!changes)
                     throw Failure{QSqlError(), true};
-                bytes = std::move(*next);
+                chain.append(std::move(*changes));
             }
             size = q.value(3).toLongLong();
         }
-        if (last != number || size != bytes.size())
+        std::optional<QByteArray> bytes = QuoLineDiff::applyChain(full, chain);
+        if (last != number || !bytes || size != bytes->size())
             throw Failure{QSqlError(), true};
-        return bytes;
+        return *bytes;
     }
 
     struct Encoded {
@@ -409,13 +413,27 @@ struct QuoHistoryStore::Private {
         return rows;
     }
 
+    // A version as a full copy and the changes after it, written out only when its bytes are
+    // needed: walking a store row by row then costs a copy per rewritten row, not per row.
+    struct Lazy {
+        QByteArray full;
+        QList<QList<QuoLineDiff::Change>> chain;
+        QByteArray bytes() const
+        {
+            std::optional<QByteArray> out = QuoLineDiff::applyChain(full, chain);
+            if (!out)
+                throw Failure{QSqlError(), true};
+            return *out;
+        }
+    };
+
     // Deletes the rows not in `keep` and rewrites each kept row whose row before it went, so
     // that every row of changes still follows the row it was taken against.
     void dropAllBut(const QList<Row> &rows, const QSet<qint64> &keep)
     {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
-        QByteArray current;
-        QByteArray previousKept;
+        Lazy current;
+        Lazy previousKept;
         bool havePreviousKept = false;
         bool previousRowKept = false;
         for (const Row &row : rows) {
@@ -424,28 +442,31 @@ struct QuoHistoryStore::Private {
                 throw Failure{QSqlError(), true};
             const QByteArray data = qUncompress(q.value(1).toByteArray());
             if (q.value(0).toBool()) {
-                current = data;
+                current = {data, {}};
             } else {
-                const std::optional<QList<QuoLineDiff::Change>> changes = QuoLineDiff::deserialize(data);
-                std::optional<QByteArray> next = changes ? QuoLineDiff::apply(current, *changes) : std::nullopt;
-                if (!next)
+                std::optional<QList<QuoLineDiff::Change>> changes = QuoLineDiff::deserialize(data);
+                if (!changes)
                     throw Failure{QSqlError(), true};
-                current = std::move(*next);
+                current.chain.append(std::move(*changes));
             }
             const bool kept = keep.contains(row.number);
             if (!kept) {
                 query(QStringLiteral("DELETE FROM versions WHERE number = ?"), {row.number});
-            } else if (!previousRowKept && !row.full) {
-                const Encoded encoded = havePreviousKept ? changesFrom(previousKept, current) : fullCopy(current);
-                query(QStringLiteral("UPDATE versions SET full = ?, data = ?, added = ?, removed = ? WHERE number = ?"),
-                      {encoded.full ? 1 : 0, encoded.data, encoded.added, encoded.removed, row.number});
             } else if (!previousRowKept) {
-                // A full copy stays one; its line counts are now against the version kept before it.
-                const QuoLineDiff::Counts counts = havePreviousKept
-                    ? QuoLineDiff::countsOf(QuoLineDiff::diff(previousKept, current))
-                    : QuoLineDiff::Counts{lineCount(current), 0};
-                query(QStringLiteral("UPDATE versions SET added = ?, removed = ? WHERE number = ?"),
-                      {qint64(counts.added), qint64(counts.removed), row.number});
+                const QByteArray bytes = current.bytes();
+                const QByteArray before = havePreviousKept ? previousKept.bytes() : QByteArray();
+                if (!row.full) {
+                    const Encoded encoded = havePreviousKept ? changesFrom(before, bytes) : fullCopy(bytes);
+                    query(QStringLiteral("UPDATE versions SET full = ?, data = ?, added = ?, removed = ? WHERE number = ?"),
+                          {encoded.full ? 1 : 0, encoded.data, encoded.added, encoded.removed, row.number});
+                } else {
+                    // A full copy stays one; its line counts are now against the version kept before it.
+                    const QuoLineDiff::Counts counts = havePreviousKept ? QuoLineDiff::countsOf(QuoLineDiff::diff(before, bytes))
+                                                                        : QuoLineDiff::Counts{lineCount(bytes), 0};
+                    query(QStringLiteral("UPDATE versions SET added = ?, removed = ? WHERE number = ?"),
+                          {qint64(counts.added), qint64(counts.removed), row.number});
+                }
+                current = {bytes, {}};
             }
             if (kept) {
                 previousKept = current;

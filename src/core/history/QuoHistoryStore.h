@@ -8,8 +8,9 @@
 // Quo read it back), its added and removed line counts against the version before, its size
 // and a hash of its bytes, and its bytes: a compressed full copy, or (most rows) the line
 // changes against the row before it. A full copy is kept at the first version and again after
-// every `fullCopyInterval` versions, so that no version needs more than that many changes
-// applied to be given back.
+// `fullCopyInterval` versions, or once the changes since the last one outweigh it, so that a
+// version is never more than that many changes away from a full copy and the changes never
+// take more room than the copies.
 //
 // Recording a version is one transaction; a process killed during it leaves the database as
 // it was before (SQLite's write-ahead log). Several processes may record into the same store:
@@ -48,7 +49,9 @@ struct QuoHistoryLimits {
     int keepDays = 90;                        // older versions go (but never the newest ones)
     qint64 maxBytes = 100LL * 1024 * 1024;    // stored bytes per list
     int keepNewest = 50;                      // never thinned out or dropped
-    int fullCopyInterval = 100;
+    // A full copy after so many versions of changes, or sooner when the changes since the last
+    // full copy take more room than it does.
+    int fullCopyInterval = 1000;
 };
 
 class QuoHistoryStore {

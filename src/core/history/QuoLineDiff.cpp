@@ -107,13 +107,37 @@ matchedLines(const QList<QByteArrayView> &a, const QList<QByteArrayView> &b, qsi
     return std::nullopt;
 }
 
-Script scriptOf(const QByteArray &oldBytes, const QByteArray &newBytes, qsizetype maxEdits)
+// Length of the common beginning of a and b (at most n bytes), compared a block at a time.
+qsizetype commonPrefix(const char *a, const char *b, qsizetype n)
+{
+    constexpr qsizetype block = 4096;
+    qsizetype i = 0;
+    while (i + block <= n && std::memcmp(a + i, b + i, block) == 0)
+        i += block;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Length of the common end of a[0, na) and b[0, nb), at most n bytes.
+qsizetype commonSuffix(const char *a, qsizetype na, const char *b, qsizetype nb, qsizetype n)
+{
+    constexpr qsizetype block = 4096;
+    qsizetype t = 0;
+    while (t + block <= n && std::memcmp(a + na - t - block, b + nb - t - block, block) == 0)
+        t += block;
+    while (t < n && a[na - 1 - t] == b[nb - 1 - t])
+        ++t;
+    return t;
+}
+
+Script scriptOf(const QByteArray &oldBytes, const QByteArray &newBytes, qsizetype maxEdits, bool countPrefixLines)
 {
     Script s;
     const qsizetype common = std::min(oldBytes.size(), newBytes.size());
     const char *o = oldBytes.constData();
     const char *w = newBytes.constData();
-    qsizetype p = std::mismatch(o, o + common, w).first - o;
+    qsizetype p = commonPrefix(o, w, common);
     if (p == oldBytes.size() && p == newBytes.size()) {
         s.prefixBytes = p;
         s.oldMiddleEnd = p;
@@ -122,12 +146,11 @@ Script scriptOf(const QByteArray &oldBytes, const QByteArray &newBytes, qsizetyp
     while (p > 0 && o[p - 1] != '\n')
         --p;
     s.prefixBytes = p;
-    s.prefixLines = std::count(o, o + p, '\n');
+    if (countPrefixLines)
+        s.prefixLines = std::count(o, o + p, '\n');
 
     const qsizetype room = common - p;
-    qsizetype t = 0;
-    while (t < room && o[oldBytes.size() - 1 - t] == w[newBytes.size() - 1 - t])
-        ++t;
+    qsizetype t = commonSuffix(o, oldBytes.size(), w, newBytes.size(), room);
     // The common end starts at a line start in both versions.
     const auto lineStart = [&](const char *bytes, qsizetype size, qsizetype at) {
         return at == p || bytes[at - 1] == '\n' || at == size;
@@ -202,7 +225,7 @@ QList<Group> groupsOf(const Script &s, qsizetype oldLineCount, qsizetype newLine
 
 QList<Change> diff(const QByteArray &oldBytes, const QByteArray &newBytes, qsizetype maxEdits)
 {
-    const Script s = scriptOf(oldBytes, newBytes, maxEdits);
+    const Script s = scriptOf(oldBytes, newBytes, maxEdits, false);
     QList<Change> changes;
     changes.reserve(s.hunks.size());
     const char *base = oldBytes.constData();
@@ -239,6 +262,60 @@ std::optional<QByteArray> apply(const QByteArray &oldBytes, const QList<Change> 
         pos = c.offset + c.removedLength;
     }
     out.append(oldBytes.constData() + pos, oldBytes.size() - pos);
+    return out;
+}
+
+std::optional<QByteArray> applyChain(const QByteArray &base, const QList<QList<Change>> &chain)
+{
+    struct Piece {
+        const char *data;
+        qsizetype size;
+    };
+    std::vector<Piece> pieces;
+    if (!base.isEmpty())
+        pieces.push_back({base.constData(), base.size()});
+    qsizetype total = base.size();
+    std::vector<Piece> next;
+    for (const QList<Change> &changes : chain) {
+        next.clear();
+        size_t index = 0;
+        qsizetype inPiece = 0;
+        qsizetype at = 0;
+        // Moves the cursor to `to`, copying the pieces passed over when asked.
+        const auto advance = [&](qsizetype to, bool copy) {
+            while (at < to) {
+                const Piece &piece = pieces[index];
+                const qsizetype take = std::min(piece.size - inPiece, to - at);
+                if (copy)
+                    next.push_back({piece.data + inPiece, take});
+                at += take;
+                inPiece += take;
+                if (inPiece == piece.size) {
+                    ++index;
+                    inPiece = 0;
+                }
+            }
+        };
+        qsizetype newTotal = total;
+        for (const Change &c : changes) {
+            if (c.offset < at || c.removedLength < 0 || c.offset + c.removedLength > total)
+                return std::nullopt;
+            advance(c.offset, true);
+            advance(c.offset + c.removedLength, false);
+            if (!c.inserted.isEmpty())
+                next.push_back({c.inserted.constData(), c.inserted.size()});
+            newTotal += c.inserted.size() - c.removedLength;
+        }
+        advance(total, true);
+        total = newTotal;
+        pieces.swap(next);
+    }
+    QByteArray out(total, Qt::Uninitialized);
+    char *to = out.data();
+    for (const Piece &piece : pieces) {
+        std::memcpy(to, piece.data, size_t(piece.size));
+        to += piece.size;
+    }
     return out;
 }
 
@@ -298,7 +375,7 @@ Counts countsOf(const QList<Change> &changes)
 
 QList<Row> rows(const QByteArray &oldBytes, const QByteArray &newBytes, qsizetype context)
 {
-    const Script s = scriptOf(oldBytes, newBytes, 2000);
+    const Script s = scriptOf(oldBytes, newBytes, 2000, true);
     const QList<QByteArrayView> oldAll = splitLines(oldBytes, 0, oldBytes.size());
     const QList<QByteArrayView> newAll = splitLines(newBytes, 0, newBytes.size());
     QList<Row> result;
@@ -328,7 +405,7 @@ QList<Row> rows(const QByteArray &oldBytes, const QByteArray &newBytes, qsizetyp
 QString unified(const QByteArray &oldBytes, const QByteArray &newBytes, const QString &oldName,
                 const QString &newName, qsizetype context)
 {
-    const Script s = scriptOf(oldBytes, newBytes, 2000);
+    const Script s = scriptOf(oldBytes, newBytes, 2000, true);
     if (s.hunks.isEmpty())
         return QString();
     const QList<QByteArrayView> oldAll = splitLines(oldBytes, 0, oldBytes.size());

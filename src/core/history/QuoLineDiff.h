@@ -34,6 +34,10 @@ QList<Change> diff(const QByteArray &oldBytes, const QByteArray &newBytes, qsize
 
 // `oldBytes` with the changes applied. Changes that do not fit `oldBytes` give nothing.
 std::optional<QByteArray> apply(const QByteArray &oldBytes, const QList<Change> &changes);
+// `base` with each list of changes applied in turn (each against the result of the ones
+// before). Works on pieces of the bytes and writes the result once, so a long chain of small
+// changes costs little more than one copy of the bytes.
+std::optional<QByteArray> applyChain(const QByteArray &base, const QList<QList<Change>> &chain);
 
 // The changes in a compact binary form and back (nothing for bytes that are not such a form).
 QByteArray serialize(const QList<Change> &changes);

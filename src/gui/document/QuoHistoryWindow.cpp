@@ -76,6 +76,7 @@ QuoHistoryWindow::QuoHistoryWindow(QuoDocument *document, QWidget *parent)
     splitter->addWidget(m_versions);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({400, 580});
 
     auto *buttons = new QDialogButtonBox;
     m_restore = buttons->addButton(tr("Restore This Version"), QDialogButtonBox::ActionRole);
@@ -110,16 +111,19 @@ void QuoHistoryWindow::reload()
     const QSignalBlocker block(m_versions);
     m_versions->clear();
     QTreeWidgetItem *current = nullptr;
-    // Newest first.
+    // Newest first. At first the version before the newest is selected: the newest is usually
+    // the list itself, with nothing to show.
     for (qsizetype i = versions.size() - 1; i >= 0; --i) {
         const QuoHistoryVersion &v = versions[i];
         auto *item = new QTreeWidgetItem(m_versions, {QLocale().toString(v.time.toLocalTime(), QLocale::ShortFormat),
                                                       QuoHistory::sourceText(v.source), QuoHistory::changesText(v)});
         item->setData(0, kNumberRole, v.number);
         item->setToolTip(0, tr("Version %1, %2 bytes").arg(v.number).arg(v.size));
-        if (v.number == selected || !current)
+        if (v.number == selected || (selected == 0 && (!current || i == versions.size() - 2)))
             current = item;
     }
+    if (!current)
+        current = m_versions->topLevelItem(0);
     if (current)
         m_versions->setCurrentItem(current);
     showSelected();
