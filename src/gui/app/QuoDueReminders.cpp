@@ -74,7 +74,10 @@ void QuoDueReminders::remind()
         notification.actions = {QStringLiteral("default"), tr("Show Tasks")};
         notification.replacesId = m_lastNotificationOf.value(window);
         QPointer<QuoDocumentWindow> target(window);
-        m_notifications->notify(notification, [this, target](quint32 id) {
+        QPointer<QuoDueReminders> self(this);
+        m_notifications->notify(notification, [this, self, target](quint32 id) {
+            if (!self)
+                return;
             if (target && id != 0) {
                 m_windowOfNotification.insert(id, target);
                 m_lastNotificationOf.insert(target.data(), id);

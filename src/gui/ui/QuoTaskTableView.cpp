@@ -378,9 +378,6 @@ bool QuoTaskTableView::viewportEvent(QEvent *event)
                                viewport(), visualRect(indexAt(help->pos())));
             return true;
         }
-        QToolTip::hideText();
-        event->ignore();
-        return true;
     }
     return QTableView::viewportEvent(event);
 }
