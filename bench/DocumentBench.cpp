@@ -118,7 +118,7 @@ void BM_OneChangeInTheCore(benchmark::State &state)
     QuoDocument doc(QuoUserDefaults::standard());
     doc.readFromFile(writeTaskFile(QStringLiteral("core.txt")));
     doc.setAutosaveDelay(60 * 60 * 1000);
-    doc.sortTaskList(1);
+    doc.sortTaskList(QuoSortType::Priority);
     doc.changeActiveFilterPredicateToPreset(0);
     doc.arrayController()->setSelectionIndexes({doc.arrayController()->arrangedObjects().size() / 2});
     qint64 rows = 0;

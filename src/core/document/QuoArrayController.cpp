@@ -32,9 +32,8 @@ void QuoArrayController::setTaskList(QuoTaskList *list)
             announce();
         }),
     };
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
+    // The engine starts afresh on the new list.
+    m_engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, list->size(), {}}}});
     m_resetPending = true;
     emit contentChanged();
     arrange();
@@ -77,9 +76,10 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
     // so that they and the selection stay good while a command is half done; what left and
     // came is remembered for telling the rows apart when the arrangement is announced.
     using Kind = QuoTaskListChange::Kind;
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
+    // The engine's stages follow each change as it is made, so that an arrangement in the
+    // middle of a batch sees the list as it is.
+    m_engine.apply(QuoTaskListBatch{{change}});
+    m_arrangedByEngine = false;
     m_announcePending = true;
     if (change.kind == Kind::Reset) {
         m_resetPending = true;
@@ -395,57 +395,20 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    QList<QuoTaskPtr> previous = std::move(m_arranged);
-    const QList<QuoTaskPtr> &tasks = content();
-    m_arranged = m_sorter.filterAndSort(tasks, m_filter, m_sortType, &previous);
+    m_engine.setPredicate(m_filter);
+    m_engine.setSortType(m_sortType);
+    // The engine starts afresh at each arrangement for now: a task edited in place (behind the
+    // list's back, as some callers still do) is then seen too.
+    m_engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, m_list->size(), {}}}});
+    // The rows announced are told apart from the ones published (changeSincePublished), which
+    // covers the changes patched in since and several arrangements within one batch.
+    m_engine.arrange(*m_list);
+    m_arranged = m_engine.arrangedTasks();
+    m_arrangedByEngine = true;
     m_rowIndexValid = false;
-    m_contentTextsKnown = m_sorter.lastLines() != nullptr;
-    // The sorter has just compared every line with the one it kept: the word cache forgets
-    // the positions whose line changed, or all of them when the content is another list.
-    if (m_sorter.lastCallKeptPositions()) {
-        for (const qsizetype i : m_sorter.lastChangedPositions())
-            m_wordCache.forget(i);
-    } else {
-        m_wordCache.distrust();
-    }
-    if (m_countsArranged) {
-        if (!m_arrangedMetadata)
-            m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
-        QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-        const bool sameContent = m_trackContent.size() == tasks.size()
-            && (m_trackContent.constData() == tasks.constData() || m_trackContent == tasks);
-        const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
-            && m_trackSortType == m_sortType;
-        if (!incremental || !updateArrangedMetadataIncrementally()) {
-            const std::vector<quint8> &passes = m_sorter.lastPasses();
-            const qsizetype n = tasks.size();
-            if (passes.size() == size_t(n)) {
-                // Counted by content position through the word cache, in content order.
-                m_trackDue.assign(size_t(n), 0);
-                m_wordCache.prepare(n, true);   // told above which lines changed
-                meta->beginUpdate();
-                meta->addTasksToUpdate(tasks, passes.data(), m_wordCache, m_trackDue.data());
-                meta->finishUpdate();
-                m_trackPasses = passes;
-                m_trackValid = true;
-            } else {
-                meta->updateMetadataFromTaskArray(m_arranged);
-                m_trackValid = false;
-            }
-        }
-        m_trackContent = tasks;
-        m_trackFilter = m_filter.get();
-        m_trackFilterRef = m_filter;   // keeps the address from being reused by another filter
-        m_trackSortType = m_sortType;
-        m_arrangedMetadataValid = true;
-    } else {
-        m_trackValid = false;
-    }
 
     // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
-    // row already holds the task that replaced it).
+    // row already held the task that replaced it).
     QSet<const QuoTask *> wanted;
     for (const QuoTaskPtr &t : selected)
         wanted.insert(t.get());
@@ -465,49 +428,6 @@ void QuoArrayController::arrange()
         announce();
 }
 
-bool QuoArrayController::updateArrangedMetadataIncrementally()
-{
-    // Same content, filter and order as at the last count: only tasks whose line changed, or
-    // that came into or left the arranged objects, count differently.
-    if (!m_sorter.lastCallKeptPositions())
-        return false;
-    const std::vector<quint8> &passes = m_sorter.lastPasses();
-    const std::vector<qsizetype> &changed = m_sorter.lastChangedPositions();
-    const std::vector<QString> &oldLines = m_sorter.lastChangedOldLines();
-    const QList<QuoTaskPtr> &tasks = content();
-    const size_t n = size_t(tasks.size());
-    if (passes.size() != n || m_trackPasses.size() != n || m_trackDue.size() != n)
-        return false;
-    const size_t most = 16 + n / 16;
-    size_t work = changed.size();
-    for (size_t i = 0; i < n && work <= most; ++i)
-        work += passes[i] != m_trackPasses[i];
-    if (work > most)
-        return false;
-    QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-    bool ok = true;
-    size_t c = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const bool lineChanged = c < changed.size() && size_t(changed[c]) == i;
-        if (!lineChanged && passes[i] == m_trackPasses[i])
-            continue;
-        const QuoTask &t = *tasks.at(qsizetype(i));
-        if (m_trackPasses[i]) {
-            ok = (lineChanged ? meta->removeLineIncrementally(oldLines[c], DueState(m_trackDue[i]))
-                              : meta->removeTaskIncrementally(t, DueState(m_trackDue[i])))
-                && ok;
-        }
-        if (passes[i]) {
-            meta->addTaskIncrementally(t);
-            m_trackDue[i] = quint8(t.dueState());
-        }
-        m_trackPasses[i] = passes[i];
-        if (lineChanged)
-            ++c;
-    }
-    return ok;
-}
-
 void QuoArrayController::rearrangeObjects()
 {
     arrange();
@@ -519,40 +439,26 @@ void QuoArrayController::setFilterPredicate(std::shared_ptr<const QuoPredicate> 
     arrange();
 }
 
-void QuoArrayController::setSortType(int sortType)
+void QuoArrayController::setSortType(QuoSortType sortType)
 {
-    m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
+    m_sortType = QuoSortTypes::ordering(sortType);
     arrange();
 }
 
-void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType)
+void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate,
+                                                       QuoSortType sortType)
 {
     m_filter = std::move(predicate);
-    m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
+    m_sortType = QuoSortTypes::ordering(sortType);
     arrange();
 }
 
-void QuoArrayController::setCountsArrangedObjects(bool counts)
+const QuoTasklistMetadata *QuoArrayController::contentMetadata() const
 {
-    m_countsArranged = counts;
-    if (!counts) {
-        m_arrangedMetadataValid = false;
-        m_trackValid = false;
-    }
-}
-
-QList<QStringView> QuoArrayController::contentTextsAtLastArrangement() const
-{
-    const std::vector<QString> *lines = m_sorter.lastLines();
-    if (!m_contentTextsKnown || !lines || lines->size() != size_t(content().size()))
-        return {};
-    QList<QStringView> texts(content().size());
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        texts[i] = (*lines)[size_t(i)];
-    return texts;
+    return m_arrangedByEngine ? &m_engine.allMetadata() : nullptr;
 }
 
 const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
 {
-    return m_arrangedMetadataValid ? m_arrangedMetadata.get() : nullptr;
+    return m_arrangedByEngine ? &m_engine.shownMetadata() : nullptr;
 }

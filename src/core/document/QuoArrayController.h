@@ -6,22 +6,26 @@
 //
 // The controller follows the task list: each change is patched into the arranged objects at
 // once, without filtering or sorting (added tasks go to the end and become the whole
-// selection, removed ones leave, a replacing task takes the replaced one's row), and
-// rearrangeObjects() filters and sorts the content as it is now. Content changes made through the controller (setContent, addObject, ...) are
-// changes of the task list.
+// selection, removed ones leave, a replacing task takes the replaced one's row), so that the
+// arranged objects and the selection can be asked while a command is half done.
+// rearrangeObjects() filters and sorts the content as it is now, through the list-view engine
+// (core/listviews/QuoListViewEngine.h), whose stages follow the list's changes too. Content
+// changes made through the controller (setContent, addObject, ...) are changes of the list.
 //
-// Signals: arrangedObjectsChanged(change) after every change of the arranged objects
-// (including a re-sort that happens to keep the order), saying which rows left, came and
-// changed; selectionChanged() after every change of the selection; contentChanged() after every
-// change of the content. While the task list has a batch open, an arrangement made meanwhile
-// (the document re-filters in the middle of a command) is announced when the batch ends, or
-// at publish(), so a listener sees one change per batch, after the list is final.
+// Signals: arrangedObjectsChanged(change) after every change of the arranged objects (also a
+// re-sort that happens to keep the order), saying which rows left, came and changed;
+// selectionChanged() after every change of the selection; contentChanged() after every change
+// of the content. While the task list has a batch open (one user action), they are held back
+// and sent once when it ends, or at publish(), so a listener sees one change per action, after
+// the list is final.
 
 #include "core/filters/QuoPredicate.h"
 #include "core/listviews/QuoArrangedChange.h"
-#include "core/listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoListViewEngine.h"
+#include "core/listviews/QuoSortType.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/model/QuoTask.h"
+#include "core/model/QuoTaskList.h"
 
 #include <QHash>
 #include <QList>
@@ -29,10 +33,6 @@
 #include <QSet>
 
 #include <memory>
-#include <optional>
-
-class QuoTaskList;
-struct QuoTaskListBatch;
 
 class QuoArrayController : public QObject {
     Q_OBJECT
@@ -65,32 +65,26 @@ public:
     void removeObjectsAtArrangedObjectIndexes(const QList<qsizetype> &indexes);
 
     // Re-filters and re-sorts the content; the selection keeps the task objects still arranged
-    // (a replaced task's selection goes to the task that replaced it).
+    // (a replaced task's row already holds the task that replaced it).
     void rearrangeObjects();
-    // Announces an arrangement that was held back while the task list had a batch open and
-    // no change of the list ended it (nothing when there is none).
+    // Announces what was held back while the task list had a batch open and no change of the
+    // list ended it (nothing when there is nothing).
     void publish();
 
     // Null = no filter. Rearranges.
     void setFilterPredicate(std::shared_ptr<const QuoPredicate> predicate);
     const std::shared_ptr<const QuoPredicate> &filterPredicate() const { return m_filter; }
-    // A type above 8 orders like 0. Rearranges.
-    void setSortType(int sortType);
+    // A value that names no type orders like File. Rearranges.
+    void setSortType(QuoSortType sortType);
     // Both at once, with one rearrangement.
-    void setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType);
-    quint64 sortType() const { return m_sortType; }
+    void setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, QuoSortType sortType);
+    // The type the arranged objects are ordered by (always a known one).
+    QuoSortType sortType() const { return m_sortType; }
 
-    // Views of the raw texts of the content at the last rearrangement, parallel to content(),
-    // made when asked for; empty when the content changed through the controller since then.
-    // Valid only until a task's text changes: read them at once.
-    QList<QStringView> contentTextsAtLastArrangement() const;
-
-    // While on, each rearrangement also counts the metadata of the arranged objects: in the
-    // filtering pass when the filter, the sort type or the
-    // content list changed, else by recounting only the tasks whose line changed or that came
-    // or left (the result equals a fresh count). arrangedObjectsMetadata() is that count, or
-    // null when it is off or the arranged objects changed through the controller since then.
-    void setCountsArrangedObjects(bool counts);
+    // The metadata of the content and of the arranged objects, as counted at the last
+    // rearrangement (each equal to a fresh count of them then); null when the content changed
+    // since.
+    const QuoTasklistMetadata *contentMetadata() const;
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
 signals:
@@ -100,11 +94,11 @@ signals:
 
 private:
     void arrange();
-    void onChangeRecorded(const struct QuoTaskListChange &change);
+    void onChangeRecorded(const QuoTaskListChange &change);
     qsizetype rowOf(const QuoTask *task);
-    void removeIdentities(const QSet<const QuoTask *> &gone);
     bool setSelectionInternal(QList<qsizetype> indexes);
     void selectIdentities(const QSet<const QuoTask *> &wanted);
+    void removeIdentities(const QSet<const QuoTask *> &gone);
     void announce();
     QuoArrangedChange changeSincePublished() const;
     QuoArrangedChange changeByHashing() const;
@@ -112,8 +106,16 @@ private:
     QuoTaskList *m_list = nullptr;
     std::unique_ptr<QuoTaskList> m_ownList;
     QList<QMetaObject::Connection> m_listConnections;
+    QuoListViewEngine m_engine;
+    // The arranged objects are the engine's arrangement (no change of the list since it).
+    bool m_arrangedByEngine = false;
+    QList<QuoTaskPtr> m_arranged;
+    QList<qsizetype> m_selection;   // ascending arranged indexes
+    std::shared_ptr<const QuoPredicate> m_filter;
+    QuoSortType m_sortType = QuoSortType::File;
+
     // What the listeners were last told the arranged objects are, and what changed in the task
-    // list since then: tasks that left a slot, tasks that came into one, and for a replaced
+    // list since then: tasks that left a slot, tasks that came into one, and for a replacing
     // task the one it replaced.
     QList<QuoTaskPtr> m_published;
     QSet<const QuoTask *> m_left;
@@ -129,26 +131,5 @@ private:
     const QuoPredicate *m_publishedFilter = nullptr;
     std::shared_ptr<const QuoPredicate> m_publishedFilterRef;
     QString m_publishedFilterFormat;
-    quint64 m_publishedSortType = 0;
-    bool m_contentTextsKnown = false;   // the sorter's lines are the content's, by position
-    bool m_countsArranged = false;
-    bool m_arrangedMetadataValid = false;
-    std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;
-    // The words of the content's tasks by content position, for counting the arranged ones.
-    QuoTasklistMetadata::WordCache m_wordCache;
-    // What the arranged metadata counted, per content position (valid while m_trackValid):
-    // whether the task was arranged, and its due state then.
-    bool m_trackValid = false;
-    QList<QuoTaskPtr> m_trackContent;
-    const QuoPredicate *m_trackFilter = nullptr;
-    std::shared_ptr<const QuoPredicate> m_trackFilterRef;
-    quint64 m_trackSortType = 0;
-    std::vector<quint8> m_trackPasses;
-    std::vector<quint8> m_trackDue;
-    bool updateArrangedMetadataIncrementally();
-    QList<QuoTaskPtr> m_arranged;
-    QList<qsizetype> m_selection;   // ascending arranged indexes
-    std::shared_ptr<const QuoPredicate> m_filter;
-    quint64 m_sortType = 0;
-    QuoTaskSorter m_sorter;
+    QuoSortType m_publishedSortType = QuoSortType::File;
 };
