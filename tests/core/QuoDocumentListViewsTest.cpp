@@ -10,7 +10,24 @@
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "TaskListGenerator.h"
 
+#include "core/model/QuoTaskList.h"
+
 namespace {
+
+// A task edited the way the document edits one: a copy with the new line takes its slot in
+// the list, so that the list views hear of it. Returns the copy.
+QuoTaskPtr setLine(QuoDocument &doc, const QuoTask *task, const QString &line)
+{
+    QuoTaskList &list = *doc.tasks();
+    const qsizetype slot = list.indexOf(task);
+    EXPECT_GE(slot, 0);
+    if (slot < 0)
+        return nullptr;
+    auto copy = std::make_shared<QuoTask>(*list.at(slot));
+    copy->setRawText(line);
+    list.replace(slot, copy);
+    return copy;
+}
 
 QuoUserDefaults &defaults()
 {
@@ -153,7 +170,7 @@ TEST_F(DocumentListViewsTest, CountsAfterAFilterChangeEqualAFreshCount)
     m_doc->setSearchText(QStringLiteral("a"));
     m_doc->reapplyActiveFilterPredicate();
     expectFresh();
-    m_doc->taskList().front()->setRawText(QStringLiteral("(C) call dad +work @home due:2020-03-04"));
+    setLine(*m_doc, m_doc->taskList().front().get(), QStringLiteral("(C) call dad +work @home due:2020-03-04"));
     m_doc->reapplyActiveFilterPredicate();
     expectFresh();
     EXPECT_EQ(m_doc->tasklistMetadata().projectTaskCounts().value(QStringLiteral("+work")), 1);
@@ -235,13 +252,13 @@ TEST_F(DocumentListViewsTest, CountsAfterRefreshesOfEditedTasksEqualAFreshCount)
         SCOPED_TRACE(testing::Message() << "round " << round);
         const QList<QuoTaskPtr> &tasks = m_doc->taskList();
         for (int e = 0, edits = 1 + int(rnd(4)); e < edits; ++e) {
-            QuoTask &t = *tasks[qsizetype(rnd(quint32(tasks.size())))];
-            const QString line = t.rawText();
+            const QuoTask *t = tasks[qsizetype(rnd(quint32(tasks.size())))].get();
+            const QString line = t->rawText();
             switch (rnd(4)) {
-            case 0: t.setRawText(line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line); break;
-            case 1: t.setRawText(line + pieces[rnd(quint32(pieces.size()))]); break;
-            case 2: t.setRawText(QStringLiteral("(B) ") + line.section(u' ', 1)); break;
-            case 3: t.setRawText(QString()); break;
+            case 0: setLine(*m_doc, t, line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line); break;
+            case 1: setLine(*m_doc, t, line + pieces[rnd(quint32(pieces.size()))]); break;
+            case 2: setLine(*m_doc, t, QStringLiteral("(B) ") + line.section(u' ', 1)); break;
+            case 3: setLine(*m_doc, t, QString()); break;
             }
         }
         if (round == 30) {
@@ -249,10 +266,11 @@ TEST_F(DocumentListViewsTest, CountsAfterRefreshesOfEditedTasksEqualAFreshCount)
             // is overdue once its line is set again a day later.
             m_clock->set(QDate(2026, 1, 16));
             qsizetype edited = 0;
-            for (const QuoTaskPtr &t : tasks) {
+            for (qsizetype i = 0; i < tasks.size(); ++i) {
+                const QuoTaskPtr t = tasks[i];
                 if (t->dueState() == DueState::DueToday && !t->isHidden()) {
-                    t->setRawText(t->rawText() + QStringLiteral(" later"));
-                    ASSERT_EQ(t->dueState(), DueState::Overdue);
+                    const QuoTaskPtr now = setLine(*m_doc, t.get(), t->rawText() + QStringLiteral(" later"));
+                    ASSERT_EQ(now->dueState(), DueState::Overdue);
                     ++edited;
                 }
             }
@@ -309,11 +327,11 @@ TEST_F(DocumentListViewsTest, TypedSearchTextsShowWhatAFreshFilterShows)
                        || tasks[from]->thresholdState() == ThresholdState::AfterToday))
                 ++from;
             ASSERT_LT(from, tasks.size());
-            tasks[from]->setRawText(tasks[from]->rawText() + QString::fromUtf8(step.appendToATask));
+            setLine(*m_doc, tasks[from].get(), tasks[from]->rawText() + QString::fromUtf8(step.appendToATask));
         }
         if (step.shownTaskBecomes) {
             ASSERT_FALSE(m_doc->arrayController()->arrangedObjects().isEmpty());
-            m_doc->arrayController()->arrangedObjects().front()->setRawText(QString::fromUtf8(step.shownTaskBecomes));
+            setLine(*m_doc, m_doc->arrayController()->arrangedObjects().front().get(), QString::fromUtf8(step.shownTaskBecomes));
         }
         m_doc->setSearchText(QString::fromUtf8(step.text));
         m_doc->reapplyActiveFilterPredicate();

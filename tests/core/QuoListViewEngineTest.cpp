@@ -146,4 +146,81 @@ TEST(QuoListViewEngine, ChangeReplayedOnTheOldRowsGivesTheNewRowsAfterRandomBatc
     }
 }
 
+// The engine fed each change as it is made (as the window's list view feeds it, so that an
+// arrangement in the middle of a command sees the list as it is), with several batches, single
+// changes and arrangements in the middle of a batch between two arrangements: the shown task
+// objects are always those of a fresh arrangement, and every one of them is in the list.
+TEST(QuoListViewEngine, FedChangeByChangeShowsTheSameTaskObjectsAsAFreshArrangement)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList pool = QuoTaskListGenerator::lines(500, 5);
+    const QuoPredicatePtr filter = QuoPredicate::parse(QStringLiteral("isCompleted == 0")).predicate;
+    quint32 seed = 7;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    for (const QuoSortType type : {QuoSortType::File, QuoSortType::Priority, QuoSortType::Alphabetical}) {
+        SCOPED_TRACE(testing::Message() << "type " << QuoSortTypes::number(type));
+        QuoTaskList list;
+        QuoListViewEngine engine;
+        QObject::connect(&list, &QuoTaskList::changeRecorded,
+                         [&engine](const QuoTaskListChange &change) { engine.apply(QuoTaskListBatch{{change}}); });
+        QList<QuoTaskPtr> first;
+        engine.setPredicate(filter);
+        engine.setSortType(type);
+        engine.arrange(list);   // an empty file first
+        list.insert(0, {task(pool[0], 0)});
+        engine.arrange(list);
+        for (qsizetype i = 1; i < 12; ++i)
+            first.append(task(pool[i], quint64(i)));
+        list.insert(1, first);
+        quint64 nextId = 12;
+        auto edit = [&] {
+            const qsizetype at = list.isEmpty() ? 0 : qsizetype(rnd(quint32(list.size())));
+            if (list.isEmpty() || (list.size() < 5 && rnd(2) == 0)) {
+                list.insert(at, {task(pool[rnd(quint32(pool.size()))], nextId++)});
+                return;
+            }
+            if (list.size() < 5 && rnd(3) == 0) {
+                list.remove(0, list.size());   // every task goes (an undo of the first add, say)
+                return;
+            }
+            const QuoTask &t = *list.at(at);
+            switch (rnd(6)) {
+            case 0: list.replace(at, task(QStringLiteral("x 2026-01-02 ") + t.rawText(), t.taskId())); break;
+            case 1: list.replace(at, task(pool[rnd(quint32(pool.size()))], t.taskId())); break;
+            case 2: list.replace(at, task(t.rawText(), t.taskId())); break;   // an equal copy
+            case 3: list.insert(at, {task(pool[rnd(quint32(pool.size()))], nextId++)}); break;
+            case 4: list.remove(at, std::min<qsizetype>(1 + qsizetype(rnd(3)), list.size() - at)); break;
+            case 5: list.insert(list.size(), {task(pool[rnd(quint32(pool.size()))], nextId++)}); break;
+            }
+        };
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            for (int b = 0, batches = 1 + int(rnd(3)); b < batches; ++b) {
+                if (rnd(3) == 0) {
+                    edit();   // outside any batch
+                    continue;
+                }
+                const QuoTaskListBatchScope batch(list);
+                for (int e = 0, edits = 1 + int(rnd(4)); e < edits; ++e) {
+                    edit();
+                    if (rnd(4) == 0)
+                        engine.arrange(list);   // a look at the shown tasks while a command is half done
+                }
+            }
+            const QuoArrangedChange change = engine.arrange(list);
+            ASSERT_FALSE(change.reset);
+            QList<QuoTaskPtr> fresh;
+            for (const QuoTaskPtr &t : list.tasks()) {
+                if (filter->evaluate(*t))
+                    fresh.append(t);
+            }
+            QuoTaskSorter().sort(fresh, type);
+            ASSERT_EQ(linesOf(engine.arrangedTasks()), linesOf(fresh));
+            for (const QuoTaskPtr &t : engine.arrangedTasks())
+                ASSERT_GE(list.indexOf(t.get()), 0) << "shown but not in the list: " << t->rawText().toStdString();
+            ASSERT_EQ(engine.arrangedTasks(), fresh);
+        }
+    }
+}
+
 } // namespace

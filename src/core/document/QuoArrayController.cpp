@@ -397,9 +397,6 @@ void QuoArrayController::arrange()
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_engine.setPredicate(m_filter);
     m_engine.setSortType(m_sortType);
-    // The engine starts afresh at each arrangement for now: a task edited in place (behind the
-    // list's back, as some callers still do) is then seen too.
-    m_engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, m_list->size(), {}}}});
     // The rows announced are told apart from the ones published (changeSincePublished), which
     // covers the changes patched in since and several arrangements within one batch.
     m_engine.arrange(*m_list);

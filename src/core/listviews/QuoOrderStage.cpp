@@ -140,8 +140,10 @@ void QuoOrderStage::update(const QuoTaskList &list)
             m_formerSlot[size_t(slot)] = -1;
         m_changedSlots.clear();
     }
-    if (m_formerSlot.empty())
-        return;   // nothing changed since the last update
+    // No former slots while none came or went: nothing changed since the last update. (With
+    // every slot removed there are none either, and the order must still drop them.)
+    if (m_formerSlot.empty() && !m_shifted)
+        return;
     std::vector<qsizetype> fresh;
     for (qsizetype i = 0; i < n; ++i) {
         if (m_formerSlot[size_t(i)] < 0 && tasks[i])
