@@ -6,6 +6,7 @@
 #include "gui/app/QuoGuiVersion.h"
 #include "gui/app/QuoPalette.h"
 #include "gui/app/QuoSingleInstance.h"
+#include "core/app/QuoUserDefaults.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
 
@@ -95,7 +96,7 @@ int main(int argc, char *argv[])
         == QuoSingleInstance::Outcome::HandedOver)
         return 0;
 
-    QuoAppController controller;
+    QuoAppController controller(QuoUserDefaults::standard());
     QuoAppDelegate delegate(&controller);
     QObject::connect(&instance, &QuoSingleInstance::openRequested, &delegate, &QuoAppDelegate::openFiles);
     QObject::connect(&instance, &QuoSingleInstance::activateRequested, &delegate, &QuoAppDelegate::activate);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/stats/QuoStatisticsWindow.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/document/QuoDocument.h"
 #include "core/model/QuoDateUtility.h"
 
@@ -154,7 +154,7 @@ QuoStatisticsWindow::QuoStatisticsWindow(QuoDocument *document, QWidget *owner)
     connect(document, &QuoDocument::taskListChanged, this, &QuoStatisticsWindow::scheduleUpdate);
     connect(document, &QuoDocument::fileReloaded, this, &QuoStatisticsWindow::scheduleUpdate);
     connect(document, &QObject::destroyed, this, &QWidget::close);
-    connect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, this, [this](const QString &key) {
+    connect(&document->settings(), &QuoSettings::valueChanged, this, [this](const QString &key) {
         if (key == u"archiveFilePath")
             scheduleUpdate();
     });
@@ -190,7 +190,7 @@ QString QuoStatisticsWindow::archivePath() const
 {
     if (!m_document || m_document->filePath().isEmpty())
         return QString();
-    const QString setting = QuoUserDefaults::standard().stringForKey(QStringLiteral("archiveFilePath"));
+    const QString setting = m_document->settings().stringForKey(QStringLiteral("archiveFilePath"));
     return QuoDocument::archivePathFor(setting.isEmpty() ? QStringLiteral("done.txt") : setting, m_document->filePath());
 }
 
