@@ -85,4 +85,19 @@ QByteArray fileBytes(int count, std::uint64_t seed)
     return bytes;
 }
 
+QByteArray archiveBytes(int count, std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ULL);
+    const QDate base(2026, 1, 1);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count) * 90);
+    for (const QString &line : lines(count, seed)) {
+        if (!line.startsWith(QLatin1String("x ")))
+            bytes += "x " + base.addDays(qint64(rng() % 730) - 365).toString(Qt::ISODate).toLatin1() + ' ';
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    return bytes;
+}
+
 } // namespace QuoTaskListGenerator

@@ -18,4 +18,8 @@ QStringList lines(int count, std::uint64_t seed = 42);
 // The same lines joined into file bytes, each terminated by LF.
 QByteArray fileBytes(int count, std::uint64_t seed = 42);
 
+// An archive (done.txt) of `count` lines: the lines above, each one completed ("x <date> " in
+// front of those that were not), LF-terminated.
+QByteArray archiveBytes(int count, std::uint64_t seed = 43);
+
 } // namespace QuoTaskListGenerator

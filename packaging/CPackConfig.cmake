@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quo-editor.org/")
 # The run-time libraries (Qt 6 with Qt Charts, ICU, the C++ library) come from dpkg-shlibdeps;
 # the window system plug-ins of Qt are loaded at run time, so dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The SQLite driver of Qt SQL (the history of versions) is a plug-in too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 # CPack writes the summary as the first line and this below it, one space in front of each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quo edits task lists kept as plain text in the todo.txt format: one task

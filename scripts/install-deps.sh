@@ -11,6 +11,8 @@ packages=(
   # qt6-charts-dev does not pull in)
   qt6-charts-dev libqt6opengl6-dev
   libicu-dev
+  # the history of versions: Qt SQL (in qt6-base-dev) and its SQLite driver
+  libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth xdotool openbox fonts-dejavu-core

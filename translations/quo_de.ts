@@ -701,6 +701,61 @@ Aufgabenliste wird allein gezählt.</translation>
         <source>%1: --json=%2: its JSON has version v1 only</source>
         <translation>%1: --json=%2: sein JSON gibt es nur in Version v1</translation>
     </message>
+    <message>
+        <source>history takes nothing, show N or restore N</source>
+        <translation>history nimmt nichts, show N oder restore N</translation>
+    </message>
+    <message>
+        <source>history %1: %2 is no version number</source>
+        <translation>history %1: %2 ist keine Versionsnummer</translation>
+    </message>
+    <message>
+        <source>no history is kept</source>
+        <translation>Es wird kein Verlauf geführt</translation>
+    </message>
+    <message>
+        <source>there is no version %1 in its history</source>
+        <translation>Es gibt keine Version %1 in ihrem Verlauf</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>aktuell</translation>
+    </message>
+    <message>
+        <source>version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Nothing was restored.</source>
+        <translation>Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>another program wrote into the file while it was restored; what it wrote is kept in the history</source>
+        <translation>Ein anderes Programm hat in die Datei geschrieben, während sie wiederhergestellt wurde; was es schrieb, ist im Verlauf aufbewahrt</translation>
+    </message>
+    <message>
+        <source>restored version %1
+</source>
+        <translation>Version %1 wiederhergestellt
+</translation>
+    </message>
+    <message>
+        <source>list the kept versions, show one&apos;s difference, restore one</source>
+        <translation>die aufbewahrten Versionen auflisten, den Unterschied einer zeigen, eine wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Every version that Quo saved or read back after another program changed the file is
+kept (see the settings historyKeepDays and historyMaxMegabytes). history lists them
+(number, time, who wrote it, lines added / removed); show N prints what restoring
+version N would change, as a unified diff; restore N makes the file version N again,
+byte for byte, as a new version.</source>
+        <translation>Jede Version, die Quo gespeichert oder nach der Änderung durch ein anderes Programm
+gelesen hat, wird aufbewahrt (siehe die Einstellungen historyKeepDays und
+historyMaxMegabytes). history listet sie auf (Nummer, Zeit, wer sie schrieb, Zeilen
+hinzugefügt / entfernt); show N gibt aus, was das Wiederherstellen von Version N ändern
+würde, als Unified Diff; restore N macht die Datei wieder zu Version N, Byte für Byte,
+als neue Version.</translation>
+    </message>
 </context>
 <context>
     <name>QuoCommandTexts</name>
@@ -1433,6 +1488,10 @@ Aufgabenliste wird allein gezählt.</translation>
         <source>&amp;Statistics</source>
         <translation>&amp;Statistik</translation>
     </message>
+    <message>
+        <source>&amp;History…</source>
+        <translation>&amp;Verlauf…</translation>
+    </message>
 </context>
 <context>
     <name>QuoFileIO</name>
@@ -1645,6 +1704,106 @@ Aufgabenliste wird allein gezählt.</translation>
     <message>
         <source>Are you sure you want to do this? You will lose all filter customizations.</source>
         <translation>Möchten Sie das wirklich tun? Alle Anpassungen der Filter gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoHistory</name>
+    <message>
+        <source>Quo</source>
+        <translation>Quo</translation>
+    </message>
+    <message>
+        <source>changed outside</source>
+        <translation>außerhalb geändert</translation>
+    </message>
+</context>
+<context>
+    <name>QuoHistoryStore</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made private</source>
+        <translation>der Ordner %1 kann nicht privat gemacht werden</translation>
+    </message>
+    <message>
+        <source>The history of %1 is not kept: %2.</source>
+        <translation>Der Verlauf von %1 wird nicht geführt: %2.</translation>
+    </message>
+    <message>
+        <source>it is no history store</source>
+        <translation>es ist kein Verlaufsspeicher</translation>
+    </message>
+    <message>
+        <source>A version of %1 could not be kept in its history (%2).</source>
+        <translation>Eine Version von %1 konnte nicht in ihrem Verlauf aufbewahrt werden (%2).</translation>
+    </message>
+    <message>
+        <source>The history of %1 cannot be read (%2), and cannot be set aside; no versions are kept.</source>
+        <translation>Der Verlauf von %1 kann nicht gelesen werden (%2) und lässt sich nicht beiseitelegen; es werden keine Versionen aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The history of %1 cannot be read (%2); it was kept as %3, but a new one cannot be started (%4). No versions are kept.</source>
+        <translation>Der Verlauf von %1 kann nicht gelesen werden (%2); er wurde als %3 aufbewahrt, aber ein neuer kann nicht begonnen werden (%4). Es werden keine Versionen aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The history of %1 could not be read (%2). It was kept as %3, and a new history was started.</source>
+        <translation>Der Verlauf von %1 konnte nicht gelesen werden (%2). Er wurde als %3 aufbewahrt, und ein neuer Verlauf wurde begonnen.</translation>
+    </message>
+</context>
+<context>
+    <name>QuoHistoryWindow</name>
+    <message>
+        <source>History of %1</source>
+        <translation>Verlauf von %1</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Written by</source>
+        <translation>Geschrieben von</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>Zeilen</translation>
+    </message>
+    <message>
+        <source>Restore This Version</source>
+        <translation>Diese Version wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Version %1, %2 bytes</source>
+        <translation>Version %1, %2 Bytes</translation>
+    </message>
+    <message>
+        <source>No versions are kept yet.</source>
+        <translation>Es sind noch keine Versionen aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>No versions are kept for a list that was never saved.</source>
+        <translation>Für eine Liste, die nie gespeichert wurde, werden keine Versionen aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>This version cannot be read from the history.</source>
+        <translation>Diese Version kann nicht aus dem Verlauf gelesen werden.</translation>
+    </message>
+    <message>
+        <source>This version holds the same tasks as the list now.</source>
+        <translation>Diese Version enthält dieselben Aufgaben wie die Liste jetzt.</translation>
+    </message>
+    <message>
+        <source>Restoring this version adds the %1 green lines and removes the %2 red ones.</source>
+        <translation>Das Wiederherstellen dieser Version fügt die %1 grünen Zeilen hinzu und entfernt die %2 roten.</translation>
+    </message>
+    <message numerus="yes">
+        <source>… %n more lines not shown</source>
+        <translation>
+            <numerusform>… %n weitere Zeile nicht angezeigt</numerusform>
+            <numerusform>… %n weitere Zeilen nicht angezeigt</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2673,6 +2832,10 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
     <message>
         <source>Reload File</source>
         <translation>Datei neu laden</translation>
+    </message>
+    <message>
+        <source>Restore Version</source>
+        <translation>Version wiederherstellen</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,7 @@
 
 _quo_cli_commands='ls lsp lsprj lsc lsa status add paste do undo reopen rm edit append prepend
 replace pri pri-up pri-down depri due due-up due-down undue postpone t t-up t-down unt archive
-preset config stats help'
+history preset config stats help'
 _quo_cli_global_options='--file --archive --color= --footer --help --version --'
 _quo_cli_sort_names='file priority project context duedate creationdate completiondate
 thresholddate alphabetical 0 1 2 3 4 5 6 7 8'
@@ -110,6 +110,7 @@ sunday' ;;
                             fi
                             ;;
                         config) ((cword == command_index + 1)) && candidates='--reset' ;;
+                        history) ((cword == command_index + 1)) && candidates='show restore --json' ;;
                         help) ((cword == command_index + 1)) && candidates=$_quo_cli_commands ;;
                         lsp)
                             if [[ $full == -* ]]; then

@@ -2,7 +2,7 @@
 # fish completion for quo-cli: commands, options, sort names, preset numbers, and the
 # +project and @context words of the task list the command line names.
 
-set -l __quo_cli_commands ls lsp lsprj lsc lsa status add paste do undo reopen rm edit append prepend replace pri pri-up pri-down depri due due-up due-down undue postpone t t-up t-down unt archive preset config stats help
+set -l __quo_cli_commands ls lsp lsprj lsc lsa status add paste do undo reopen rm edit append prepend replace pri pri-up pri-down depri due due-up due-down undue postpone t t-up t-down unt archive history preset config stats help
 
 # The task list: --file on the command line, else $TODO_FILE, else $TODO_DIR/todo.txt, else todo.txt.
 function __quo_cli_task_file
@@ -81,6 +81,7 @@ complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a 
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a t-down -d 'Threshold date one day earlier'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a unt -d 'Remove the threshold date'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a archive -d 'Move completed tasks to the archive'
+complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a history -d 'List, show or restore kept versions'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a preset -d 'Print or set a filter preset'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a config -d 'Print or set a setting'
 complete -c quo-cli -n "not __fish_seen_subcommand_from $__quo_cli_commands" -a stats -d 'Print the numbers of the statistics window'
@@ -97,6 +98,8 @@ complete -c quo-cli -n '__fish_seen_subcommand_from stats' -l json -d 'Print one
 complete -c quo-cli -n '__fish_seen_subcommand_from stats' -l today -x -a 'today yesterday monday tuesday wednesday thursday friday saturday sunday' -d 'Count as on this day'
 complete -c quo-cli -n '__fish_seen_subcommand_from preset' -x -a '1 2 3 4 5 6 7 8 9 --reset'
 complete -c quo-cli -n '__fish_seen_subcommand_from config' -x -a '--reset'
+complete -c quo-cli -n '__fish_seen_subcommand_from history; and not __fish_seen_subcommand_from show restore' -x -a 'show restore'
+complete -c quo-cli -n '__fish_seen_subcommand_from history' -l json -d 'Print JSON Lines'
 complete -c quo-cli -n '__fish_seen_subcommand_from help' -x -a "$__quo_cli_commands"
 
 # +project and @context words of the task list, wherever a task text or term goes.

@@ -9,6 +9,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
+#include "core/history/QuoHistory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QuoTranslations::install();
+    QuoHistory::setRecording(true);
     QuoPalette::applyFromEnvironment();
     QApplication::setApplicationName(QuoGuiVersion::applicationName());
     QApplication::setApplicationDisplayName(QuoGuiVersion::applicationName());

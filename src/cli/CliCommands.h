@@ -113,6 +113,9 @@ int quoCliUnthreshold(QuoCliContext &context);
 // Archiving.
 int quoCliArchive(QuoCliContext &context);
 
+// The history of versions (CliHistory.cpp).
+int quoCliHistory(QuoCliContext &context);
+
 // List views and settings (CliListViews.cpp).
 int quoCliStatus(QuoCliContext &context);
 int quoCliPreset(QuoCliContext &context);

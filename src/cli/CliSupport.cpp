@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace QuoCli {
 
@@ -61,6 +62,14 @@ int usage(const QuoCliContext &context, const QString &message)
 // The task list's lock, held from before the command reads the file until the process ends:
 // a command's read, change and save are one step that no other Quo process comes between.
 static std::optional<QuoFileLock> commandLock;
+// What went wrong with the history of versions, told after the command's own messages.
+static QStringList historyProblems;
+
+void reportHistoryProblems(const QuoCliContext &context)
+{
+    for (const QString &message : std::exchange(historyProblems, QStringList()))
+        writeError(context, message);
+}
 
 int openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing)
 {
@@ -71,6 +80,8 @@ int openDocument(const QuoCliContext &context, QuoDocument &document, bool creat
                      [&context](const QString &message, const QString &informative, const QString &) {
                          writeError(context, informative.isEmpty() ? message : message + QStringLiteral(": ") + informative);
                      });
+    QObject::connect(&document, &QuoDocument::historyProblem, &document,
+                     [](const QString &message) { historyProblems.append(message); });
     if (!commandLock) {
         commandLock.emplace(context.filePath);
         if (!commandLock->isLocked()) {

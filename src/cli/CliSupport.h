@@ -36,6 +36,9 @@ int usage(const QuoCliContext &context, const QString &message);
 // exit code of the failure it reported: QuoCliFailure when another Quo program holds the lock,
 // QuoCliFileError when the file cannot be read.
 int openDocument(const QuoCliContext &context, QuoDocument &document, bool createIfMissing = false);
+// Prints (once) what went wrong with the history of versions during the command: a history
+// never decides a command's outcome, so this comes after the command's own messages.
+void reportHistoryProblems(const QuoCliContext &context);
 
 // Reads the task list's tasks for a listing that changes nothing: the same tasks, task ids and
 // failures as openDocument() gives, without a document (the file's bytes are let go once

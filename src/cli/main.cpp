@@ -14,6 +14,7 @@
 
 #include "core/app/QuoUserDefaults.h"
 #include "core/app/QuoVersion.h"
+#include "core/history/QuoHistory.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -59,6 +60,8 @@ const QuoCliCommand quoCliCommands[] = {
     {"t-down", quoCliThresholdDown, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "move the threshold date one day earlier"), 0, nullptr},
     {"unt", quoCliUnthreshold, "SEL", QT_TRANSLATE_NOOP("QuoCliText", "remove the threshold date"), 0, nullptr},
     {"archive", quoCliArchive, "", QT_TRANSLATE_NOOP("QuoCliText", "move completed tasks to the archive"), 0, nullptr},
+    {"history", quoCliHistory, "[show N | restore N]", QT_TRANSLATE_NOOP("QuoCliText", "list the kept versions, show one's difference, restore one"),
+     QuoCliJsonOption, nullptr},
     {"status", quoCliStatus, "", QT_TRANSLATE_NOOP("QuoCliText", "print the status bar text"), QuoCliViewOptions | QuoCliFormatOption, nullptr},
     {"preset", quoCliPreset, "N [FILTER]", QT_TRANSLATE_NOOP("QuoCliText", "print or set filter preset N (--reset: all nine)"), QuoCliResetOption, nullptr},
     {"config", quoCliConfig, "KEY [VALUE]", QT_TRANSLATE_NOOP("QuoCliText", "print or set a setting (--reset: all of them)"), QuoCliResetOption, nullptr},
@@ -247,6 +250,12 @@ QString detailsOf(const QString &name)
                               "d (days, the default), w (weeks), m (months), y (years) or b (business days,\n"
                               "forward only): 3, 1w, 2m, 5b, and after -- a negative one: postpone 2 -- -3.\n"
                               "Without a due date the count starts from today.");
+    if (name == u"history")
+        return QuoCliText::tr("Every version that Quo saved or read back after another program changed the file is\n"
+                              "kept (see the settings historyKeepDays and historyMaxMegabytes). history lists them\n"
+                              "(number, time, who wrote it, lines added / removed); show N prints what restoring\n"
+                              "version N would change, as a unified diff; restore N makes the file version N again,\n"
+                              "byte for byte, as a new version.");
     if (name == u"pri")
         return QuoCliText::tr("LETTER is one letter A to Z; a lower-case one is raised.");
     if (name == u"add")
@@ -311,6 +320,7 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QuoTranslations::install();
+    QuoHistory::setRecording(true);
     const QStringList args = app.arguments().mid(1);
 
     // Up to the command name: the global options and the "-key value" settings.
@@ -497,6 +507,7 @@ int main(int argc, char *argv[])
                      && (parser.isSet(common.footer) || global.isSet(common.footer) || ::isatty(STDOUT_FILENO));
 
     const int rc = command->run(context);
+    QuoCli::reportHistoryProblems(context);
     std::fflush(stdout);
     if (rc == QuoCliUsageError)
         print(stderr, QuoCliText::tr(kHint) + u'\n');

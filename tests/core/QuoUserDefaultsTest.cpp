@@ -43,8 +43,8 @@ protected:
 
 TEST_F(UserDefaultsTest, FreshInstallationReadsTheDefaultsTable)
 {
-    EXPECT_EQ(QuoDefaultsTable::entries().size(), 44);
-    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 34);
+    EXPECT_EQ(QuoDefaultsTable::entries().size(), 46);
+    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 36);
     EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
     EXPECT_TRUE(d().boolForKey(QStringLiteral("useHighlightColorsInTaskList")));
     EXPECT_TRUE(d().boolForKey(QStringLiteral("allowUndoOfArchiveCommand")));

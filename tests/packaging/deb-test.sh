@@ -29,7 +29,7 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == quo ]] || fail "the package is not called quo"
 [[ $(dpkg-deb -f "$deb" Version) == "$version"-* ]] || fail "the package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libicu qt6-qpa-plugins; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libicu qt6-qpa-plugins libqt6sql6-sqlite; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $depends != *-dev* ]] || fail "Depends names a development package: $depends"

@@ -68,6 +68,9 @@ const Table &table()
         flag("hideFutureTasks", false);
         flag("closingLastWindowClosesApplication", false);
         flag("hideHiddenTasks", false);
+        // The history of versions of each list: how many days back, and how large at most.
+        add(QStringLiteral("historyKeepDays"), T::Integer, qint64(90), true);
+        add(QStringLiteral("historyMaxMegabytes"), T::Integer, qint64(100), true);
         return t;
     }();
     return t;

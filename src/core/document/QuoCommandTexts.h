@@ -68,6 +68,7 @@ public:
     static constexpr const char *archiveTasks = QT_TRANSLATE_NOOP("QuoUndoManager", "Archive Tasks");
     static constexpr const char *removeTasksFromArchive = QT_TRANSLATE_NOOP("QuoUndoManager", "Remove Tasks From Archive");
     static constexpr const char *reloadFile = QT_TRANSLATE_NOOP("QuoUndoManager", "Reload File");
+    static constexpr const char *restoreVersion = QT_TRANSLATE_NOOP("QuoUndoManager", "Restore Version");
 
     // The alert shown when archiving without an archive file.
     static QString noArchiveFileMessage() { return QCoreApplication::translate("QuoCommandTexts", "No archive file set"); }

@@ -3,9 +3,11 @@
 
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoCommandTexts.h"
+#include "core/document/QuoDocumentFileText.h"
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoTaskFile.h"
 #include "core/filters/QuoFilterPredicates.h"
+#include "core/history/QuoHistory.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoRegex.h"
 #include "core/settings/QuoSettings.h"
@@ -48,6 +50,13 @@ int clampedLevels(qint64 levels)
     return levels < 0 ? 0 : levels > 1000000 ? 1000000 : int(levels);
 }
 
+// The history's limits as the person set them.
+QuoHistoryLimits historyLimits(const QuoSettings &settings)
+{
+    return QuoHistory::limitsFromSettings(settings.integerForKey(QStringLiteral("historyKeepDays")),
+                                          settings.integerForKey(QStringLiteral("historyMaxMegabytes")));
+}
+
 } // namespace
 
 QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
@@ -66,6 +75,7 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     content.replaceWithPieces = [this](const QStringList &pieces) { addTasksFromArray(pieces, true, QString()); };
     content.replaceWithMergedLines = [this](const QStringList &lines) { applyMergedLines(lines); };
     m_file = std::make_unique<QuoTaskFile>(std::move(content));
+    m_file->setHistoryLimits(historyLimits(m_settings));
 
     connect(&m_settings, &QuoSettings::valueChanged, this, &QuoDocument::onSettingChanged);
     connect(m_undoManager, &QuoUndoManager::inverseRecorded, m_file.get(), &QuoTaskFile::noteChange);
@@ -75,6 +85,7 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     connect(m_file.get(), &QuoTaskFile::saveWarning, this, &QuoDocument::saveWarning);
     connect(m_file.get(), &QuoTaskFile::saved, this, &QuoDocument::saved);
     connect(m_file.get(), &QuoTaskFile::merged, this, &QuoDocument::fileReloaded);
+    connect(m_file.get(), &QuoTaskFile::historyProblem, this, &QuoDocument::historyProblem);
 }
 
 QuoDocument::~QuoDocument() = default;
@@ -211,6 +222,8 @@ void QuoDocument::onSettingChanged(const QString &key)
 {
     if (key == kLevelsOfUndo)
         m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
+    if (key.startsWith(QLatin1String("history")))
+        m_file->setHistoryLimits(historyLimits(m_settings));
 }
 
 // ----- Outside changes --------------------------------------------------------------------
@@ -237,6 +250,28 @@ void QuoDocument::reloadFile()
     listViewUpdateMetadata();
     if (ok)
         emit fileReloaded();
+}
+
+// ----- History of versions ----------------------------------------------------------------
+
+QuoHistoryStore *QuoDocument::history()
+{
+    return m_file->history();
+}
+
+bool QuoDocument::restoreVersion(const QByteArray &bytes)
+{
+    QuoDocumentFileText decoded;
+    if (!QuoDocumentFileText::decode(bytes, &decoded, nullptr))
+        return false;
+    QuoUndoManager::Group group(m_undoManager);
+    const QList<QuoTask> before = copiesOf(m_taskList);
+    m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
+    m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::restoreVersion));
+    applyMergedLines(decoded.lines());
+    setEdited(true);
+    refreshTaskListWithSave(true);
+    return true;
 }
 
 void QuoDocument::applyMergedLines(const QStringList &lines)

@@ -29,6 +29,7 @@
 #include <optional>
 
 class QuoArrayController;
+class QuoHistoryStore;
 class QuoSettings;
 class QuoTaskFile;
 struct QuoStatusBarValues;
@@ -144,6 +145,15 @@ public:
     // Reads the file again as the undo step "Reload File", keeping the selection by text.
     // Failure (file gone, not UTF-8) keeps the tasks; the step stays recorded.
     void reloadFile();
+
+    // ----- History of versions ---------------------------------------------------------
+
+    // The kept versions of this document's file (QuoTaskFile::history()).
+    QuoHistoryStore *history();
+    // Makes the tasks those of the version's bytes as one undo step "Restore Version",
+    // saved like any change (merged with outside changes). Bytes that are no UTF-8 text
+    // change nothing and return false.
+    bool restoreVersion(const QByteArray &bytes);
 
     // ----- Editing primitives (recorded as each other's inverses) ----------------------
 
@@ -400,6 +410,9 @@ signals:
     // A save wrote the file, but not atomically (folder not writable): a warning to show.
     void saveWarning(const QString &message);
     void saved();
+    // The history of versions could not be used as it should (a damaged store set aside, a
+    // version not kept); reported once per problem. Opening and saving go on regardless.
+    void historyProblem(const QString &message);
     void documentEditedChanged(bool edited);
     // The file was read again (reload, or merge of an outside change).
     void fileReloaded();

@@ -5,6 +5,7 @@
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoFileLock.h"
 #include "core/document/QuoLineMerge.h"
+#include "core/history/QuoHistory.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -99,6 +100,9 @@ struct QuoTaskFile::Work {
     qint64 maxBytes = QuoFileIO::defaultMaxBytes;
     // Another program's change was merged into `lines`.
     bool merged = false;
+    // The bytes of every outside change read by this work, in order, for the history (which
+    // is written on the file's own thread).
+    QList<QByteArray> versionsRead;
     QString error;
 
     QByteArray bytes() const
@@ -260,6 +264,7 @@ bool QuoTaskFile::readData(const QByteArray &bytes, QString *errorMessage)
         m_fingerprint = work.fingerprint;
         m_baseBytes = work.baseBytes;
         m_baseWritesBackUnchanged = work.baseWritesBackUnchanged;
+        keepVersion(bytes, QuoHistorySource::Outside);
     }
     m_lastError.clear();
     setEdited(false);
@@ -299,6 +304,8 @@ QuoTaskFile::Work QuoTaskFile::snapshot() const
 
 void QuoTaskFile::adopt(const Work &work)
 {
+    for (const QByteArray &bytes : work.versionsRead)
+        keepVersion(bytes, QuoHistorySource::Outside);
     m_fingerprint = work.fingerprint;
     m_baseBytes = work.baseBytes;
     m_baseWritesBackUnchanged = work.baseWritesBackUnchanged;
@@ -413,6 +420,7 @@ bool QuoTaskFile::mergeWith(Work &work, const QByteArray &theirsBytes, const QBy
     QuoDocumentFileText base;
     QuoDocumentFileText::decode(work.baseBytes, &base, nullptr);
 
+    work.versionsRead.append(theirsBytes);
     work.lines = QuoLineMerge::merge(base.lines(), work.lines, theirs.lines());
     work.usesWindowsLineEndings = theirs.usesWindowsLineEndings;
     work.hasByteOrderMark = theirs.hasByteOrderMark;
@@ -626,6 +634,7 @@ bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, cons
         return false;
     }
     m_lastError.clear();
+    keepVersion(outcome.work.baseBytes, QuoHistorySource::Quo);
     if (changedSince) {
         // Saved, but not the latest tasks: the next save writes them.
         setEdited(true);
@@ -693,4 +702,33 @@ void QuoTaskFile::finishSaveInProgress()
     job->thread->deleteLater();
     m_watcher.resume();
     finishSave(*job->outcome, job->revision, job->lines);
+}
+
+// ----- History of versions ------------------------------------------------------------------
+
+QuoHistoryStore *QuoTaskFile::history()
+{
+    if (!QuoHistory::isRecording() || m_path.isEmpty())
+        return nullptr;
+    if (!m_history || m_history->filePath() != m_path)
+        m_history = std::make_unique<QuoHistoryStore>(m_path, m_historyLimits);
+    return m_history.get();
+}
+
+void QuoTaskFile::setHistoryLimits(const QuoHistoryLimits &limits)
+{
+    m_historyLimits = limits;
+    if (m_history)
+        m_history->setLimits(limits);
+}
+
+void QuoTaskFile::keepVersion(const QByteArray &bytes, QuoHistorySource source)
+{
+    QuoHistoryStore *store = history();
+    if (!store)
+        return;
+    store->record(bytes, source);
+    const QString problem = store->takeProblem();
+    if (!problem.isEmpty())
+        emit historyProblem(problem);
 }

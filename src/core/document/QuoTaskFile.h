@@ -22,6 +22,7 @@
 
 #include "core/document/QuoFileFingerprint.h"
 #include "core/document/QuoFileWatcher.h"
+#include "core/history/QuoHistoryStore.h"
 #include "core/model/QuoTask.h"
 
 #include <QByteArray>
@@ -149,6 +150,15 @@ public:
 
     QuoFileWatcher *watcher() { return &m_watcher; }
 
+    // ----- History of versions -----------------------------------------------------------
+
+    // The kept versions of this file: every version read (the first reading, another program's
+    // change read back or merged) and every version saved, while the process records history
+    // (QuoHistory::isRecording()). nullptr without a path or while history is off.
+    QuoHistoryStore *history();
+    // The limits of the history (from the settings); applied at the next use.
+    void setHistoryLimits(const QuoHistoryLimits &limits);
+
 signals:
     // A save was scheduled where none was pending (later changes join it).
     void saveScheduled();
@@ -163,6 +173,9 @@ signals:
     void merged();
     // The watcher saw a settled change of the file.
     void changedOnDisk();
+    // The history of versions could not be used as it should (a damaged store set aside, a
+    // version not kept); reported once per problem. Reading and saving go on regardless.
+    void historyProblem(const QString &message);
 
 private:
     // What a save works on: the file as last read or saved, and the tasks as of one moment.
@@ -189,6 +202,8 @@ private:
     void startBackgroundSave();
     void onBackgroundSaveDone();
     void saveSoon();
+    // Keeps bytes the file held as a version in the history (when they are new to it).
+    void keepVersion(const QByteArray &bytes, QuoHistorySource source);
 
     Content m_content;
     QString m_path;
@@ -213,4 +228,6 @@ private:
     // Counts the changes of the tasks, so a save knows whether it wrote the latest ones.
     quint64 m_revision = 0;
     std::shared_ptr<SaveJob> m_job;   // the save on the worker thread, while it runs
+    std::unique_ptr<QuoHistoryStore> m_history;
+    QuoHistoryLimits m_historyLimits;
 };

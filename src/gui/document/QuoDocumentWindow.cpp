@@ -9,6 +9,7 @@
 #include "core/settings/QuoSettings.h"
 #include "core/app/QuoWindowPlacements.h"
 #include "gui/document/QuoAlertSheet.h"
+#include "gui/document/QuoHistoryWindow.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "gui/document/QuoPromptSheet.h"
@@ -319,6 +320,14 @@ void QuoDocumentWindow::buildMenus()
         if (app())
             app()->reloadAll();
     });
+    addAction(file, QStringLiteral("actionHistory"), tr("&History…"), {}, {}, 0, [this, doc]() {
+        QuoHistoryWindow *history = findChild<QuoHistoryWindow *>();
+        if (!history)
+            history = new QuoHistoryWindow(doc, this);
+        history->show();
+        history->raise();
+        history->activateWindow();
+    });
     file->addSeparator();
     addAction(file, QStringLiteral("actionClose"), tr("&Close"), QKeySequence::Close, {}, 0, [this]() { close(); });
     addAction(file, QStringLiteral("actionCloseAll"), tr("Close All"), QKeySequence(QStringLiteral("Ctrl+Shift+W")),
@@ -628,6 +637,7 @@ void QuoDocumentWindow::connectDocument()
             });
     connect(doc, &QuoDocument::saveFailed, this, [this](const QString &message) { showSaveProblem(message, false); });
     connect(doc, &QuoDocument::saveWarning, this, [this](const QString &message) { showSaveProblem(message, true); });
+    connect(doc, &QuoDocument::historyProblem, this, [this](const QString &message) { showSaveProblem(message, true); });
     // The file's last save had been interrupted and was finished when it was opened.
     if (!doc->recoveryNotice().isEmpty())
         showSaveProblem(doc->recoveryNotice(), true);
