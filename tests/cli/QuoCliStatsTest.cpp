@@ -16,11 +16,7 @@ using QuoTestSupport::writeAll;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = QuoTestSupport::CliTextRun;
 
 const QByteArray kList = "(A) 2026-12-14 call mom +family @phone due:2026-12-19\n"
                          "(B) plan +home @computer due:2026-12-20\n"
@@ -46,8 +42,7 @@ protected:
                        {QStringLiteral("LC_ALL"), locale},
                        {QStringLiteral("LANGUAGE"), QString()}};
         options.unset = {QStringLiteral("TODO_FILE"), QStringLiteral("DONE_FILE"), QStringLiteral("TODO_DIR")};
-        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(args, options);
-        return {r.exitCode, r.outText(), r.errText()};
+        return QuoTestSupport::runCliText(args, options);
     }
     QJsonObject json(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8"))
     {

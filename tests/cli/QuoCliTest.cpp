@@ -14,11 +14,7 @@ using QuoTestSupport::writeAll;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = QuoTestSupport::CliTextRun;
 
 } // namespace
 
@@ -45,9 +41,8 @@ protected:
         const bool shell = !args.isEmpty() && args.first() == QLatin1String("sh:");
         if (shell)
             options.program = QStringLiteral("/bin/sh");
-        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(
-            shell ? QStringList{QStringLiteral("-c"), args.mid(1).join(u' ')} : args, options);
-        return {r.exitCode, r.outText(), r.errText()};
+        return QuoTestSupport::runCliText(shell ? QStringList{QStringLiteral("-c"), args.mid(1).join(u' ')} : args,
+                                          options);
     }
     CliRun cli(const QStringList &args, const QByteArray &input = QByteArray())
     {

@@ -47,4 +47,10 @@ CliResult runCli(const QStringList &args, const CliOptions &options)
     return r;
 }
 
+CliTextRun runCliText(const QStringList &args, const CliOptions &options)
+{
+    const CliResult r = runCli(args, options);
+    return {r.exitCode, r.outText(), r.errText()};
+}
+
 } // namespace QuoTestSupport

@@ -30,8 +30,16 @@ struct CliResult {
     QString errText() const { return QString::fromUtf8(err); }
 };
 
+// The exit code and both outputs as text, for the suites that compare texts.
+struct CliTextRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
 // A run that does not start or does not end in time is also a test failure (ADD_FAILURE).
 CliResult runCli(const QStringList &args, const CliOptions &options);
+CliTextRun runCliText(const QStringList &args, const CliOptions &options);
 
 // The path of the quo-cli of this build.
 QString cliPath();
