@@ -1492,6 +1492,69 @@ als neue Version.</translation>
         <source>&amp;History…</source>
         <translation>&amp;Verlauf…</translation>
     </message>
+    <message>
+        <source>Open Link</source>
+        <translation>Link öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>QuoDueReminder</name>
+    <message>
+        <source>1 task due today</source>
+        <translation>1 Aufgabe heute fällig</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tasks due today</source>
+        <translation>
+            <numerusform>%n Aufgabe heute fällig</numerusform>
+            <numerusform>%n Aufgaben heute fällig</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 überfällig</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n overdue</source>
+        <translation>
+            <numerusform>%n überfällig</numerusform>
+            <numerusform>%n überfällig</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>&quot;3 tasks due today&quot; and &quot;1 overdue&quot; joined</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>1 task overdue</source>
+        <translation>1 Aufgabe überfällig</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tasks overdue</source>
+        <translation>
+            <numerusform>%n Aufgabe überfällig</numerusform>
+            <numerusform>%n Aufgaben überfällig</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>and 1 more</source>
+        <translation>und 1 weitere</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>QuoDueReminders</name>
+    <message>
+        <source>Show Tasks</source>
+        <translation>Aufgaben zeigen</translation>
+    </message>
 </context>
 <context>
     <name>QuoFileIO</name>
@@ -2144,6 +2207,18 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <source>Reset</source>
         <translation>Zurücksetzen</translation>
     </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Erinnerungen</translation>
+    </message>
+    <message>
+        <source>Show a desktop notification of tasks due today and overdue</source>
+        <translation>Heute fällige und überfällige Aufgaben als Desktop-Benachrichtigung melden</translation>
+    </message>
+    <message>
+        <source>At start, when the day changes, and daily at:</source>
+        <translation>Beim Start, beim Tageswechsel und täglich um:</translation>
+    </message>
 </context>
 <context>
     <name>QuoPromptSheet</name>
@@ -2516,12 +2591,13 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
         <translation>Erstellt (%1)</translation>
     </message>
     <message>
-        <source>No priority</source>
-        <translation>Keine Priorität</translation>
-    </message>
-    <message>
         <source>No open tasks</source>
         <translation>Keine offenen Aufgaben</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>the open tasks without priority, in the legend of the priorities</comment>
+        <translation>Keine</translation>
     </message>
 </context>
 <context>
@@ -2627,6 +2703,13 @@ Aufgabenlisten im todo.txt-Format bearbeiten.
     <message>
         <source>Task</source>
         <translation>Aufgabe</translation>
+    </message>
+</context>
+<context>
+    <name>QuoTaskTableView</name>
+    <message>
+        <source>Ctrl+click to open %1</source>
+        <translation>Strg+Klick öffnet %1</translation>
     </message>
 </context>
 <context>

@@ -5,11 +5,14 @@
 #include "gui/app/QuoAppIcon.h"
 #include "gui/app/QuoGuiVersion.h"
 #include "gui/app/QuoPalette.h"
+#include "gui/app/QuoDesktopNotifications.h"
+#include "gui/app/QuoDueReminders.h"
 #include "gui/app/QuoSingleInstance.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
 #include "core/history/QuoHistory.h"
+#include "core/app/QuoUserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,6 +107,12 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &QuoSingleInstance::activateRequested, &delegate, &QuoAppDelegate::activate);
     // Start-up runs inside the event loop so that the windows it opens (and
     // the sheets they may show) behave as they do later on.
-    QTimer::singleShot(0, &delegate, [&delegate, arguments]() { delegate.applicationDidFinishLaunching(arguments); });
+    // Reminders of due tasks start once the windows of the start are open.
+    QuoDesktopNotifications notifications;
+    QuoDueReminders reminders(&controller, &notifications, QuoUserDefaults::standard());
+    QTimer::singleShot(0, &delegate, [&delegate, &reminders, arguments]() {
+        delegate.applicationDidFinishLaunching(arguments);
+        reminders.start();
+    });
     return QApplication::exec();
 }

@@ -33,7 +33,8 @@ std::string describe(const QuoDisplayText &t)
         EXPECT_GT(r.length, 0);
         if (i > 0) {
             const QuoTextRun &p = t.runs[i - 1];
-            EXPECT_FALSE(p.bold == r.bold && p.strikethrough == r.strikethrough && p.color == r.color);
+            EXPECT_FALSE(p.bold == r.bold && p.strikethrough == r.strikethrough && p.color == r.color
+                         && p.link == r.link);
         }
         pos = r.start + r.length;
         if (!out.empty())
@@ -45,6 +46,8 @@ std::string describe(const QuoDisplayText &t)
             out += "!s";
         if (r.color)
             out += std::string("!") + colorName(*r.color);
+        if (r.link)
+            out += "!link";
     }
     EXPECT_EQ(pos, t.text.size());
     return out;
@@ -80,6 +83,8 @@ TEST(QuoDisplayText, StylesOfLines)
         {"(A) 2020-01-01 +p", false, true, "(A)!b| |2020-01-01!creation| |+p!project"},
         {"Call due:2020-02-05x", false, true, "Call |due:2020-02-05x!tag"},
         {"a:b\tc:d", false, true, "a:b!tag|\tc:d"},
+        {"Read https://a.org/+x now", false, true, "Read |https://a.org/+x!tag!link| now"},
+        {"x 2020-01-01 https://a.org", false, true, "x 2020-01-01 !s!completed|https://a.org!s!completed!link"},
         {"", false, true, ""},
     };
     for (const Case &c : cases) {

@@ -48,7 +48,9 @@ protected:
     void openList(const QByteArray &ending)
     {
         ASSERT_TRUE(writeAll(path(), kDoneA.toUtf8() + ending + "open" + ending + kDoneB.toUtf8() + ending));
+        m_doc.reset();   // the one before writes its scheduled save first
         m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
+        m_doc->setAutosaveDelay(0);
         ASSERT_TRUE(m_doc->readFromFile(path()));
         QObject::connect(m_doc.get(), &QuoDocument::alertRequested,
                          [this](const QString &m, const QString &i, const QString &) { m_alerts << m + u' ' + i; });
@@ -119,6 +121,7 @@ TEST_F(QuoDocumentArchiveFaults, ArchiveInEveryFormGetsTheLinesAndUndoRestoresIt
 
         m_doc->undoManager()->undo();
         EXPECT_EQ(sorted(texts()), sorted({kDoneA, "open", kDoneB}));
+        ASSERT_TRUE(waitForSave());
         // Every task is back on its own line: the list is byte for byte as before.
         EXPECT_EQ(readAll(path()), listBefore);
         // An archive that did not exist is gone again (a link to it stays).

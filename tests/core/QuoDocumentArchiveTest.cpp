@@ -190,8 +190,8 @@ TEST_F(QuoDocumentArchive, ArchiveThatCannotBeWrittenKeepsEveryTaskAndUndoAddsNo
     EXPECT_EQ(m_alerts[0].message, QuoCommandTexts::archiveFailedMessage());
     EXPECT_FALSE(m_alerts[0].informative.isEmpty());
     EXPECT_EQ(texts(), (QStringList{"x 2020-03-04 task", "x 2020-01-01 done"}));
-    // The task list was not saved: the file is as it was.
-    EXPECT_EQ(fileLines(), (QStringList{"task", "x 2020-01-01 done"}));
+    // No task left the list: the saved file keeps every one (the completion saved as any change).
+    EXPECT_EQ(fileLines(), (QStringList{"x 2020-03-04 task", "x 2020-01-01 done"}));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("gone/done.txt"))));
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Toggle Completion"));
     m_doc->undoManager()->undo();

@@ -43,7 +43,9 @@ protected:
     void openBytes(const QByteArray &bytes)
     {
         ASSERT_TRUE(writeAll(path(), bytes));
+        m_doc.reset();   // the one before writes its scheduled save first
         m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
+        m_doc->setAutosaveDelay(0);
         QString error;
         ASSERT_TRUE(m_doc->readFromFile(path(), &error)) << error.toStdString();
     }
@@ -102,6 +104,7 @@ TEST_F(QuoDocumentBadInput, EachLineEndingIsReadKeptByAnUntouchedSaveAndNormalis
 
         // A real change writes every line with the detected ending.
         ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("new")));
+        ASSERT_TRUE(waitForSave());
         EXPECT_EQ(readAll(path()), c.afterAdd);
         EXPECT_EQ(texts(), c.tasks + QStringList{"new"});
         QuoDocument again(QuoUserDefaults::standard());
@@ -114,6 +117,7 @@ TEST_F(QuoDocumentBadInput, EachLineEndingIsReadKeptByAnUntouchedSaveAndNormalis
         // Undo takes the new task out again and writes the tasks as they were, normalised.
         m_doc->undoManager()->undo();
         EXPECT_EQ(texts(), c.tasks);
+        ASSERT_TRUE(waitForSave());
         QByteArray expected = c.afterAdd;
         expected.chop(c.crlf ? 5 : 4);
         EXPECT_EQ(readAll(path()), expected);
@@ -136,6 +140,7 @@ TEST_F(QuoDocumentBadInput, NulBytesNeverCutALine)
     // An edit of the line itself keeps everything behind the NUL bytes too.
     select({QString::fromUtf8(line)});
     m_doc->decreasePriority();
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(readAll(path()), QByteArray(line).replace("(A)", "(B)") + "\nother +x\n");
 }
 
@@ -150,8 +155,10 @@ TEST_F(QuoDocumentBadInput, TenMegabyteLineIsKeptWhole)
     EXPECT_EQ(m_doc->taskList().first()->priority(), u'B');
     select({"second"});
     m_doc->toggleTaskCompletion();
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(readAll(path()), big + "\nx 2020-03-04 second\n");
     m_doc->undoManager()->undo();
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(readAll(path()), big + "\nsecond\n");
 }
 
@@ -169,6 +176,7 @@ TEST_F(QuoDocumentBadInput, MillionLineFileOpensAndSavesEveryLine)
     EXPECT_TRUE(m_doc->saveToFile());
     EXPECT_EQ(statusOf(path()), before);
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("one more")));
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(readAll(path()), bytes + "one more\n");
 }
 
@@ -208,6 +216,7 @@ TEST_F(QuoDocumentBadInput, FileLargerThanTheLimitIsRefusedAndNeverSavedBack)
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(texts(), (QStringList{"mine 1", "mine 2"}));
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("mine 3")));
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(readAll(path()), big);
     ASSERT_FALSE(failures.isEmpty());
     EXPECT_TRUE(failures.last().contains(QStringLiteral("too large"))) << failures.last().toStdString();

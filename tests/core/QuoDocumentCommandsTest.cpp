@@ -26,55 +26,54 @@ TEST_F(QuoDocumentCommands, EachCommandChangesTheSelectionAsOneNamedUndoStep)
         QStringList before;         // the file; every task is selected
         std::function<void(QuoDocument &)> run;
         QStringList after;          // the tasks afterwards, in list order
-        bool saves;                 // written at once
     };
     const Case cases[] = {
         {"Toggle Completion", {"(A) task", "x 2020-01-01 done"}, [](QuoDocument &d) { d.toggleTaskCompletion(); },
-         {"x 2020-03-04 task", "done"}, true},
+         {"x 2020-03-04 task", "done"}},
         {"Append Text", {"Call mom", "x 2020-01-01 done"}, [](QuoDocument &d) { d.appendText(QStringLiteral("+home")); },
-         {"Call mom +home", "x 2020-01-01 done +home"}, false},
+         {"Call mom +home", "x 2020-01-01 done +home"}},
         {"Prepend Text", {"(B) mom", "x 2020-02-01 2020-01-01 mom"}, [](QuoDocument &d) { d.prependText(QStringLiteral("Call")); },
-         {"(B) Call mom", "x 2020-02-01 2020-01-01 Call mom"}, false},
+         {"(B) Call mom", "x 2020-02-01 2020-01-01 Call mom"}},
         {"Replace Text", {"Call mom about mom"}, [](QuoDocument &d) { d.replaceText(QStringLiteral("mom"), QStringLiteral("dad")); },
-         {"Call dad about dad"}, false},
+         {"Call dad about dad"}},
         {"Replace Text", {"foo bar foo"}, [](QuoDocument &d) { d.replaceText(QStringLiteral("foo"), QString()); },
-         {" bar "}, false},
+         {" bar "}},
         {"Set Priority", {"Task", "(A) Task", "x 2020-01-01 Task"}, [](QuoDocument &d) { d.setPriority(QStringLiteral("b")); },
-         {"(B) Task", "(B) Task", "x 2020-01-01 Task"}, true},
-        {"Set Priority", {"Task"}, [](QuoDocument &d) { d.setPriority(QStringLiteral(" c ")); }, {"(C) Task"}, true},
+         {"(B) Task", "(B) Task", "x 2020-01-01 Task"}},
+        {"Set Priority", {"Task"}, [](QuoDocument &d) { d.setPriority(QStringLiteral(" c ")); }, {"(C) Task"}},
         {"Increase Priority", {"(C) Task", "Task", "(A) Task"}, [](QuoDocument &d) { d.increasePriority(); },
-         {"(B) Task", "(A) Task", "(A) Task"}, true},
+         {"(B) Task", "(A) Task", "(A) Task"}},
         {"Decrease Priority", {"(A) Task", "Task", "(Z) Task"}, [](QuoDocument &d) { d.decreasePriority(); },
-         {"(B) Task", "(A) Task", "(Z) Task"}, true},
-        {"Remove Priority", {"(A) 2020-01-01 Task"}, [](QuoDocument &d) { d.removePriority(); }, {"2020-01-01 Task"}, true},
+         {"(B) Task", "(A) Task", "(Z) Task"}},
+        {"Remove Priority", {"(A) 2020-01-01 Task"}, [](QuoDocument &d) { d.removePriority(); }, {"2020-01-01 Task"}},
         {"Set Due Date", {"Task", "Task due:2019-01-01 now"}, [](QuoDocument &d) { d.setDueDate(QDate(2020, 1, 5)); },
-         {"Task due:2020-01-05", "Task due:2020-01-05 now"}, true},
+         {"Task due:2020-01-05", "Task due:2020-01-05 now"}},
         {"Increase Due Date", {"Task due:2020-02-28"}, [](QuoDocument &d) { d.increaseDueDateByOneDay(); },
-         {"Task due:2020-02-29"}, true},
+         {"Task due:2020-02-29"}},
         {"Decrease Due Date", {"Task due:2020-03-01"}, [](QuoDocument &d) { d.decreaseDueDateByOneDay(); },
-         {"Task due:2020-02-29"}, true},
+         {"Task due:2020-02-29"}},
         {"Remove Due Date", {"Task due:2020-01-05 now", "due:2020-01-05 Task"}, [](QuoDocument &d) { d.removeDueDate(); },
-         {"Task now", "Task"}, true},
+         {"Task now", "Task"}},
         {"Postpone", {"Task due:2020-01-30", "Task"}, [](QuoDocument &d) { d.postpone(QStringLiteral("3")); },
-         {"Task due:2020-02-02", "Task due:2020-03-07"}, true},
+         {"Task due:2020-02-02", "Task due:2020-03-07"}},
         {"Postpone", {"Task due:2020-01-30"}, [](QuoDocument &d) { d.postpone(QStringLiteral(" -2d")); },
-         {"Task due:2020-01-28"}, true},
+         {"Task due:2020-01-28"}},
         {"Postpone", {"Task due:2020-01-30", "Task"}, [](QuoDocument &d) { d.postpone(QStringLiteral("1w")); },
-         {"Task due:2020-02-06", "Task due:2020-03-11"}, true},
+         {"Task due:2020-02-06", "Task due:2020-03-11"}},
         {"Postpone", {"Task due:2020-01-31"}, [](QuoDocument &d) { d.postpone(QStringLiteral("1M")); },
-         {"Task due:2020-02-29"}, true},
+         {"Task due:2020-02-29"}},
         {"Postpone", {"Task due:2020-02-29"}, [](QuoDocument &d) { d.postpone(QStringLiteral("-1y")); },
-         {"Task due:2019-02-28"}, true},
+         {"Task due:2019-02-28"}},
         {"Postpone", {"Task due:2020-01-31"}, [](QuoDocument &d) { d.postpone(QStringLiteral("2b")); },
-         {"Task due:2020-02-04"}, true},
+         {"Task due:2020-02-04"}},
         {"Set Threshold Date", {"Task"}, [](QuoDocument &d) { d.setThresholdDate(QDate(2020, 4, 1)); },
-         {"Task t:2020-04-01"}, true},
+         {"Task t:2020-04-01"}},
         {"Increase Threshold Date", {"x 2020-01-01 Task t:2020-01-30"}, [](QuoDocument &d) { d.increaseThresholdDateByOneDay(); },
-         {"x 2020-01-01 Task t:2020-01-31"}, true},
+         {"x 2020-01-01 Task t:2020-01-31"}},
         {"Decrease Threshold Date", {"Task t:2020-01-30"}, [](QuoDocument &d) { d.decreaseThresholdDateByOneDay(); },
-         {"Task t:2020-01-29"}, true},
-        {"Remove Threshold Date", {"t:2020-01-05 Task"}, [](QuoDocument &d) { d.removeThresholdDate(); }, {"Task"}, true},
-        {"Delete Tasks", {"a", "b"}, [](QuoDocument &d) { d.deleteSelectedTasks(); }, {}, true},
+         {"Task t:2020-01-29"}},
+        {"Remove Threshold Date", {"t:2020-01-05 Task"}, [](QuoDocument &d) { d.removeThresholdDate(); }, {"Task"}},
+        {"Delete Tasks", {"a", "b"}, [](QuoDocument &d) { d.deleteSelectedTasks(); }, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,8 +83,11 @@ TEST_F(QuoDocumentCommands, EachCommandChangesTheSelectionAsOneNamedUndoStep)
         EXPECT_EQ(texts(), c.after);
         EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 1);
         EXPECT_EQ(m_doc->undoManager()->undoActionName(), QString::fromLatin1(c.name));
-        EXPECT_EQ(fileLines(), c.saves ? c.after : c.before);
-        EXPECT_EQ(m_doc->isDocumentEdited(), !c.saves);
+        // The save is scheduled, not written at once; when it has run the file holds the tasks.
+        EXPECT_EQ(fileLinesNow(), c.before);
+        EXPECT_TRUE(m_doc->isDocumentEdited());
+        EXPECT_EQ(fileLines(), c.after);
+        EXPECT_FALSE(m_doc->isDocumentEdited());
         // The selection is kept (by its new texts), except for the deleted tasks.
         EXPECT_EQ(selectedTexts().size(), c.after.size());
 

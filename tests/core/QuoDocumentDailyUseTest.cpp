@@ -200,7 +200,8 @@ TEST_F(QuoDocumentDailyUse, NextOccurrenceIsSortedInAtOnceAndSavedWithTheComplet
     ASSERT_GE(next, 0) << shown.join(u'|').toStdString();
     EXPECT_EQ(next, shown.indexOf(QStringLiteral("pay bills due:2020-03-09")) + 1);
     EXPECT_LT(next, shown.indexOf(QStringLiteral("trip due:2020-03-20")));
-    // Saved already, in one save, with nothing left for later.
+    // Saved in one save, with nothing left for later.
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(m_doc->isDocumentEdited());
     EXPECT_TRUE(fileLines().contains(QStringLiteral("water plants due:2020-03-11 rec:1w")));

@@ -165,6 +165,7 @@ TEST_F(QuoDocumentEditing, EditCompletingARecurringTaskAddsItsNextOccurrence)
     EXPECT_TRUE(texts().at(1).startsWith(QStringLiteral("water plants due:2020-03-11 rec:1w"))) << texts().at(1).toStdString();
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Add Recurring Task"));
     // The occurrence reached the file in the same save as the completion.
+    ASSERT_TRUE(waitForSave());
     EXPECT_FALSE(m_doc->isDocumentEdited());
     EXPECT_EQ(fileLines(), texts());
     m_doc->undoManager()->undo();

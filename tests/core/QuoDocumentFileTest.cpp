@@ -6,6 +6,7 @@
 
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoDocument.h"
+#include "core/document/QuoTaskFile.h"
 #include "core/model/QuoDateUtility.h"
 
 #include <QDir>
@@ -240,6 +241,8 @@ TEST_F(QuoDocumentFile, FailedSaveKeepsTasksReportsAndRetries)
         ASSERT_TRUE(writeAll(sub + QStringLiteral("/todo.txt"), before));
         QuoDocument doc(QuoUserDefaults::standard());
         ASSERT_TRUE(doc.readFromFile(sub + QStringLiteral("/todo.txt")));
+        doc.setAutosaveDelay(0);
+        const auto saveRan = [&doc] { return waitFor([&doc] { return !doc.taskFile()->hasPendingSave(); }); };
         QStringList failed;
         int saved = 0;
         QObject::connect(&doc, &QuoDocument::saveFailed, [&](const QString &m) { failed << m; });
@@ -247,6 +250,7 @@ TEST_F(QuoDocumentFile, FailedSaveKeepsTasksReportsAndRetries)
 
         fault.make(*this);
         EXPECT_TRUE(doc.addNewTask(QStringLiteral("third task line")));
+        ASSERT_TRUE(saveRan());
         fault.undo(*this);   // restore first, so that the checks below can read the disk
 
         EXPECT_EQ(failed.size(), 1);
@@ -263,6 +267,7 @@ TEST_F(QuoDocumentFile, FailedSaveKeepsTasksReportsAndRetries)
 
         // The next change saves everything.
         EXPECT_TRUE(doc.addNewTask(QStringLiteral("fourth")));
+        ASSERT_TRUE(saveRan());
         EXPECT_EQ(saved, 1);
         EXPECT_FALSE(doc.isDocumentEdited());
         EXPECT_EQ(readAll(sub + QStringLiteral("/todo.txt")),

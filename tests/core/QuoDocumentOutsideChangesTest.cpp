@@ -93,6 +93,7 @@ TEST_F(QuoDocumentOutsideChanges, FileMadeInvalidIsNeitherLoadedNorOverwritten)
     EXPECT_EQ(texts(), QStringList{"keep"});
     // Our next change does not replace the other program's bytes.
     EXPECT_TRUE(m_doc->addNewTask(QStringLiteral("mine")));
+    ASSERT_TRUE(waitForSave());
     EXPECT_EQ(readAll(path()), QByteArray("caf\xE9\n"));
     ASSERT_FALSE(failures.isEmpty());
     EXPECT_TRUE(failures.last().contains(QStringLiteral("UTF-8"))) << failures.last().toStdString();

@@ -43,8 +43,10 @@ protected:
 
 TEST_F(UserDefaultsTest, FreshInstallationReadsTheDefaultsTable)
 {
-    EXPECT_EQ(QuoDefaultsTable::entries().size(), 46);
-    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 36);
+    EXPECT_EQ(QuoDefaultsTable::entries().size(), 48);
+    EXPECT_EQ(QuoDefaultsTable::resetKeys().size(), 38);
+    EXPECT_TRUE(d().boolForKey(QStringLiteral("remindersEnabled")));
+    EXPECT_EQ(d().stringForKey(QStringLiteral("reminderTimeOfDay")), QStringLiteral("09:00"));
     EXPECT_TRUE(d().boolForKey(QStringLiteral("showStatusBar")));
     EXPECT_TRUE(d().boolForKey(QStringLiteral("useHighlightColorsInTaskList")));
     EXPECT_TRUE(d().boolForKey(QStringLiteral("allowUndoOfArchiveCommand")));
@@ -58,7 +60,7 @@ TEST_F(UserDefaultsTest, FreshInstallationReadsTheDefaultsTable)
     for (const QuoDefaultEntry &e : QuoDefaultsTable::entries()) {
         SCOPED_TRACE(e.key.toStdString());
         if (e.type == QuoSettingType::Boolean && e.key != u"showStatusBar" && e.key != u"useHighlightColorsInTaskList"
-            && e.key != u"allowUndoOfArchiveCommand") {
+            && e.key != u"allowUndoOfArchiveCommand" && e.key != u"remindersEnabled") {
             EXPECT_FALSE(d().boolForKey(e.key));
         }
         if (e.type == QuoSettingType::Filter) {

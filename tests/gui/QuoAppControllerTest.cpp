@@ -284,7 +284,7 @@ TEST_F(AppControllerTest, SaveAsGivesAnUntitledDocumentItsFileAndOpenDialogOpens
 
     // Later changes go to that file by themselves.
     window->document()->addNewTask(QStringLiteral("second task"));
-    processEvents();
+    ASSERT_TRUE(QuoGuiTest::waitForSave(window->document()));
     EXPECT_EQ(QuoTestSupport::readAll(target), QByteArray("first task\nsecond task\n"));
 
     // Open… with two files opens both (the one already open is raised, not doubled).

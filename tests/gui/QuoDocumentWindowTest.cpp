@@ -55,6 +55,8 @@ protected:
     {
         EXPECT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
         auto *document = new QuoDocument(QuoUserDefaults::standard());
+        // Saves run at the next turn of the event loop instead of a second later.
+        document->setAutosaveDelay(0);
         QString error;
         EXPECT_TRUE(document->readFromFile(m_path, &error)) << error.toStdString();
         m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
@@ -73,7 +75,12 @@ protected:
             texts << task->rawText();
         return texts;
     }
-    QByteArray fileBytes() const { return QuoTestSupport::readAll(m_path); }
+    // The file once the document's scheduled save has run.
+    QByteArray fileBytes() const
+    {
+        EXPECT_TRUE(QuoGuiTest::waitForSave(doc()));
+        return QuoTestSupport::readAll(m_path);
+    }
     QStringList selectedTexts() const
     {
         QStringList texts;
@@ -548,7 +555,7 @@ TEST_F(DocumentWindowTest, FailedSaveIsShownInTheWindowUntilASaveSucceeds)
     ASSERT_TRUE(QDir(sub).removeRecursively());
     m_window->textField()->setText(QStringLiteral("two"));
     QTest::keyClick(m_window->textField(), Qt::Key_Return);
-    processEvents();
+    ASSERT_TRUE(QuoGuiTest::waitForSave(doc()));
     EXPECT_FALSE(m_window->saveProblemText().isEmpty());
     EXPECT_FALSE(m_window->saveProblemBar()->isHidden());
     EXPECT_EQ(shownTexts(), (QStringList{"one", "two"}));
@@ -558,7 +565,7 @@ TEST_F(DocumentWindowTest, FailedSaveIsShownInTheWindowUntilASaveSucceeds)
     ASSERT_TRUE(QDir().mkpath(sub));
     m_window->textField()->setText(QStringLiteral("three"));
     QTest::keyClick(m_window->textField(), Qt::Key_Return);
-    processEvents();
+    ASSERT_TRUE(QuoGuiTest::waitForSave(doc()));
     EXPECT_TRUE(m_window->saveProblemText().isEmpty());
     EXPECT_TRUE(m_window->saveProblemBar()->isHidden());
     EXPECT_EQ(QuoTestSupport::readAll(m_path), QByteArray("one\ntwo\nthree\n"));

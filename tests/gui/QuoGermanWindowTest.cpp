@@ -5,6 +5,7 @@
 #include "gui/app/QuoAppController.h"
 #include "core/app/QuoTranslations.h"
 #include "core/document/QuoDocument.h"
+#include "core/reminders/QuoDueReminder.h"
 #include "gui/document/QuoDocumentWindow.h"
 
 #include <QAction>
@@ -39,6 +40,12 @@ TEST(QuoGermanWindow, MenusStatusBarAndQtsOwnButtonsAreGerman)
     EXPECT_TRUE(window->statusBarTextField()->text().startsWith("Filter Nr.: 0 | Sortierung: "))
         << window->statusBarTextField()->text().toStdString();
     EXPECT_EQ(window->document()->fileName(), "Unbenannt");
+
+    // The reminder's summary with German singular and plural.
+    EXPECT_EQ(QuoDueReminder::summaryText({3, 1, {}}), "3 Aufgaben heute fällig, 1 überfällig");
+    EXPECT_EQ(QuoDueReminder::summaryText({1, 0, {}}), "1 Aufgabe heute fällig");
+    EXPECT_EQ(QuoDueReminder::summaryText({0, 2, {}}), "2 Aufgaben überfällig");
+    EXPECT_EQ(QuoDueReminder::bodyText({0, 5, {"a"}}, "todo.txt", false), "todo.txt\n• a\nund 4 weitere");
 
     QDialogButtonBox buttons(QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");

@@ -7,12 +7,16 @@
 
 #include "gui/app/QuoDialogHook.h"
 #include "core/app/QuoUserDefaults.h"
+#include "core/document/QuoDocument.h"
+#include "core/document/QuoTaskFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -88,6 +92,22 @@ inline void processEvents(int times = 3)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+}
+
+// Runs the event loop until the document has no save scheduled or under way (its changes are
+// saved, or the save failed); false after 20 s.
+inline bool waitForSave(QuoDocument *document)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (document->taskFile()->hasPendingSave()) {
+        if (timer.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    processEvents();
+    return true;
 }
 
 } // namespace QuoGuiTest

@@ -155,7 +155,7 @@ TEST_F(StatisticsWindowTest, ShowsTheNumbersOfTheListAndItsArchive)
     QStringList slices;
     for (const QPieSlice *slice : pie->slices())
         slices.append(slice->label());
-    EXPECT_EQ(slices, (QStringList{"(A): 1", "(B): 1", "No priority: 1"}));
+    EXPECT_EQ(slices, (QStringList{"(A): 1", "(B): 1", "None: 1"}));
 
     // Asking again raises the same window.
     EXPECT_EQ(showStatistics(), stats);

@@ -5,6 +5,7 @@
 
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
+#include "core/document/QuoTaskFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,16 +68,31 @@ QString QuoDocumentFixture::path(const QString &name) const
 
 void QuoDocumentFixture::open(const QStringList &lines, const QString &name)
 {
+    // A document open before goes first: its last scheduled save is written when it closes.
+    m_doc.reset();
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     ASSERT_TRUE(QuoTestSupport::writeAll(path(name), bytes));
     m_doc = std::make_unique<QuoDocument>(QuoUserDefaults::standard());
+    // Saves run at the next turn of the event loop instead of a second later.
+    m_doc->setAutosaveDelay(0);
     QString error;
     ASSERT_TRUE(m_doc->readFromFile(path(name), &error)) << error.toStdString();
 }
 
+bool QuoDocumentFixture::waitForSave() const
+{
+    return !m_doc || waitFor([this] { return !m_doc->taskFile()->hasPendingSave(); }, 20000);
+}
+
 QStringList QuoDocumentFixture::fileLines(const QString &name) const
+{
+    EXPECT_TRUE(waitForSave());
+    return fileLinesNow(name);
+}
+
+QStringList QuoDocumentFixture::fileLinesNow(const QString &name) const
 {
     QStringList lines = QString::fromUtf8(QuoTestSupport::readAll(path(name))).split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())

@@ -35,10 +35,17 @@ protected:
     static void spin(int ms);
 
     QString path(const QString &name = QStringLiteral("todo.txt")) const;
-    // Writes the lines, each followed by LF, to `name` and opens a new document on the file.
+    // Writes the lines, each followed by LF, to `name` and opens a new document on the file;
+    // its saves run at the next turn of the event loop.
     void open(const QStringList &lines, const QString &name = QStringLiteral("todo.txt"));
-    // The lines of the file at `name` (split at LF, a final empty piece dropped).
+    // Runs the event loop until the document has no save scheduled or under way (its changes
+    // are saved, or the save failed); false after 20 s.
+    bool waitForSave() const;
+    // The lines of the file at `name` (split at LF, a final empty piece dropped), once the
+    // document's scheduled save has run.
     QStringList fileLines(const QString &name = QStringLiteral("todo.txt")) const;
+    // The same at this moment, without waiting for a scheduled save.
+    QStringList fileLinesNow(const QString &name = QStringLiteral("todo.txt")) const;
     // The raw texts of the document's tasks, in list order.
     QStringList texts() const;
     QStringList shownTexts() const;

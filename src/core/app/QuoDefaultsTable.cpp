@@ -71,6 +71,9 @@ const Table &table()
         // The history of versions of each list: how many days back, and how large at most.
         add(QStringLiteral("historyKeepDays"), T::Integer, qint64(90), true);
         add(QStringLiteral("historyMaxMegabytes"), T::Integer, qint64(100), true);
+        // Desktop reminders of due tasks: at start, at the day's change and at this time.
+        flag("remindersEnabled", true);
+        add(QStringLiteral("reminderTimeOfDay"), T::Text, QStringLiteral("09:00"), true);
         return t;
     }();
     return t;

@@ -21,7 +21,7 @@ struct QuoDefaultEntry {
 
 class QuoDefaultsTable {
 public:
-    // The 44 entries in table order.
+    // The 48 entries in table order.
     static const QList<QuoDefaultEntry> &entries();
     // The entry of `key`, or nullptr for a key outside the table.
     static const QuoDefaultEntry *entry(const QString &key);

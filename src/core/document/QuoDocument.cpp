@@ -88,7 +88,12 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     connect(m_file.get(), &QuoTaskFile::historyProblem, this, &QuoDocument::historyProblem);
 }
 
-QuoDocument::~QuoDocument() = default;
+QuoDocument::~QuoDocument()
+{
+    // A change whose save was only scheduled (a window closed without its close event, the
+    // application ending) is written before the tasks go.
+    m_file->saveBeforeClosing();
+}
 
 // ----- The file ---------------------------------------------------------------------------
 

@@ -98,7 +98,8 @@ public:
     // The lines dataOfType() would write, without terminators.
     QStringList taskLines() const;
 
-    // Writes the file now (atomically), unless the file already holds exactly the document's
+    // Writes the file now (atomically; a save under way on the worker thread ends first, and a
+    // scheduled one is written by this one), unless the file already holds exactly the document's
     // tasks: then nothing is written and the file keeps its bytes (a save without a change
     // never rewrites it). Before writing, a change made to the file by another
     // program since the last read or save is merged line by line with the document's own
@@ -130,9 +131,10 @@ public:
     void setListViewsEnabled(bool enabled);
     bool listViewsEnabled() const { return m_listViewsEnabled; }
 
-    // Number of milliseconds after a change that did not save by itself (append text, ...)
-    // before the document saves on its own; 0 saves at the next event-loop turn,
-    // a negative value switches automatic saving off (the command-line tool saves itself).
+    // Number of milliseconds after a change before the document saves it (every change of
+    // a burst goes into one save, written off the GUI thread); 0 saves at the next event-loop
+    // turn. A negative value switches automatic saving off: every save is then written at once
+    // on the calling thread (the command-line tool, which runs no event loop).
     void setAutosaveDelay(int ms);
     int autosaveDelay() const;
 
@@ -211,8 +213,8 @@ public:
     void moveFocusToNewTaskTextField() { emit focusNewTaskFieldRequested(); }
     void tabFromTextFieldToTaskList() { emit focusTaskListRequested(); }
 
-    // The refresh after every change: save (when asked; put off while another program is still
-    // writing the file), re-sort and re-filter, reload the table, fit the column, restore the
+    // The refresh after every change: a save scheduled (when asked; put off while another
+    // program is still writing the file), re-sort and re-filter, reload the table, fit the column, restore the
     // selection by text, update the metadata.
     void refreshTaskListWithSave(bool save);
     // Font, filter, table, column and metadata; no save, no selection restore.

@@ -140,10 +140,8 @@ QuoTaskFile::QuoTaskFile(Content content, QObject *parent) : QObject(parent), m_
 QuoTaskFile::~QuoTaskFile()
 {
     if (m_job) {
-        const std::shared_ptr<SaveJob> job = m_job;
-        job->thread->wait();
-        delete job->thread;
-        m_job.reset();
+        m_job->thread->wait();
+        delete m_job->thread;
     }
 }
 
@@ -481,14 +479,45 @@ void QuoTaskFile::noteChange()
 {
     ++m_revision;
     setEdited(true);
+    startAutosaveTimer();
+}
+
+void QuoTaskFile::startAutosaveTimer()
+{
+    // A save already scheduled takes this change along: one save for a burst of changes.
     if (m_autosaveDelay < 0 || m_path.isEmpty() || m_autosaveTimer.isActive())
         return;
     m_autosaveTimer.start(m_autosaveDelay);
+    emit saveScheduled();
 }
 
 void QuoTaskFile::scheduleSave()
 {
-    saveSoon();
+    if (m_autosaveDelay < 0) {
+        // Nobody runs an event loop for a timer: written now.
+        ++m_revision;
+        saveSoon();
+        return;
+    }
+    noteChange();
+}
+
+void QuoTaskFile::saveBeforeClosing()
+{
+    if (!hasPendingSave()) {
+        finishSaveInProgress(false);
+        return;
+    }
+    finishSaveInProgress(false);
+    if (!m_edited || m_path.isEmpty())
+        return;
+    m_saving = true;
+    m_autosaveTimer.stop();
+    QuoFileWatcher::Suspension suspension(&m_watcher);
+    const quint64 revision = m_revision;
+    Work work = snapshot();
+    const QStringList lines = work.lines;
+    finishSave(runSave(std::move(work)), revision, lines, false);
 }
 
 bool QuoTaskFile::hasPendingSave() const
@@ -514,7 +543,10 @@ void QuoTaskFile::saveSoon()
             return;
         }
     }
-    save();
+    if (m_autosaveDelay >= 0)
+        startBackgroundSave();
+    else
+        save();
 }
 
 QuoTaskFile::Outcome QuoTaskFile::runSave(Work work)
@@ -616,6 +648,20 @@ QuoTaskFile::Outcome QuoTaskFile::runSave(Work work)
 bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, const QStringList &linesSaved,
                              bool emitSignals)
 {
+    if (!emitSignals) {
+        // The end of the document's life: only the file's state, nothing shown or announced.
+        m_fingerprint = outcome.work.fingerprint;
+        m_baseBytes = outcome.work.baseBytes;
+        m_baseWritesBackUnchanged = outcome.work.baseWritesBackUnchanged;
+        m_saving = false;
+        m_lastError = outcome.ok ? QString() : outcome.work.error;
+        m_edited = !outcome.ok || outcome.work.merged || m_revision != revisionSaved;
+        if (QuoHistoryStore *store = outcome.ok ? history() : nullptr) {
+            store->record(outcome.work.baseBytes, QuoHistorySource::Quo);
+            store->takeProblem();
+        }
+        return outcome.ok;
+    }
     const bool changedSince = m_revision != revisionSaved;
     if (outcome.work.merged && changedSince) {
         // The tasks changed while the save ran: those edits go on top of what was merged.
@@ -629,6 +675,8 @@ bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, cons
     if (!outcome.ok) {
         m_lastError = outcome.work.error;
         setEdited(true);
+        // Edits made while it ran are not saved either: they go with the next change.
+        m_autosaveTimer.stop();
         if (emitSignals)
             emit saveFailed(m_lastError);
         return false;
@@ -638,10 +686,7 @@ bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, cons
     if (changedSince) {
         // Saved, but not the latest tasks: the next save writes them.
         setEdited(true);
-        if (m_autosaveDelay >= 0 && !m_path.isEmpty() && !m_autosaveTimer.isActive()) {
-            m_autosaveTimer.start(m_autosaveDelay);
-            emit saveScheduled();
-        }
+        startAutosaveTimer();
     } else {
         setEdited(false);
     }
@@ -693,7 +738,7 @@ void QuoTaskFile::onBackgroundSaveDone()
     finishSaveInProgress();
 }
 
-void QuoTaskFile::finishSaveInProgress()
+void QuoTaskFile::finishSaveInProgress(bool emitSignals)
 {
     if (!m_job)
         return;
@@ -701,7 +746,7 @@ void QuoTaskFile::finishSaveInProgress()
     job->thread->wait();
     job->thread->deleteLater();
     m_watcher.resume();
-    finishSave(*job->outcome, job->revision, job->lines);
+    finishSave(*job->outcome, job->revision, job->lines, emitSignals);
 }
 
 // ----- History of versions ------------------------------------------------------------------

@@ -52,7 +52,7 @@ public:
     };
 
     explicit QuoTaskFile(Content content, QObject *parent = nullptr);
-    // Waits for a save under way to end (its outcome is taken in, without signals).
+    // Waits for a save under way to end; call saveBeforeClosing() first to keep its outcome.
     ~QuoTaskFile() override;
 
     // ----- Path and form -----------------------------------------------------------------
@@ -118,7 +118,11 @@ public:
     bool save();
     // A save under way on the worker thread ends first and its outcome is taken in; for
     // anything that looks at or writes the file on this thread.
-    void finishSaveInProgress();
+    void finishSaveInProgress(bool emitSignals = true);
+    // For the end of the document's life: a save that is scheduled or under way is written
+    // now, without signals (nobody is left to show them). Nothing is written when there is
+    // none (a close that asked about unsaved changes has already tried its save).
+    void saveBeforeClosing();
 
     // The reason of the last failed save or read; empty after a successful one.
     QString lastErrorMessage() const { return m_lastError; }
@@ -202,6 +206,7 @@ private:
     void startBackgroundSave();
     void onBackgroundSaveDone();
     void saveSoon();
+    void startAutosaveTimer();
     // Keeps bytes the file held as a version in the history (when they are new to it).
     void keepVersion(const QByteArray &bytes, QuoHistorySource source);
 

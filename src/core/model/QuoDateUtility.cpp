@@ -129,6 +129,16 @@ QDate QuoDateUtility::today()
     return cachedDay;
 }
 
+QDateTime QuoDateUtility::now()
+{
+    if (g_hasTestClock.load(std::memory_order_acquire)) {
+        QMutexLocker lock(&g_clockMutex);
+        if (g_testClock)
+            return g_testClock();
+    }
+    return QDateTime::currentDateTime();
+}
+
 bool QuoDateUtility::isTaskLineDate(const QDate &date)
 {
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;

@@ -39,6 +39,7 @@ public:
     static bool isTaskLineDate(const QDate &date);
 
     static QDate today();           // from the clock, read at every call
+    static QDateTime now();         // local date and time from the same clock
     static QString todayAsString(); // date text of today()
 
     // `date` plus `days` calendar days (earlier when negative). An invalid

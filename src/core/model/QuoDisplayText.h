@@ -17,6 +17,7 @@ struct QuoTextRun {
     bool bold = false;
     bool strikethrough = false;
     std::optional<QuoColor> color; // nothing = the table's own colour
+    bool link = false;             // a web or file address (QuoTaskLinks), drawn as a link
 
     friend bool operator==(const QuoTextRun &, const QuoTextRun &) = default;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/model/QuoTask.h"
 
+#include "core/model/QuoTaskLinks.h"
+
 #include "core/model/QuoRegex.h"
 #include "core/model/QuoTaskPatterns.h"
 
@@ -810,8 +812,23 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
     out.text = n == m_rawText.size() ? m_rawText : m_rawText.left(n);
     if (n == 0)
         return out;
+
+    // Addresses are runs of their own, in every state of the task, so the table can draw
+    // and open them.
+    QVarLengthArray<bool, 256> linkAt(n, false);
+    for (const QuoTaskLink &link : QuoTaskLinks::find(out.text))
+        std::fill(linkAt.begin() + link.start, linkAt.begin() + link.start + link.length, true);
+
     if (m_isCompleted) {
-        out.runs.append({0, int(n), false, true, colors.completedColor});
+        qsizetype runStart = 0;
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (i < n && linkAt[i] == linkAt[runStart])
+                continue;
+            QuoTextRun run{int(runStart), int(i - runStart), false, true, colors.completedColor};
+            run.link = linkAt[runStart];
+            out.runs.append(run);
+            runStart = i;
+        }
         return out;
     }
 
@@ -848,7 +865,8 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
 
     qsizetype runStart = 0;
     for (qsizetype i = 1; i <= n; ++i) {
-        if (i < n && colorOf[i] == colorOf[runStart] && (i < boldEnd) == (runStart < boldEnd))
+        if (i < n && colorOf[i] == colorOf[runStart] && (i < boldEnd) == (runStart < boldEnd)
+            && linkAt[i] == linkAt[runStart])
             continue;
         QuoTextRun run;
         run.start = int(runStart);
@@ -856,6 +874,7 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
         run.bold = runStart < boldEnd;
         if (colorOf[runStart] >= 0)
             run.color = palette[colorOf[runStart]];
+        run.link = linkAt[runStart];
         out.runs.append(run);
         runStart = i;
     }

@@ -107,6 +107,8 @@ public:
     // Computed afresh from the fields and today (setRawText stores them).
     DueState getDueState() const;
     ThresholdState getThresholdState() const;
+    // The due state on the given day (a reminder asks for its own day).
+    DueState dueStateOn(const QDate &today) const;
     bool isRecurring() const { return m_recurrence.isPresent(); }
     std::optional<QString> recurrencePattern() const;
     bool isHidden() const { return m_isHidden; }
@@ -177,7 +179,6 @@ private:
     enum class Engine { Scanner, Patterns };
     // `today`, when given, is the day the two states are computed against (else the clock's).
     void parse(const QString &text, Engine engine, const QDate *today = nullptr);
-    DueState dueStateOn(const QDate &today) const;
     ThresholdState thresholdStateOn(const QDate &today) const;
     QString spanText(const QuoTextSpan &span) const;
     // The shared bodies of the due and threshold date edits. setDateTag() writes `date` into

@@ -7,6 +7,7 @@
 #include "core/app/QuoTodoFileTypes.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/reminders/QuoDueReminder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -223,6 +225,42 @@ QWidget *QuoPreferencesWindow::buildGeneralTab()
     appLayout->addWidget(boundCheckBox(tr("Quit when the last window is closed"),
                                        QStringLiteral("closingLastWindowClosesApplication"), false));
     layout->addWidget(app);
+
+    auto *reminders = new QGroupBox(tr("Reminders"));
+    auto *reminderLayout = new QVBoxLayout(reminders);
+    const QString enabledKey = QStringLiteral("remindersEnabled");
+    const QString timeKey = QStringLiteral("reminderTimeOfDay");
+    QCheckBox *remind = boundCheckBox(tr("Show a desktop notification of tasks due today and overdue"),
+                                      enabledKey, false);
+    reminderLayout->addWidget(remind);
+    auto *timeRow = new QHBoxLayout;
+    auto *timeLabel = new QLabel(tr("At start, when the day changes, and daily at:"));
+    auto *time = new QTimeEdit;
+    time->setObjectName(timeKey);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    timeLabel->setBuddy(time);
+    connect(time, &QTimeEdit::timeChanged, this, [timeKey](const QTime &value) {
+        const QString text = QuoDueReminder::settingFromTimeOfDay(value);
+        if (defaults().stringForKey(timeKey) != text)
+            defaults().setObject(text, timeKey);
+    });
+    m_updaters.insert(timeKey, [time, timeKey] {
+        const QSignalBlocker blocker(time);
+        time->setTime(QuoDueReminder::timeOfDayFromSetting(defaults().stringForKey(timeKey)));
+    });
+    // The time only matters while reminders are on.
+    connect(remind, &QCheckBox::toggled, time, &QWidget::setEnabled);
+    connect(remind, &QCheckBox::toggled, timeLabel, &QWidget::setEnabled);
+    m_updaters.insert(enabledKey, [update = m_updaters.value(enabledKey), time, timeLabel, enabledKey] {
+        update();
+        time->setEnabled(defaults().boolForKey(enabledKey));
+        timeLabel->setEnabled(defaults().boolForKey(enabledKey));
+    });
+    timeRow->addWidget(timeLabel);
+    timeRow->addWidget(time);
+    timeRow->addStretch(1);
+    reminderLayout->addLayout(timeRow);
+    layout->addWidget(reminders);
 
     layout->addStretch(1);
     return page;

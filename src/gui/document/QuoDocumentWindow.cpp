@@ -17,6 +17,8 @@
 #include "gui/stats/QuoStatisticsWindow.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/model/QuoDateUtility.h"
+#include "core/model/QuoTask.h"
+#include "core/model/QuoTaskLinks.h"
 #include "gui/ui/QuoFieldEditor.h"
 
 #include <QAction>
@@ -241,6 +243,7 @@ void QuoDocumentWindow::buildWidgets()
             m_app->openDocumentReportingFailure(path, this);
     });
     connect(m_table, &QuoTaskTableView::editingChanged, this, [this](bool) { validateAllMenuItems(); });
+    connect(m_table, &QuoTaskTableView::linkActivated, this, &QuoDocumentWindow::openLink);
     m_textField->installEventFilter(this);
     m_searchField->installEventFilter(this);
 }
@@ -554,6 +557,11 @@ void QuoDocumentWindow::buildTaskContextMenu()
     m_taskContextMenu = new QMenu(this);
     m_taskContextMenu->setObjectName(QStringLiteral("menuTaskContext"));
     m_menus.insert(m_taskContextMenu->objectName(), m_taskContextMenu);
+    m_openLinkAction = m_taskContextMenu->addAction(tr("Open Link"));
+    m_openLinkAction->setObjectName(QStringLiteral("actionOpenLink"));
+    connect(m_openLinkAction, &QAction::triggered, this,
+            [this] { openLink(m_openLinkAction->data().toUrl()); });
+    m_openLinkSeparator = m_taskContextMenu->addSeparator();
     const char *groups[][4] = {
         {"actionEditTask", "actionToggleCompletion", nullptr, nullptr},
         {"actionSetPriority", "actionIncreasePriority", "actionDecreasePriority", "actionRemovePriority"},
@@ -562,7 +570,7 @@ void QuoDocumentWindow::buildTaskContextMenu()
         {"actionDeleteTasks", nullptr, nullptr, nullptr},
     };
     for (const auto &group : groups) {
-        if (!m_taskContextMenu->isEmpty())
+        if (m_taskContextMenu->actions().constLast() != m_openLinkSeparator)
             m_taskContextMenu->addSeparator();
         for (const char *name : group) {
             if (QAction *item = name ? action(QString::fromLatin1(name)) : nullptr)
@@ -582,7 +590,30 @@ void QuoDocumentWindow::showTaskContextMenu(const QPoint &position)
         m_table->selectRow(index.row());
     m_table->setFocus(Qt::MouseFocusReason);
     validateAllMenuItems();
+    // The link under the pointer, else the row's first one.
+    QUrl link = m_table->linkAt(position);
+    if (!link.isValid()) {
+        if (const QuoTaskPtr task = m_table->taskModel()->taskAt(index.row())) {
+            const QList<QuoTaskLink> links = QuoTaskLinks::find(task->rawText());
+            if (!links.isEmpty())
+                link = QuoTaskLinks::url(task->rawText(), links.first());
+        }
+    }
+    m_openLinkAction->setData(link);
+    m_openLinkAction->setVisible(link.isValid());
+    m_openLinkAction->setToolTip(link.toDisplayString());
+    m_openLinkSeparator->setVisible(link.isValid());
     m_taskContextMenu->popup(m_table->viewport()->mapToGlobal(position));
+}
+
+void QuoDocumentWindow::openLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    if (m_app)
+        m_app->launchURL(url);
+    else
+        QuoAppController::urlOpener()(url);
 }
 
 void QuoDocumentWindow::rebuildRecentMenu()

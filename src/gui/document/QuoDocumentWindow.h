@@ -134,6 +134,9 @@ public:
     // Closes without asking about unsaved changes (after the user chose so).
     void closeDiscardingChanges();
 
+    // Opens a task's address with the desktop's handler (Ctrl+click, "Open Link").
+    void openLink(const QUrl &url);
+
     // The visible save problem, empty when none is shown.
     QString saveProblemText() const;
 
@@ -188,6 +191,8 @@ private:
     QTimer *m_searchFocusTimer = nullptr;
     QPointer<QuoTasklistMetadataSheet> m_metadataSheet;
     QMenu *m_taskContextMenu = nullptr;   // "menuTaskContext": the rows' right-click menu
+    QAction *m_openLinkAction = nullptr;  // "actionOpenLink": shown for a row with a link
+    QAction *m_openLinkSeparator = nullptr;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QList<QMenu *> m_menuList;

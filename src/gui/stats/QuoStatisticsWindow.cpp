@@ -296,7 +296,7 @@ void QuoStatisticsWindow::showPriorities()
 {
     m_prioritySeries->clear();
     for (const QuoPriorityCount &p : m_statistics.priorities) {
-        const QString name = p.priority == u'~' ? tr("No priority") : QStringLiteral("(%1)").arg(QChar(p.priority));
+        const QString name = p.priority == u'~' ? tr("None", "the open tasks without priority, in the legend of the priorities") : QStringLiteral("(%1)").arg(QChar(p.priority));
         m_prioritySeries->append(QStringLiteral("%1: %2").arg(name).arg(p.count), qreal(p.count));
     }
     m_prioritiesChart->setTitle(m_statistics.openTasks == 0 ? tr("No open tasks") : tr("Priorities of open tasks"));

@@ -4,6 +4,7 @@
 #include "core/settings/QuoSettings.h"
 #include "core/listviews/QuoTaskCellColors.h"
 #include "core/model/QuoTask.h"
+#include "core/model/QuoTaskLinks.h"
 #include "gui/ui/QuoFieldEditor.h"
 #include "gui/ui/QuoTaskTableModel.h"
 #include "gui/ui/QuoTextWidthMeter.h"
@@ -111,7 +112,7 @@ QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDis
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(text.runs.size());
     for (const QuoTextRun &run : text.runs) {
-        if (!run.bold && !run.strikethrough && !run.color)
+        if (!run.bold && !run.strikethrough && !run.color && !run.link)
             continue;
         QTextLayout::FormatRange range;
         range.start = run.start;
@@ -125,6 +126,8 @@ QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDis
             range.format.setFontStrikeOut(true);
         if (run.color)
             range.format.setForeground(toQColor(*run.color));
+        if (run.link)
+            range.format.setFontUnderline(true);
         formats.append(range);
     }
     return formats;
@@ -163,9 +166,14 @@ void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewIte
                  : QuoTaskCellColors::builtInColors(cellPaletteOf(option.palette)));
     // On the selection every run takes the selection's text colour (a completed
     // task keeps its strike-through), so no grey or red sits on the highlight.
-    if (selected) {
-        for (QuoTextRun &run : display.runs)
+    // Links take the palette's link colour (a person's dark palette included).
+    const QColor link = option.palette.color(group, QPalette::Link);
+    const QuoColor linkColor{std::uint8_t(link.red()), std::uint8_t(link.green()), std::uint8_t(link.blue()), 255};
+    for (QuoTextRun &run : display.runs) {
+        if (selected)
             run.color.reset();
+        else if (run.link && !task.isCompleted())
+            run.color = linkColor;
     }
 
     const QTextLayout &layout = laidOutText(display, option.font);
@@ -179,6 +187,27 @@ void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewIte
                          option.rect.top() + (option.rect.height() - textHeight) / 2.0);
     layout.draw(painter, origin);
     painter->restore();
+}
+
+QUrl QuoTaskCellDelegate::linkAt(const QStyleOptionViewItem &option, const QuoTask &task, const QPoint &position)
+{
+    if (task.isBlank())
+        return {};
+    // Colours do not move glyphs; bold and the text do, and they are the same as painted.
+    const QuoDisplayText display = task.displayText(false, false, QuoDisplayColors{});
+    const QList<QuoTaskLink> links = QuoTaskLinks::find(display.text);
+    if (links.isEmpty())
+        return {};
+    const QTextLayout &layout = laidOutText(display, option.font);
+    if (layout.lineCount() == 0)
+        return {};
+    const QTextLine line = layout.lineAt(0);
+    const qreal x = position.x() - (option.rect.left() + horizontalPadding);
+    const qreal top = option.rect.top() + (option.rect.height() - line.height()) / 2.0;
+    if (x < 0 || x >= line.naturalTextWidth() || position.y() < top || position.y() >= top + line.height())
+        return {};
+    const QuoTaskLink *link = QuoTaskLinks::linkAt(links, line.xToCursor(x, QTextLine::CursorOnCharacter));
+    return link ? QuoTaskLinks::url(display.text, *link) : QUrl();
 }
 
 void QuoTaskCellDelegate::setCompletionListsProvider(std::function<QuoCompletionLists()> provider)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Paints one task row: the task's display text (QuoTask::displayText) with its
-// runs mapped onto the table's font (bold priority, strike-through, colours),
+// runs mapped onto the table's font (bold priority, strike-through, colours; links
+// underlined in the palette's link colour),
 // on the palette's selection highlight for selected rows. Switches and colours
 // are read from QuoUserDefaults at every paint, so a changed setting shows at
 // the next redraw. Editing uses a QLineEdit with a QuoFieldEditor attached.
@@ -13,6 +14,7 @@
 #include <QPalette>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <functional>
 
@@ -53,6 +55,10 @@ public:
     // The settings the rows are painted with (the table view passes its document's); they
     // must outlive the delegate or be replaced first.
     void setSettings(const QuoSettings *settings) { m_settings = settings; }
+
+    // The address drawn at `position` (in the coordinates of option.rect) when `task` is painted
+    // into option.rect, or an invalid URL where no link is drawn.
+    static QUrl linkAt(const QStyleOptionViewItem &option, const QuoTask &task, const QPoint &position);
 
     // The display text shaped in `font`, ready to draw (kept for the texts
     // painted recently; valid until the next call).

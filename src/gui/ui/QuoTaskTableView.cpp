@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -338,6 +340,47 @@ bool QuoTaskTableView::event(QEvent *event)
         }
     }
     return QTableView::event(event);
+}
+
+QUrl QuoTaskTableView::linkAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    const QuoTaskPtr task = index.isValid() && m_model ? m_model->taskAt(index.row()) : nullptr;
+    if (!task)
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.font = font();
+    return QuoTaskCellDelegate::linkAt(option, *task, position);
+}
+
+void QuoTaskTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)
+        && state() != EditingState) {
+        const QUrl url = linkAt(event->position().toPoint());
+        if (url.isValid()) {
+            event->accept();
+            emit linkActivated(url);
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+bool QuoTaskTableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QUrl url = linkAt(help->pos());
+        if (url.isValid()) {
+            QToolTip::showText(help->globalPos(), tr("Ctrl+click to open %1").arg(url.toDisplayString()),
+                               viewport(), visualRect(indexAt(help->pos())));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void QuoTaskTableView::sendStandardKey(QKeyEvent *event, int key)

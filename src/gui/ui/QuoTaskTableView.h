@@ -161,6 +161,11 @@ public:
     // reason (QuoDocument::emptyListHint); empty with rows or without a document.
     QString emptyListHint() const;
 
+    // The address drawn at `position` (viewport coordinates), or an invalid URL where no link
+    // is drawn. Ctrl+click on one emits linkActivated instead of changing the selection;
+    // resting the pointer on one tells how to open it.
+    QUrl linkAt(const QPoint &position) const;
+
     // The command rule for a key (rules 2-4, 6, 7, 10 above), or nothing.
     static std::optional<QuoTableCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers,
                                                         const QString &text);
@@ -174,10 +179,13 @@ signals:
     void textDropped(const QString &text);
     void vanishedTaskEditCommitted(const QString &textBefore, const QString &newText);
     void filesDropped(const QStringList &paths);
+    void linkActivated(const QUrl &url);
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget *editor) override;
