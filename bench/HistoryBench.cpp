@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -157,6 +158,34 @@ void BM_BytesOfVersionAtTheEndOfAChain(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BytesOfVersionAtTheEndOfAChain)->Unit(benchmark::kMillisecond);
+
+// 400 versions kept over 120 days (thinned once a day as they come, as saves do), then one
+// more thinning pass: the daily pass a save may run, with rows after each gap rewritten.
+void BM_ThinFourMonthsOfVersions(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir list;
+        QDateTime now(QDate(2026, 8, 1), QTime(9, 0), QTimeZone::utc());
+        QuoHistoryLimits limits;
+        limits.keepNewest = 50;
+        QuoHistoryStore store(list.filePath(QStringLiteral("todo.txt")), limits, [&now] { return now; });
+        QByteArray current = fileBytes();
+        for (int i = 0; i < 400; ++i) {
+            now = now.addSecs(120 * 24 * 3600 / 400);
+            current = withLineChanged(current, (i * 487) % kTasks, i);
+            store.record(current, QuoHistorySource::Quo);
+        }
+        const qsizetype before = store.versions().size();
+        state.ResumeTiming();
+        store.thin();
+        state.PauseTiming();
+        state.counters["versions_before"] = double(before);
+        state.counters["versions_after"] = double(store.versions().size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ThinFourMonthsOfVersions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

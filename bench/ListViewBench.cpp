@@ -11,9 +11,12 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoListViewEngine.h"
 #include "core/listviews/QuoTaskFiltering.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/listviews/QuoTaskSorting.h"
+#include "core/model/QuoTaskList.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -53,7 +56,7 @@ const QList<QuoTaskPtr> &corpus()
 // sorted list afterwards are not timed.
 void BM_SortCold(benchmark::State &state)
 {
-    const quint64 type = quint64(state.range(0));
+    const QuoSortType type = QuoSortType(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto tasks = std::make_unique<QList<QuoTaskPtr>>(corpus());
@@ -71,45 +74,55 @@ void BM_SortCold(benchmark::State &state)
 BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // The same through the list view's path (what a window does when it first shows a list): the
-// whole list filtered (no filter) and sorted by a fresh sorter.
+// whole list arranged (no filter, no counting) by a fresh list-view engine.
 void BM_FilterAndSortCold(benchmark::State &state)
 {
-    const quint64 type = quint64(state.range(0));
+    const QuoSortType type = QuoSortType(state.range(0));
+    QuoTaskList list;
+    list.reset(corpus());
     for (auto _ : state) {
         state.PauseTiming();
-        auto sorter = std::make_unique<QuoTaskSorter>();
+        auto engine = std::make_unique<QuoListViewEngine>();
+        engine->setCounting(false);
+        engine->setSortType(type);
         state.ResumeTiming();
-        auto sorted = std::make_unique<QList<QuoTaskPtr>>(sorter->filterAndSort(corpus(), nullptr, type));
-        benchmark::DoNotOptimize(sorted->data());
+        engine->arrange(list);
+        benchmark::DoNotOptimize(engine->arrangedTasks().data());
         state.PauseTiming();
-        sorter.reset();
-        sorted.reset();
+        engine.reset();
         state.ResumeTiming();
     }
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
 BENCHMARK(BM_FilterAndSortCold)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
-// The window's case: the list view re-sorts its content (in file order) after one task's text
-// changed; only that task's collation key is computed again.
+// The window's case: the list view re-sorts its content (in file order) after one task's line
+// changed (the task list replaced it with the edited task); only that task's collation key is
+// computed again.
 void BM_ResortAfterOneChange(benchmark::State &state)
 {
-    const quint64 type = quint64(state.range(0));
-    const QList<QuoTaskPtr> tasks = makeTasks();
-    QuoTaskSorter sorter;
-    benchmark::DoNotOptimize(sorter.filterAndSort(tasks, nullptr, type).size());
-    const qint64 keysBefore = sorter.collationKeysComputed();
+    const QuoSortType type = QuoSortType(state.range(0));
+    QuoTaskList list;
+    list.reset(makeTasks());
+    QuoListViewEngine engine;
+    engine.setCounting(false);
+    engine.setSortType(type);
+    QObject::connect(&list, &QuoTaskList::changed, [&engine](const QuoTaskListBatch &batch) { engine.apply(batch); });
+    engine.arrange(list);
+    const qint64 keysBefore = engine.collationKeysComputed();
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QuoTask &changed = *tasks[(n * 7919) % tasks.size()];
-        changed.setRawText(changed.rawText() + QStringLiteral(" +changed%1").arg(n++));
+        const qsizetype at = (n * 7919) % list.size();
+        const QuoTask &changed = *list.at(at);
+        list.replace(at, std::make_shared<QuoTask>(changed.rawText() + QStringLiteral(" +changed%1").arg(n++),
+                                                   changed.taskId()));
         state.ResumeTiming();
-        const QList<QuoTaskPtr> sorted = sorter.filterAndSort(tasks, nullptr, type);
-        benchmark::DoNotOptimize(sorted.data());
+        const QuoArrangedChange change = engine.arrange(list);
+        benchmark::DoNotOptimize(change.inserted.size());
     }
     state.counters["keys/iteration"] =
-        double(sorter.collationKeysComputed() - keysBefore) / double(std::max<qint64>(1, state.iterations()));
+        double(engine.collationKeysComputed() - keysBefore) / double(std::max<qint64>(1, state.iterations()));
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
 BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
@@ -128,7 +141,7 @@ void timeSearchChange(benchmark::State &state, const QString &before, const QStr
     QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
     document.setTaskList(readTasks());
-    document.sortTaskList(1);
+    document.sortTaskList(QuoSortType::Priority);
     document.changeActiveFilterPredicateToPreset(0);
     auto search = [&document](const QString &t) {
         document.setSearchText(t);
@@ -191,7 +204,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     document.setAutosaveDelay(-1);
     const QList<QuoTaskPtr> tasks = readTasks();
     document.setTaskList(tasks);
-    document.sortTaskList(1);
+    document.sortTaskList(QuoSortType::Priority);
     document.changeActiveFilterPredicateToPreset(0);
     document.arrayController()->setSelectionIndexes({kTasks / 4});
     int n = 0;
@@ -207,6 +220,46 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
 }
 BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond);
+
+// The same in the core as the task list reports it: one task of a file read is replaced by
+// its edited form (completion toggled) and the list view's engine, with hide options and
+// priority order as above, re-arranges: filter, order, both counts, the row change, and the
+// status bar text from the counts.
+void BM_EngineRefreshAfterOneChange(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoTaskList list;
+    list.reset(readTasks());
+    QuoListViewEngine engine;
+    engine.setPredicate(QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate);
+    engine.setSortType(QuoSortType::Priority);
+    QObject::connect(&list, &QuoTaskList::changed, [&engine](const QuoTaskListBatch &batch) { engine.apply(batch); });
+    engine.arrange(list);
+    const QString format = QuoDocumentStatusBarText::defaultFormat();
+    int n = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qsizetype at = (n++ * 7919) % list.size();
+        const QuoTask &task = *list.at(at);
+        const QString line = task.rawText();
+        auto edited = std::make_shared<QuoTask>(line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line,
+                                                task.taskId());
+        state.ResumeTiming();
+        list.replace(at, edited);
+        const QuoArrangedChange change = engine.arrange(list);
+        QuoStatusBarValues values;
+        values.allTasks = &engine.allMetadata();
+        values.shownTasks = &engine.shownMetadata();
+        values.sortType = engine.sortType();
+        benchmark::DoNotOptimize(QuoDocumentStatusBarText(values, format, QuoUserDefaults::standard()).statusBarText().size());
+        rows += change.removed.size() + change.inserted.size() + change.changed.size() + (change.reset ? 1000000 : 0);
+    }
+    state.counters["shown"] = double(engine.arrangedTasks().size());
+    state.counters["rows/iteration"] = double(rows) / double(std::max<qint64>(1, state.iterations()));
+}
+BENCHMARK(BM_EngineRefreshAfterOneChange)->Unit(benchmark::kMillisecond);
 
 // The parts of a keystroke on their own: evaluating the search and hide conditions on every
 // task, and counting the metadata of all tasks.

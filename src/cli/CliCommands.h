@@ -116,7 +116,7 @@ int quoCliArchive(QuoCliContext &context);
 // The history of versions (CliHistory.cpp).
 int quoCliHistory(QuoCliContext &context);
 
-// List views and settings (CliListViews.cpp).
+// Status and settings (CliSettings.cpp).
 int quoCliStatus(QuoCliContext &context);
 int quoCliPreset(QuoCliContext &context);
 int quoCliConfig(QuoCliContext &context);

@@ -3,7 +3,7 @@
 // projects and contexts in use.
 
 #include "cli/CliCommands.h"
-#include "cli/CliListViews.h"
+#include "cli/CliView.h"
 #include "cli/CliSupport.h"
 
 #include "core/listviews/QuoTaskSorting.h"
@@ -127,11 +127,10 @@ int quoCliLsp(QuoCliContext &context)
     QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
     if (!QuoCli::readTasksForListing(context, &read))
         return QuoCliFileError;
-    const quint64 prioritySort = *QuoTaskSorting::sortTypeFromText(QStringLiteral("Priority"));
     QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, read, context.values, termsPredicate(terms),
                                                context.values.contains(QStringLiteral("--sort"))
                                                    ? std::nullopt
-                                                   : std::optional<quint64>(prioritySort));
+                                                   : std::optional<QuoSortType>(QuoSortType::Priority));
     shown.removeIf([first, last](const QuoTaskPtr &t) {
         return !t->isPrioritized() || t->priority() < first || t->priority() > last;
     });

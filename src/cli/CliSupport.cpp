@@ -10,6 +10,7 @@
 #include "core/document/QuoDocumentFileText.h"
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoFileLock.h"
+#include "core/history/QuoHistory.h"
 #include "core/listviews/QuoTaskCellColors.h"
 #include "core/model/QuoDateUtility.h"
 
@@ -113,6 +114,22 @@ int openDocument(const QuoCliContext &context, QuoDocument &document, bool creat
     return QuoCliOk;
 }
 
+// A listing of a list whose history is kept keeps an outside change it finds, as opening the
+// list does. A listing never starts a history (that would put a full copy of the file into
+// every first listing); the first command that saves, or the editor, does.
+static void keepListedVersion(const QuoCliContext &context, const QByteArray &bytes)
+{
+    if (!QuoHistory::isRecording() || !QFileInfo::exists(QuoHistoryStore::storePathFor(context.filePath)))
+        return;
+    QuoHistoryStore store(context.filePath,
+                          QuoHistory::limitsFromSettings(context.settings->integerForKey(QStringLiteral("historyKeepDays")),
+                                                         context.settings->integerForKey(QStringLiteral("historyMaxMegabytes"))));
+    store.record(bytes, QuoHistorySource::Outside);
+    const QString problem = store.takeProblem();
+    if (!problem.isEmpty())
+        historyProblems.append(problem);
+}
+
 bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks)
 {
     return readTasksForListing(context, context.filePath, context.displayPath, tasks, 0, false);
@@ -153,6 +170,8 @@ bool readTasksForListing(const QuoCliContext &context, const QString &path, cons
         QString error;
         if (!QuoDocumentFileText::decode(bytes, &decoded, &error))
             return report(error);
+        if (path == context.filePath)
+            keepListedVersion(context, bytes);
     }
     *tasks = QuoDocument::tasksFromLines(decoded.pieces, firstTaskId);
     return true;

@@ -80,6 +80,21 @@ TEST_F(QuoCliHistory, ListsEveryVersionWithWhoWroteIt)
     EXPECT_TRUE(lines[3].contains(QStringLiteral("Quo")) && lines[3].contains(QStringLiteral("+1 / \u22121")));
 }
 
+TEST_F(QuoCliHistory, ListingKeepsAnOutsideChangeButStartsNoHistory)
+{
+    ASSERT_TRUE(writeAll(m_file, "a\n"));
+    EXPECT_EQ(cli({QStringLiteral("ls")}).exitCode, 0);
+    EXPECT_FALSE(QDir(historyFolder()).exists() && !QDir(historyFolder()).isEmpty());
+    EXPECT_EQ(cli({QStringLiteral("add"), QStringLiteral("b")}).exitCode, 0);
+    ASSERT_TRUE(writeAll(m_file, "a\nb\nfrom a phone\n"));
+    EXPECT_EQ(cli({QStringLiteral("ls")}).exitCode, 0);
+    EXPECT_EQ(cli({QStringLiteral("ls")}).exitCode, 0);
+    const QList<QJsonObject> list = versions();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[2][QStringLiteral("source")].toString(), QStringLiteral("outside"));
+    EXPECT_EQ(list[2][QStringLiteral("added")].toInt(), 1);
+}
+
 TEST_F(QuoCliHistory, ShowPrintsWhatRestoringWouldChange)
 {
     ASSERT_TRUE(writeAll(m_file, "a\nb\nc\n"));

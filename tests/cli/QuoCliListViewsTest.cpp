@@ -107,7 +107,7 @@ TEST_F(CliListViewsTest, LsListsInTheOrderOfTheDocumentsListView)
         for (int sortType = 0; sortType <= 8; ++sortType) {
             SCOPED_TRACE(QStringLiteral("sort %1, search \"%2\"").arg(sortType).arg(search).toStdString());
             document.arrayController()->setFilterPredicateAndSortType(QuoTaskFiltering::searchPredicate(search),
-                                                                      sortType);
+                                                                      QuoSortType(sortType));
             const QList<QuoTaskPtr> shown = document.arrayController()->arrangedObjects();
             ASSERT_FALSE(shown.isEmpty());
             quint64 largest = 0;

@@ -50,7 +50,7 @@ TEST_F(ArrayControllerTest, ArrangesByFilterAndSortAndKeepsTheSelectionByObject)
 
     Spy arranged(&controller, &QuoArrayController::arrangedObjectsChanged);
     Spy selection(&controller, &QuoArrayController::selectionChanged);
-    controller.setSortType(1);
+    controller.setSortType(QuoSortType::Priority);
     EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(A) a h:1", "(B) b", "c", "d"}));
     EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c", "d"}));
     EXPECT_EQ(controller.selectionIndexes(), (QList<qsizetype>{2, 3}));
@@ -62,8 +62,8 @@ TEST_F(ArrayControllerTest, ArrangesByFilterAndSortAndKeepsTheSelectionByObject)
     controller.setFilterPredicate(nullptr);
     EXPECT_EQ(controller.arrangedObjects().size(), 4);
     EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c"}));   // d was dropped while hidden
-    controller.setSortType(42);
-    EXPECT_EQ(controller.sortType(), 0u);
+    controller.setSortType(QuoSortType(42));
+    EXPECT_EQ(controller.sortType(), QuoSortType::File);
     EXPECT_TRUE(controller.setSelectedObjects({content[3], std::make_shared<QuoTask>(QStringLiteral("stranger"), 9)}));
     EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"d"}));
 }
@@ -98,7 +98,7 @@ TEST_F(ArrayControllerTest, RemovesByEqualityAndByArrangedIndex)
     EXPECT_EQ(controller.content().back()->taskId(), 7u);
     EXPECT_EQ(controller.selectionIndexes(), (QList<qsizetype>{3}));
     EXPECT_EQ(selection.count(), 1);
-    controller.setSortType(8);   // (A) a h:1, (B) b, c, d
+    controller.setSortType(QuoSortType::Alphabetical);   // (A) a h:1, (B) b, c, d
     controller.removeObjectsAtArrangedObjectIndexes({0, 3, 99, -1});
     EXPECT_EQ(texts(controller.content()), (QStringList{"(B) b", "c"}));
     EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(B) b", "c"}));

@@ -190,7 +190,7 @@ TEST_F(QuoDocumentDailyUse, NextOccurrenceIsSortedInAtOnceAndSavedWithTheComplet
           "x 2020-01-01 old"});
     m_doc->applyStoredListViewSettings();
     m_doc->removeTaskListFilter();
-    ASSERT_EQ(m_doc->activeSortType(), 4u);
+    ASSERT_EQ(m_doc->activeSortType(), QuoSortType::DueDate);
     select({"water plants due:2020-03-01 rec:1w"});
     int saves = 0;
     QObject::connect(m_doc.get(), &QuoDocument::saved, m_doc.get(), [&saves] { ++saves; });

@@ -34,13 +34,13 @@ protected:
 
 TEST_F(DocumentListViewsTest, SortTaskListAppliesStoresAndRecounts)
 {
-    m_doc->sortTaskList(8);
-    EXPECT_EQ(m_doc->activeSortType(), 8u);
+    m_doc->sortTaskList(QuoSortType::Alphabetical);
+    EXPECT_EQ(m_doc->activeSortType(), QuoSortType::Alphabetical);
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("taskListSortType")), 8);
     EXPECT_TRUE(defaults().hasStoredValue(QStringLiteral("taskListSortType")));
     EXPECT_EQ(shownTexts().front(), QStringLiteral("(A) pay rent due:2020-03-04"));
     EXPECT_TRUE(m_doc->statusBarText().contains(QStringLiteral("Sort: Alphabetical")));
-    m_doc->sortTaskList(12);   // orders by task number
+    m_doc->sortTaskList(QuoSortType(12));   // orders by task number
     EXPECT_EQ(shownTexts(), texts());
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("taskListSortType")), 12);
     m_doc->sortTaskListUsingTagforPreset(1);
@@ -49,7 +49,7 @@ TEST_F(DocumentListViewsTest, SortTaskListAppliesStoresAndRecounts)
 
 TEST_F(DocumentListViewsTest, ActiveFilterCombinesPresetHideOptionsAndSearch)
 {
-    m_doc->sortTaskList(0);
+    m_doc->sortTaskList(QuoSortType::File);
     m_doc->changeActiveFilterPredicateToPreset(0);
     EXPECT_EQ(m_doc->activeFilterPredicate()->canonicalText(), QStringLiteral("TRUEPREDICATE"));
     EXPECT_EQ(shownTexts().size(), 6);
@@ -95,7 +95,7 @@ TEST_F(DocumentListViewsTest, ObservationsFollowPresetsSearchAndSelection)
     QuoDocument other(QuoUserDefaults::standard());
     m_doc->startObservingListViews();
     other.startObservingListViews();
-    m_doc->sortTaskList(0);
+    m_doc->sortTaskList(QuoSortType::File);
     m_doc->changeActiveFilterPredicateToPreset(5);
     other.changeActiveFilterPredicateToPreset(3);
     EXPECT_TRUE(shownTexts().isEmpty());
@@ -170,7 +170,7 @@ TEST_F(DocumentListViewsTest, LoadedWindowAppliesTheStoredSortAndPresetWithoutWr
     defaults().setInteger(8, QStringLiteral("taskListSortType"));
     defaults().removeObjectForKey(QStringLiteral("activeFilterPredicate"));
     m_doc->applyStoredListViewSettings();
-    EXPECT_EQ(m_doc->activeSortType(), 8u);
+    EXPECT_EQ(m_doc->activeSortType(), QuoSortType::Alphabetical);
     EXPECT_EQ(shownTexts(), (QStringList{"(B) call mom +family", "x 2020-03-01 done +family"}));
     EXPECT_FALSE(defaults().hasStoredValue(QStringLiteral("activeFilterPredicate")));
 }
@@ -224,7 +224,7 @@ TEST_F(DocumentListViewsTest, CountsAfterRefreshesOfEditedTasksEqualAFreshCount)
     QStringList lines = QuoTaskListGenerator::lines(1500, 3);
     lines << QStringLiteral("+Home +home +Home @x due:2026-01-15") << QStringLiteral("(Q) only +once");
     m_doc->setTaskList(tasksFromLines(lines));
-    m_doc->sortTaskList(1);
+    m_doc->sortTaskList(QuoSortType::Priority);
     m_doc->setSearchText(QStringLiteral("e"));
     m_doc->reapplyActiveFilterPredicate();
     const QStringList pieces = {" +new", " @ctx", " h:1", " t:2026-03-01", " due:2026-01-15", " due:2025-12-01",
@@ -286,7 +286,7 @@ TEST_F(DocumentListViewsTest, TypedSearchTextsShowWhatAFreshFilterShows)
     setSetting(QStringLiteral("hideHiddenTasks"), true);
     m_clock->set(QDate(2026, 1, 15));
     m_doc->setTaskList(tasksFromLines(QuoTaskListGenerator::lines(1500, 4)));
-    m_doc->sortTaskList(1);
+    m_doc->sortTaskList(QuoSortType::Priority);
     m_doc->changeActiveFilterPredicateToPreset(0);
     struct Step {
         const char *text;
@@ -318,7 +318,7 @@ TEST_F(DocumentListViewsTest, TypedSearchTextsShowWhatAFreshFilterShows)
         m_doc->setSearchText(QString::fromUtf8(step.text));
         m_doc->reapplyActiveFilterPredicate();
         QList<QuoTaskPtr> fresh = QuoTaskFiltering::filteredTasks(tasks, m_doc->activeFilterPredicate());
-        QuoTaskSorter().sort(fresh, 1);
+        QuoTaskSorter().sort(fresh, QuoSortType::Priority);
         EXPECT_EQ(m_doc->arrayController()->arrangedObjects(), fresh);
         QuoTasklistMetadata shown;
         shown.updateMetadataFromTaskArray(fresh);

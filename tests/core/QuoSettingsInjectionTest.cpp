@@ -67,7 +67,7 @@ TEST_F(SettingsInjection, DocumentReadsAndWritesOnlyTheStoreItIsGiven)
     ASSERT_TRUE(document.addNewTask(QStringLiteral("charlie")));
     EXPECT_EQ(document.taskList().last()->rawText(), QStringLiteral("2020-03-04 charlie"));
 
-    document.sortTaskList(8);
+    document.sortTaskList(QuoSortType::Alphabetical);
     document.changeActiveFilterPredicateToPreset(2);
     EXPECT_EQ(shownTexts(document), QStringList({QStringLiteral("bravo")}));
     EXPECT_EQ(m_settings.integerForKey(QStringLiteral("taskListSortType")), 8);
@@ -102,7 +102,7 @@ TEST_F(SettingsInjection, AFailedSaveOfTheSortTypeIsReportedThroughTheGivenStore
     QuoDocument document(m_settings);
     ASSERT_TRUE(document.readFromData("b\na\n"));
     m_settings.failNextSyncs(1);
-    document.sortTaskList(8);
+    document.sortTaskList(QuoSortType::Alphabetical);
     ASSERT_EQ(m_settings.problems().size(), 1);
     EXPECT_FALSE(m_settings.problems().first().isEmpty());
     // The sort applied all the same, and the value is kept for the next save.
@@ -121,7 +121,7 @@ TEST_F(SettingsInjection, PresetsAndStatusBarTextUseTheirStore)
     EXPECT_EQ(QuoFilterPredicates(QuoUserDefaults::standard()).activeFilterPredicatePresetNumber(), 0u);
 
     const QuoTasklistMetadata none;
-    const QuoStatusBarValues values{&none, &none, 4, 1, 0};
+    const QuoStatusBarValues values{&none, &none, 4, QuoSortType::Priority, 0};
     m_settings.setBool(true, QStringLiteral("hideFutureTasks"));
     EXPECT_EQ(QuoDocumentStatusBarText(values, QStringLiteral("{Hide Future Tasks}/{Hide Hidden Tasks}"), m_settings)
                   .statusBarText(),

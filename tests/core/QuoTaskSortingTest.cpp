@@ -2,7 +2,9 @@
 #include "core/listviews/QuoTaskSorting.h"
 
 #include "core/filters/QuoPredicate.h"
+#include "core/listviews/QuoListViewEngine.h"
 #include "core/listviews/QuoTaskFiltering.h"
+#include "core/model/QuoTaskList.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"
@@ -26,11 +28,36 @@ QList<QuoTaskPtr> tasksOf(const QStringList &lines)
     return tasks;
 }
 
-QStringList sortedLines(const QStringList &lines, quint64 type)
+// A task list with a list view's engine following it, as a window holds them.
+struct ListView {
+    QuoTaskList list;
+    QuoListViewEngine engine;
+    explicit ListView(const QList<QuoTaskPtr> &tasks = {})
+    {
+        QObject::connect(&list, &QuoTaskList::changed, [this](const QuoTaskListBatch &batch) { engine.apply(batch); });
+        list.reset(tasks);
+    }
+    QList<QuoTaskPtr> arranged(const QuoPredicatePtr &filter, QuoSortType type)
+    {
+        engine.setPredicate(filter);
+        engine.setSortType(type);
+        engine.arrange(list);
+        return engine.arrangedTasks();
+    }
+};
+
+// What a fresh list view shows of the tasks.
+QList<QuoTaskPtr> arrangedFresh(const QList<QuoTaskPtr> &tasks, const QuoPredicatePtr &filter, QuoSortType type)
+{
+    ListView view(tasks);
+    return view.arranged(filter, type);
+}
+
+QStringList sortedLines(const QStringList &lines, qint64 type)
 {
     QList<QuoTaskPtr> tasks = tasksOf(lines);
     QuoTaskSorter sorter;
-    sorter.sort(tasks, type);
+    sorter.sort(tasks, QuoSortType(type));
     QStringList out;
     for (const QuoTaskPtr &t : tasks)
         out.append(t->rawText());
@@ -44,7 +71,7 @@ TEST(QuoTaskSorting, EachSortTypeOrdersByItsKeys)
     QuoTestClock clock(QDate(2026, 3, 10));
     const struct {
         const char *name;
-        quint64 type;
+        qint64 type;
         QStringList expected;
     } cases[] = {
         {"priority: letters, then completion, due state, due date, threshold", 1,
@@ -81,17 +108,17 @@ TEST(QuoTaskSorting, FileOrderTiesAndOutOfRangeTypes)
     QList<QuoTaskPtr> tasks = {std::make_shared<QuoTask>(QStringLiteral("(A) x"), 5),
                                std::make_shared<QuoTask>(QStringLiteral("(A) x"), 2)};
     QuoTaskSorter sorter;
-    sorter.sort(tasks, 1);
+    sorter.sort(tasks, QuoSortType::Priority);
     EXPECT_EQ(tasks[0]->taskId(), 2u);
     // A blank task has no dates and comes first under the date sorts.
     EXPECT_EQ(sortedLines({"due:2026-01-01", ""}, 4).front(), QString());
     EXPECT_EQ(sortedLines({"2026-01-01 created", ""}, 5).front(), QString());
 
-    EXPECT_EQ(QuoTaskSorting::sortTypeName(4), QStringLiteral("Due Date"));
-    EXPECT_EQ(QuoTaskSorting::sortTypeName(99), QStringLiteral("File"));
-    EXPECT_EQ(QuoTaskSorting::sortTypeFromText(QStringLiteral("duedate")), 4u);
-    EXPECT_EQ(QuoTaskSorting::sortTypeFromText(QStringLiteral("Completion Date")), 6u);
-    EXPECT_EQ(QuoTaskSorting::sortTypeFromText(QStringLiteral(" 8 ")), 8u);
+    EXPECT_EQ(QuoTaskSorting::sortTypeName(QuoSortType::DueDate), QStringLiteral("Due Date"));
+    EXPECT_EQ(QuoTaskSorting::sortTypeName(QuoSortType(99)), QStringLiteral("File"));
+    EXPECT_EQ(QuoTaskSorting::sortTypeFromText(QStringLiteral("duedate")), QuoSortType::DueDate);
+    EXPECT_EQ(QuoTaskSorting::sortTypeFromText(QStringLiteral("Completion Date")), QuoSortType::CompletionDate);
+    EXPECT_EQ(QuoTaskSorting::sortTypeFromText(QStringLiteral(" 8 ")), QuoSortType::Alphabetical);
     EXPECT_FALSE(QuoTaskSorting::sortTypeFromText(QStringLiteral("9")).has_value());
     EXPECT_FALSE(QuoTaskSorting::sortTypeFromText(QStringLiteral("size")).has_value());
 }
@@ -100,15 +127,15 @@ TEST(QuoTaskSorting, ChangedTaskRecomputesOnlyItsOwnCollationKey)
 {
     QList<QuoTaskPtr> tasks = tasksOf({"delta", "alpha", "charlie", "bravo"});
     QuoTaskSorter sorter;
-    sorter.sort(tasks, 8);
+    sorter.sort(tasks, QuoSortType::Alphabetical);
     EXPECT_EQ(sorter.collationKeysComputed(), 4);
-    sorter.sort(tasks, 8);
+    sorter.sort(tasks, QuoSortType::Alphabetical);
     EXPECT_EQ(sorter.collationKeysComputed(), 4);
     tasks[0]->setRawText(QStringLiteral("zulu"));   // "alpha" -> "zulu"
-    sorter.sort(tasks, 8);
+    sorter.sort(tasks, QuoSortType::Alphabetical);
     EXPECT_EQ(sorter.collationKeysComputed(), 5);
     EXPECT_EQ(tasks.back()->rawText(), QStringLiteral("zulu"));
-    EXPECT_LT(sorter.compare(*tasks[0], *tasks[1], 8), 0);
+    EXPECT_LT(sorter.compare(*tasks[0], *tasks[1], QuoSortType::Alphabetical), 0);
 }
 
 // Lines that agree on their first 30 or more characters and differ only after a non-ASCII
@@ -138,9 +165,8 @@ TEST(QuoTaskSorting, AlphabeticalOrderOfLinesThatShareLongStarts)
         QStringList expected = lines;
         std::stable_sort(expected.begin(), expected.end(), icuLess);
         EXPECT_EQ(sortedLines(lines, 8), expected);
-        QuoTaskSorter sorter;
         QStringList viaFilter;
-        for (const QuoTaskPtr &t : sorter.filterAndSort(tasksOf(lines), nullptr, 8))
+        for (const QuoTaskPtr &t : arrangedFresh(tasksOf(lines), nullptr, QuoSortType::Alphabetical))
             viaFilter << t->rawText();
         EXPECT_EQ(viaFilter, expected);
     }
@@ -195,10 +221,9 @@ TEST(QuoTaskSorting, LargeListFollowsTheKeyListsUnderEveryType)
         {threshold, prioritized, priority, completed, dueState, due, id},
         {raw},
     };
-    for (quint64 type = 0; type < 9; ++type) {
-        SCOPED_TRACE(type);
-        QuoTaskSorter sorter;
-        const QList<QuoTaskPtr> sorted = sorter.filterAndSort(tasks, nullptr, type);
+    for (const QuoSortType type : QuoSortTypes::all) {
+        SCOPED_TRACE(QuoSortTypes::number(type));
+        const QList<QuoTaskPtr> sorted = arrangedFresh(tasks, nullptr, type);
         ASSERT_EQ(sorted.size(), tasks.size());
         QHash<const QuoTask *, qsizetype> inputPosition;
         for (qsizetype i = 0; i < tasks.size(); ++i)
@@ -206,7 +231,7 @@ TEST(QuoTaskSorting, LargeListFollowsTheKeyListsUnderEveryType)
         int failures = 0;
         for (qsizetype i = 1; i < sorted.size() && failures < 3; ++i) {
             int c = 0;
-            for (const Key &k : keyLists[qsizetype(type)]) {
+            for (const Key &k : keyLists[qsizetype(QuoSortTypes::number(type))]) {
                 if ((c = k(*sorted[i - 1], *sorted[i])) != 0)
                     break;
             }
@@ -263,34 +288,37 @@ TEST(QuoTaskSorting, KeptConditionResultsAfterChangingFiltersEqualAFreshFilter)
         default: return QuoPredicate::allOf({hide, anySearch()});
         }
     };
-    QList<QuoTaskPtr> content = tasksOf(pool);
-    QuoTaskSorter kept;
+    ListView kept(tasksOf(pool));
+    QuoTaskList &content = kept.list;
     QList<QuoTaskPtr> previous;
     for (int round = 0; round < 150; ++round) {
         const QuoPredicatePtr filter = nextFilter();
         SCOPED_TRACE(testing::Message() << "round " << round << ": " << (filter ? filter->canonicalText().toStdString() : "none"));
         if (round % 3 == 1) {
             for (int e = 0, edits = 1 + int(rnd(4)); e < edits; ++e) {
-                QuoTask &t = *content[qsizetype(rnd(quint32(content.size())))];
+                const qsizetype at = qsizetype(rnd(quint32(content.size())));
+                const QuoTask &t = *content.at(at);
+                QString line;
                 switch (rnd(4)) {
-                case 0: t.setRawText(pool[qsizetype(rnd(quint32(pool.size())))]); break;
-                case 1: t.setRawText(t.rawText() + QStringLiteral(" café")); break;
-                case 2: t.setRawText(t.rawText() + QStringLiteral(" t:2099-01-01")); break;
-                case 3: t.setRawText(QStringLiteral("x ") + t.rawText()); break;
+                case 0: line = pool[qsizetype(rnd(quint32(pool.size())))]; break;
+                case 1: line = t.rawText() + QStringLiteral(" café"); break;
+                case 2: line = t.rawText() + QStringLiteral(" t:2099-01-01"); break;
+                case 3: line = QStringLiteral("x ") + t.rawText(); break;
                 }
+                content.replace(at, std::make_shared<QuoTask>(line, t.taskId()));
             }
         }
         if (round % 17 == 8)
-            content.removeAt(qsizetype(rnd(quint32(content.size()))));
+            content.remove(qsizetype(rnd(quint32(content.size()))), 1);
         if (round % 23 == 11)
-            content.insert(qsizetype(rnd(quint32(content.size()))), std::make_shared<QuoTask>(QStringLiteral("new cafe"), 9999));
-        previous = kept.filterAndSort(content, filter, 1, &previous);
+            content.insert(qsizetype(rnd(quint32(content.size()))), {std::make_shared<QuoTask>(QStringLiteral("new cafe"), 9999)});
+        previous = kept.arranged(filter, QuoSortType::Priority);
         QList<QuoTaskPtr> fresh;
-        for (const QuoTaskPtr &t : content) {
+        for (const QuoTaskPtr &t : content.tasks()) {
             if (!filter || filter->evaluate(*t))
                 fresh.append(t);
         }
-        QuoTaskSorter().sort(fresh, 1);
+        QuoTaskSorter().sort(fresh, QuoSortType::Priority);
         ASSERT_EQ(linesOf(previous), linesOf(fresh));
     }
 }
@@ -307,33 +335,43 @@ TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
     ASSERT_TRUE(filter);
     quint32 seed = 12345;
     auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
-    for (quint64 type = 0; type < 9; ++type) {
+    for (const QuoSortType type : QuoSortTypes::all) {
         for (const QuoPredicatePtr &f : {QuoPredicatePtr(), filter}) {
-            SCOPED_TRACE(testing::Message() << "type " << type << (f ? " filtered" : ""));
-            QList<QuoTaskPtr> content = tasksOf(pool.mid(0, 1500));
-            QuoTaskSorter kept;
-            QList<QuoTaskPtr> previous = kept.filterAndSort(content, f, type);
+            SCOPED_TRACE(testing::Message() << "type " << QuoSortTypes::number(type) << (f ? " filtered" : ""));
+            ListView kept(tasksOf(pool.mid(0, 1500)));
+            QuoTaskList &content = kept.list;
+            QList<QuoTaskPtr> previous = kept.arranged(f, type);
             for (int round = 0; round < 40; ++round) {
                 const int edits = round % 10 == 9 ? 400 : 1 + int(rnd(6));
+                // Some rounds are one batch, as one undo group is.
+                const bool batched = round % 3 == 0;
+                if (batched)
+                    content.beginBatch();
                 for (int e = 0; e < edits; ++e) {
                     const qsizetype i = qsizetype(rnd(quint32(content.size())));
+                    const QuoTask &t = *content.at(i);
+                    auto line = [&] { return pool[rnd(quint32(pool.size()))]; };
                     switch (rnd(7)) {
-                    case 0: content[i]->setRawText(pool[rnd(quint32(pool.size()))]); break;
-                    case 1: content[i]->setRawText(QStringLiteral("x ") + content[i]->rawText()); break;
-                    case 2: content.insert(i, std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], rnd(2000))); break;
-                    case 3: content.removeAt(i); break;
-                    case 4: content[i] = std::make_shared<QuoTask>(content[i]->rawText(), content[i]->taskId()); break;
-                    case 5: *content[i] = QuoTask(content[i]->rawText(), content[i]->taskId() + 1); break;
-                    case 6: content.append(std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], quint64(content.size()))); break;
+                    case 0: content.replace(i, std::make_shared<QuoTask>(line(), t.taskId())); break;
+                    case 1: content.replace(i, std::make_shared<QuoTask>(QStringLiteral("x ") + t.rawText(), t.taskId())); break;
+                    case 2: content.insert(i, {std::make_shared<QuoTask>(line(), rnd(2000))}); break;
+                    case 3: content.remove(i, std::min<qsizetype>(1 + qsizetype(rnd(3)), content.size() - i)); break;
+                    case 4: content.replace(i, std::make_shared<QuoTask>(t.rawText(), t.taskId())); break;
+                    case 5: content.replace(i, std::make_shared<QuoTask>(t.rawText(), t.taskId() + 1)); break;
+                    case 6: content.insert(content.size(), {std::make_shared<QuoTask>(line(), quint64(content.size()))}); break;
                     }
                 }
-                if (round == 20)
-                    std::reverse(content.begin(), content.end());
-                previous = kept.filterAndSort(content, f, type, &previous);
-                QuoTaskSorter fresh;
-                ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, f, type))) << "round " << round;
+                if (batched)
+                    content.endBatch();
+                if (round == 20) {
+                    QList<QuoTaskPtr> reversed = content.tasks();
+                    std::reverse(reversed.begin(), reversed.end());
+                    content.reset(reversed);
+                }
+                previous = kept.arranged(f, type);
+                ASSERT_EQ(linesOf(previous), linesOf(arrangedFresh(content.tasks(), f, type))) << "round " << round;
             }
-            EXPECT_LT(kept.itemsPlaced(), 12000) << "most rounds placed only the edited tasks";
+            EXPECT_LT(kept.engine.itemsPlaced(), 12000) << "most rounds placed only the edited tasks";
         }
     }
 }
@@ -344,25 +382,27 @@ TEST(QuoTaskSorting, KeptOrderAfterRandomEditsEqualsAFreshSort)
 TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
 {
     const QStringList pool = QuoTaskListGenerator::lines(3000, 21);
-    for (const quint64 type : {quint64(2), quint64(8)}) {
-        SCOPED_TRACE(type);
-        QList<QuoTaskPtr> content = tasksOf(pool.mid(0, 2000));
-        QuoTaskSorter kept;
-        QList<QuoTaskPtr> previous = kept.filterAndSort(content, nullptr, type);
+    for (const QuoSortType type : {QuoSortType::Project, QuoSortType::Alphabetical}) {
+        SCOPED_TRACE(QuoSortTypes::number(type));
+        ListView kept(tasksOf(pool.mid(0, 2000)));
+        QuoTaskList &content = kept.list;
+        QList<QuoTaskPtr> previous = kept.arranged(nullptr, type);
         for (int round = 0; round < 120; ++round) {
             // Most rounds change every line (with a long common start, so keys are long);
             // some change a few, so the kept order is updated in place.
             const qsizetype changes = round % 4 == 3 ? 3 : content.size();
+            content.beginBatch();
             for (qsizetype k = 0; k < changes; ++k) {
                 const qsizetype i = (k * 7 + round) % content.size();
-                content[i]->setRawText(QStringLiteral("2026-03-04 a long common start for every line %1 ").arg(round)
-                                       + pool[(i + round) % pool.size()]);
+                content.replace(i, std::make_shared<QuoTask>(
+                                       QStringLiteral("2026-03-04 a long common start for every line %1 ").arg(round)
+                                           + pool[(i + round) % pool.size()],
+                                       content.at(i)->taskId()));
             }
-            previous = kept.filterAndSort(content, nullptr, type, &previous);
-            if (round % 10 == 9 || round % 4 == 3) {
-                QuoTaskSorter fresh;
-                ASSERT_EQ(linesOf(previous), linesOf(fresh.filterAndSort(content, nullptr, type))) << "round " << round;
-            }
+            content.endBatch();
+            previous = kept.arranged(nullptr, type);
+            if (round % 10 == 9 || round % 4 == 3)
+                ASSERT_EQ(linesOf(previous), linesOf(arrangedFresh(content.tasks(), nullptr, type))) << "round " << round;
         }
     }
 }
@@ -379,10 +419,10 @@ TEST(QuoTaskSorting, SortOfLargeListsAgreesWithTheListViewOrder)
         std::mt19937 rng(5);
         for (qsizetype i = 0; i < lines.size(); ++i)
             tasks.append(std::make_shared<QuoTask>(lines[i], risingIds ? quint64(i / 3) : quint64(rng() % 4000)));
-        for (quint64 type = 0; type < 10; ++type) {
-            SCOPED_TRACE(testing::Message() << "type " << type << (risingIds ? " rising ids" : " shuffled ids"));
-            QuoTaskSorter viewSorter;
-            const QStringList expected = linesOf(viewSorter.filterAndSort(tasks, nullptr, type));
+        for (qint64 number = 0; number < 10; ++number) {
+            const QuoSortType type = QuoSortType(number);
+            SCOPED_TRACE(testing::Message() << "type " << number << (risingIds ? " rising ids" : " shuffled ids"));
+            const QStringList expected = linesOf(arrangedFresh(tasks, nullptr, type));
             QList<QuoTaskPtr> sorted = tasks;
             sorted.insert(17, nullptr);
             QuoTaskSorter sorter;

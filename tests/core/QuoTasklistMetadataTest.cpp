@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/app/QuoUserDefaults.h"
+#include "core/listviews/QuoCountsStage.h"
 #include "core/listviews/QuoDocumentStatusBarText.h"
+#include "core/listviews/QuoFilterStage.h"
 #include "core/listviews/QuoTasklistMetadata.h"
+#include "core/model/QuoTaskList.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"
@@ -60,80 +63,104 @@ TEST(QuoTasklistMetadata, CountsSetsMapsAndSortedLists)
     EXPECT_EQ(m.projects(), QString());
 }
 
-TEST(QuoTasklistMetadata, SkippingAnUnchangedArrayStillSeesChangedLines)
+// The counts stage follows a task list: a changed line counts anew, a removed task no more.
+TEST(QuoCountsStage, CountsFollowChangedAndRemovedTasks)
 {
-    QList<QuoTaskPtr> tasks = tasksOf({"+a", "+b"});
-    QuoTasklistMetadata m;
-    m.updateMetadataFromTaskArrayIfChanged(tasks);
-    EXPECT_EQ(m.projectsArray(), (QStringList{"+a", "+b"}));
-    tasks[1]->setRawText(QStringLiteral("+c"));
-    m.updateMetadataFromTaskArrayIfChanged(tasks);
-    EXPECT_EQ(m.projectsArray(), (QStringList{"+a", "+c"}));
-    tasks.removeFirst();
-    m.updateMetadataFromTaskArrayIfChanged(tasks);
-    EXPECT_EQ(m.projectsArray(), (QStringList{"+c"}));
+    QuoTaskList list;
+    QuoCountsStage counts;
+    QObject::connect(&list, &QuoTaskList::changed, [&counts](const QuoTaskListBatch &batch) { counts.apply(batch); });
+    list.reset(tasksOf({"+a", "+b"}));
+    const QuoFilterStage::Flips every;
+    counts.update(list, {1, 1}, every);
+    EXPECT_EQ(counts.all().projectsArray(), (QStringList{"+a", "+b"}));
+    list.replace(1, std::make_shared<QuoTask>(QStringLiteral("+c"), 1));
+    counts.update(list, {1, 1}, every);
+    EXPECT_EQ(counts.all().projectsArray(), (QStringList{"+a", "+c"}));
+    list.remove(0, 1);
+    counts.update(list, {1}, every);
+    EXPECT_EQ(counts.all().projectsArray(), (QStringList{"+c"}));
+    EXPECT_EQ(counts.shown().projectsArray(), (QStringList{"+c"}));
 }
 
-// Counting through a word cache that is kept from one update to the next (lines edited in
-// place, tasks added and removed so that positions shift, words renumbered once most cached
-// ones are stale, and plain counts mixed in) must equal a fresh count of the same tasks.
-TEST(QuoTasklistMetadata, CountingThroughAKeptWordCacheEqualsAFreshCount)
+// The counts kept from one update to the next (lines replaced, tasks added and removed so that
+// slots shift, whole batches of changes, word numbers compacted once most are stale, the shown
+// slots changing with them) must equal a fresh count of all tasks and of the shown ones.
+TEST(QuoCountsStage, KeptCountsAfterRandomBatchesEqualAFreshCount)
 {
     QuoTestClock clock(QDate(2026, 1, 15));
-    QList<QuoTaskPtr> tasks = tasksOf(QuoTaskListGenerator::lines(300, 5));
-    QuoTasklistMetadata::WordCache cache;
-    QuoTasklistMetadata counted;
+    QuoTaskList list;
+    QuoFilterStage filter;
+    QuoCountsStage counts;
+    QObject::connect(&list, &QuoTaskList::changed, [&](const QuoTaskListBatch &batch) {
+        filter.apply(batch);
+        counts.apply(batch);
+    });
+    list.reset(tasksOf(QuoTaskListGenerator::lines(300, 5)));
+    const QuoPredicatePtr filters[] = {nullptr, QuoPredicate::parse(QStringLiteral("isCompleted == 0")).predicate,
+                                       QuoPredicate::parse(QStringLiteral("rawText CONTAINS[c] 'home'")).predicate};
     quint32 seed = 7;
     auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
-    for (int round = 0; round < 80; ++round) {
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        // Even rounds tell the cache which positions changed and vouch for the others; odd
-        // ones leave it to check every line.
-        const bool told = round % 2 == 0;
-        for (int e = 0; e < 60; ++e) {
-            const qsizetype at = qsizetype(rnd(quint32(tasks.size())));
-            QuoTask &t = *tasks[at];
-            if (told)
-                cache.forget(at);
-            switch (rnd(4)) {
-            case 0: t.setRawText(t.rawText() + QStringLiteral(" +p%1 @c%2").arg(rnd(400)).arg(rnd(50))); break;
-            case 1: t.setRawText(t.rawText().section(u' ', 1)); break;
-            case 2: t.setRawText(QStringLiteral("+Home +home +Home @x")); break;
-            case 3: t.setRawText(QString()); break;
-            }
-        }
-        // Tasks removed move the later ones to other positions; tasks appended take new ones.
-        const bool moved = round % 10 == 3;
-        if (moved)
-            tasks.remove(qsizetype(rnd(quint32(tasks.size()))), 1 + qsizetype(rnd(20)));
-        if (round % 10 == 6)
-            tasks.append(tasksOf({QStringLiteral("new +Home @x"), QStringLiteral("(B) +q%1").arg(round)}));
-        cache.prepare(tasks.size(), told && !moved);
-        counted.beginUpdate();
-        QList<QuoTaskPtr> subset;
-        for (qsizetype i = 0; i < tasks.size(); ++i) {
-            const quint32 how = rnd(8);
-            if (how == 0)
-                continue;
-            subset.append(tasks[i]);
-            if (how == 1)
-                counted.addTaskToUpdate(*tasks[i]);
-            else
-                counted.addTaskToUpdate(*tasks[i], cache, i);
-        }
-        counted.finishUpdate();
-        QuoTasklistMetadata fresh;
-        fresh.updateMetadataFromTaskArray(subset);
+    auto expectSame = [](const QuoTasklistMetadata &counted, const QuoTasklistMetadata &fresh) {
         EXPECT_EQ(counted.allTaskCount(), fresh.allTaskCount());
+        EXPECT_EQ(counted.completedTaskCount(), fresh.completedTaskCount());
+        EXPECT_EQ(counted.incompleteTaskCount(), fresh.incompleteTaskCount());
+        EXPECT_EQ(counted.dueTodayTaskCount(), fresh.dueTodayTaskCount());
+        EXPECT_EQ(counted.overdueTaskCount(), fresh.overdueTaskCount());
+        EXPECT_EQ(counted.notDueTaskCount(), fresh.notDueTaskCount());
+        EXPECT_EQ(counted.noDueDateTaskCount(), fresh.noDueDateTaskCount());
+        EXPECT_EQ(counted.hiddenCount(), fresh.hiddenCount());
         EXPECT_EQ(counted.projectTaskCounts(), fresh.projectTaskCounts());
         EXPECT_EQ(counted.contextTaskCounts(), fresh.contextTaskCounts());
         EXPECT_EQ(counted.priorityTaskCounts(), fresh.priorityTaskCounts());
         EXPECT_EQ(counted.projectsSet(), fresh.projectsSet());
         EXPECT_EQ(counted.contextsSet(), fresh.contextsSet());
+        EXPECT_EQ(counted.prioritiesSet(), fresh.prioritiesSet());
         EXPECT_EQ(counted.projectsArray(), fresh.projectsArray());
         EXPECT_EQ(counted.contextsArray(), fresh.contextsArray());
+        EXPECT_EQ(counted.prioritiesArray(), fresh.prioritiesArray());
         EXPECT_EQ(counted.projectsCount(), fresh.projectsCount());
         EXPECT_EQ(counted.contextsCount(), fresh.contextsCount());
+        EXPECT_EQ(counted.prioritiesCount(), fresh.prioritiesCount());
+    };
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        if (round % 7 == 0)
+            filter.setPredicate(filters[rnd(3)]);
+        const bool batched = round % 2 == 0;
+        if (batched)
+            list.beginBatch();
+        for (int e = 0; e < 1 + int(rnd(60)); ++e) {
+            const qsizetype at = qsizetype(rnd(quint32(list.size())));
+            const QuoTask &t = *list.at(at);
+            QString line;
+            switch (rnd(5)) {
+            case 0: line = t.rawText() + QStringLiteral(" +p%1 @c%2").arg(rnd(400)).arg(rnd(50)); break;
+            case 1: line = t.rawText().section(u' ', 1); break;
+            case 2: line = QStringLiteral("+Home +home +Home @x (B)"); break;
+            case 3: line = QStringLiteral("x ") + t.rawText(); break;
+            case 4: line = QString(); break;
+            }
+            list.replace(at, std::make_shared<QuoTask>(line, t.taskId()));
+        }
+        if (round % 10 == 3)
+            list.remove(qsizetype(rnd(quint32(list.size() - 20))), 1 + qsizetype(rnd(20)));
+        if (round % 10 == 6)
+            list.insert(qsizetype(rnd(quint32(list.size()))),
+                        tasksOf({QStringLiteral("(A) new +Home @x"), QStringLiteral("(B) +q%1").arg(round)}));
+        if (batched)
+            list.endBatch();
+        filter.update(list);
+        counts.update(list, filter.passes(), filter.lastFlips());
+        QList<QuoTaskPtr> shown;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!filter.predicate() || filter.predicate()->evaluate(*list.at(i)))
+                shown.append(list.at(i));
+        }
+        QuoTasklistMetadata freshAll, freshShown;
+        freshAll.updateMetadataFromTaskArray(list.tasks());
+        freshShown.updateMetadataFromTaskArray(shown);
+        expectSame(counts.all(), freshAll);
+        expectSame(counts.shown(), freshShown);
         if (HasFailure())
             return;
     }
@@ -155,7 +182,7 @@ TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)
     QuoTasklistMetadata allMeta, shownMeta;
     allMeta.updateMetadataFromTaskArray(tasks);
     shownMeta.updateMetadataFromTaskArray(tasks.mid(0, 10));
-    QuoStatusBarValues v{&allMeta, &shownMeta, 2, 1, 3};
+    QuoStatusBarValues v{&allMeta, &shownMeta, 2, QuoSortType::Priority, 3};
 
     EXPECT_EQ(QuoDocumentStatusBarText(v, QuoDocumentStatusBarText::defaultFormat(), QuoUserDefaults::standard()).statusBarText(),
               QStringLiteral("Filter #: 2 | Sort: Priority | Tasks: 10 of 25 | Incomplete: 7 | Due Today: 1 | "
@@ -189,7 +216,7 @@ TEST(QuoDocumentStatusBarText, FillsTagsCaseInsensitivelyAndLeavesOthers)
     // {All Priorities} counts distinct letters.
     QuoTasklistMetadata pri;
     pri.updateMetadataFromTaskArray(tasksOf({"(A) a", "(A) b", "(C) c"}));
-    QuoStatusBarValues pv{&pri, &pri, 0, 0, 0};
+    QuoStatusBarValues pv{&pri, &pri, 0, QuoSortType::File, 0};
     EXPECT_EQ(QuoDocumentStatusBarText(pv, QStringLiteral("{All Priorities}"), QuoUserDefaults::standard()).statusBarText(), QStringLiteral("2"));
 }
 

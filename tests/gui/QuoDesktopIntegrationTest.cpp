@@ -109,7 +109,7 @@ TEST_F(DesktopIntegrationTest, ScreenReadersHearTheTableTheRowStatesAndTheFieldB
     QuoDocumentWindow *window = open(write("todo.txt", "x 2020-01-01 Call mom\nPay rent due:" + today.toUtf8()
                                                            + "\nFile taxes due:2000-01-01\nPlain task\n"));
     ASSERT_NE(window, nullptr);
-    window->document()->sortTaskList(0);   // file order
+    window->document()->sortTaskList(QuoSortType::File);   // file order
     processEvents();
 
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(window->tableView());

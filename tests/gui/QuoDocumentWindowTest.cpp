@@ -319,7 +319,7 @@ TEST_F(DocumentWindowTest, CopyCutAndPasteGoThroughTheClipboard)
 {
     QuoUserDefaults::standard().setInteger(8, QStringLiteral("taskListSortType"));
     open("b task\na task\nc task\nd task\n");
-    m_window->document()->sortTaskList(8);
+    m_window->document()->sortTaskList(QuoSortType::Alphabetical);
     EXPECT_EQ(shownTexts(), (QStringList{"a task", "b task", "c task", "d task"}));
     select({0, 1, 2});
     table()->setFocus();
@@ -459,7 +459,7 @@ TEST_F(DocumentWindowTest, SortAndFilterMenusTickTheWindowsChoice)
     EXPECT_EQ(ticked(filter), QStringList{"filterPreset0"});
 
     // A damaged setting ticks nothing until the user picks a sort.
-    doc()->sortTaskList(12);
+    doc()->sortTaskList(QuoSortType(12));
     m_window->validateAllMenuItems();
     EXPECT_TRUE(ticked(sort).isEmpty());
 
@@ -622,7 +622,7 @@ TEST_F(DocumentWindowTest, AfterDeleteAndArchiveTheNextTaskIsSelectedAndTheTable
     QuoUserDefaults::standard().setInteger(0, QStringLiteral("taskListSortType"));
     QuoUserDefaults::standard().setObject(m_dir.filePath(QStringLiteral("done.txt")), QStringLiteral("archiveFilePath"));
     open("a\nb\nc\nx 2020-01-01 d\ne\n");
-    doc()->sortTaskList(0);
+    doc()->sortTaskList(QuoSortType::File);
     DialogAnswerer answerer([](QDialog *dialog) { dialog->accept(); });
     select({1});
     pressInTable(Qt::Key_Backspace);

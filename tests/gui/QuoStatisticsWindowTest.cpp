@@ -202,6 +202,29 @@ TEST_F(StatisticsWindowTest, FollowsTheListLive)
     EXPECT_EQ(stats->statistics().weeks.last().completed, 0);
 }
 
+TEST_F(StatisticsWindowTest, ANewDayMovesTheWeeksAndTheOverdueCount)
+{
+    open("x 2026-12-16 done\ncall due:2026-12-21\n");
+    QuoStatisticsWindow *stats = showStatistics();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(label(stats, "overdueLabel"), "Overdue: 0");
+    EXPECT_EQ(stats->statistics().weeks.last().completed, 1);
+
+    QSignalSpy updated(stats, &QuoStatisticsWindow::updated);
+    stats->updateIfTheDayChanged();   // the same day: nothing to do
+    processEvents();
+    EXPECT_EQ(updated.size(), 0);
+
+    m_clock.set(QDate(2026, 12, 22));   // Tuesday of the next week
+    stats->updateIfTheDayChanged();
+    ASSERT_TRUE(updated.wait(5000));
+    EXPECT_EQ(stats->statistics().today, QDate(2026, 12, 22));
+    EXPECT_EQ(stats->statistics().weeks.last().weekStart, QDate(2026, 12, 21));
+    EXPECT_EQ(stats->statistics().weeks.last().completed, 0);
+    EXPECT_EQ(stats->statistics().weeks[24].completed, 1);
+    EXPECT_EQ(label(stats, "overdueLabel"), "Overdue: 1");
+}
+
 TEST_F(StatisticsWindowTest, ArchivingAndAnArchiveThatCannotBeRead)
 {
     QuoUserDefaults::standard().setObject(m_dir.filePath("archive.txt"), QStringLiteral("archiveFilePath"));

@@ -6,16 +6,16 @@
 
 #include <algorithm>
 
-QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent) {}
+QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent)
+{
+    connect(&m_taskList, &QuoTaskList::changed, this, [this](const QuoTaskListBatch &batch) { m_engine.apply(batch); });
+}
 
 QuoArrayController::~QuoArrayController() = default;
 
 void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
 {
     m_content = tasks;
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
     emit contentChanged();
     rearrangeObjects();
 }
@@ -48,34 +48,59 @@ bool QuoArrayController::setSelectionIndexes(const QList<qsizetype> &indexes)
     return setSelectionInternal(indexes);
 }
 
-bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
+QList<qsizetype> QuoArrayController::arrangedIndexesOf(const QList<QuoTaskPtr> &tasks) const
 {
+    QList<qsizetype> indexes;
+    if (tasks.isEmpty())
+        return indexes;
     QSet<const QuoTask *> wanted;
     for (const QuoTaskPtr &t : tasks)
         wanted.insert(t.get());
-    QList<qsizetype> indexes;
+    const QList<QuoTaskPtr> &listed = m_taskList.tasks();
+    if (!m_diverged && tasks.size() <= 8) {
+        // A few tasks: found among the slots by pointer, and their rows are the engine's.
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const QuoTask *t = listed[i].get();
+            bool hit = false;
+            for (const QuoTaskPtr &w : tasks)
+                hit = hit || w.get() == t;
+            if (hit) {
+                const qint64 row = m_engine.rowOfSlot(i);
+                if (row >= 0 && row < m_arranged.size() && m_arranged[row].get() == t)
+                    indexes.append(qsizetype(row));
+            }
+        }
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        return indexes;
+    }
     for (qsizetype i = 0; i < m_arranged.size(); ++i) {
         if (wanted.contains(m_arranged.at(i).get()))
             indexes.append(i);
     }
-    return setSelectionInternal(indexes);
+    return indexes;
+}
+
+bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
+{
+    return setSelectionInternal(arrangedIndexesOf(tasks));
 }
 
 void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
 {
     QList<qsizetype> selection;
+    QuoArrangedChange change;
     for (const QuoTaskPtr &t : tasks) {
         if (!t)
             continue;
         m_content.append(t);
         selection.append(m_arranged.size());
+        change.inserted.append(m_arranged.size());
         m_arranged.append(t);
     }
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
+    m_diverged = true;
     emit contentChanged();
-    emit arrangedObjectsChanged();
+    emit arrangedObjectsChanged(change);
     // The selection changes even when the new indexes happen to equal the old ones.
     m_selection.clear();
     setSelectionInternal(selection);
@@ -99,27 +124,21 @@ void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
         return;
     const QList<QuoTaskPtr> selected = selectedObjects();
     m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    m_trackValid = false;
+    QuoArrangedChange change;
+    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+        if (gone.contains(m_arranged.at(i).get()))
+            change.removed.append(i);
+    }
     m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+    m_diverged = true;
     emit contentChanged();
-    emit arrangedObjectsChanged();
+    emit arrangedObjectsChanged(change);
     QList<QuoTaskPtr> keep;
     for (const QuoTaskPtr &t : selected) {
         if (!gone.contains(t.get()))
             keep.append(t);
     }
-    m_selection.clear();
-    QSet<const QuoTask *> wanted;
-    for (const QuoTaskPtr &t : keep)
-        wanted.insert(t.get());
-    QList<qsizetype> indexes;
-    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-        if (wanted.contains(m_arranged.at(i).get()))
-            indexes.append(i);
-    }
-    m_selection = indexes;
+    m_selection = arrangedIndexesOf(keep);
     emit selectionChanged();
 }
 
@@ -162,113 +181,82 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
     removeIdentities(gone);
 }
 
+void QuoArrayController::syncTaskList()
+{
+    const QList<QuoTaskPtr> &now = m_content;
+    const QList<QuoTaskPtr> &had = m_taskList.tasks();
+    const qsizetype n = now.size();
+    const qsizetype m = had.size();
+    auto remember = [this](qsizetype slot, const QuoTaskPtr &t) {
+        m_knownLines[size_t(slot)] = t ? t->rawText() : QString();
+        m_knownIds[size_t(slot)] = t ? t->taskId() : 0;
+    };
+    // A content of other task objects for the most part: a list read afresh.
+    qsizetype prefix = 0;
+    while (prefix < std::min(n, m) && now[prefix] == had[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < std::min(n, m) - prefix && now[n - 1 - suffix] == had[m - 1 - suffix])
+        ++suffix;
+    const qsizetype gone = m - prefix - suffix, came = n - prefix - suffix;
+    if (m == 0 || gone + came > std::max<qsizetype>(n, m) / 2 + 16) {
+        m_taskList.reset(now);
+        m_knownLines.assign(size_t(n), QString());
+        m_knownIds.assign(size_t(n), 0);
+        for (qsizetype i = 0; i < n; ++i)
+            remember(i, now[i]);
+        return;
+    }
+    m_taskList.beginBatch();
+    // The tasks kept may have been edited in place: their lines are compared with the ones
+    // they had (by value).
+    auto checkKept = [&](qsizetype slot) {
+        const QuoTaskPtr &t = now[slot];
+        if (t && (m_knownIds[size_t(slot)] != t->taskId() || m_knownLines[size_t(slot)] != t->rawText()
+                  || m_knownLines[size_t(slot)].isNull() != t->rawText().isNull())) {
+            m_taskList.replace(slot, t);
+            remember(slot, t);
+        }
+    };
+    for (qsizetype i = 0; i < prefix; ++i)
+        checkKept(i);
+    if (gone > 0) {
+        m_taskList.remove(prefix, gone);
+        m_knownLines.erase(m_knownLines.begin() + prefix, m_knownLines.begin() + prefix + gone);
+        m_knownIds.erase(m_knownIds.begin() + prefix, m_knownIds.begin() + prefix + gone);
+    }
+    if (came > 0) {
+        m_taskList.insert(prefix, now.mid(prefix, came));
+        m_knownLines.insert(m_knownLines.begin() + prefix, size_t(came), QString());
+        m_knownIds.insert(m_knownIds.begin() + prefix, size_t(came), 0);
+        for (qsizetype i = prefix; i < prefix + came; ++i)
+            remember(i, now[i]);
+    }
+    for (qsizetype i = n - suffix; i < n; ++i)
+        checkKept(i);
+    m_taskList.endBatch();
+}
+
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    m_contentTextsKnown = false;
-    m_arrangedMetadataValid = false;
-    QList<QuoTaskPtr> previous = std::move(m_arranged);
-    m_arranged = m_sorter.filterAndSort(m_content, m_filter, m_sortType, &previous);
-    m_contentTextsKnown = m_sorter.lastLines() != nullptr;
-    // The sorter has just compared every line with the one it kept: the word cache forgets
-    // the positions whose line changed, or all of them when the content is another list.
-    if (m_sorter.lastCallKeptPositions()) {
-        for (const qsizetype i : m_sorter.lastChangedPositions())
-            m_wordCache.forget(i);
-    } else {
-        m_wordCache.distrust();
+    syncTaskList();
+    m_engine.setPredicate(m_filter);
+    m_engine.setSortType(m_sortType);
+    QuoArrangedChange change = m_engine.arrange(m_taskList);
+    if (m_diverged) {
+        // The rows shown were not the engine's: the model takes the arrangement anew.
+        change = QuoArrangedChange();
+        change.reset = true;
+        m_diverged = false;
     }
-    if (m_countsArranged) {
-        if (!m_arrangedMetadata)
-            m_arrangedMetadata = std::make_shared<QuoTasklistMetadata>();
-        QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-        const bool sameContent = m_trackContent.size() == m_content.size()
-            && (m_trackContent.constData() == m_content.constData() || m_trackContent == m_content);
-        const bool incremental = m_trackValid && sameContent && m_trackFilter == m_filter.get()
-            && m_trackSortType == m_sortType;
-        if (!incremental || !updateArrangedMetadataIncrementally()) {
-            const std::vector<quint8> &passes = m_sorter.lastPasses();
-            const qsizetype n = m_content.size();
-            if (passes.size() == size_t(n)) {
-                // Counted by content position through the word cache, in content order.
-                m_trackDue.assign(size_t(n), 0);
-                m_wordCache.prepare(n, true);   // told above which lines changed
-                meta->beginUpdate();
-                meta->addTasksToUpdate(m_content, passes.data(), m_wordCache, m_trackDue.data());
-                meta->finishUpdate();
-                m_trackPasses = passes;
-                m_trackValid = true;
-            } else {
-                meta->updateMetadataFromTaskArray(m_arranged);
-                m_trackValid = false;
-            }
-        }
-        m_trackContent = m_content;
-        m_trackFilter = m_filter.get();
-        m_trackFilterRef = m_filter;   // keeps the address from being reused by another filter
-        m_trackSortType = m_sortType;
-        m_arrangedMetadataValid = true;
-    } else {
-        m_trackValid = false;
-    }
-    emit arrangedObjectsChanged();
+    m_arranged = m_engine.arrangedTasks();
+    emit arrangedObjectsChanged(change);
 
-    QSet<const QuoTask *> wanted;
-    for (const QuoTaskPtr &t : selected)
-        wanted.insert(t.get());
-    QList<qsizetype> indexes;
-    if (!wanted.isEmpty()) {
-        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-            if (wanted.contains(m_arranged.at(i).get()))
-                indexes.append(i);
-        }
-    }
     // Indexes may stay equal while the objects behind them moved: always announce.
-    m_selection = indexes;
-    if (!selected.isEmpty() || !indexes.isEmpty())
+    m_selection = arrangedIndexesOf(selected);
+    if (!selected.isEmpty() || !m_selection.isEmpty())
         emit selectionChanged();
-}
-
-bool QuoArrayController::updateArrangedMetadataIncrementally()
-{
-    // Same content, filter and order as at the last count: only tasks whose line changed, or
-    // that came into or left the arranged objects, count differently.
-    if (!m_sorter.lastCallKeptPositions())
-        return false;
-    const std::vector<quint8> &passes = m_sorter.lastPasses();
-    const std::vector<qsizetype> &changed = m_sorter.lastChangedPositions();
-    const std::vector<QString> &oldLines = m_sorter.lastChangedOldLines();
-    const size_t n = size_t(m_content.size());
-    if (passes.size() != n || m_trackPasses.size() != n || m_trackDue.size() != n)
-        return false;
-    const size_t most = 16 + n / 16;
-    size_t work = changed.size();
-    for (size_t i = 0; i < n && work <= most; ++i)
-        work += passes[i] != m_trackPasses[i];
-    if (work > most)
-        return false;
-    QuoTasklistMetadata *meta = m_arrangedMetadata.get();
-    bool ok = true;
-    size_t c = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const bool lineChanged = c < changed.size() && size_t(changed[c]) == i;
-        if (!lineChanged && passes[i] == m_trackPasses[i])
-            continue;
-        const QuoTask &t = *m_content.at(qsizetype(i));
-        if (m_trackPasses[i]) {
-            ok = (lineChanged ? meta->removeLineIncrementally(oldLines[c], DueState(m_trackDue[i]))
-                              : meta->removeTaskIncrementally(t, DueState(m_trackDue[i])))
-                && ok;
-        }
-        if (passes[i]) {
-            meta->addTaskIncrementally(t);
-            m_trackDue[i] = quint8(t.dueState());
-        }
-        m_trackPasses[i] = passes[i];
-        if (lineChanged)
-            ++c;
-    }
-    return ok;
 }
 
 void QuoArrayController::rearrangeObjects()
@@ -282,40 +270,26 @@ void QuoArrayController::setFilterPredicate(std::shared_ptr<const QuoPredicate> 
     arrange();
 }
 
-void QuoArrayController::setSortType(int sortType)
+void QuoArrayController::setSortType(QuoSortType sortType)
 {
-    m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
+    m_sortType = QuoSortTypes::ordering(sortType);
     arrange();
 }
 
-void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType)
+void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate,
+                                                       QuoSortType sortType)
 {
     m_filter = std::move(predicate);
-    m_sortType = sortType < 0 || sortType > 8 ? 0 : quint64(sortType);
+    m_sortType = QuoSortTypes::ordering(sortType);
     arrange();
 }
 
-void QuoArrayController::setCountsArrangedObjects(bool counts)
+const QuoTasklistMetadata *QuoArrayController::contentMetadata() const
 {
-    m_countsArranged = counts;
-    if (!counts) {
-        m_arrangedMetadataValid = false;
-        m_trackValid = false;
-    }
-}
-
-QList<QStringView> QuoArrayController::contentTextsAtLastArrangement() const
-{
-    const std::vector<QString> *lines = m_sorter.lastLines();
-    if (!m_contentTextsKnown || !lines || lines->size() != size_t(m_content.size()))
-        return {};
-    QList<QStringView> texts(m_content.size());
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        texts[i] = (*lines)[size_t(i)];
-    return texts;
+    return m_diverged ? nullptr : &m_engine.allMetadata();
 }
 
 const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
 {
-    return m_arrangedMetadataValid ? m_arrangedMetadata.get() : nullptr;
+    return m_diverged ? nullptr : &m_engine.shownMetadata();
 }

@@ -10,14 +10,21 @@
 // and become the whole selection. Removals take the tasks out of the content, the arranged
 // objects and the selection.
 //
-// Signals: arrangedObjectsChanged() after every change of the arranged objects (including a
-// re-sort that happens to keep the order); selectionChanged() after every change of the
-// selection; contentChanged() after every change of the content.
+// The arrangement is the list-view engine's (core/listviews/QuoListViewEngine.h): the content
+// is held as a task list whose changes the engine's stages follow, so a rearrangement after an
+// edit works on what changed.
+//
+// Signals: arrangedObjectsChanged(change) after every change of the arranged objects (also a
+// re-sort that happens to keep the order), with what happened to the rows; selectionChanged()
+// after every change of the selection; contentChanged() after every change of the content.
 
 #include "core/filters/QuoPredicate.h"
-#include "core/listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoArrangedChange.h"
+#include "core/listviews/QuoListViewEngine.h"
+#include "core/listviews/QuoSortType.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/model/QuoTask.h"
+#include "core/model/QuoTaskList.h"
 
 #include <QList>
 #include <QObject>
@@ -51,61 +58,52 @@ public:
     void removeObjectsAtArrangedObjectIndexes(const QList<qsizetype> &indexes);
 
     // Re-filters and re-sorts the content; the selection keeps the task objects still arranged.
+    // The content's tasks may have been edited in place since the last one.
     void rearrangeObjects();
 
     // Null = no filter. Rearranges.
     void setFilterPredicate(std::shared_ptr<const QuoPredicate> predicate);
     const std::shared_ptr<const QuoPredicate> &filterPredicate() const { return m_filter; }
-    // A type above 8 orders like 0. Rearranges.
-    void setSortType(int sortType);
+    // A value that names no type orders like File. Rearranges.
+    void setSortType(QuoSortType sortType);
     // Both at once, with one rearrangement.
-    void setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, int sortType);
-    quint64 sortType() const { return m_sortType; }
+    void setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate, QuoSortType sortType);
+    // The type the arranged objects are ordered by (always a known one).
+    QuoSortType sortType() const { return m_sortType; }
 
-    // Views of the raw texts of the content at the last rearrangement, parallel to content(),
-    // made when asked for; empty when the content changed through the controller since then.
-    // Valid only until a task's text changes: read them at once.
-    QList<QStringView> contentTextsAtLastArrangement() const;
-
-    // While on, each rearrangement also counts the metadata of the arranged objects: in the
-    // filtering pass when the filter, the sort type or the
-    // content list changed, else by recounting only the tasks whose line changed or that came
-    // or left (the result equals a fresh count). arrangedObjectsMetadata() is that count, or
-    // null when it is off or the arranged objects changed through the controller since then.
-    void setCountsArrangedObjects(bool counts);
+    // The metadata of the content and of the arranged objects, as counted at the last
+    // rearrangement (each equal to a fresh count of them then); null when the content or the
+    // arranged objects changed through the controller since.
+    const QuoTasklistMetadata *contentMetadata() const;
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
 signals:
-    void arrangedObjectsChanged();
+    void arrangedObjectsChanged(const QuoArrangedChange &change);
     void selectionChanged();
     void contentChanged();
 
 private:
     void arrange();
+    // Hands the changes of the content since the last arrangement to the task list the engine
+    // follows: slots whose task object or line changed, and tasks that came or went.
+    void syncTaskList();
     void appendToContent(const QList<QuoTaskPtr> &tasks);
     void removeIdentities(const QSet<const QuoTask *> &gone);
     bool setSelectionInternal(QList<qsizetype> indexes);
+    // The arranged indexes of those task objects (by identity), ascending.
+    QList<qsizetype> arrangedIndexesOf(const QList<QuoTaskPtr> &tasks) const;
 
     QList<QuoTaskPtr> m_content;
-    bool m_contentTextsKnown = false;   // the sorter's lines are the content's, by position
-    bool m_countsArranged = false;
-    bool m_arrangedMetadataValid = false;
-    std::shared_ptr<QuoTasklistMetadata> m_arrangedMetadata;
-    // The words of the content's tasks by content position, for counting the arranged ones.
-    QuoTasklistMetadata::WordCache m_wordCache;
-    // What the arranged metadata counted, per content position (valid while m_trackValid):
-    // whether the task was arranged, and its due state then.
-    bool m_trackValid = false;
-    QList<QuoTaskPtr> m_trackContent;
-    const QuoPredicate *m_trackFilter = nullptr;
-    std::shared_ptr<const QuoPredicate> m_trackFilterRef;
-    quint64 m_trackSortType = 0;
-    std::vector<quint8> m_trackPasses;
-    std::vector<quint8> m_trackDue;
-    bool updateArrangedMetadataIncrementally();
+    QuoTaskList m_taskList;
+    // Per slot of m_taskList, the line and task id its task had when it was handed over.
+    std::vector<QString> m_knownLines;
+    std::vector<quint64> m_knownIds;
+    QuoListViewEngine m_engine;
+    // The arranged objects differ from the engine's arrangement (tasks added or removed
+    // through the controller since the last rearrangement).
+    bool m_diverged = false;
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;
-    quint64 m_sortType = 0;
-    QuoTaskSorter m_sorter;
+    QuoSortType m_sortType = QuoSortType::File;
 };

@@ -851,7 +851,7 @@ void QuoDocument::setListViewsEnabled(bool enabled)
     m_listViewsEnabled = enabled;
     if (!enabled) {
         m_arrayController->setFilterPredicate(nullptr);
-        m_arrayController->setSortType(0);
+        m_arrayController->setSortType(QuoSortType::File);
     }
 }
 

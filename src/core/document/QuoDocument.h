@@ -16,6 +16,7 @@
 // with a message a person can act on.
 
 #include "core/document/QuoUndoManager.h"
+#include "core/listviews/QuoSortType.h"
 #include "core/model/QuoTask.h"
 
 #include <QByteArray>
@@ -317,12 +318,12 @@ public:
     // --- List views: sorting, filtering, metadata ---
     // Implemented in QuoDocumentListViews.cpp.
 
-    // Applies the sort type (above 8 orders like 0) to the list view, makes it activeSortType,
-    // stores it in "taskListSortType" (written to disk at once) and recounts.
-    void sortTaskList(quint64 sortType);
-    void sortTaskListUsingTagforPreset(int tag) { sortTaskList(tag < 0 ? 0 : quint64(tag)); }
-    quint64 activeSortType() const { return m_activeSortType; }
-    void setActiveSortType(quint64 sortType) { m_activeSortType = sortType; }
+    // Applies the sort type (one that names no type orders like File) to the list view, makes
+    // it activeSortType, stores it in "taskListSortType" (written to disk at once) and recounts.
+    void sortTaskList(QuoSortType sortType);
+    void sortTaskListUsingTagforPreset(int tag) { sortTaskList(QuoSortTypes::fromStored(tag)); }
+    QuoSortType activeSortType() const { return m_activeSortType; }
+    void setActiveSortType(QuoSortType sortType) { m_activeSortType = sortType; }
 
     // Both present: all-of(preset, search); one present: that one; neither: null.
     static std::shared_ptr<const class QuoPredicate> combineFilterPresetPredicate(
@@ -377,7 +378,7 @@ public:
     Q_SIGNAL void statusBarTextChanged(const QString &text);
 
 private:
-    quint64 m_activeSortType = 1;
+    QuoSortType m_activeSortType = QuoSortType::Priority;
     quint64 m_activeFilterPredicateNumber = 0;
     std::shared_ptr<const QuoPredicate> m_activeFilterPredicate;
     std::shared_ptr<const QuoPredicate> m_searchFieldPredicate;

@@ -20,11 +20,11 @@ const QString kFilterPredicatePrefix = QStringLiteral("filterPredicate");
 
 // ----- Sorting -----------------------------------------------------------------------------
 
-void QuoDocument::sortTaskList(quint64 sortType)
+void QuoDocument::sortTaskList(QuoSortType sortType)
 {
-    m_arrayController->setSortType(sortType > 8 ? 0 : int(sortType));
+    m_arrayController->setSortType(sortType);
     setActiveSortType(sortType);
-    m_settings.setInteger(qint64(sortType), kSortTypeKey);
+    m_settings.setInteger(QuoSortTypes::number(sortType), kSortTypeKey);
     // A failed write stays pending and is tried again at the next change or at exit.
     QString error;
     if (!m_settings.sync(&error))
@@ -48,8 +48,6 @@ void QuoDocument::changeActiveFilterPredicateToPreset(quint64 number)
     QuoFilterPredicates presets(m_settings);
     const QuoPredicatePtr preset = presets.getFilterPredicateFromPresetNumber(number);
     const QuoPredicatePtr combined = combineFilterPresetPredicate(preset, m_searchFieldPredicate);
-    // From now on the list view counts the shown tasks as it arranges them.
-    m_arrayController->setCountsArrangedObjects(true);
     setActiveFilterPredicate(combined);
     presets.setActiveFilterPredicate(combined);
     presets.setActiveFilterPredicatePresetNumber(number);
@@ -114,8 +112,7 @@ void QuoDocument::startObservingListViews()
 
 void QuoDocument::applyStoredListViewSettings()
 {
-    const qint64 stored = m_settings.integerForKey(kSortTypeKey);
-    const quint64 sortType = stored < 0 ? 0 : quint64(stored);
+    const QuoSortType sortType = QuoSortTypes::fromStored(m_settings.integerForKey(kSortTypeKey));
     setActiveSortType(sortType);
     sortTaskList(sortType);
     setActiveFilterPredicate(QuoFilterPredicates(m_settings).activeFilterPredicate());
@@ -148,14 +145,13 @@ void QuoDocument::recountTaskListMetadata()
 {
     tasklistMetadata();
     filteredTasklistMetadata();
-    // The list view has just read every line while arranging: the recount of all tasks can
-    // check against those texts instead of reading every task again.
-    if (!m_tasklistMetadata->countsUnchanged(m_taskList)) {
-        const QList<QStringView> texts = m_arrayController->contentTextsAtLastArrangement();
-        const bool sameList = texts.size() == m_taskList.size() && m_arrayController->content() == m_taskList;
-        m_tasklistMetadata->updateMetadataFromTaskArrayIfChanged(m_taskList, sameList ? &texts : nullptr);
-    }
-    // The shown tasks were counted while they were arranged (equal to a fresh count).
+    // The list view counts all tasks and the shown ones as it arranges them (equal to a fresh
+    // count); a list view that does not hold the document's tasks is counted here.
+    const QuoTasklistMetadata *all = m_arrayController->contentMetadata();
+    if (all && m_arrayController->content() == m_taskList)
+        *m_tasklistMetadata = *all;
+    else
+        m_tasklistMetadata->updateMetadataFromTaskArray(m_taskList);
     if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
         *m_filteredTasklistMetadata = *counted;
     else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/filters/QuoFoldedLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,23 @@ void QuoFoldedLines::reset(size_t positions, int options)
     m_bytes.clear();
     m_liveBytes = 0;
     m_options = options;
+}
+
+void QuoFoldedLines::insert(size_t position, size_t count)
+{
+    position = std::min(position, m_spans.size());
+    m_spans.insert(m_spans.begin() + qsizetype(position), count, Span{0, 0, 0, 0});
+    m_units.insert(m_units.begin() + qsizetype(2 * position), 2 * count, 0);
+}
+
+void QuoFoldedLines::remove(size_t position, size_t count)
+{
+    position = std::min(position, m_spans.size());
+    count = std::min(count, m_spans.size() - position);
+    for (size_t i = position; i < position + count; ++i)
+        forget(i);
+    m_spans.erase(m_spans.begin() + qsizetype(position), m_spans.begin() + qsizetype(position + count));
+    m_units.erase(m_units.begin() + qsizetype(2 * position), m_units.begin() + qsizetype(2 * (position + count)));
 }
 
 QuoPredicate::FoldedText QuoFoldedLines::at(size_t position, QStringView line)

@@ -25,6 +25,9 @@ public:
             m_liveBytes -= m_spans[position].size;
         }
     }
+    // Positions inserted (nothing known for them) or removed; the positions after them move.
+    void insert(size_t position, size_t count);
+    void remove(size_t position, size_t count);
     size_t positions() const { return m_spans.size(); }
     int options() const { return m_options; }
     // `line` folded, as kept for `position` (folded now when not kept). Valid until the next

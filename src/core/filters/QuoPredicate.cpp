@@ -1412,8 +1412,3 @@ QString QuoPredicate::foldText(QStringView text, int options)
     return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
 }
 
-void QuoPredicate::clearCaches()
-{
-    for (int options = 1; options < 4; ++options)
-        std::fill_n(foldTable(options), 0x10000, FoldEntry{{0, 0, 0}, -1});
-}

@@ -164,8 +164,6 @@ public:
     // folded under options().
     bool searchesFoldedRawText() const;
     bool evaluateFolded(FoldedText line) const;
-    // Drops the cached folded forms of single characters (rebuilt on use).
-    static void clearCaches();
 
     ~QuoPredicate();
     QuoPredicate(Private);

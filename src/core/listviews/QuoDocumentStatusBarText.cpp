@@ -41,7 +41,7 @@ QString QuoDocumentStatusBarText::defaultFormat()
         "Overdue: {Shown Overdue} | Hide Future Tasks: {Hide Future Tasks}");
 }
 
-QString QuoDocumentStatusBarText::sortName(quint64 sortType)
+QString QuoDocumentStatusBarText::sortName(QuoSortType sortType)
 {
     return QuoTaskSorting::localizedSortTypeName(sortType);
 }
@@ -115,7 +115,7 @@ QList<std::pair<QString, QVariant>> QuoDocumentStatusBarText::documentMetadata()
         shown.allTaskCount(), shown.completedTaskCount(), shown.incompleteTaskCount(), shown.dueTodayTaskCount(),
         shown.overdueTaskCount(), shown.notDueTaskCount(), shown.noDueDateTaskCount(), shown.prioritiesCount(),
         shown.projectsCount(), shown.contextsCount(),
-        QVariant::fromValue(v.filterPreset), QVariant::fromValue(v.sortType), sortName(v.sortType),
+        QVariant::fromValue(v.filterPreset), QVariant::fromValue(QuoSortTypes::number(v.sortType)), sortName(v.sortType),
         QVariant::fromValue(v.selected), hideFutureTasks(), hideHiddenTasks(),
     };
     QList<std::pair<QString, QVariant>> map;

@@ -4,6 +4,8 @@
 // regard to case, is replaced by its value. Text outside tags and unknown tags stay as typed.
 // A short-lived object made for one rebuild; it reads the settings it is given at each call.
 
+#include "core/listviews/QuoSortType.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,7 @@ struct QuoStatusBarValues {
     const QuoTasklistMetadata *allTasks = nullptr;     // all tasks of the document
     const QuoTasklistMetadata *shownTasks = nullptr;   // the tasks the window shows
     quint64 filterPreset = 0;
-    quint64 sortType = 0;
+    QuoSortType sortType = QuoSortType::File;
     qint64 selected = 0;
 };
 
@@ -38,8 +40,8 @@ public:
 
     static const QStringList &availableTags();
     static QString defaultFormat();
-    // "File" .. "Alphabetical" for 0 to 8; a type above 8 orders like "File" and is named so.
-    static QString sortName(quint64 sortType);
+    // "File" .. "Alphabetical"; a value that names no type orders like "File" and is named so.
+    static QString sortName(QuoSortType sortType);
     // How the Preferences list shows a tag of availableTags(): the tag and,
     // in a translation, its meaning (the tag itself in English).
     static QString tagDisplayName(const QString &tag);

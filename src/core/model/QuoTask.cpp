@@ -183,7 +183,6 @@ QuoTask::QuoTask(const QuoTask &other)
 QuoTask &QuoTask::operator=(const QuoTask &other)
 {
     if (this != &other) {
-        noteModification();
         m_taskId = other.m_taskId;
         parse(other.m_rawText, Engine::Scanner);
     }
@@ -199,7 +198,6 @@ QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
 {
     if (this == &other)
         return *this;
-    noteModification();
     m_rawText = std::move(other.m_rawText);
     m_taskId = other.m_taskId;
     m_completionDate = other.m_completionDate;
@@ -242,7 +240,6 @@ void QuoTask::setRawText(const QString &text)
 {
     if (m_hasParsed && text == m_rawText)
         return;
-    noteModification();
     parse(lineBreaksAsSpaces(text), Engine::Scanner);
 }
 

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -68,12 +67,6 @@ public:
 
     const QString &rawText() const { return m_rawText; }
     quint64 taskId() const { return m_taskId; }
-
-    // A number that grows whenever an existing task's line or task id is set (setRawText(),
-    // assignment), in any task of the program. A caller holding task objects that sees it
-    // unchanged knows none of them changed since, without reading them; tasks being made do
-    // not count (a new object is a new pointer to such a caller).
-    static quint64 modificationCount() { return s_modifications.load(std::memory_order_relaxed); }
 
     bool isBlank() const { return m_isBlank; }
     bool isCompleted() const { return m_isCompleted; }
@@ -192,8 +185,6 @@ private:
     bool setShiftedDate(qint64 days, const QDate &base, bool (QuoTask::*set)(const std::optional<QDate> &));
     std::optional<QString> optionalSpanText(const QuoTextSpan &span) const;
 
-    static void noteModification() { s_modifications.fetch_add(1, std::memory_order_relaxed); }
-    static inline std::atomic<quint64> s_modifications{0};
 
     QString m_rawText;
     quint64 m_taskId = 0;

@@ -206,17 +206,19 @@ QWidget *QuoPreferencesWindow::buildGeneralTab()
     auto *sortLabel = new QLabel(tr("Sort new windows by:"));
     auto *sort = new QComboBox;
     sort->setObjectName(QStringLiteral("taskListSortType"));
-    for (quint64 type = 0; type <= 8; ++type)
+    for (const QuoSortType type : QuoSortTypes::all)
         sort->addItem(QuoDocumentStatusBarText::sortName(type));
     sortLabel->setBuddy(sort);
     // Every window stores its sort here when it changes; new windows start with it.
     connect(sort, &QComboBox::activated, this, [](int index) {
-        defaults().setInteger(index, QStringLiteral("taskListSortType"));
+        if (const std::optional<QuoSortType> type = QuoSortTypes::fromIndex(index))
+            defaults().setInteger(QuoSortTypes::number(*type), QStringLiteral("taskListSortType"));
     });
     m_updaters.insert(QStringLiteral("taskListSortType"), [sort] {
         const QSignalBlocker blocker(sort);
-        const qint64 type = defaults().integerForKey(QStringLiteral("taskListSortType"));
-        sort->setCurrentIndex(type >= 0 && type <= 8 ? int(type) : -1);
+        const std::optional<QuoSortType> type =
+            QuoSortTypes::fromIndex(defaults().integerForKey(QStringLiteral("taskListSortType")));
+        sort->setCurrentIndex(type ? int(QuoSortTypes::number(*type)) : -1);
     });
     sortRow->addWidget(sortLabel);
     sortRow->addWidget(sort);

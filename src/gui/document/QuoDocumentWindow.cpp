@@ -443,10 +443,11 @@ void QuoDocumentWindow::buildMenus()
     // Sort: item tags are the sort types.
     QMenu *sort = addMenu(QStringLiteral("menuSort"), tr("&Sort"), SortMenuTag);
     auto *sortGroup = new QActionGroup(this);
-    for (int type = 0; type < 9; ++type) {
-        QAction *item = addAction(sort, QStringLiteral("sortType%1").arg(type), tr(kSortNames[type]), {}, {}, 0,
-                                  [doc, type]() { doc->sortTaskList(quint64(type)); });
-        item->setProperty(kTagProperty, type);
+    for (const QuoSortType type : QuoSortTypes::all) {
+        const int tag = int(QuoSortTypes::number(type));
+        QAction *item = addAction(sort, QStringLiteral("sortType%1").arg(tag), tr(kSortNames[tag]), {}, {}, 0,
+                                  [doc, type]() { doc->sortTaskList(type); });
+        item->setProperty(kTagProperty, tag);
         item->setCheckable(true);
         sortGroup->addAction(item);
     }
@@ -925,7 +926,7 @@ bool QuoDocumentWindow::validateMenuItem(QAction *item)
     const int menuTag = tagOf(item->parent() ? qobject_cast<QMenu *>(item->parent()) : nullptr);
     const int itemTag = tagOf(item);
     if (menuTag == SortMenuTag)
-        item->setChecked(itemTag >= 0 && quint64(itemTag) == m_document->activeSortType());
+        item->setChecked(QuoSortTypes::fromIndex(itemTag) == m_document->activeSortType());
     if (menuTag == FilterMenuTag)
         item->setChecked(itemTag >= 0 && quint64(itemTag) == m_document->activeFilterPredicateNumber());
     if (itemTag == StatusBarItemTag)

@@ -159,10 +159,7 @@ QuoStatisticsWindow::QuoStatisticsWindow(QuoDocument *document, QWidget *owner)
             scheduleUpdate();
     });
     m_dayTimer.setInterval(60 * 1000);
-    connect(&m_dayTimer, &QTimer::timeout, this, [this]() {
-        if (QuoDateUtility::today() != m_statistics.today)
-            scheduleUpdate();
-    });
+    connect(&m_dayTimer, &QTimer::timeout, this, &QuoStatisticsWindow::updateIfTheDayChanged);
     m_dayTimer.start();
 
     applyPalette();
@@ -192,6 +189,12 @@ QString QuoStatisticsWindow::archivePath() const
         return QString();
     const QString setting = m_document->settings().stringForKey(QStringLiteral("archiveFilePath"));
     return QuoDocument::archivePathFor(setting.isEmpty() ? QStringLiteral("done.txt") : setting, m_document->filePath());
+}
+
+void QuoStatisticsWindow::updateIfTheDayChanged()
+{
+    if (QuoDateUtility::today() != m_statistics.today)
+        scheduleUpdate();
 }
 
 void QuoStatisticsWindow::scheduleUpdate()

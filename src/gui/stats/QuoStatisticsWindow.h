@@ -43,6 +43,9 @@ public:
     // Renews the numbers and charts now (otherwise that happens at the next event-loop turn
     // after a change).
     void updateNow();
+    // Renews them at the next event-loop turn when today is another day than the one they
+    // were counted on (a timer asks once a minute).
+    void updateIfTheDayChanged();
 
 signals:
     // The numbers and charts were renewed.

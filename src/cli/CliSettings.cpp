@@ -1,36 +1,23 @@
 // SPDX-License-Identifier: MIT
-// quo-cli status, preset and config, and the view options of ls.
-
-#include "cli/CliListViews.h"
+// quo-cli status, preset and config.
 
 #include "cli/CliCommands.h"
 #include "cli/CliSupport.h"
+#include "cli/CliView.h"
 
 #include "core/app/QuoDefaultsTable.h"
 #include "core/app/QuoUserDefaults.h"
-#include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "core/listviews/QuoDocumentStatusBarText.h"
-#include "core/listviews/QuoTaskFiltering.h"
-#include "core/listviews/QuoTaskSorting.h"
+#include "core/listviews/QuoListViewEngine.h"
+#include "core/model/QuoTaskList.h"
 
 #include <optional>
 
 namespace {
 
-const QString kSort = QStringLiteral("--sort");
-const QString kPreset = QStringLiteral("--preset");
-const QString kSearch = QStringLiteral("--search");
 const QString kFormat = QStringLiteral("--format");
-
-std::optional<quint64> presetFromText(const QString &text)
-{
-    const std::optional<quint64> n = QuoCli::parseTaskNumber(text);
-    if (!n || *n > 9)
-        return std::nullopt;
-    return n;
-}
 
 void print(const QuoCliContext &context, const QString &text)
 {
@@ -56,94 +43,6 @@ bool isSettingKey(const QString &key)
 
 } // namespace
 
-bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error)
-{
-    if (values.contains(kSort) && !QuoTaskSorting::sortTypeFromText(values.value(kSort))) {
-        *error = QuoCliText::tr("unknown sort type \"%1\" (0 to 8, or File, Priority, Project, Context, Due Date, "
-                                "Creation Date, Completion Date, Threshold Date, Alphabetical)")
-                     .arg(values.value(kSort));
-        return false;
-    }
-    if (values.contains(kPreset) && !presetFromText(values.value(kPreset))) {
-        *error = QuoCliText::tr("the filter preset must be a number from 0 to 9, not \"%1\"").arg(values.value(kPreset));
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-// The view the options ask for (see quoCliArrangedTasks()).
-struct CliView {
-    quint64 sortType = 0;   // as given or stored; above 8 orders as 0
-    quint64 preset = 0;
-    QuoPredicatePtr search;
-    QuoPredicatePtr filter;   // the preset combined with the search; null shows every task
-};
-
-CliView viewFor(QuoSettings &settings, const QMap<QString, QString> &values, const QuoPredicatePtr &terms = nullptr)
-{
-    CliView view;
-    if (values.contains(kSort)) {
-        view.sortType = QuoTaskSorting::sortTypeFromText(values.value(kSort)).value_or(0);
-    } else {
-        const qint64 stored = settings.integerForKey(QStringLiteral("taskListSortType"));
-        view.sortType = stored < 0 ? 0 : quint64(stored);
-    }
-    view.preset = values.contains(kPreset) ? presetFromText(values.value(kPreset)).value_or(0) : 0;
-    view.search = QuoTaskFiltering::searchPredicate(values.value(kSearch));
-    if (terms)
-        view.search = view.search ? QuoPredicate::allOf({view.search, terms}) : terms;
-    view.filter = QuoDocument::combineFilterPresetPredicate(
-        QuoFilterPredicates(settings).getFilterPredicateFromPresetNumber(view.preset), view.search);
-    return view;
-}
-
-} // namespace
-
-QList<QuoTaskPtr> quoCliArrangedTasks(QuoDocument &document, const QMap<QString, QString> &values)
-{
-    const CliView view = viewFor(document.settings(), values);
-    // What changeActiveFilterPredicateToPreset() and sortTaskList() do, minus the settings they write.
-    document.setActiveSortType(view.sortType);
-    document.setActiveFilterPredicateNumber(view.preset);
-    document.setSearchFieldPredicate(view.search);
-    QuoArrayController *controller = document.arrayController();
-    controller->setFilterPredicateAndSortType(view.filter, view.sortType > 8 ? 0 : int(view.sortType));
-    return controller->arrangedObjects();
-}
-
-QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &all, const QMap<QString, QString> &values,
-                                   const QuoPredicatePtr &terms, std::optional<quint64> forcedSortType)
-{
-    const CliView view = viewFor(settings, values, terms);
-    const quint64 chosen = forcedSortType.value_or(view.sortType);
-    const quint64 sortType = chosen > 8 ? 0 : chosen;
-    // An all-of without conditions (no preset, both hide options off) holds for every task.
-    const QuoPredicate *filter = view.filter.get();
-    if (filter && filter->kind() == QuoPredicate::Kind::AllOf && filter->children().isEmpty())
-        filter = nullptr;
-    // File order of a list in file order (as read) is the list itself.
-    if (!filter && sortType == 0) {
-        bool inOrder = true;
-        for (qsizetype i = 1; i < all.size() && inOrder; ++i)
-            inOrder = all[i - 1]->taskId() <= all[i]->taskId();
-        if (inOrder)
-            return all;
-    }
-    QList<QuoTaskPtr> shown;
-    if (filter) {
-        for (const QuoTaskPtr &t : all) {
-            if (filter->evaluate(*t))
-                shown.append(t);
-        }
-    } else {
-        shown = all;
-    }
-    QuoTaskSorter().sort(shown, sortType);
-    return shown;
-}
-
 int quoCliStatus(QuoCliContext &context)
 {
     const QMap<QString, QString> &values = context.values;
@@ -155,12 +54,24 @@ int quoCliStatus(QuoCliContext &context)
     QuoDocument document(*context.settings);
     if (const int rc = QuoCli::openDocument(context, document); rc != QuoCliOk)
         return rc;
-    quoCliArrangedTasks(document, values);
-    document.updateTaskListMetadata();
+    // The counts of all tasks and of the shown ones, as a window with this view shows them.
+    const QuoCliView view = quoCliViewFor(*context.settings, values);
+    QuoTaskList list;
+    list.reset(document.taskList());
+    QuoListViewEngine engine(QuoListViewEngine::Mode::OneTime);
+    engine.setCounting(true);
+    engine.setPredicate(view.predicate);
+    engine.setSortType(view.sortType);
+    engine.arrange(list);
+    QuoStatusBarValues shown;
+    shown.allTasks = &engine.allMetadata();
+    shown.shownTasks = &engine.shownMetadata();
+    shown.filterPreset = view.preset;
+    shown.sortType = view.sortType;
     const QString format = values.contains(kFormat)
         ? values.value(kFormat)
         : context.settings->stringForKey(QStringLiteral("statusBarFormat"));
-    print(context, QuoDocumentStatusBarText(document.statusBarValues(), format, *context.settings).statusBarText());
+    print(context, QuoDocumentStatusBarText(shown, format, *context.settings).statusBarText());
     return QuoCliOk;
 }
 
@@ -175,7 +86,7 @@ int quoCliPreset(QuoCliContext &context)
     }
     if (args.isEmpty() || args.size() > 2)
         return QuoCli::usage(context, QuoCliText::tr("preset: give a preset number, optionally with a filter text, or --reset"));
-    const std::optional<quint64> number = presetFromText(args[0]);
+    const std::optional<quint64> number = quoCliPresetFromText(args[0]);
     if (!number || *number == 0)
         return QuoCli::usage(context, QuoCliText::tr("preset: the preset number must be 1 to 9, not \"%1\"").arg(args[0]));
     if (args.size() == 1) {

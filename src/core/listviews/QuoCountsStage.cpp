@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "core/listviews/QuoCountsStage.h"
+
+#include <algorithm>
+
+QuoCountsStage::QuoCountsStage() = default;
+QuoCountsStage::~QuoCountsStage() = default;
+
+quint32 QuoCountsStage::Words::numberOf(QStringView word)
+{
+    const auto it = numbers.find(word);
+    if (it != numbers.end())
+        return it->second;
+    const quint32 number = quint32(texts.size());
+    texts.append(word.toString());
+    numbers.emplace(texts.back(), number);
+    return number;
+}
+
+void QuoCountsStage::reset(size_t n)
+{
+    m_entries.assign(n, Entry());
+    m_ids.clear();
+    m_liveIds = 0;
+    for (Tally *t : {&m_all, &m_shown}) {
+        Tally &tally = *t;
+        tally.tasks = tally.completed = tally.dueToday = tally.overdue = tally.notDue = tally.noDueDate = tally.hidden = 0;
+        std::fill(std::begin(tally.priorities), std::end(tally.priorities), 0);
+        std::fill(tally.projects.begin(), tally.projects.end(), 0);
+        std::fill(tally.contexts.begin(), tally.contexts.end(), 0);
+        tally.rebuild = true;
+    }
+}
+
+void QuoCountsStage::fill(Entry &e, const QuoTask &task)
+{
+    e.due = quint8(task.dueState());
+    const char16_t p = task.isPrioritized() ? task.priority() : 0;
+    e.priority = p >= u'A' && p <= u'Z' ? quint8(p - u'A' + 1) : 0;
+    e.flags = quint8(Counted | (task.isCompleted() ? Completed : 0) | (task.isHidden() ? Hidden : 0));
+    e.first = quint32(m_ids.size());
+    e.projects = quint32(task.projectCount());
+    e.contexts = quint32(task.contextCount());
+    for (qsizetype i = 0; i < task.projectCount(); ++i)
+        m_ids.push_back(m_projectWords.numberOf(task.projectAt(i)));
+    for (qsizetype i = 0; i < task.contextCount(); ++i)
+        m_ids.push_back(m_contextWords.numberOf(task.contextAt(i)));
+    m_liveIds += e.projects + e.contexts;
+}
+
+void QuoCountsStage::count(Tally &t, const Entry &e, int sign)
+{
+    t.tasks += sign;
+    if (e.flags & Completed)
+        t.completed += sign;
+    switch (DueState(e.due)) {
+    case DueState::DueToday: t.dueToday += sign; break;
+    case DueState::Overdue: t.overdue += sign; break;
+    case DueState::NotDue: t.notDue += sign; break;
+    case DueState::NoDueDate: t.noDueDate += sign; break;
+    }
+    if (e.flags & Hidden)
+        t.hidden += sign;
+    if (e.priority) {
+        t.priorities[e.priority - 1] += sign;
+        t.touchedPriorities |= quint32(1) << (e.priority - 1);
+    }
+    // Grows the counts to the words known and notes the word as touched.
+    auto touch = [&t](std::vector<qint64> &counts, std::vector<quint8> &touched, std::vector<quint32> &list,
+                      size_t words, quint32 number) {
+        if (counts.size() < words)
+            counts.resize(words, 0);
+        if (touched.size() < words)
+            touched.resize(words, 0);
+        if (!t.rebuild && !touched[number]) {
+            touched[number] = 1;
+            list.push_back(number);
+        }
+    };
+    const quint32 *ids = m_ids.data() + e.first;
+    for (quint32 k = 0; k < e.projects; ++k) {
+        touch(t.projects, t.projectTouched, t.touchedProjects, size_t(m_projectWords.texts.size()), ids[k]);
+        t.projects[ids[k]] += sign;
+    }
+    ids += e.projects;
+    for (quint32 k = 0; k < e.contexts; ++k) {
+        touch(t.contexts, t.contextTouched, t.touchedContexts, size_t(m_contextWords.texts.size()), ids[k]);
+        t.contexts[ids[k]] += sign;
+    }
+}
+
+void QuoCountsStage::uncount(size_t slot)
+{
+    Entry &e = m_entries[slot];
+    if (!(e.flags & Counted))
+        return;
+    count(m_all, e, -1);
+    if (e.flags & Shown)
+        count(m_shown, e, -1);
+    m_liveIds -= e.projects + e.contexts;
+    e = Entry();
+}
+
+void QuoCountsStage::apply(const QuoTaskListBatch &batch)
+{
+    for (const QuoTaskListChange &change : batch.changes) {
+        const size_t n = m_entries.size();
+        const size_t first = std::min(size_t(std::max<qsizetype>(0, change.first)), n);
+        const size_t count = size_t(std::max<qsizetype>(0, change.count));
+        const size_t last = std::min(first + count, n);
+        switch (change.kind) {
+        case QuoTaskListChange::Kind::Reset: reset(count); break;
+        case QuoTaskListChange::Kind::Inserted:
+            m_entries.insert(m_entries.begin() + qsizetype(first), count, Entry());
+            break;
+        case QuoTaskListChange::Kind::Removed:
+            for (size_t i = first; i < last; ++i)
+                uncount(i);
+            m_entries.erase(m_entries.begin() + qsizetype(first), m_entries.begin() + qsizetype(last));
+            break;
+        case QuoTaskListChange::Kind::Changed:
+            for (size_t i = first; i < last; ++i)
+                uncount(i);
+            break;
+        }
+    }
+}
+
+void QuoCountsStage::compactIds()
+{
+    std::vector<quint32> ids;
+    ids.reserve(m_liveIds);
+    for (Entry &e : m_entries) {
+        if (!(e.flags & Counted))
+            continue;
+        const quint32 first = quint32(ids.size());
+        ids.insert(ids.end(), m_ids.begin() + e.first, m_ids.begin() + e.first + e.projects + e.contexts);
+        e.first = first;
+    }
+    m_ids = std::move(ids);
+    m_liveIds = m_ids.size();
+}
+
+void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &passes,
+                            const QuoFilterStage::Flips &flips)
+{
+    const size_t n = size_t(list.size());
+    if (m_entries.size() != n)
+        reset(n);
+    // Word numbers of changed lines are left behind: start afresh once most are stale.
+    if (m_ids.size() > 2 * m_liveIds + 4096)
+        compactIds();
+    const QuoTaskPtr *tasks = list.tasks().constData();
+    constexpr size_t ahead = 8;   // tasks are scattered in memory: ask for them early
+    for (size_t i = 0; i < n; ++i) {
+        Entry &e = m_entries[i];
+        if (e.flags & Counted)
+            continue;
+        if (i + ahead < n && !(m_entries[i + ahead].flags & Counted))
+            __builtin_prefetch(tasks[i + ahead].get());
+        if (!tasks[i])
+            continue;
+        fill(e, *tasks[i]);
+        count(m_all, e, 1);
+    }
+    const bool known = passes.size() == n;
+    auto setShown = [&](size_t i) {
+        Entry &e = m_entries[i];
+        const bool want = known && passes[i] && (e.flags & Counted);
+        if (want == bool(e.flags & Shown))
+            return;
+        count(m_shown, e, want ? 1 : -1);
+        e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
+    };
+    if (flips.all || !known) {
+        // Counted afresh: far cheaper than one change at a time when most may differ.
+        Tally &s = m_shown;
+        s.tasks = s.completed = s.dueToday = s.overdue = s.notDue = s.noDueDate = s.hidden = 0;
+        std::fill(std::begin(s.priorities), std::end(s.priorities), 0);
+        std::fill(s.projects.begin(), s.projects.end(), 0);
+        std::fill(s.contexts.begin(), s.contexts.end(), 0);
+        s.rebuild = true;
+        for (size_t i = 0; i < n; ++i) {
+            m_entries[i].flags &= quint8(~Shown);
+            setShown(i);
+        }
+    } else {
+        for (const qsizetype slot : flips.positions)
+            setShown(size_t(slot));
+    }
+    publish(m_all);
+    publish(m_shown);
+}
+
+void QuoCountsStage::publish(Tally &t)
+{
+    QuoTasklistMetadata &m = t.metadata;
+    const size_t changedWords = t.touchedProjects.size() + t.touchedContexts.size();
+    if (!t.rebuild && changedWords > 64 && changedWords > size_t(m.m_projectsArray.size() + m.m_contextsArray.size()) / 4)
+        t.rebuild = true;
+    auto priorityName = [](int i) { return QString(QChar(char16_t(u'A' + i))); };
+    if (t.rebuild) {
+        m.initialize();
+        for (size_t w = 0; w < t.projects.size(); ++w) {
+            if (t.projects[w] > 0)
+                m.m_projectTaskCounts.insert(m_projectWords.texts[qsizetype(w)], t.projects[w]);
+        }
+        for (size_t w = 0; w < t.contexts.size(); ++w) {
+            if (t.contexts[w] > 0)
+                m.m_contextTaskCounts.insert(m_contextWords.texts[qsizetype(w)], t.contexts[w]);
+        }
+        for (int i = 0; i < 26; ++i) {
+            if (t.priorities[i] > 0)
+                m.m_priorityTaskCounts.insert(priorityName(i), t.priorities[i]);
+        }
+        m.rebuildNamesFromCounts();
+    } else {
+        for (const quint32 w : t.touchedProjects)
+            m.setNameCount(0, m_projectWords.texts[qsizetype(w)], t.projects[w]);
+        for (const quint32 w : t.touchedContexts)
+            m.setNameCount(1, m_contextWords.texts[qsizetype(w)], t.contexts[w]);
+        for (int i = 0; i < 26; ++i) {
+            if (t.touchedPriorities & (quint32(1) << i))
+                m.setNameCount(2, priorityName(i), t.priorities[i]);
+        }
+    }
+    for (const quint32 w : t.touchedProjects)
+        t.projectTouched[w] = 0;
+    for (const quint32 w : t.touchedContexts)
+        t.contextTouched[w] = 0;
+    t.touchedProjects.clear();
+    t.touchedContexts.clear();
+    t.touchedPriorities = 0;
+    t.rebuild = false;
+    m.m_allTaskCount = t.tasks;
+    m.m_completedTaskCount = t.completed;
+    m.m_incompleteTaskCount = t.tasks - t.completed;
+    m.m_dueTodayTaskCount = t.dueToday;
+    m.m_overdueTaskCount = t.overdue;
+    m.m_notDueTaskCount = t.notDue;
+    m.m_noDueDateTaskCount = t.noDueDate;
+    m.m_hiddenCount = t.hidden;
+    m.m_projectsCount = m.m_projectsSet.size();
+    m.m_contextsCount = m.m_contextsSet.size();
+    m.m_prioritiesCount = m.m_prioritiesSet.size();
+}

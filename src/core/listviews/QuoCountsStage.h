@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The counts stage of a list view: the metadata of all tasks of a task list and of the tasks
+// that pass the filter stage, kept up to date by the list's change batches.
+//
+// Per slot it keeps what its task counts (states, priority, the numbers of its words), made
+// when the slot's task is new to it; a removed or changed slot takes what it counted away
+// again without reading any task. The metadata objects change only where a count changed.
+
+#include "core/listviews/QuoFilterStage.h"
+#include "core/listviews/QuoTasklistMetadata.h"
+#include "core/model/QuoTaskList.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <unordered_map>
+#include <vector>
+
+class QuoCountsStage {
+public:
+    QuoCountsStage();
+    ~QuoCountsStage();
+    QuoCountsStage(const QuoCountsStage &) = delete;
+    QuoCountsStage &operator=(const QuoCountsStage &) = delete;
+
+    void apply(const QuoTaskListBatch &batch);
+    // Counts what is not counted: every task into all(), and into shown() the tasks of the
+    // slots `passes` marks (as long as the list), as `flips` tells which may have changed. The
+    // list must be the one whose batches were applied (another size counts afresh).
+    void update(const QuoTaskList &list, const std::vector<quint8> &passes, const QuoFilterStage::Flips &flips);
+
+    const QuoTasklistMetadata &all() const { return m_all.metadata; }
+    const QuoTasklistMetadata &shown() const { return m_shown.metadata; }
+
+private:
+    // What one slot counts: 20 bytes, its word numbers kept in m_ids.
+    struct Entry {
+        quint32 first = 0;      // index of its first word number in m_ids
+        quint32 projects = 0;   // project word numbers, then the context ones
+        quint32 contexts = 0;
+        quint8 due = 0;         // a DueState
+        quint8 priority = 0;    // 1 to 26 for 'A' to 'Z', or 0
+        quint8 flags = 0;
+    };
+    enum : quint8 { Counted = 1, Completed = 2, Hidden = 4, Shown = 8 };
+    // The counts of one set of tasks, and the metadata object made from them.
+    struct Tally {
+        qint64 tasks = 0, completed = 0, dueToday = 0, overdue = 0, notDue = 0, noDueDate = 0, hidden = 0;
+        qint64 priorities[26] = {};
+        std::vector<qint64> projects;   // by word number
+        std::vector<qint64> contexts;
+        // The words and priorities whose count changed since the metadata was made, or
+        // `rebuild` when it is to be made afresh.
+        bool rebuild = true;
+        std::vector<quint32> touchedProjects, touchedContexts;
+        std::vector<quint8> projectTouched, contextTouched;   // by word number
+        quint32 touchedPriorities = 0;                         // bit per letter
+        QuoTasklistMetadata metadata;
+    };
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(QStringView v) const noexcept { return qHash(v); }
+    };
+    struct ViewEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    struct Words {
+        std::unordered_map<QString, quint32, ViewHash, ViewEqual> numbers;
+        QList<QString> texts;   // by number
+        quint32 numberOf(QStringView word);
+    };
+
+    void reset(size_t n);
+    void fill(Entry &entry, const QuoTask &task);
+    void count(Tally &tally, const Entry &entry, int sign);
+    void uncount(size_t slot);
+    void publish(Tally &tally);
+    void compactIds();
+
+    std::vector<Entry> m_entries;   // by slot
+    std::vector<quint32> m_ids;
+    size_t m_liveIds = 0;
+    Words m_projectWords;
+    Words m_contextWords;
+    Tally m_all;
+    Tally m_shown;
+};

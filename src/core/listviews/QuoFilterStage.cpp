@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "core/listviews/QuoFilterStage.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 kFails = 0, kHolds = 1, kUnknown = 2;
+// Conditions of earlier predicates kept with their results.
+constexpr size_t kRetiredConditions = 8;
+
+// The conditions a task must meet to pass: the children of all-of nodes, taken apart.
+void collectConditions(const QuoPredicatePtr &p, std::vector<QuoPredicatePtr> &out)
+{
+    if (!p)
+        return;
+    if (p->kind() == QuoPredicate::Kind::AllOf) {
+        for (const QuoPredicatePtr &c : p->children())
+            collectConditions(c, out);
+        return;
+    }
+    out.push_back(p);
+}
+
+// Folds one condition's results into what is settled per slot: `pass` stays 1 where every
+// condition so far holds; `open` gets bit 1 where one fails and bit 0 where one is unknown.
+void settle(const quint8 *__restrict results, quint8 *__restrict pass, quint8 *__restrict open, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const quint8 r = results[i];
+        pass[i] &= quint8(r == kHolds);
+        open[i] |= quint8(quint8(r == kFails) << 1) | quint8(r == kUnknown);
+    }
+}
+
+} // namespace
+
+// One condition of a predicate and its result per slot: 0 fails, 1 holds, 2 not known.
+struct QuoFilterStage::Condition {
+    QuoPredicatePtr predicate;
+    bool textOnly = false;   // reads only the line
+    std::vector<quint8> results;
+};
+
+QuoFilterStage::QuoFilterStage() = default;
+QuoFilterStage::~QuoFilterStage() = default;
+
+void QuoFilterStage::setPredicate(const QuoPredicatePtr &predicate)
+{
+    m_predicate = predicate;
+    m_predicateChanged = true;
+}
+
+void QuoFilterStage::resize(size_t n)
+{
+    m_revisions.assign(n, 0);
+    m_passes.assign(n, 0);
+    for (Condition &c : m_conditions)
+        c.results.assign(n, kUnknown);
+    m_retired.clear();
+    for (QuoFoldedLines &lines : m_foldedLines) {
+        if (lines.positions() || lines.options())
+            lines.reset(n, lines.options());
+    }
+    m_everySlot = true;
+}
+
+void QuoFilterStage::insertSlots(size_t at, size_t count)
+{
+    at = std::min(at, m_revisions.size());
+    m_revisions.insert(m_revisions.begin() + qsizetype(at), count, 0);
+    m_passes.insert(m_passes.begin() + qsizetype(at), count, 0);
+    for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
+        for (Condition &c : *list)
+            c.results.insert(c.results.begin() + qsizetype(at), count, kUnknown);
+    }
+    for (QuoFoldedLines &lines : m_foldedLines) {
+        if (lines.positions() == m_revisions.size() - count)
+            lines.insert(at, count);
+    }
+}
+
+void QuoFilterStage::removeSlots(size_t at, size_t count)
+{
+    at = std::min(at, m_revisions.size());
+    count = std::min(count, m_revisions.size() - at);
+    const auto from = qsizetype(at), to = qsizetype(at + count);
+    m_revisions.erase(m_revisions.begin() + from, m_revisions.begin() + to);
+    m_passes.erase(m_passes.begin() + from, m_passes.begin() + to);
+    for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
+        for (Condition &c : *list)
+            c.results.erase(c.results.begin() + from, c.results.begin() + to);
+    }
+    for (QuoFoldedLines &lines : m_foldedLines) {
+        if (lines.positions() == m_revisions.size() + count)
+            lines.remove(at, count);
+    }
+}
+
+void QuoFilterStage::forgetSlot(size_t slot)
+{
+    if (slot >= m_revisions.size())
+        return;
+    m_revisions[slot] = 0;
+    for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
+        for (Condition &c : *list)
+            c.results[slot] = kUnknown;
+    }
+    for (QuoFoldedLines &lines : m_foldedLines)
+        lines.forget(slot);
+}
+
+void QuoFilterStage::apply(const QuoTaskListBatch &batch)
+{
+    for (const QuoTaskListChange &change : batch.changes) {
+        const size_t first = size_t(std::max<qsizetype>(0, change.first));
+        const size_t count = size_t(std::max<qsizetype>(0, change.count));
+        switch (change.kind) {
+        case QuoTaskListChange::Kind::Reset: resize(count); break;
+        case QuoTaskListChange::Kind::Inserted: insertSlots(first, count); break;
+        case QuoTaskListChange::Kind::Removed: removeSlots(first, count); break;
+        case QuoTaskListChange::Kind::Changed:
+            for (size_t i = first; i < first + count; ++i)
+                forgetSlot(i);
+            break;
+        }
+    }
+}
+
+void QuoFilterStage::setUpConditions()
+{
+    const size_t n = m_revisions.size();
+    std::vector<QuoPredicatePtr> parts;
+    collectConditions(m_predicate, parts);
+    // What is known: the conditions of the last predicate, then those of earlier ones, latest
+    // first (deleting a letter gives back the word typed before it).
+    std::vector<Condition> old = std::move(m_conditions);
+    for (Condition &r : m_retired)
+        old.push_back(std::move(r));
+    m_retired.clear();
+    // A condition equal to a known one takes its results; a new one starts from what a known
+    // one it implies or is implied by shows (a letter typed into or deleted from a search
+    // word: the tasks without the shorter word lack the longer one, those with the longer
+    // one have the shorter one).
+    std::vector<qsizetype> same(parts.size(), -1);
+    std::vector<bool> taken(old.size(), false);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        for (size_t j = 0; j < old.size(); ++j) {
+            if (!taken[j] && old[j].results.size() == n && old[j].predicate->isEqual(*parts[p])) {
+                same[p] = qsizetype(j);
+                taken[j] = true;
+                break;
+            }
+        }
+    }
+    std::vector<Condition> next(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        Condition &c = next[p];
+        c.predicate = parts[p];
+        c.textOnly = parts[p]->readsOnlyRawText();
+        if (same[p] >= 0)
+            continue;
+        c.results.assign(n, kUnknown);
+        for (const Condition &o : old) {
+            if (o.results.size() != n)
+                continue;
+            const quint8 *from = o.results.data();
+            quint8 *to = c.results.data();
+            if (parts[p]->implies(*o.predicate)) {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i] == kFails ? kFails : to[i];
+            } else if (o.predicate->implies(*parts[p])) {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i] == kHolds ? kHolds : to[i];
+            }
+        }
+    }
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (same[p] >= 0)
+            next[p].results = std::move(old[size_t(same[p])].results);
+    }
+    m_conditions = std::move(next);
+    // The known conditions not taken stay known for a while, in their order.
+    for (size_t j = 0; j < old.size() && m_retired.size() < kRetiredConditions; ++j) {
+        if (!taken[j] && old[j].results.size() == n)
+            m_retired.push_back(std::move(old[j]));
+    }
+}
+
+void QuoFilterStage::update(const QuoTaskList &list)
+{
+    const size_t n = size_t(list.size());
+    if (m_revisions.size() != n)
+        resize(n);
+    bool all = m_everySlot;
+    m_everySlot = false;
+    if (m_predicateChanged) {
+        setUpConditions();
+        m_predicateChanged = false;
+        all = true;
+    }
+    m_flips.all = all;
+    m_flips.positions.clear();
+    const QuoTaskPtr *tasks = list.tasks().constData();
+
+    const size_t conditionCount = m_conditions.size();
+    QVarLengthArray<quint8 *, 8> results;
+    QVarLengthArray<const QuoPredicate *, 8> predicates;
+    QVarLengthArray<bool, 8> textOnly;
+    // A search word is evaluated on the line folded under its options, kept per slot.
+    QVarLengthArray<QuoFoldedLines *, 8> folded;
+    for (Condition &cond : m_conditions) {
+        results.append(cond.results.data());
+        predicates.append(cond.predicate.get());
+        textOnly.append(cond.textOnly);
+        QuoFoldedLines *lines = nullptr;
+        if (cond.predicate->searchesFoldedRawText()) {
+            lines = &m_foldedLines[cond.predicate->options() - 1];
+            if (lines->positions() != n || lines->options() != cond.predicate->options())
+                lines->reset(n, cond.predicate->options());
+        }
+        folded.append(lines);
+    }
+    // 0: nothing to evaluate (a known failure, or every result known); 1: the line only;
+    // 2: the task object too.
+    auto evaluationNeeds = [&](size_t i) {
+        int needs = 0;
+        for (size_t j = 0; j < conditionCount; ++j) {
+            const quint8 r = results[j][i];
+            if (r == kFails)
+                return 0;
+            if (r == kUnknown)
+                needs = std::max(needs, textOnly[j] ? 1 : 2);
+        }
+        return needs;
+    };
+    auto prefetchTask = [](const QuoTask *task) {
+        const char *p = reinterpret_cast<const char *>(task);
+        for (size_t offset = 0; p && offset < sizeof(QuoTask); offset += 64)
+            __builtin_prefetch(p + offset);
+    };
+    // Runs the conditions not known at slot i (while the known ones hold); the slot passes
+    // when all hold.
+    auto evaluate = [&](size_t i) {
+        const QuoTask *t = tasks[i].get();
+        m_passes[i] = 0;
+        if (!t)
+            return;
+        for (size_t j = 0; j < conditionCount; ++j) {
+            if (results[j][i] == kFails)
+                return;
+        }
+        for (size_t j = 0; j < conditionCount; ++j) {
+            quint8 &r = results[j][i];
+            if (r == kUnknown) {
+                const QStringView text(t->rawText());
+                r = folded[j]     ? predicates[j]->evaluateFolded(folded[j]->at(i, text))
+                    : textOnly[j] ? predicates[j]->evaluateRawText(text)
+                                  : predicates[j]->evaluate(*t);
+            }
+            if (r == kFails)
+                return;
+        }
+        m_passes[i] = 1;
+    };
+    constexpr size_t ahead = 16;   // tasks are scattered in memory: ask for them early
+
+    if (!all) {
+        // Only the slots whose task changed since they were evaluated.
+        for (size_t i = 0; i < n; ++i) {
+            if (m_revisions[i] == 0)
+                m_flips.positions.push_back(qsizetype(i));
+        }
+        for (const qsizetype s : m_flips.positions) {
+            evaluate(size_t(s));
+            m_revisions[size_t(s)] = list.revisionAt(s);
+        }
+        return;
+    }
+
+    // Every slot: what the kept results settle is worked out for all at once (a few bytes
+    // each); only the slots left open are evaluated.
+    m_open.assign(n, 0);
+    m_passes.assign(n, 1);
+    quint8 *pass = m_passes.data();
+    quint8 *unsettled = m_open.data();
+    for (size_t j = 0; j < conditionCount; ++j)
+        settle(results[j], pass, unsettled, n);
+    // 1: some result unknown and none failing.
+    m_todo.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (unsettled[i] == 1)
+            m_todo.push_back(quint32(i));
+    }
+    for (size_t k = 0; k < m_todo.size(); ++k) {
+        if (k + ahead < m_todo.size()) {
+            const size_t next = m_todo[k + ahead];
+            bool kept = false;
+            for (size_t j = 0; j < conditionCount; ++j) {
+                if (folded[j] && folded[j]->knows(next)) {
+                    folded[j]->prefetch(next);
+                    kept = true;
+                }
+            }
+            if (!kept || evaluationNeeds(next) == 2)
+                prefetchTask(tasks[next].get());
+        }
+        evaluate(m_todo[k]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!tasks[i])
+            pass[i] = 0;
+        if (m_revisions[i] == 0)
+            m_revisions[i] = list.revisionAt(qsizetype(i));
+    }
+}
