@@ -150,12 +150,15 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         // them is a changed row, one that moves leaves its old row and comes at its new one.
         const size_t oldCount = m_rows.size();
         std::vector<quint8> stayed(oldCount, 0);
-        // The old row of the next untouched row at or after each new row.
-        std::vector<qint64> nextUntouched(rows.size() + 1, qint64(oldCount));
-        for (size_t j = rows.size(); j-- > 0;) {
-            const qint64 o = m_rowOfSlot[rows[j]];
-            nextUntouched[j] = o >= 0 && !m_touched[rows[j]] ? o : nextUntouched[j + 1];
-        }
+        // The old row of the next untouched row after new row j (usually the very next one).
+        auto nextUntouched = [&](size_t j) {
+            for (size_t k = j + 1; k < rows.size(); ++k) {
+                const qint64 o = m_rowOfSlot[rows[k]];
+                if (o >= 0 && !m_touched[rows[k]])
+                    return o;
+            }
+            return qint64(oldCount);
+        };
         qint64 lastOld = -1;
         for (size_t j = 0; j < rows.size(); ++j) {
             const quint32 slot = rows[j];
@@ -171,7 +174,7 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
                 stayed[size_t(o)] = 1;
                 continue;
             }
-            if (o > lastOld && o < nextUntouched[j + 1]) {
+            if (o > lastOld && o < nextUntouched(j)) {
                 change.changed.append(qsizetype(j));
                 stayed[size_t(o)] = 1;
                 lastOld = o;

@@ -39,12 +39,14 @@ void QuoOrderStage::apply(const QuoTaskListBatch &batch)
             break;
         case QuoTaskListChange::Kind::Inserted:
             track();
+            m_shifted = true;
             m_revisions.insert(m_revisions.begin() + qsizetype(first), count, 0);
             if (!m_formerSlot.empty() || m_valid)
                 m_formerSlot.insert(m_formerSlot.begin() + qsizetype(first), count, -1);
             break;
         case QuoTaskListChange::Kind::Removed: {
             track();
+            m_shifted = true;
             const size_t last = std::min(first + count, n);
             m_revisions.erase(m_revisions.begin() + qsizetype(first), m_revisions.begin() + qsizetype(last));
             if (!m_formerSlot.empty())
@@ -61,7 +63,6 @@ void QuoOrderStage::apply(const QuoTaskListBatch &batch)
             break;
         }
     }
-    m_orderStale = true;
 }
 
 void QuoOrderStage::sortAfresh(const QuoTaskList &list)
@@ -70,10 +71,11 @@ void QuoOrderStage::sortAfresh(const QuoTaskList &list)
     const QuoTaskPtr *tasks = list.tasks().constData();
     m_sorter.trimCache(list.tasks());
     m_sorter.prepareKeys();
-    m_items.clear();
-    m_items.reserve(size_t(n));
+    std::vector<SortItem> items;
+    items.reserve(size_t(n));
     m_revisions.assign(size_t(n), 0);
     m_formerSlot.clear();
+    m_shifted = false;
     const WholeKey whole = [this, tasks](quint32 i) { return m_sorter.wholeKey(*tasks[i]); };
     const ItemLess less{&whole, knownTextBytes(m_type)};
     bool inOrder = true;   // the items are already in sort order (file order of a file just read)
@@ -85,17 +87,23 @@ void QuoOrderStage::sortAfresh(const QuoTaskList &list)
         const QuoTask *t = tasks[i].get();
         if (!t)
             continue;
-        m_items.push_back(m_sorter.item(*t, m_type, quint32(i)));
-        if (inOrder && m_items.size() > 1 && less(m_items.back(), m_items[m_items.size() - 2]))
+        items.push_back(m_sorter.item(*t, m_type, quint32(i)));
+        if (inOrder && items.size() > 1 && less(items.back(), items[items.size() - 2]))
             inOrder = false;
     }
-    m_itemsPlaced += qint64(m_items.size());
+    m_itemsPlaced += qint64(items.size());
     if (!inOrder)
-        std::sort(m_items.begin(), m_items.end(), less);
+        std::sort(items.begin(), items.end(), less);
+    // Kept by slot (for comparisons) and as the slots in order (what is moved about).
+    m_itemAt.assign(size_t(n), SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, 0});
+    m_sorted.resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+        m_sorted[k] = items[k].index;
+        m_itemAt[items[k].index] = items[k];
+    }
     m_keyGeneration = m_sorter.keyGeneration();
     m_valid = true;
     m_lastFull = true;
-    m_orderStale = true;
 }
 
 void QuoOrderStage::update(const QuoTaskList &list)
@@ -123,61 +131,67 @@ void QuoOrderStage::update(const QuoTaskList &list)
         sortAfresh(list);
         return;
     }
+    if (m_shifted) {
+        // Where each slot of the last update is now (-1: gone or changed).
+        const size_t formerCount = m_itemAt.size();
+        std::vector<qint64> slotOfFormer(formerCount, -1);
+        std::vector<SortItem> itemAt(size_t(n), SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, 0});
+        for (qsizetype i = 0; i < n; ++i) {
+            const qint64 former = m_formerSlot[size_t(i)];
+            if (former >= 0 && size_t(former) < formerCount) {
+                slotOfFormer[size_t(former)] = i;
+                itemAt[size_t(i)] = m_itemAt[size_t(former)];
+                itemAt[size_t(i)].index = quint32(i);
+            }
+        }
+        m_itemAt = std::move(itemAt);
+        // Keep the untouched slots, in their order, at their new numbers.
+        size_t w = 0;
+        for (size_t r = 0; r < m_sorted.size(); ++r) {
+            const qint64 to = slotOfFormer[m_sorted[r]];
+            if (to >= 0)
+                m_sorted[w++] = quint32(to);
+        }
+        m_sorted.resize(w);
+    } else {
+        // Only tasks replaced: the slots stay, the changed ones leave the order.
+        std::erase_if(m_sorted, [this](quint32 slot) { return m_formerSlot[slot] < 0; });
+    }
     const WholeKey whole = [this, tasks](quint32 i) { return m_sorter.wholeKey(*tasks[i]); };
     const ItemLess less{&whole, knownTextBytes(m_type)};
-    // Where each slot of the last update is now (-1: gone or changed).
-    qint64 formerCount = 0;
-    for (const SortItem &item : m_items)
-        formerCount = std::max<qint64>(formerCount, qint64(item.index) + 1);
-    std::vector<qint64> slotOfFormer(size_t(formerCount), -1);
-    for (qsizetype i = 0; i < n; ++i) {
-        const qint64 former = m_formerSlot[size_t(i)];
-        if (former >= 0 && former < formerCount)
-            slotOfFormer[size_t(former)] = i;
-    }
-    // Keep the items of untouched slots, in their order, at their new slots.
-    size_t w = 0;
-    for (size_t r = 0; r < m_items.size(); ++r) {
-        const qint64 to = slotOfFormer[m_items[r].index];
-        if (to >= 0) {
-            m_items[w] = m_items[r];
-            m_items[w++].index = quint32(to);
-        }
-    }
-    m_items.resize(w);
-    std::vector<SortItem> added;
-    added.reserve(fresh.size());
+    auto slotLess = [this, &less](quint32 a, quint32 b) { return less(m_itemAt[a], m_itemAt[b]); };
     for (const qsizetype i : fresh)
-        added.push_back(m_sorter.item(*tasks[i], m_type, quint32(i)));
-    m_itemsPlaced += qint64(added.size());
-    std::sort(added.begin(), added.end(), less);
-    // Index order is slot order, so the merged order is the full sort's order.
-    const size_t keptCount = m_items.size();
-    m_items.insert(m_items.end(), added.begin(), added.end());
-    std::inplace_merge(m_items.begin(), m_items.begin() + qsizetype(keptCount), m_items.end(), less);
+        m_itemAt[size_t(i)] = m_sorter.item(*tasks[i], m_type, quint32(i));
+    m_itemsPlaced += qint64(fresh.size());
+    // The same comparison as the full sort, with the slot as the tie-break: each goes after
+    // every slot that orders before it.
+    std::vector<quint32> added(fresh.begin(), fresh.end());
+    std::sort(added.begin(), added.end(), slotLess);
+    if (added.size() <= 64) {
+        for (const quint32 slot : added)
+            m_sorted.insert(std::upper_bound(m_sorted.begin(), m_sorted.end(), slot, slotLess), slot);
+    } else {
+        const size_t keptCount = m_sorted.size();
+        m_sorted.insert(m_sorted.end(), added.begin(), added.end());
+        std::inplace_merge(m_sorted.begin(), m_sorted.begin() + qsizetype(keptCount), m_sorted.end(), slotLess);
+    }
     for (qsizetype i = 0; i < n; ++i) {
         if (m_revisions[size_t(i)] == 0)
             m_revisions[size_t(i)] = list.revisionAt(i);
     }
     m_formerSlot.clear();
-    m_orderStale = true;
+    m_shifted = false;
     // Keys of tasks no longer in the list go once they pile up; the items are made again
     // (from the keys kept) when that moves the live ones.
     m_sorter.trimCache(list.tasks());
     if (m_keyGeneration != m_sorter.keyGeneration()) {
-        for (SortItem &item : m_items)
-            item = m_sorter.item(*tasks[item.index], m_type, item.index);
+        for (const quint32 slot : m_sorted)
+            m_itemAt[slot] = m_sorter.item(*tasks[slot], m_type, slot);
         m_keyGeneration = m_sorter.keyGeneration();
     }
 }
 
 const std::vector<quint32> &QuoOrderStage::order() const
 {
-    if (m_orderStale) {
-        m_order.resize(m_items.size());
-        for (size_t k = 0; k < m_items.size(); ++k)
-            m_order[k] = m_items[k].index;
-        m_orderStale = false;
-    }
-    return m_order;
+    return m_sorted;
 }

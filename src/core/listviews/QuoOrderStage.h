@@ -47,14 +47,15 @@ private:
     bool m_valid = false;
     bool m_lastFull = true;
     quint64 m_keyGeneration = 0;
-    // Items of every slot holding a task, in sort order; an item's index is its slot.
-    std::vector<QuoSortItems::SortItem> m_items;
+    // The item of each slot (an item's index is its slot), and the slots holding a task in
+    // sort order.
+    std::vector<QuoSortItems::SortItem> m_itemAt;
+    std::vector<quint32> m_sorted;
     // Per slot: the revision its item was made at, 0 when the slot is to be placed again.
     std::vector<quint64> m_revisions;
     // Per slot, the slot it had at the last update (-1: inserted or changed since); empty
     // while no change came since the last update.
     std::vector<qint64> m_formerSlot;
-    mutable std::vector<quint32> m_order;
-    mutable bool m_orderStale = true;
+    bool m_shifted = false;   // slots came or went since the last update
     qint64 m_itemsPlaced = 0;
 };
