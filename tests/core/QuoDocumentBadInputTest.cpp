@@ -17,6 +17,7 @@
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoFileFingerprint.h"
 #include "core/document/QuoFileIO.h"
+#include "core/document/QuoTaskFile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -211,8 +212,11 @@ TEST_F(QuoDocumentBadInput, FileLargerThanTheLimitIsRefusedAndNeverSavedBack)
     QObject::connect(m_doc.get(), &QuoDocument::fileReloaded, [&] { ++reloads; });
     QObject::connect(m_doc.get(), &QuoDocument::saveFailed, [&](const QString &m) { failures << m; });
     ASSERT_TRUE(writeAll(path(QStringLiteral("todo.txt.new")), big));
+    int announced = 0;
+    QObject::connect(m_doc->taskFile(), &QuoTaskFile::changedOnDisk, [&] { ++announced; });
     shell(QStringLiteral("mv \"$FILE.new\" \"$FILE\""));
-    spin(600);
+    // The watcher announces the change and the document looks at it.
+    ASSERT_TRUE(waitFor([&] { return announced > 0; }, 20000));
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(texts(), (QStringList{"mine 1", "mine 2"}));
     ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("mine 3")));

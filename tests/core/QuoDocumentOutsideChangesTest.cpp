@@ -5,6 +5,8 @@
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/document/QuoTaskFile.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -72,7 +74,8 @@ TEST_F(QuoDocumentOutsideChanges, OwnSavesAreNotTakenForOutsideChanges)
     countReloads();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m_doc->addNewTask(QStringLiteral("task %1").arg(i)));
-    spin(600);
+    ASSERT_TRUE(waitForSave());
+    spin(600);   // the notices of our own save arrive and settle: no reload follows
     EXPECT_EQ(m_reloads, 0);
     EXPECT_EQ(m_doc->undoManager()->undoActionName(), QStringLiteral("Add New Task"));
     EXPECT_EQ(m_doc->undoManager()->undoStepCount(), 3);
@@ -88,8 +91,11 @@ TEST_F(QuoDocumentOutsideChanges, FileMadeInvalidIsNeitherLoadedNorOverwritten)
     open({"keep"});
     QStringList failures;
     QObject::connect(m_doc.get(), &QuoDocument::saveFailed, [&](const QString &m) { failures << m; });
+    int announced = 0;
+    QObject::connect(m_doc->taskFile(), &QuoTaskFile::changedOnDisk, [&] { ++announced; });
     shell(QStringLiteral("printf 'caf\\351\\n' > \"$FILE\""));
-    spin(600);
+    // The watcher announces the change and the document looks at it.
+    ASSERT_TRUE(waitFor([&] { return announced > 0; }, 20000));
     EXPECT_EQ(texts(), QStringList{"keep"});
     // Our next change does not replace the other program's bytes.
     EXPECT_TRUE(m_doc->addNewTask(QStringLiteral("mine")));

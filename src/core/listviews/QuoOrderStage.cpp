@@ -25,6 +25,9 @@ void QuoOrderStage::apply(const QuoTaskListBatch &batch)
         if (m_valid && m_formerSlot.empty() && !m_revisions.empty()) {
             m_formerSlot.resize(m_revisions.size());
             std::iota(m_formerSlot.begin(), m_formerSlot.end(), qint64(0));
+            for (const qsizetype slot : m_changedSlots)
+                m_formerSlot[size_t(slot)] = -1;
+            m_changedSlots.clear();
         }
     };
     for (const QuoTaskListChange &change : batch.changes) {
@@ -34,6 +37,7 @@ void QuoOrderStage::apply(const QuoTaskListBatch &batch)
         switch (change.kind) {
         case QuoTaskListChange::Kind::Reset:
             m_valid = false;
+            m_changedSlots.clear();
             m_revisions.assign(count, 0);
             m_formerSlot.clear();
             break;
@@ -54,6 +58,14 @@ void QuoOrderStage::apply(const QuoTaskListBatch &batch)
             break;
         }
         case QuoTaskListChange::Kind::Changed:
+            if (m_valid && m_formerSlot.empty()) {
+                // Only replaces so far: the slots stay, and the changed ones are noted.
+                for (size_t i = first; i < std::min(first + count, n); ++i) {
+                    m_revisions[i] = 0;
+                    m_changedSlots.push_back(qsizetype(i));
+                }
+                break;
+            }
             track();
             for (size_t i = first; i < std::min(first + count, n); ++i) {
                 m_revisions[i] = 0;
@@ -114,9 +126,20 @@ void QuoOrderStage::update(const QuoTaskList &list)
         return;
     }
     m_lastFull = false;
+    const QuoTaskPtr *tasks = list.tasks().constData();
+    if (m_formerSlot.empty() && !m_changedSlots.empty() && m_changedSlots.size() <= 64) {
+        placeChangedSlots(list);
+        return;
+    }
+    if (m_formerSlot.empty() && !m_changedSlots.empty()) {
+        m_formerSlot.resize(m_revisions.size());
+        std::iota(m_formerSlot.begin(), m_formerSlot.end(), qint64(0));
+        for (const qsizetype slot : m_changedSlots)
+            m_formerSlot[size_t(slot)] = -1;
+        m_changedSlots.clear();
+    }
     if (m_formerSlot.empty())
         return;   // nothing changed since the last update
-    const QuoTaskPtr *tasks = list.tasks().constData();
     std::vector<qsizetype> fresh;
     for (qsizetype i = 0; i < n; ++i) {
         if (m_formerSlot[size_t(i)] < 0 && tasks[i])
@@ -187,6 +210,52 @@ void QuoOrderStage::update(const QuoTaskList &list)
     if (m_keyGeneration != m_sorter.keyGeneration()) {
         for (const quint32 slot : m_sorted)
             m_itemAt[slot] = m_sorter.item(*tasks[slot], m_type, slot);
+        m_keyGeneration = m_sorter.keyGeneration();
+    }
+}
+
+void QuoOrderStage::placeChangedSlots(const QuoTaskList &list)
+{
+    // A few tasks replaced: each leaves the order where its old item is (found by the same
+    // comparison, every item being distinct by its slot) and goes in where its new one belongs.
+    const QuoTaskPtr *tasks = list.tasks().constData();
+    std::sort(m_changedSlots.begin(), m_changedSlots.end());
+    m_changedSlots.erase(std::unique(m_changedSlots.begin(), m_changedSlots.end()), m_changedSlots.end());
+    m_sorter.prepareKeys();
+    // The old items' keys must still be there to find them.
+    if (m_keyGeneration != m_sorter.keyGeneration()) {
+        m_changedSlots.clear();
+        sortAfresh(list);
+        return;
+    }
+    const WholeKey whole = [this, tasks](quint32 i) { return m_sorter.wholeKey(*tasks[i]); };
+    const ItemLess less{&whole, knownTextBytes(m_type)};
+    auto slotLess = [this, &less](quint32 a, quint32 b) { return less(m_itemAt[a], m_itemAt[b]); };
+    // A partial old item would ask for its whole key of the task now in its slot: it is looked
+    // for one by one (as is any item the comparison does not find).
+    for (const qsizetype slot : m_changedSlots) {
+        const SortItem &old = m_itemAt[size_t(slot)];
+        auto at = old.partial ? m_sorted.end() : std::lower_bound(m_sorted.begin(), m_sorted.end(), quint32(slot), slotLess);
+        if (at == m_sorted.end() || *at != quint32(slot))
+            at = std::find(m_sorted.begin(), m_sorted.end(), quint32(slot));
+        if (at != m_sorted.end() && *at == quint32(slot))
+            m_sorted.erase(at);
+    }
+    for (const qsizetype slot : m_changedSlots) {
+        m_revisions[size_t(slot)] = list.revisionAt(slot);
+        if (!tasks[slot]) {
+            m_itemAt[size_t(slot)] = SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, 0};
+            continue;
+        }
+        m_itemAt[size_t(slot)] = m_sorter.item(*tasks[slot], m_type, quint32(slot));
+        ++m_itemsPlaced;
+        m_sorted.insert(std::upper_bound(m_sorted.begin(), m_sorted.end(), quint32(slot), slotLess), quint32(slot));
+    }
+    m_changedSlots.clear();
+    m_sorter.trimCache(list.tasks());
+    if (m_keyGeneration != m_sorter.keyGeneration()) {
+        for (const quint32 s : m_sorted)
+            m_itemAt[s] = m_sorter.item(*tasks[s], m_type, s);
         m_keyGeneration = m_sorter.keyGeneration();
     }
 }

@@ -41,6 +41,7 @@ public:
 
 private:
     void sortAfresh(const QuoTaskList &list);
+    void placeChangedSlots(const QuoTaskList &list);
 
     QuoTaskSorter m_sorter;   // the keys
     QuoSortType m_type = QuoSortType::File;
@@ -57,5 +58,7 @@ private:
     // while no change came since the last update.
     std::vector<qint64> m_formerSlot;
     bool m_shifted = false;   // slots came or went since the last update
+    // The slots replaced since the last update while no slot came or went.
+    std::vector<qsizetype> m_changedSlots;
     qint64 m_itemsPlaced = 0;
 };
