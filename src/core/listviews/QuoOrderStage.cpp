@@ -83,6 +83,9 @@ void QuoOrderStage::sortAfresh(const QuoTaskList &list)
     const QuoTaskPtr *tasks = list.tasks().constData();
     m_sorter.trimCache(list.tasks());
     m_sorter.prepareKeys();
+    // Kept by slot (for comparisons), and sorted as a copy whose slots become the order.
+    m_itemAt.clear();
+    m_itemAt.reserve(size_t(n));
     std::vector<SortItem> items;
     items.reserve(size_t(n));
     m_revisions.assign(size_t(n), 0);
@@ -97,22 +100,21 @@ void QuoOrderStage::sortAfresh(const QuoTaskList &list)
             __builtin_prefetch(tasks[i + ahead].get());
         m_revisions[size_t(i)] = list.revisionAt(i);
         const QuoTask *t = tasks[i].get();
-        if (!t)
+        if (!t) {
+            m_itemAt.push_back(SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, quint32(i)});
             continue;
-        items.push_back(m_sorter.item(*t, m_type, quint32(i)));
+        }
+        m_itemAt.push_back(m_sorter.item(*t, m_type, quint32(i)));
+        items.push_back(m_itemAt.back());
         if (inOrder && items.size() > 1 && less(items.back(), items[items.size() - 2]))
             inOrder = false;
     }
     m_itemsPlaced += qint64(items.size());
     if (!inOrder)
         std::sort(items.begin(), items.end(), less);
-    // Kept by slot (for comparisons) and as the slots in order (what is moved about).
-    m_itemAt.assign(size_t(n), SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, 0});
     m_sorted.resize(items.size());
-    for (size_t k = 0; k < items.size(); ++k) {
+    for (size_t k = 0; k < items.size(); ++k)
         m_sorted[k] = items[k].index;
-        m_itemAt[items[k].index] = items[k];
-    }
     m_keyGeneration = m_sorter.keyGeneration();
     m_valid = true;
     m_lastFull = true;
