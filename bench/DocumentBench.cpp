@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The document on 100,000 tasks: reading the file's bytes into tasks and writing them back,
 // saving to disk (fingerprint check and atomic save included), toggling the completion of one
-// task with its refresh and save as the editor does it, and `quo-cli do 1` as a process.
+// task with its refresh and save as the editor does it, the same change in the core alone (the
+// save only scheduled, as the window's automatic save does it), and `quo-cli do 1` as a process.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target DocumentBench quo-cli
 //   build-release/bench/DocumentBench
@@ -10,6 +11,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/listviews/QuoArrangedChange.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +102,43 @@ void BM_ToggleCompletionWithRefreshAndSave(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ToggleCompletionWithRefreshAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One x press in the core as the window has it: the save only scheduled on the automatic-save
+// timer (no event loop runs here, so it never fires), the hide options on, priority order, one
+// task selected. Toggling replaces the task in the task list (one batch), the list view patches
+// and re-arranges, and announces the rows that changed; the selection, both metadata objects and
+// the status bar text follow. `rows` is the number of rows the announcement names (1: the table
+// repaints one row), `resets` how many announcements were resets (0).
+void BM_OneChangeInTheCore(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
+    QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
+    QuoDocument doc(QuoUserDefaults::standard());
+    doc.readFromFile(writeTaskFile(QStringLiteral("core.txt")));
+    doc.setAutosaveDelay(60 * 60 * 1000);
+    doc.sortTaskList(QuoSortType::Priority);
+    doc.changeActiveFilterPredicateToPreset(0);
+    doc.arrayController()->setSelectionIndexes({doc.arrayController()->arrangedObjects().size() / 2});
+    qint64 rows = 0;
+    qint64 resets = 0;
+    qint64 announcements = 0;
+    QObject::connect(doc.arrayController(), &QuoArrayController::arrangedObjectsChanged,
+                     [&](const QuoArrangedChange &change) {
+                         ++announcements;
+                         resets += change.reset ? 1 : 0;
+                         rows += change.changed.size() + change.inserted.size() + change.removed.size();
+                     });
+    for (auto _ : state) {
+        doc.toggleTaskCompletion();
+        benchmark::DoNotOptimize(doc.statusBarText().size());
+    }
+    state.counters["rows"] = announcements ? double(rows) / double(announcements) : 0.0;
+    state.counters["resets"] = double(resets);
+    state.counters["shown"] = double(doc.arrayController()->arrangedObjects().size());
+}
+BENCHMARK(BM_OneChangeInTheCore)->Unit(benchmark::kMillisecond);
 
 void BM_CliDo(benchmark::State &state)
 {

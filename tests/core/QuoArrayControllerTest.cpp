@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoArrayController.h"
-
+#include "core/model/QuoTaskList.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,60 @@ TEST_F(ArrayControllerTest, RemovesByEqualityAndByArrangedIndex)
     EXPECT_EQ(texts(controller.content()), (QStringList{"(B) b", "c"}));
     EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(B) b", "c"}));
     EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c"}));
+}
+
+
+// Every announcement of the arranged objects, with the rows it names.
+struct ChangeRecorder {
+    explicit ChangeRecorder(QuoArrayController *c)
+    {
+        QObject::connect(c, &QuoArrayController::arrangedObjectsChanged, c,
+                         [this](const QuoArrangedChange &change) { changes.append(change); });
+    }
+    QList<QuoArrangedChange> changes;
+};
+
+TEST_F(ArrayControllerTest, EachBatchIsAnnouncedOnceWithTheRowsItTouched)
+{
+    QuoTaskList &list = *controller.taskList();
+    ChangeRecorder rec(&controller);
+    controller.setSelectionIndexes({1});
+
+    // An edit is a replace in place: one changed row, and the selection moves to the new task.
+    const QuoTaskPtr edited = task("c +home", 1);
+    list.replace(1, edited);
+    ASSERT_EQ(rec.changes.size(), 1);
+    EXPECT_FALSE(rec.changes[0].reset);
+    EXPECT_EQ(rec.changes[0].changed, QList<qsizetype>{1});
+    EXPECT_TRUE(rec.changes[0].removed.isEmpty() && rec.changes[0].inserted.isEmpty());
+    EXPECT_EQ(controller.selectedObjects(), QList<QuoTaskPtr>{edited});
+
+    // One batch, announced once when it ends, even with a re-arrangement in its middle: what
+    // left and came is told by rows of the arrangement before and after.
+    controller.setSortType(QuoSortType::Priority);   // (A) a h:1, (B) b, c +home, d
+    rec.changes.clear();
+    list.beginBatch();
+    list.replace(3, task("(A) d", 3));   // d moves up under the order by priority
+    list.remove(0, 1);                   // (B) b leaves
+    list.insert(list.size(), {task("e", 4)});
+    controller.rearrangeObjects();
+    EXPECT_TRUE(rec.changes.isEmpty());
+    list.endBatch();
+    EXPECT_EQ(texts(controller.arrangedObjects()), (QStringList{"(A) a h:1", "(A) d", "c +home", "e"}));
+    ASSERT_EQ(rec.changes.size(), 1);
+    const QuoArrangedChange &moved = rec.changes[0];
+    EXPECT_FALSE(moved.reset);
+    EXPECT_EQ(moved.removed, (QList<qsizetype>{1, 3}));   // (B) b, and d from its old row
+    EXPECT_EQ(moved.inserted, (QList<qsizetype>{1, 3}));  // (A) d at its new row, e
+    EXPECT_TRUE(moved.changed.isEmpty());
+
+    // Another filter is a reset; a batch that changes nothing says nothing.
+    controller.setFilterPredicate(QuoPredicate::parse(QStringLiteral("rawText CONTAINS 'a'")).predicate);
+    ASSERT_EQ(rec.changes.size(), 2);
+    EXPECT_TRUE(rec.changes[1].reset);
+    list.beginBatch();
+    list.endBatch();
+    EXPECT_EQ(rec.changes.size(), 2);
 }
 
 } // namespace

@@ -74,7 +74,8 @@ TEST_F(QuoDocumentEditing, NewTaskHiddenBySearchIsSavedButNotSelectedAndKeepsFoc
     open({"milk", "bread"});
     setSetting(QStringLiteral("moveToTaskListAfterTaskCreation"), true);
     int focusMoves = 0;
-    QObject::connect(m_doc.get(), &QuoDocument::focusTaskListRequested, [&] { ++focusMoves; });
+    // The window moves the focus (the setting is on) when the new task is shown.
+    QObject::connect(m_doc.get(), &QuoDocument::newTaskAdded, [&](bool shown) { focusMoves += shown ? 1 : 0; });
     m_doc->setSearchText(QStringLiteral("milk"));
     m_doc->reapplyActiveFilterPredicate();
     ASSERT_EQ(shownTexts(), QStringList{"milk"});

@@ -53,8 +53,14 @@ struct BatchRecorder {
     explicit BatchRecorder(QuoTaskList &list)
     {
         QObject::connect(&list, &QuoTaskList::changed, [this](const QuoTaskListBatch &b) { batches << b; });
+        QObject::connect(&list, &QuoTaskList::changeRecorded, [this](const QuoTaskListChange &c) {
+            recorded << c;
+            batchesWhenRecorded << batches.size();
+        });
     }
     QList<QuoTaskListBatch> batches;
+    QList<QuoTaskListChange> recorded;
+    QList<qsizetype> batchesWhenRecorded;   // how many batches had been emitted at each change
 };
 
 }  // namespace
@@ -99,6 +105,9 @@ TEST(QuoTaskList, NestedBatchesEmitOnceWhenTheOutermostEndsWithEveryChangeInOrde
                                 {Kind::Inserted, 0, 1, {}}, {Kind::Changed, 2, 2, {"B", "c"}}};
     EXPECT_EQ(shapes(rec.batches[0]), expected);
     EXPECT_EQ(lines(list), (QStringList{"z", "a", "BBB", "C"}));
+    // Each change was also told at once, unfolded, while the batch was open.
+    EXPECT_EQ(rec.recorded.size(), 6);
+    EXPECT_EQ(rec.batchesWhenRecorded, QList<qsizetype>(6, 0));
 
     // A batch that changes nothing says nothing.
     list.beginBatch();

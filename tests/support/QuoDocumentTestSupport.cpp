@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 
 void QuoDocumentFixture::ensureApplication()
@@ -54,9 +55,20 @@ void QuoDocumentFixture::SetUp()
 
 void QuoDocumentFixture::TearDown()
 {
-    // The document's list and the list view's content must never drift apart.
-    if (m_doc)
-        EXPECT_TRUE(m_doc->taskList() == m_doc->arrayController()->content());
+    // The list view shows the document's own task list, and nothing that left it: every shown
+    // task is in the list (a task replaced by an edit leaves no stale row behind), and the
+    // selection is rows that are shown.
+    if (m_doc) {
+        const QuoArrayController *view = m_doc->arrayController();
+        EXPECT_EQ(view->taskList(), m_doc->tasks());
+        QSet<const QuoTask *> inList;
+        for (const QuoTaskPtr &t : m_doc->taskList())
+            inList.insert(t.get());
+        for (const QuoTaskPtr &t : view->arrangedObjects())
+            EXPECT_TRUE(inList.contains(t.get())) << "shown but not in the list: " << t->rawText().toStdString();
+        for (const qsizetype row : view->selectionIndexes())
+            EXPECT_TRUE(row >= 0 && row < view->arrangedObjects().size()) << row;
+    }
     m_doc.reset();
     m_clock.reset();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoArrayController.h"
 
+#include "core/model/QuoTaskList.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -8,16 +10,279 @@
 
 QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent)
 {
-    connect(&m_taskList, &QuoTaskList::changed, this, [this](const QuoTaskListBatch &batch) { m_engine.apply(batch); });
+    setTaskList(nullptr);
 }
 
 QuoArrayController::~QuoArrayController() = default;
 
+void QuoArrayController::setTaskList(QuoTaskList *list)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_listConnections))
+        disconnect(c);
+    if (!list) {
+        if (!m_ownList)
+            m_ownList = std::make_unique<QuoTaskList>();
+        list = m_ownList.get();
+    }
+    m_list = list;
+    m_listConnections = {
+        connect(list, &QuoTaskList::changeRecorded, this, &QuoArrayController::onChangeRecorded),
+        connect(list, &QuoTaskList::changed, this, [this] {
+            emit contentChanged();
+            announce();
+        }),
+    };
+    // The engine starts afresh on the new list.
+    m_engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, list->size(), {}}}});
+    m_resetPending = true;
+    emit contentChanged();
+    arrange();
+}
+
+const QList<QuoTaskPtr> &QuoArrayController::content() const
+{
+    return m_list->tasks();
+}
+
 void QuoArrayController::setContent(const QList<QuoTaskPtr> &tasks)
 {
-    m_content = tasks;
-    emit contentChanged();
-    rearrangeObjects();
+    // The reset reaches onChangeRecorded, which rearranges.
+    m_list->reset(tasks);
+}
+
+qsizetype QuoArrayController::rowOf(const QuoTask *task)
+{
+    // A few look-ups walk the rows; after that, one index of all rows serves the rest of the
+    // batch (a command on many selected tasks replaces each of them).
+    if (!m_rowIndexValid && ++m_rowLookups > 4) {
+        m_rowIndex.clear();
+        m_rowIndex.reserve(m_arranged.size());
+        for (qsizetype i = 0; i < m_arranged.size(); ++i)
+            m_rowIndex.insert(m_arranged.at(i).get(), i);
+        m_rowIndexValid = true;
+    }
+    if (m_rowIndexValid)
+        return m_rowIndex.value(task, -1);
+    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+        if (m_arranged.at(i).get() == task)
+            return i;
+    }
+    return -1;
+}
+
+void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
+{
+    // Each change is patched into the arranged objects at once, without filtering or sorting,
+    // so that they and the selection stay good while a command is half done; what left and
+    // came is remembered for telling the rows apart when the arrangement is announced.
+    using Kind = QuoTaskListChange::Kind;
+    // The engine's stages follow each change as it is made, so that an arrangement in the
+    // middle of a batch sees the list as it is.
+    m_engine.apply(QuoTaskListBatch{{change}});
+    m_arrangedByEngine = false;
+    m_announcePending = true;
+    if (change.kind == Kind::Reset) {
+        m_resetPending = true;
+        m_left.clear();
+        m_came.clear();
+        m_replacedOf.clear();
+        m_keepAlive.clear();
+        arrange();
+        return;
+    }
+    for (const QuoTaskPtr &t : change.before) {
+        m_left.insert(t.get());
+        m_keepAlive.append(t);
+    }
+    switch (change.kind) {
+    case Kind::Inserted: {
+        // Added tasks go to the end and become the whole selection.
+        QList<qsizetype> selection;
+        for (qsizetype k = 0; k < change.count; ++k) {
+            const QuoTaskPtr &t = m_list->at(change.first + k);
+            m_came.insert(t.get());
+            selection.append(m_arranged.size());
+            if (m_rowIndexValid)
+                m_rowIndex.insert(t.get(), m_arranged.size());
+            m_arranged.append(t);
+        }
+        m_selection = selection;
+        m_selectionAnnouncePending = true;
+        break;
+    }
+    case Kind::Removed: {
+        QSet<const QuoTask *> gone;
+        for (const QuoTaskPtr &t : change.before)
+            gone.insert(t.get());
+        const QList<QuoTaskPtr> selected = selectedObjects();
+        const qsizetype rows = m_arranged.size();
+        m_rowIndexValid = false;
+        m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
+        if (m_arranged.size() != rows || !m_selection.isEmpty()) {
+            QSet<const QuoTask *> kept;
+            for (const QuoTaskPtr &t : selected) {
+                if (!gone.contains(t.get()))
+                    kept.insert(t.get());
+            }
+            selectIdentities(kept);
+            m_selectionAnnouncePending = true;
+        }
+        break;
+    }
+    case Kind::Changed:
+        // The replacing task takes the replaced one's row; a selected row stays selected.
+        for (qsizetype k = 0; k < change.count && k < change.before.size(); ++k) {
+            const QuoTaskPtr &now = m_list->at(change.first + k);
+            const QuoTask *was = change.before.at(k).get();
+            m_came.insert(now.get());
+            // A task replaced twice maps to the first one, which the listeners know.
+            m_replacedOf.insert(now.get(), m_replacedOf.value(was, was));
+            const qsizetype row = rowOf(was);
+            if (row < 0)
+                continue;
+            m_arranged[row] = now;
+            if (m_rowIndexValid) {
+                m_rowIndex.remove(was);
+                m_rowIndex.insert(now.get(), row);
+            }
+            if (std::binary_search(m_selection.cbegin(), m_selection.cend(), row))
+                m_selectionAnnouncePending = true;
+        }
+        break;
+    case Kind::Reset:
+        break;
+    }
+    if (!m_list->inBatch())
+        announce();
+}
+
+void QuoArrayController::selectIdentities(const QSet<const QuoTask *> &wanted)
+{
+    QList<qsizetype> indexes;
+    if (!wanted.isEmpty()) {
+        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+            if (wanted.contains(m_arranged.at(i).get()))
+                indexes.append(i);
+        }
+    }
+    if (indexes != m_selection) {
+        m_selection = std::move(indexes);
+        m_selectionAnnouncePending = true;
+    }
+}
+
+void QuoArrayController::publish()
+{
+    if (m_announcePending || m_selectionAnnouncePending)
+        announce();
+}
+
+void QuoArrayController::announce()
+{
+    if (m_list->inBatch())
+        return;
+    if (m_announcePending) {
+        const QuoArrangedChange change = changeSincePublished();
+        m_published = m_arranged;
+        m_publishedFilter = m_filter.get();
+        m_publishedFilterRef = m_filter;
+        m_publishedFilterFormat = m_filter ? m_filter->canonicalText() : QString();
+        m_publishedSortType = m_sortType;
+        m_left.clear();
+        m_came.clear();
+        m_replacedOf.clear();
+        m_keepAlive.clear();
+        m_resetPending = false;
+        m_announcePending = false;
+        m_rowLookups = 0;
+        emit arrangedObjectsChanged(change);
+    }
+    if (m_selectionAnnouncePending) {
+        m_selectionAnnouncePending = false;
+        emit selectionChanged();
+    }
+}
+
+QuoArrangedChange QuoArrayController::changeSincePublished() const
+{
+    QuoArrangedChange change;
+    const bool sameFilter = m_publishedFilter == m_filter.get()
+        || (m_filter ? m_filter->canonicalText() : QString()) == m_publishedFilterFormat;
+    if (m_resetPending || !sameFilter || m_publishedSortType != m_sortType) {
+        change.reset = true;
+        return change;
+    }
+    // One walk over both arrangements: a task that nothing touched keeps its place relative to
+    // the others (same filter, same order), so only touched tasks can leave, come or change.
+    const QList<QuoTaskPtr> &before = m_published;
+    const QList<QuoTaskPtr> &after = m_arranged;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < before.size() && j < after.size()) {
+        const QuoTask *o = before.at(i).get();
+        const QuoTask *n = after.at(j).get();
+        if (o == n) {
+            ++i;
+            ++j;
+        } else if (m_replacedOf.value(n) == o) {
+            change.changed.append(j);
+            ++i;
+            ++j;
+        } else if (m_left.contains(o)) {
+            change.removed.append(i++);
+        } else if (m_came.contains(n)) {
+            change.inserted.append(j++);
+        } else {
+            // A task nothing touched moved (the day changed under a date filter, say).
+            return changeByHashing();
+        }
+    }
+    for (; i < before.size(); ++i) {
+        if (!m_left.contains(before.at(i).get()))
+            return changeByHashing();
+        change.removed.append(i);
+    }
+    for (; j < after.size(); ++j) {
+        if (!m_came.contains(after.at(j).get()))
+            return changeByHashing();
+        change.inserted.append(j);
+    }
+    return change;
+}
+
+QuoArrangedChange QuoArrayController::changeByHashing() const
+{
+    QuoArrangedChange change;
+    const QList<QuoTaskPtr> &before = m_published;
+    const QList<QuoTaskPtr> &after = m_arranged;
+    // Each row of the new arrangement by the task the listeners knew in its place.
+    QHash<const QuoTask *, qsizetype> newRow;
+    newRow.reserve(after.size());
+    for (qsizetype j = 0; j < after.size(); ++j) {
+        const QuoTask *n = after.at(j).get();
+        newRow.insert(m_replacedOf.value(n, n), j);
+    }
+    QSet<qsizetype> stayed;
+    qsizetype lastRow = -1;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto it = newRow.constFind(before.at(i).get());
+        if (it == newRow.cend()) {
+            change.removed.append(i);
+            continue;
+        }
+        stayed.insert(*it);
+        if (*it < lastRow)
+            change.reordered = true;
+        lastRow = *it;
+        if (after.at(*it).get() != before.at(i).get())
+            change.changed.append(*it);
+    }
+    for (qsizetype j = 0; j < after.size(); ++j) {
+        if (!stayed.contains(j))
+            change.inserted.append(j);
+    }
+    std::sort(change.changed.begin(), change.changed.end());
+    return change;
 }
 
 QList<QuoTaskPtr> QuoArrayController::selectedObjects() const
@@ -39,7 +304,8 @@ bool QuoArrayController::setSelectionInternal(QList<qsizetype> indexes)
     if (indexes == m_selection)
         return false;
     m_selection = std::move(indexes);
-    emit selectionChanged();
+    m_selectionAnnouncePending = true;
+    announce();
     return true;
 }
 
@@ -48,98 +314,43 @@ bool QuoArrayController::setSelectionIndexes(const QList<qsizetype> &indexes)
     return setSelectionInternal(indexes);
 }
 
-QList<qsizetype> QuoArrayController::arrangedIndexesOf(const QList<QuoTaskPtr> &tasks) const
+bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
 {
-    QList<qsizetype> indexes;
-    if (tasks.isEmpty())
-        return indexes;
     QSet<const QuoTask *> wanted;
     for (const QuoTaskPtr &t : tasks)
         wanted.insert(t.get());
-    const QList<QuoTaskPtr> &listed = m_taskList.tasks();
-    if (!m_diverged && tasks.size() <= 8) {
-        // A few tasks: found among the slots by pointer, and their rows are the engine's.
-        for (qsizetype i = 0; i < listed.size(); ++i) {
-            const QuoTask *t = listed[i].get();
-            bool hit = false;
-            for (const QuoTaskPtr &w : tasks)
-                hit = hit || w.get() == t;
-            if (hit) {
-                const qint64 row = m_engine.rowOfSlot(i);
-                if (row >= 0 && row < m_arranged.size() && m_arranged[row].get() == t)
-                    indexes.append(qsizetype(row));
-            }
-        }
-        std::sort(indexes.begin(), indexes.end());
-        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-        return indexes;
-    }
+    QList<qsizetype> indexes;
     for (qsizetype i = 0; i < m_arranged.size(); ++i) {
         if (wanted.contains(m_arranged.at(i).get()))
             indexes.append(i);
     }
-    return indexes;
-}
-
-bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
-{
-    return setSelectionInternal(arrangedIndexesOf(tasks));
-}
-
-void QuoArrayController::appendToContent(const QList<QuoTaskPtr> &tasks)
-{
-    QList<qsizetype> selection;
-    QuoArrangedChange change;
-    for (const QuoTaskPtr &t : tasks) {
-        if (!t)
-            continue;
-        m_content.append(t);
-        selection.append(m_arranged.size());
-        change.inserted.append(m_arranged.size());
-        m_arranged.append(t);
-    }
-    m_diverged = true;
-    emit contentChanged();
-    emit arrangedObjectsChanged(change);
-    // The selection changes even when the new indexes happen to equal the old ones.
-    m_selection.clear();
-    setSelectionInternal(selection);
-    if (selection.isEmpty())
-        emit selectionChanged();
+    return setSelectionInternal(indexes);
 }
 
 void QuoArrayController::addObject(const QuoTaskPtr &task)
 {
-    appendToContent({task});
+    addObjects({task});
 }
 
 void QuoArrayController::addObjects(const QList<QuoTaskPtr> &tasks)
 {
-    appendToContent(tasks);
+    QList<QuoTaskPtr> added;
+    for (const QuoTaskPtr &t : tasks) {
+        if (t)
+            added.append(t);
+    }
+    m_list->insert(m_list->size(), added);
 }
 
 void QuoArrayController::removeIdentities(const QSet<const QuoTask *> &gone)
 {
     if (gone.isEmpty())
         return;
-    const QList<QuoTaskPtr> selected = selectedObjects();
-    m_content.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    QuoArrangedChange change;
-    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-        if (gone.contains(m_arranged.at(i).get()))
-            change.removed.append(i);
+    QuoTaskListBatchScope batch(*m_list);
+    for (qsizetype i = m_list->size() - 1; i >= 0; --i) {
+        if (gone.contains(m_list->at(i).get()))
+            m_list->remove(i, 1);
     }
-    m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
-    m_diverged = true;
-    emit contentChanged();
-    emit arrangedObjectsChanged(change);
-    QList<QuoTaskPtr> keep;
-    for (const QuoTaskPtr &t : selected) {
-        if (!gone.contains(t.get()))
-            keep.append(t);
-    }
-    m_selection = arrangedIndexesOf(keep);
-    emit selectionChanged();
 }
 
 void QuoArrayController::removeObject(const QuoTask &equalTo)
@@ -155,7 +366,7 @@ void QuoArrayController::removeObjects(const QList<QuoTask> &equalTo)
     for (const QuoTask &t : equalTo)
         byId[t.taskId()].append(&t);
     QSet<const QuoTask *> gone;
-    for (const QuoTaskPtr &t : std::as_const(m_content)) {
+    for (const QuoTaskPtr &t : content()) {
         if (!t)
             continue;
         const auto it = byId.constFind(t->taskId());
@@ -181,82 +392,40 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
     removeIdentities(gone);
 }
 
-void QuoArrayController::syncTaskList()
-{
-    const QList<QuoTaskPtr> &now = m_content;
-    const QList<QuoTaskPtr> &had = m_taskList.tasks();
-    const qsizetype n = now.size();
-    const qsizetype m = had.size();
-    auto remember = [this](qsizetype slot, const QuoTaskPtr &t) {
-        m_knownLines[size_t(slot)] = t ? t->rawText() : QString();
-        m_knownIds[size_t(slot)] = t ? t->taskId() : 0;
-    };
-    // A content of other task objects for the most part: a list read afresh.
-    qsizetype prefix = 0;
-    while (prefix < std::min(n, m) && now[prefix] == had[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < std::min(n, m) - prefix && now[n - 1 - suffix] == had[m - 1 - suffix])
-        ++suffix;
-    const qsizetype gone = m - prefix - suffix, came = n - prefix - suffix;
-    if (m == 0 || gone + came > std::max<qsizetype>(n, m) / 2 + 16) {
-        m_taskList.reset(now);
-        m_knownLines.assign(size_t(n), QString());
-        m_knownIds.assign(size_t(n), 0);
-        for (qsizetype i = 0; i < n; ++i)
-            remember(i, now[i]);
-        return;
-    }
-    m_taskList.beginBatch();
-    // The tasks kept may have been edited in place: their lines are compared with the ones
-    // they had (by value).
-    auto checkKept = [&](qsizetype slot) {
-        const QuoTaskPtr &t = now[slot];
-        if (t && (m_knownIds[size_t(slot)] != t->taskId() || m_knownLines[size_t(slot)] != t->rawText()
-                  || m_knownLines[size_t(slot)].isNull() != t->rawText().isNull())) {
-            m_taskList.replace(slot, t);
-            remember(slot, t);
-        }
-    };
-    for (qsizetype i = 0; i < prefix; ++i)
-        checkKept(i);
-    if (gone > 0) {
-        m_taskList.remove(prefix, gone);
-        m_knownLines.erase(m_knownLines.begin() + prefix, m_knownLines.begin() + prefix + gone);
-        m_knownIds.erase(m_knownIds.begin() + prefix, m_knownIds.begin() + prefix + gone);
-    }
-    if (came > 0) {
-        m_taskList.insert(prefix, now.mid(prefix, came));
-        m_knownLines.insert(m_knownLines.begin() + prefix, size_t(came), QString());
-        m_knownIds.insert(m_knownIds.begin() + prefix, size_t(came), 0);
-        for (qsizetype i = prefix; i < prefix + came; ++i)
-            remember(i, now[i]);
-    }
-    for (qsizetype i = n - suffix; i < n; ++i)
-        checkKept(i);
-    m_taskList.endBatch();
-}
-
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    syncTaskList();
     m_engine.setPredicate(m_filter);
     m_engine.setSortType(m_sortType);
-    QuoArrangedChange change = m_engine.arrange(m_taskList);
-    if (m_diverged) {
-        // The rows shown were not the engine's: the model takes the arrangement anew.
-        change = QuoArrangedChange();
-        change.reset = true;
-        m_diverged = false;
-    }
+    // The engine starts afresh at each arrangement for now: a task edited in place (behind the
+    // list's back, as some callers still do) is then seen too.
+    m_engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, m_list->size(), {}}}});
+    // The rows announced are told apart from the ones published (changeSincePublished), which
+    // covers the changes patched in since and several arrangements within one batch.
+    m_engine.arrange(*m_list);
     m_arranged = m_engine.arrangedTasks();
-    emit arrangedObjectsChanged(change);
+    m_arrangedByEngine = true;
+    m_rowIndexValid = false;
 
+    // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
+    // row already held the task that replaced it).
+    QSet<const QuoTask *> wanted;
+    for (const QuoTaskPtr &t : selected)
+        wanted.insert(t.get());
+    QList<qsizetype> indexes;
+    if (!wanted.isEmpty()) {
+        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+            if (wanted.contains(m_arranged.at(i).get()))
+                indexes.append(i);
+        }
+    }
     // Indexes may stay equal while the objects behind them moved: always announce.
-    m_selection = arrangedIndexesOf(selected);
-    if (!selected.isEmpty() || !m_selection.isEmpty())
-        emit selectionChanged();
+    const bool selectionMatters = !selected.isEmpty() || !indexes.isEmpty();
+    m_selection = indexes;
+    m_announcePending = true;
+    m_selectionAnnouncePending = m_selectionAnnouncePending || selectionMatters;
+    if (!m_list->inBatch())
+        announce();
 }
 
 void QuoArrayController::rearrangeObjects()
@@ -286,10 +455,10 @@ void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const Quo
 
 const QuoTasklistMetadata *QuoArrayController::contentMetadata() const
 {
-    return m_diverged ? nullptr : &m_engine.allMetadata();
+    return m_arrangedByEngine ? &m_engine.allMetadata() : nullptr;
 }
 
 const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
 {
-    return m_diverged ? nullptr : &m_engine.shownMetadata();
+    return m_arrangedByEngine ? &m_engine.shownMetadata() : nullptr;
 }

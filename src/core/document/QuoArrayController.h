@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The list view of a document: its content (the document's task list, shared task objects),
-// the arranged objects (the tasks that pass the filter predicate, in the order of the sort
+// The list view of a document: its content (the document's QuoTaskList, which it keeps no copy
+// of), the arranged objects (the tasks that pass the filter predicate, in the order of the sort
 // type) and the selection (a subset of the arranged objects, kept in arranged order).
 //
-// Content changes made through the controller change the controller's own copy of the list;
-// the document reads it back with content(). Additions are appended to the content and to
-// the end of the arranged objects (unfiltered and unsorted until the next rearrangeObjects())
-// and become the whole selection. Removals take the tasks out of the content, the arranged
-// objects and the selection.
-//
-// The arrangement is the list-view engine's (core/listviews/QuoListViewEngine.h): the content
-// is held as a task list whose changes the engine's stages follow, so a rearrangement after an
-// edit works on what changed.
+// The controller follows the task list: each change is patched into the arranged objects at
+// once, without filtering or sorting (added tasks go to the end and become the whole
+// selection, removed ones leave, a replacing task takes the replaced one's row), so that the
+// arranged objects and the selection can be asked while a command is half done.
+// rearrangeObjects() filters and sorts the content as it is now, through the list-view engine
+// (core/listviews/QuoListViewEngine.h), whose stages follow the list's changes too. Content
+// changes made through the controller (setContent, addObject, ...) are changes of the list.
 //
 // Signals: arrangedObjectsChanged(change) after every change of the arranged objects (also a
-// re-sort that happens to keep the order), with what happened to the rows; selectionChanged()
-// after every change of the selection; contentChanged() after every change of the content.
+// re-sort that happens to keep the order), saying which rows left, came and changed;
+// selectionChanged() after every change of the selection; contentChanged() after every change
+// of the content. While the task list has a batch open (one user action), they are held back
+// and sent once when it ends, or at publish(), so a listener sees one change per action, after
+// the list is final.
 
 #include "core/filters/QuoPredicate.h"
 #include "core/listviews/QuoArrangedChange.h"
@@ -26,8 +27,10 @@
 #include "core/model/QuoTask.h"
 #include "core/model/QuoTaskList.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 
@@ -37,9 +40,13 @@ public:
     explicit QuoArrayController(QObject *parent = nullptr);
     ~QuoArrayController() override;
 
-    // Replaces the content and rearranges; the selection keeps the tasks still arranged.
+    // The task list shown (not owned; it must outlive the controller or be set again). Until one
+    // is given the controller shows a list of its own. Rearranges.
+    void setTaskList(QuoTaskList *list);
+    QuoTaskList *taskList() const { return m_list; }
+    // Resets the task list to `tasks` and rearranges; the selection keeps the tasks still arranged.
     void setContent(const QList<QuoTaskPtr> &tasks);
-    const QList<QuoTaskPtr> &content() const { return m_content; }
+    const QList<QuoTaskPtr> &content() const;
 
     const QList<QuoTaskPtr> &arrangedObjects() const { return m_arranged; }
     QList<QuoTaskPtr> selectedObjects() const;
@@ -57,9 +64,12 @@ public:
     // Removes the task objects at those arranged indexes (out-of-range indexes are ignored).
     void removeObjectsAtArrangedObjectIndexes(const QList<qsizetype> &indexes);
 
-    // Re-filters and re-sorts the content; the selection keeps the task objects still arranged.
-    // The content's tasks may have been edited in place since the last one.
+    // Re-filters and re-sorts the content; the selection keeps the task objects still arranged
+    // (a replaced task's row already holds the task that replaced it).
     void rearrangeObjects();
+    // Announces what was held back while the task list had a batch open and no change of the
+    // list ended it (nothing when there is nothing).
+    void publish();
 
     // Null = no filter. Rearranges.
     void setFilterPredicate(std::shared_ptr<const QuoPredicate> predicate);
@@ -72,8 +82,8 @@ public:
     QuoSortType sortType() const { return m_sortType; }
 
     // The metadata of the content and of the arranged objects, as counted at the last
-    // rearrangement (each equal to a fresh count of them then); null when the content or the
-    // arranged objects changed through the controller since.
+    // rearrangement (each equal to a fresh count of them then); null when the content changed
+    // since.
     const QuoTasklistMetadata *contentMetadata() const;
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
@@ -84,26 +94,42 @@ signals:
 
 private:
     void arrange();
-    // Hands the changes of the content since the last arrangement to the task list the engine
-    // follows: slots whose task object or line changed, and tasks that came or went.
-    void syncTaskList();
-    void appendToContent(const QList<QuoTaskPtr> &tasks);
-    void removeIdentities(const QSet<const QuoTask *> &gone);
+    void onChangeRecorded(const QuoTaskListChange &change);
+    qsizetype rowOf(const QuoTask *task);
     bool setSelectionInternal(QList<qsizetype> indexes);
-    // The arranged indexes of those task objects (by identity), ascending.
-    QList<qsizetype> arrangedIndexesOf(const QList<QuoTaskPtr> &tasks) const;
+    void selectIdentities(const QSet<const QuoTask *> &wanted);
+    void removeIdentities(const QSet<const QuoTask *> &gone);
+    void announce();
+    QuoArrangedChange changeSincePublished() const;
+    QuoArrangedChange changeByHashing() const;
 
-    QList<QuoTaskPtr> m_content;
-    QuoTaskList m_taskList;
-    // Per slot of m_taskList, the line and task id its task had when it was handed over.
-    std::vector<QString> m_knownLines;
-    std::vector<quint64> m_knownIds;
+    QuoTaskList *m_list = nullptr;
+    std::unique_ptr<QuoTaskList> m_ownList;
+    QList<QMetaObject::Connection> m_listConnections;
     QuoListViewEngine m_engine;
-    // The arranged objects differ from the engine's arrangement (tasks added or removed
-    // through the controller since the last rearrangement).
-    bool m_diverged = false;
+    // The arranged objects are the engine's arrangement (no change of the list since it).
+    bool m_arrangedByEngine = false;
     QList<QuoTaskPtr> m_arranged;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;
     QuoSortType m_sortType = QuoSortType::File;
+
+    // What the listeners were last told the arranged objects are, and what changed in the task
+    // list since then: tasks that left a slot, tasks that came into one, and for a replacing
+    // task the one it replaced.
+    QList<QuoTaskPtr> m_published;
+    QSet<const QuoTask *> m_left;
+    QSet<const QuoTask *> m_came;
+    QHash<const QuoTask *, const QuoTask *> m_replacedOf;
+    QList<QuoTaskPtr> m_keepAlive;    // the tasks that left, so that no address is reused meanwhile
+    QHash<const QuoTask *, qsizetype> m_rowIndex;   // row of each arranged task, while valid
+    bool m_rowIndexValid = false;
+    int m_rowLookups = 0;
+    bool m_resetPending = false;
+    bool m_announcePending = false;
+    bool m_selectionAnnouncePending = false;
+    const QuoPredicate *m_publishedFilter = nullptr;
+    std::shared_ptr<const QuoPredicate> m_publishedFilterRef;
+    QString m_publishedFilterFormat;
+    QuoSortType m_publishedSortType = QuoSortType::File;
 };

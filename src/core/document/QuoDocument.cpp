@@ -23,17 +23,7 @@ namespace {
 
 const QString kLevelsOfUndo = QStringLiteral("levelsOfUndo");
 const QString kPrependDateOnNewTasks = QStringLiteral("prependDateOnNewTasks");
-const QString kMoveToTaskListAfterTaskCreation = QStringLiteral("moveToTaskListAfterTaskCreation");
 const QString kArchiveTasksUponCompletion = QStringLiteral("archiveTasksUponCompletion");
-
-QList<QuoTask> copiesOf(const QList<QuoTaskPtr> &tasks)
-{
-    QList<QuoTask> copies;
-    copies.reserve(tasks.size());
-    for (const QuoTaskPtr &t : tasks)
-        copies.append(*t);
-    return copies;
-}
 
 QList<QuoTaskPtr> objectsFrom(const QList<QuoTask> &tasks)
 {
@@ -59,13 +49,27 @@ QuoHistoryLimits historyLimits(const QuoSettings &settings)
 
 } // namespace
 
+QList<QuoTask> QuoDocument::copiesOf(const QList<QuoTaskPtr> &tasks)
+{
+    QList<QuoTask> copies;
+    copies.reserve(tasks.size());
+    for (const QuoTaskPtr &t : tasks)
+        copies.append(*t);
+    return copies;
+}
+
 QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     m_undoManager = new QuoUndoManager(this);
+    m_tasks = new QuoTaskList(this);
+    // One user action (the outermost undo group) is one change batch of the task list, and
+    // what it did is announced when it ends.
+    connect(m_undoManager, &QuoUndoManager::groupOpened, m_tasks, &QuoTaskList::beginBatch);
+    connect(m_undoManager, &QuoUndoManager::groupClosed, this, &QuoDocument::onActionEnded);
     // Nothing done while setting up is an undo step.
     m_undoManager->disableUndoRegistration();
     m_arrayController = new QuoArrayController(this);
-    m_arrayController->setContent(m_taskList);
+    m_arrayController->setTaskList(m_tasks);
     m_activeFilterPredicateNumber = QuoFilterPredicates(m_settings).activeFilterPredicatePresetNumber();
     m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
     m_undoManager->enableUndoRegistration();
@@ -80,7 +84,7 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     connect(&m_settings, &QuoSettings::valueChanged, this, &QuoDocument::onSettingChanged);
     connect(m_undoManager, &QuoUndoManager::inverseRecorded, m_file.get(), &QuoTaskFile::noteChange);
     connect(m_file.get(), &QuoTaskFile::changedOnDisk, this, &QuoDocument::presentedItemDidChange);
-    connect(m_file.get(), &QuoTaskFile::editedChanged, this, &QuoDocument::documentEditedChanged);
+    connect(m_file.get(), &QuoTaskFile::editedChanged, this, &QuoDocument::announceEdited);
     connect(m_file.get(), &QuoTaskFile::saveFailed, this, &QuoDocument::saveFailed);
     connect(m_file.get(), &QuoTaskFile::saveWarning, this, &QuoDocument::saveWarning);
     connect(m_file.get(), &QuoTaskFile::saved, this, &QuoDocument::saved);
@@ -99,8 +103,50 @@ QuoDocument::~QuoDocument()
 
 void QuoDocument::setTaskList(const QList<QuoTaskPtr> &tasks)
 {
-    m_taskList = tasks;
-    m_arrayController->setContent(m_taskList);
+    m_tasks->reset(tasks);
+}
+
+bool QuoDocument::isInAction() const
+{
+    return m_undoManager->isGrouping() || m_finishingAction;
+}
+
+void QuoDocument::onActionEnded()
+{
+    // The list view hears the whole batch first (the table follows it), then everything else
+    // the action changed is announced, once each.
+    m_finishingAction = true;
+    m_tasks->endBatch();
+    m_arrayController->publish();
+    const Pending pending = std::exchange(m_pending, Pending());
+    if (pending.statusBarText)
+        updateStatusBarText(true);
+    if (pending.taskListChanged)
+        emit taskListChanged();
+    announceEdited();
+    if (pending.newTaskAdded)
+        emit newTaskAdded(*pending.newTaskAdded);
+    m_finishingAction = false;
+    emit actionFinished();
+}
+
+void QuoDocument::announceEdited()
+{
+    // Inside an action only where the state ends up counts: a change saved at once is no change
+    // of the edited state.
+    const bool edited = m_file->isEdited();
+    if ((isInAction() && !m_finishingAction) || edited == m_announcedEdited)
+        return;
+    m_announcedEdited = edited;
+    emit documentEditedChanged(edited);
+}
+
+void QuoDocument::announceTaskListChanged()
+{
+    if (isInAction())
+        m_pending.taskListChanged = true;
+    else
+        emit taskListChanged();
 }
 
 bool QuoDocument::usesWindowsLineEndings() const
@@ -201,14 +247,14 @@ bool QuoDocument::readFromData(const QByteArray &bytes, QString *errorMessage)
 QByteArray QuoDocument::dataOfType(const QString &typeName) const
 {
     Q_UNUSED(typeName);
-    return m_file->encode(m_taskList);
+    return m_file->encode(taskList());
 }
 
 QStringList QuoDocument::taskLines() const
 {
     QStringList lines;
-    lines.reserve(m_taskList.size());
-    for (const QuoTaskPtr &t : m_taskList)
+    lines.reserve(taskList().size());
+    for (const QuoTaskPtr &t : taskList())
         lines.append(t->rawText());
     return lines;
 }
@@ -243,7 +289,7 @@ void QuoDocument::reloadFile()
 {
     QuoUndoManager::Group group(m_undoManager);
     const bool wasEdited = isDocumentEdited();
-    const QList<QuoTask> before = copiesOf(m_taskList);
+    const QList<QuoTask> before = copiesOf(taskList());
     m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::reloadFile));
     const QList<QuoTaskPtr> selection = getTaskListSelections();
@@ -251,8 +297,7 @@ void QuoDocument::reloadFile()
     const bool ok = m_file->readAgain();
     if (!ok)
         setEdited(wasEdited);
-    setTaskListSelections(selection);
-    listViewUpdateMetadata();
+    finishRefresh(selection);
     if (ok)
         emit fileReloaded();
 }
@@ -270,7 +315,7 @@ bool QuoDocument::restoreVersion(const QByteArray &bytes)
     if (!QuoDocumentFileText::decode(bytes, &decoded, nullptr))
         return false;
     QuoUndoManager::Group group(m_undoManager);
-    const QList<QuoTask> before = copiesOf(m_taskList);
+    const QList<QuoTask> before = copiesOf(taskList());
     m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
     m_undoManager->setActionName(QString::fromLatin1(QuoCommandTexts::restoreVersion));
     applyMergedLines(decoded.lines());
@@ -284,8 +329,8 @@ void QuoDocument::applyMergedLines(const QStringList &lines)
     // Keep the task objects of lines that survived (same text), so that selections, undo
     // arguments (matched by text and id) and ids stay valid; new lines become new tasks.
     QHash<QString, QList<QuoTaskPtr>> pool;
-    pool.reserve(m_taskList.size());
-    for (const QuoTaskPtr &t : m_taskList)
+    pool.reserve(taskList().size());
+    for (const QuoTaskPtr &t : taskList())
         pool[t->rawText()].append(t);
     QHash<QString, qsizetype> used;
     quint64 nextId = numberOfShownTasks();
@@ -302,14 +347,8 @@ void QuoDocument::applyMergedLines(const QStringList &lines)
         }
     }
     const QList<QuoTaskPtr> selection = getTaskListSelections();
-    m_taskList = result;
-    m_arrayController->setContent(m_taskList);
-    m_arrayController->rearrangeObjects();
-    emit reloadTableRequested();
-    emit fitColumnWidthRequested();
-    setTaskListSelections(selection);
-    listViewUpdateMetadata();
-    emit taskListChanged();
+    m_tasks->reset(result);   // the list view arranges the new list
+    finishRefresh(selection);
 }
 
 // ----- Editing primitives -----------------------------------------------------------------
@@ -326,14 +365,74 @@ QList<QuoTaskPtr> QuoDocument::selectedTasks() const
 
 void QuoDocument::appendTaskObject(const QuoTaskPtr &task)
 {
-    m_taskList.append(task);
-    m_arrayController->addObject(task);
+    m_tasks->insert(m_tasks->size(), {task});
 }
 
-void QuoDocument::appendTaskObjects(const QList<QuoTaskPtr> &tasks)
+QList<qsizetype> QuoDocument::positionsOf(const QList<QuoTaskPtr> &tasks) const
 {
-    m_taskList.append(tasks);
-    m_arrayController->addObjects(tasks);
+    // A few tasks are looked up one by one; many in one pass over the list.
+    QList<qsizetype> positions;
+    positions.reserve(tasks.size());
+    if (tasks.size() <= 8) {
+        for (const QuoTaskPtr &t : tasks)
+            positions.append(m_tasks->indexOf(t.get()));
+        return positions;
+    }
+    QHash<const QuoTask *, qsizetype> at;
+    at.reserve(tasks.size());
+    for (const QuoTaskPtr &t : tasks)
+        at.insert(t.get(), -1);
+    for (qsizetype i = 0; i < m_tasks->size(); ++i) {
+        const auto it = at.find(m_tasks->at(i).get());
+        if (it != at.end())
+            *it = i;
+    }
+    for (const QuoTaskPtr &t : tasks)
+        positions.append(at.value(t.get(), -1));
+    return positions;
+}
+
+void QuoDocument::removePositions(QList<qsizetype> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    // Runs of neighbouring slots go at once, from the back so that the positions in front stay
+    // good. Tasks scattered all over a long list are cheaper as one new list.
+    qsizetype runs = 0;
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        runs += (i == 0 || positions.at(i) != positions.at(i - 1) + 1) ? 1 : 0;
+    if (runs > 64) {
+        QList<QuoTaskPtr> kept;
+        kept.reserve(m_tasks->size() - positions.size());
+        qsizetype p = 0;
+        for (qsizetype i = 0; i < m_tasks->size(); ++i) {
+            if (p < positions.size() && positions.at(p) == i)
+                ++p;
+            else
+                kept.append(m_tasks->at(i));
+        }
+        m_tasks->reset(kept);
+        return;
+    }
+    QuoTaskListBatchScope batch(*m_tasks);
+    qsizetype end = positions.size();
+    while (end > 0) {
+        qsizetype start = end - 1;
+        while (start > 0 && positions.at(start - 1) == positions.at(start) - 1)
+            --start;
+        m_tasks->remove(positions.at(start), end - start);
+        end = start;
+    }
+}
+
+void QuoDocument::replaceTaskObjects(const QList<QuoTaskPtr> &old, const QList<QuoTaskPtr> &replacements)
+{
+    const QList<qsizetype> positions = positionsOf(old);
+    QuoTaskListBatchScope batch(*m_tasks);
+    for (qsizetype i = 0; i < positions.size() && i < replacements.size(); ++i) {
+        if (positions.at(i) >= 0)
+            m_tasks->replace(positions.at(i), replacements.at(i));
+    }
 }
 
 QList<QuoDocument::TaskReplacement> QuoDocument::applyReplacements(const QList<TaskReplacement> &replacements)
@@ -350,11 +449,12 @@ QList<QuoDocument::TaskReplacement> QuoDocument::applyReplacements(const QList<T
     }
     QHash<QuoTask, QList<qsizetype>> positionsOf;
     if (!wanted.isEmpty()) {
-        for (qsizetype i = 0; i < m_taskList.size(); ++i) {
-            if (wanted.contains(*m_taskList.at(i)))
-                positionsOf[*m_taskList.at(i)].append(i);
+        for (qsizetype i = 0; i < m_tasks->size(); ++i) {
+            if (wanted.contains(*m_tasks->at(i)))
+                positionsOf[*m_tasks->at(i)].append(i);
         }
     }
+    QuoTaskListBatchScope batch(*m_tasks);
     QHash<QuoTask, qsizetype> taken;
     QList<QuoTaskPtr> placed;
     QList<qsizetype> removals;
@@ -370,7 +470,7 @@ QList<QuoDocument::TaskReplacement> QuoDocument::applyReplacements(const QList<T
         if (at >= 0 && r.after) {
             // Replaced where it stands: the line keeps its place in the file.
             const QuoTaskPtr object = std::make_shared<QuoTask>(*r.after);
-            m_taskList[at] = object;
+            m_tasks->replace(at, object);
             placed.append(object);
             inverse.append({*r.after, *r.before, at});
         } else if (at >= 0) {
@@ -383,11 +483,10 @@ QList<QuoDocument::TaskReplacement> QuoDocument::applyReplacements(const QList<T
     // its task back at the position it had, applied from the front.
     std::sort(removals.begin(), removals.end());
     QList<TaskReplacement> putBack;
-    for (qsizetype i = removals.size() - 1; i >= 0; --i) {
-        const qsizetype at = removals.at(i);
-        putBack.prepend({std::nullopt, QuoTask(*m_taskList.at(at)), at});
-        m_taskList.removeAt(at);
-    }
+    putBack.reserve(removals.size());
+    for (const qsizetype at : std::as_const(removals))
+        putBack.append({std::nullopt, QuoTask(*m_tasks->at(at)), at});
+    removePositions(removals);
     std::stable_sort(insertions.begin(), insertions.end(), [](const TaskReplacement &a, const TaskReplacement &b) {
         const qsizetype pa = a.position < 0 ? std::numeric_limits<qsizetype>::max() : a.position;
         const qsizetype pb = b.position < 0 ? std::numeric_limits<qsizetype>::max() : b.position;
@@ -395,18 +494,17 @@ QList<QuoDocument::TaskReplacement> QuoDocument::applyReplacements(const QList<T
     });
     QList<TaskReplacement> takeOut;
     for (const TaskReplacement &r : std::as_const(insertions)) {
-        const qsizetype at = r.position < 0 ? m_taskList.size() : std::min(r.position, m_taskList.size());
+        const qsizetype at = r.position < 0 ? m_tasks->size() : std::min(r.position, m_tasks->size());
         const QuoTaskPtr object = std::make_shared<QuoTask>(*r.after);
-        m_taskList.insert(at, object);
+        m_tasks->insert(at, {object});
         placed.append(object);
         takeOut.append({*r.after, std::nullopt, at});
     }
     inverse.append(takeOut);
     inverse.append(putBack);
 
-    const QList<QuoTaskPtr> selection = placed.isEmpty() ? getTaskListSelections() : placed;
-    m_arrayController->setContent(m_taskList);
-    m_arrayController->setSelectedObjects(selection);
+    if (!placed.isEmpty())
+        m_arrayController->setSelectedObjects(placed);
     return inverse;
 }
 
@@ -425,19 +523,15 @@ QList<QuoDocument::TaskReplacement> QuoDocument::takeTaskObjects(const QList<Quo
     for (const QuoTaskPtr &t : tasks)
         gone.insert(t.get());
     QList<TaskReplacement> putBack;
-    QList<QuoTaskPtr> kept;
-    kept.reserve(m_taskList.size());
-    for (qsizetype i = 0; i < m_taskList.size(); ++i) {
-        const QuoTaskPtr &t = m_taskList.at(i);
-        if (gone.contains(t.get()))
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < m_tasks->size(); ++i) {
+        const QuoTaskPtr &t = m_tasks->at(i);
+        if (gone.contains(t.get())) {
             putBack.append({std::nullopt, QuoTask(*t), i});
-        else
-            kept.append(t);
+            positions.append(i);
+        }
     }
-    if (putBack.isEmpty())
-        return putBack;
-    m_taskList = kept;
-    m_arrayController->setContent(m_taskList);
+    removePositions(positions);
     return putBack;
 }
 
@@ -496,13 +590,12 @@ void QuoDocument::removeTasks(const QList<QuoTask> &tasks)
 void QuoDocument::replaceAllTasks(const QList<QuoTask> &tasks)
 {
     QuoUndoManager::Group group(m_undoManager);
-    const QList<QuoTask> before = copiesOf(m_taskList);
+    const QList<QuoTask> before = copiesOf(taskList());
     m_undoManager->registerUndo([this, before] { replaceAllTasks(before); });
     const QList<QuoTaskPtr> selection = getTaskListSelections();
     const quint64 preset = listViewActivePreset();
     listViewRemoveFilter();
-    removeAllTasks();
-    appendTaskObjects(objectsFrom(tasks));
+    m_tasks->reset(objectsFrom(tasks));
     refreshTaskListWithSave(false);
     listViewChangePreset(preset);
     setTaskListSelections(selection);
@@ -510,8 +603,7 @@ void QuoDocument::replaceAllTasks(const QList<QuoTask> &tasks)
 
 void QuoDocument::removeAllTasks()
 {
-    m_taskList.clear();
-    m_arrayController->setContent(m_taskList);
+    m_tasks->reset({});
 }
 
 QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
@@ -533,8 +625,7 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
     }
     if (removeAllTasksFirst) {
         // Reading: the whole list at once; a freshly read list has no selection.
-        m_taskList = added;
-        m_arrayController->setContent(m_taskList);
+        m_tasks->reset(added);
         m_arrayController->setSelectionIndexes({});
     } else {
         // One by one, as the list view adds typed tasks: the last one ends up selected.
@@ -616,9 +707,8 @@ bool QuoDocument::addNewTask(const QString &typedText)
     appendTaskObject(task);
     listViewReapplyFilter();
     refreshTaskListWithSave(true);
-    if (m_settings.boolForKey(kMoveToTaskListAfterTaskCreation) &&
-        selectedTasks().contains(task))
-        emit focusTaskListRequested();
+    // The window decides what follows (the focus may move to the task).
+    m_pending.newTaskAdded = selectedTasks().contains(task);
     return true;
 }
 
@@ -650,13 +740,12 @@ int QuoDocument::addNewTasksFromDragAndDrop(const QString &droppedText)
     return addNewTasksFromPasteBoard(droppedText);
 }
 
-void QuoDocument::copyTaskToNewTask()
+std::optional<QString> QuoDocument::copyTaskToNewTask() const
 {
     const QList<QuoTaskPtr> selection = selectedTasks();
     if (selection.size() != 1)
-        return;
-    emit newTaskFieldTextRequested(selection.first()->rawText());
-    emit focusNewTaskFieldRequested();
+        return std::nullopt;
+    return selection.first()->rawText();
 }
 
 // ----- Refresh and selection --------------------------------------------------------------
@@ -667,21 +756,20 @@ void QuoDocument::refreshTaskListWithSave(bool save)
     if (save)
         m_file->scheduleSave();
     m_arrayController->rearrangeObjects();
-    emit reloadTableRequested();
-    emit fitColumnWidthRequested();
-    setTaskListSelections(selection);
-    listViewUpdateMetadata();
-    emit taskListChanged();
+    finishRefresh(selection);
 }
 
 void QuoDocument::visualRefreshOnly()
 {
-    emit applyTaskListFontRequested();
     listViewReapplyFilter();
-    emit reloadTableRequested();
-    emit fitColumnWidthRequested();
+    finishRefresh(std::nullopt);
+}
+
+void QuoDocument::finishRefresh(const std::optional<QList<QuoTaskPtr>> &selection)
+{
+    setTaskListSelections(selection);
     listViewUpdateMetadata();
-    emit taskListChanged();
+    announceTaskListChanged();
 }
 
 QList<QuoTaskPtr> QuoDocument::getTaskListSelections() const
@@ -734,10 +822,9 @@ void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &
 
 // ----- In-place edit ----------------------------------------------------------------------
 
-void QuoDocument::updateSelectedTask()
+bool QuoDocument::updateSelectedTask() const
 {
-    if (selectedTasks().size() == 1)
-        emit editSelectedTaskRequested();
+    return selectedTasks().size() == 1;
 }
 
 void QuoDocument::initializeUpdateSelectedTask()
@@ -745,15 +832,41 @@ void QuoDocument::initializeUpdateSelectedTask()
     m_originalTasks = copiesOf(selectedTasks());
 }
 
+void QuoDocument::finalizeUpdateSelectedTask(const QString &newText)
+{
+    const QList<QuoTaskPtr> selection = selectedTasks();
+    QList<QuoTaskPtr> edited;
+    edited.reserve(selection.size());
+    for (const QuoTaskPtr &t : selection) {
+        auto copy = std::make_shared<QuoTask>(*t);
+        copy->setRawText(newText);
+        edited.append(copy);
+    }
+    finishEdit(selection, edited, false);
+}
+
 void QuoDocument::finalizeUpdateSelectedTask()
+{
+    // The new texts are in the task objects already: fresh copies take their slots, so that
+    // the list announces the change like any other.
+    const QList<QuoTaskPtr> selection = selectedTasks();
+    QList<QuoTaskPtr> edited;
+    edited.reserve(selection.size());
+    for (const QuoTaskPtr &t : selection)
+        edited.append(std::make_shared<QuoTask>(*t));
+    finishEdit(selection, edited, true);
+}
+
+void QuoDocument::finishEdit(const QList<QuoTaskPtr> &selection, const QList<QuoTaskPtr> &edited,
+                             bool editedInPlace)
 {
     QuoUndoManager::Group group(m_undoManager);
     if (!m_originalTasks) {
         // No snapshot from before the edit: nothing to undo to, but the text is saved.
+        replaceTaskObjects(selection, edited);
         refreshTaskListWithSave(true);
         return;
     }
-    const QList<QuoTaskPtr> edited = selectedTasks();
     const QList<QuoTask> after = copiesOf(edited);
     // An edit that completes a recurring task whose next occurrence would get a date no task
     // line can hold is taken back whole, as the date commands refuse such a change.
@@ -767,12 +880,15 @@ void QuoDocument::finalizeUpdateSelectedTask()
     if (refuseOccurrencesOutsideTaskLineDates(completedRecurring)) {
         const QList<QuoTask> originals = *m_originalTasks;
         m_originalTasks.reset();
-        for (qsizetype i = 0; i < edited.size() && i < originals.size(); ++i)
-            edited.at(i)->setRawText(originals.at(i).rawText());
-        emit reloadTableRequested();
-        emit taskListChanged();
+        // Texts set in place go back; the list never held them.
+        if (editedInPlace) {
+            for (qsizetype i = 0; i < selection.size() && i < originals.size(); ++i)
+                selection.at(i)->setRawText(originals.at(i).rawText());
+        }
+        announceTaskListChanged();
         return;
     }
+    replaceTaskObjects(selection, edited);
     bool anyCompleted = false;
     QList<QuoTask> completed;
     for (const QuoTask &task : after) {
@@ -792,9 +908,8 @@ void QuoDocument::finalizeUpdateSelectedTask()
     // The next occurrences join the list before the refresh, so they are sorted and filtered
     // with it and written in the same save as the completion; the edited task stays selected.
     if (!occurrences.isEmpty()) {
-        const QList<QuoTaskPtr> selection = getTaskListSelections();
         addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTask));
-        m_arrayController->setSelectedObjects(selection);
+        m_arrayController->setSelectedObjects(edited);
         listViewReapplyFilter();
     }
     if (anyCompleted && m_settings.integerForKey(kArchiveTasksUponCompletion) != 0)
@@ -811,7 +926,7 @@ void QuoDocument::finishEditOfVanishedTask(const QString &textBefore, const QStr
         return;
     QuoUndoManager::Group group(m_undoManager);
     QuoTaskPtr found;
-    for (const QuoTaskPtr &t : std::as_const(m_taskList)) {
+    for (const QuoTaskPtr &t : taskList()) {
         if (t->rawText() == textBefore) {
             found = t;
             break;

@@ -3,14 +3,18 @@
 // One open task-list file: its tasks, the list view over them, undo, saving, archiving,
 // and reading back changes that other programs make to the file.
 //
-// The document owns its tasks (shared QuoTask objects; the list view holds the same
-// objects). Commands change task objects in place and record copies as undo arguments.
+// The document holds its tasks in one QuoTaskList, the single source of truth; the list view
+// (QuoArrayController) listens to it and keeps no copy. A task in the list is never changed in
+// place: a command copies it, changes the copy and replaces the slot, and records copies as
+// undo arguments, so an undo replaces the line where it stands.
 // Every public operation that a user action triggers opens and closes its own undo group,
 // so each is one undo step; a caller may wrap several of them into one step with
-// undoManager()->beginUndoGrouping()/endUndoGrouping().
+// undoManager()->beginUndoGrouping()/endUndoGrouping(). One undo group is one change batch of
+// the task list, and what the action did is announced once when it ends (taskListChanged,
+// statusBarTextChanged, documentEditedChanged, actionFinished), never in the middle of it.
 //
-// The window is not known here: what it must do (reload the table, fit the column, apply
-// the font, move the focus, show an alert, show a save failure) is announced by signals.
+// The window is not known here and is given no orders: it follows the list view's changes and
+// the document's reports (a task was added, an alert to show, a save failure).
 //
 // File access goes through QuoFileIO; failures never lose tasks in memory and are reported
 // with a message a person can act on.
@@ -18,6 +22,7 @@
 #include "core/document/QuoUndoManager.h"
 #include "core/listviews/QuoSortType.h"
 #include "core/model/QuoTask.h"
+#include "core/model/QuoTaskList.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -56,9 +61,13 @@ public:
     // ----- The file -------------------------------------------------------------------
 
     // Every task of the file in file order, whether shown or not.
-    const QList<QuoTaskPtr> &taskList() const { return m_taskList; }
-    // Replaces the list (no undo step) and gives the list view the same content.
+    const QList<QuoTaskPtr> &taskList() const { return m_tasks->tasks(); }
+    // The same tasks as the list that announces their changes.
+    QuoTaskList *tasks() const { return m_tasks; }
+    // Replaces the list (no undo step); the list view follows.
     void setTaskList(const QList<QuoTaskPtr> &tasks);
+    // Whether a user action (an undo group) is under way: what it did is announced when it ends.
+    bool isInAction() const;
 
     // The file itself: reading, its form, fingerprint, watch, merge, saving. The operations
     // below forward to it.
@@ -202,23 +211,21 @@ public:
     // The new-task field's action: adds `text` as a task ("Add New Task"), selects it,
     // re-filters, refreshes with save. Empty text does nothing and returns false. Line breaks in
     // the text become spaces (QuoTask::lineFromTypedText).
-    // Emits focusTaskListRequested() when the setting asks for it and the task is shown.
+    // Reports newTaskAdded(), saying whether the task is shown (and selected).
     bool addNewTask(const QString &text);
     // Adds one working task per line of `text` ("Paste"); lines are cut at LF, VT, FF, CR,
     // U+0085, U+2028 and U+2029. Returns the number of tasks added.
     int addNewTasksFromPasteBoard(const QString &text);
     int addNewTasksFromClipboard(const QString &clipboardText) { return addNewTasksFromPasteBoard(clipboardText); }
     int addNewTasksFromDragAndDrop(const QString &droppedText);
-    // Exactly one task selected: asks the window to put its text into the new-task field.
-    void copyTaskToNewTask();
-    void moveFocusToNewTaskTextField() { emit focusNewTaskFieldRequested(); }
-    void tabFromTextFieldToTaskList() { emit focusTaskListRequested(); }
+    // Exactly one task selected: its text, for the new-task field; nothing otherwise.
+    std::optional<QString> copyTaskToNewTask() const;
 
     // The refresh after every change: a save scheduled (when asked; put off while another
-    // program is still writing the file), re-sort and re-filter, reload the table, fit the column, restore the
-    // selection by text, update the metadata.
+    // program is still writing the file), re-sort and re-filter, restore the selection by text,
+    // update the metadata. The table follows the list view's change.
     void refreshTaskListWithSave(bool save);
-    // Font, filter, table, column and metadata; no save, no selection restore.
+    // Filter and metadata; no save, no selection restore.
     void visualRefreshOnly();
 
     QList<QuoTaskPtr> getTaskListSelections() const;
@@ -226,11 +233,14 @@ public:
     // matches one shown task, first in shown order). Nothing given: does nothing.
     void setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &tasks);
 
-    // Exactly one task selected: asks the window to start editing it.
-    void updateSelectedTask();
-    // The in-place edit: initialize before the cell's text is written into the task,
-    // finalize afterwards when the text changed ("Edit Task", with recurrence and archive).
+    // Whether exactly one task is selected, so that the window can start editing it.
+    bool updateSelectedTask() const;
+    // The in-place edit: initialize before the edit starts, finalize with the cell's new text
+    // ("Edit Task", with recurrence and archive): the selected task is replaced by one with
+    // that text where it stands. The form without a text is for a task whose text was already
+    // set in place: its slot is replaced all the same, so the list announces the change.
     void initializeUpdateSelectedTask();
+    void finalizeUpdateSelectedTask(const QString &newText);
     void finalizeUpdateSelectedTask();
     // The end of an in-place edit whose task left the list view while it was edited (the
     // file was read again): the first task whose text is still `textBefore` gets `newText`
@@ -370,8 +380,9 @@ public:
     void updateTaskListMetadata();
     const class QuoTasklistMetadata &tasklistMetadata() const;
     const QuoTasklistMetadata &filteredTasklistMetadata() const;
-    // Fills the setting "statusBarFormat" with this window's values.
-    void updateStatusBarText();
+    // Fills the setting "statusBarFormat" with this window's values (inside an action, once
+    // when it ends; `now` computes it at once).
+    void updateStatusBarText(bool now = false);
     // This window's values of the status bar tags.
     QuoStatusBarValues statusBarValues() const;
     const QString &statusBarText() const { return m_statusBarText; }
@@ -393,19 +404,10 @@ public:
     // --- end list views ---
 
 signals:
-    // The window reloads the table's rows.
-    void reloadTableRequested();
-    // The window fits the column width to its contents.
-    void fitColumnWidthRequested();
-    // The window applies the task-list font.
-    void applyTaskListFontRequested();
-    // The window moves the focus from the new-task field to the table and scrolls to the selection.
-    void focusTaskListRequested();
-    void focusNewTaskFieldRequested();
-    // The window puts `text` into the new-task field (copyTaskToNewTask).
-    void newTaskFieldTextRequested(const QString &text);
-    // The window starts editing the selected row, with its whole text selected.
-    void editSelectedTaskRequested();
+    // addNewTask() added a task; `shown`: it passes the filter and is the selection.
+    void newTaskAdded(bool shown);
+    // A user action ended; everything it changed has been announced.
+    void actionFinished();
     // The window shows an alert sheet with one button.
     void alertRequested(const QString &message, const QString &informativeText, const QString &buttonTitle);
     // A save did not write the file; `message` says why and what to do.
@@ -419,13 +421,35 @@ signals:
     void documentEditedChanged(bool edited);
     // The file was read again (reload, or merge of an outside change).
     void fileReloaded();
-    // The list of tasks or their texts changed (after every refresh).
+    // The list of tasks or their texts changed (after every refresh; once per action).
     void taskListChanged();
 
 private:
+    // What the running action has to announce when it ends.
+    struct Pending {
+        bool taskListChanged = false;
+        bool statusBarText = false;
+        std::optional<bool> newTaskAdded;
+    };
+    void onActionEnded();
+    void announceTaskListChanged();
+    void announceEdited();
+    // The steps every refresh ends with: the selection back by text (when given), the metadata
+    // and the status bar recounted, taskListChanged announced.
+    void finishRefresh(const std::optional<QList<QuoTaskPtr>> &selection);
+    // The slots of the given task objects (-1 for one not in the list), in their order.
+    QList<qsizetype> positionsOf(const QList<QuoTaskPtr> &tasks) const;
+    // Takes out the slots at these positions (any order), in as few changes as reasonable.
+    void removePositions(QList<qsizetype> positions);
+    // Puts replacements[i] into the slot of old[i], where it stands.
+    void replaceTaskObjects(const QList<QuoTaskPtr> &old, const QList<QuoTaskPtr> &replacements);
+    // The end of an in-place edit: `edited` takes the place of `selection`.
+    void finishEdit(const QList<QuoTaskPtr> &selection, const QList<QuoTaskPtr> &edited, bool editedInPlace);
+    static QList<QuoTask> copiesOf(const QList<QuoTaskPtr> &tasks);
+    bool m_finishingAction = false;
+
     void setEdited(bool edited);
     void appendTaskObject(const QuoTaskPtr &task);
-    void appendTaskObjects(const QList<QuoTaskPtr> &tasks);
     QList<QuoTask> removeEqualTasks(const QList<QuoTask> &tasks);
     quint64 numberOfShownTasks() const;
     QList<QuoTaskPtr> selectedTasks() const;
@@ -479,8 +503,10 @@ private:
     bool refuseOccurrencesOutsideTaskLineDates(const QList<QuoTask> &completed);
 
     QuoSettings &m_settings;
-    QList<QuoTaskPtr> m_taskList;
+    QuoTaskList *m_tasks = nullptr;
     QuoArrayController *m_arrayController = nullptr;
+    Pending m_pending;
+    bool m_announcedEdited = false;
     QuoUndoManager *m_undoManager = nullptr;
     bool m_listViewsEnabled = true;
     // The selected tasks as they were when an in-place edit began.

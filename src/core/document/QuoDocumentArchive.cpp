@@ -115,7 +115,7 @@ QuoDocument::ArchiveOutcome QuoDocument::archiveCompletedTasks()
         return ArchiveOutcome::Failed;
     }
     QList<QuoTaskPtr> archivedObjects;
-    for (const QuoTaskPtr &t : m_taskList) {
+    for (const QuoTaskPtr &t : taskList()) {
         if (gone.contains(t.get()))
             archivedObjects.append(t);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The commands on the selected tasks: each changes the selected task objects in place and
-// records one undo step that puts copies of the tasks from before back.
+// The commands on the selected tasks: each puts changed copies of the selected tasks into their
+// slots of the task list and records one undo step that puts copies of the tasks from before
+// back where they stand.
 
 #include "core/document/QuoDocument.h"
 
@@ -19,15 +20,6 @@ QString stepName(Command command)
     return QString::fromLatin1(QuoCommandTexts::undoName(command));
 }
 
-QList<QuoTask> copiesOfTasks(const QList<QuoTaskPtr> &tasks)
-{
-    QList<QuoTask> copies;
-    copies.reserve(tasks.size());
-    for (const QuoTaskPtr &t : tasks)
-        copies.append(*t);
-    return copies;
-}
-
 } // namespace
 
 template <typename Change>
@@ -35,21 +27,26 @@ void QuoDocument::changeSelectedTasks(const char *undoName, bool refresh, Change
 {
     QuoUndoManager::Group group(m_undoManager);
     const QList<QuoTaskPtr> selection = selectedTasks();
-    const QList<QuoTask> before = copiesOfTasks(selection);
+    const QList<QuoTask> before = copiesOf(selection);
     QList<QuoTask> after;
+    QList<QuoTaskPtr> changed;
     after.reserve(selection.size());
+    changed.reserve(selection.size());
     for (const QuoTaskPtr &task : selection) {
-        change(*task);
-        after.append(*task);
+        auto copy = std::make_shared<QuoTask>(*task);
+        change(*copy);
+        after.append(*copy);
+        changed.append(copy);
     }
+    // Each changed task takes the slot (and the row) of the one it replaces.
+    replaceTaskObjects(selection, changed);
     m_undoManager->registerUndo([this, after, before] { replaceTasks(after, before); });
     m_undoManager->setActionName(QString::fromLatin1(undoName));
     if (refresh) {
         refreshTaskListWithSave(true);
     } else {
         // The rows show the new texts; order, filter and counts wait for the next refresh.
-        emit reloadTableRequested();
-        emit taskListChanged();
+        announceTaskListChanged();
     }
 }
 
@@ -168,7 +165,7 @@ void QuoDocument::changeCompletion(CompletionChange change)
         selection.removeIf([](const QuoTaskPtr &t) { return t->isCompleted(); });
     else if (change == CompletionChange::Reopen)
         selection.removeIf([](const QuoTaskPtr &t) { return !t->isCompleted(); });
-    const QList<QuoTask> before = copiesOfTasks(selection);
+    const QList<QuoTask> before = copiesOf(selection);
     QList<QuoTask> toComplete;
     for (const QuoTask &task : before) {
         if (!task.isCompleted())
@@ -179,13 +176,18 @@ void QuoDocument::changeCompletion(CompletionChange change)
     QuoUndoManager::Group group(m_undoManager);
     QList<QuoTask> completing;
     QList<QuoTask> after;
+    QList<QuoTaskPtr> toggled;
     after.reserve(selection.size());
+    toggled.reserve(selection.size());
     for (const QuoTaskPtr &task : selection) {
         if (!task->isCompleted())
             completing.append(*task);
-        task->toggleCompletionStatus();
-        after.append(*task);
+        auto copy = std::make_shared<QuoTask>(*task);
+        copy->toggleCompletionStatus();
+        after.append(*copy);
+        toggled.append(copy);
     }
+    replaceTaskObjects(selection, toggled);
     const QStringList occurrences = nextOccurrencesOf(completing);
     m_undoManager->registerUndo([this, after, before] { replaceTasks(after, before); });
     m_undoManager->setActionName(stepName(Command::ToggleCompletion));
@@ -195,7 +197,7 @@ void QuoDocument::changeCompletion(CompletionChange change)
     // stay selected.
     if (!occurrences.isEmpty()) {
         addTasksFromArray(occurrences, false, QString::fromLatin1(QuoCommandTexts::addRecurringTasks));
-        m_arrayController->setSelectedObjects(selection);
+        m_arrayController->setSelectedObjects(toggled);
         listViewReapplyFilter();
     }
     if (change != CompletionChange::Reopen && m_settings.integerForKey(QStringLiteral("archiveTasksUponCompletion")) != 0) {

@@ -146,20 +146,25 @@ void QuoDocument::recountTaskListMetadata()
     tasklistMetadata();
     filteredTasklistMetadata();
     // The list view counts all tasks and the shown ones as it arranges them (equal to a fresh
-    // count); a list view that does not hold the document's tasks is counted here.
+    // count);
+    // after tasks were added or removed through it, until it arranges again, they are counted here.
     const QuoTasklistMetadata *all = m_arrayController->contentMetadata();
-    if (all && m_arrayController->content() == m_taskList)
+    if (all)
         *m_tasklistMetadata = *all;
     else
-        m_tasklistMetadata->updateMetadataFromTaskArray(m_taskList);
+        m_tasklistMetadata->updateMetadataFromTaskArray(taskList());
     if (const QuoTasklistMetadata *counted = m_arrayController->arrangedObjectsMetadata())
         *m_filteredTasklistMetadata = *counted;
     else
         m_filteredTasklistMetadata->updateMetadataFromTaskArray(m_arrayController->arrangedObjects());
 }
 
-void QuoDocument::updateStatusBarText()
+void QuoDocument::updateStatusBarText(bool now)
 {
+    if (!now && isInAction()) {
+        m_pending.statusBarText = true;
+        return;
+    }
     const QString format = m_settings.stringForKey(QStringLiteral("statusBarFormat"));
     const QString text = QuoDocumentStatusBarText(statusBarValues(), format, m_settings).statusBarText();
     if (text == m_statusBarText)
@@ -183,7 +188,7 @@ QString QuoDocument::emptyListHint() const
 {
     if (!m_arrayController->arrangedObjects().isEmpty())
         return QString();
-    if (m_taskList.isEmpty())
+    if (taskList().isEmpty())
         return tr("No tasks yet. Type one in the field above and press Return.");
     const quint64 preset = m_listViewsEnabled ? m_activeFilterPredicateNumber : 0;
     if (const std::optional<QString> key = QuoFilterPredicates::keyFromPresetNumber(preset);
@@ -193,7 +198,7 @@ QString QuoDocument::emptyListHint() const
     const bool searching = m_searchFieldPredicate != nullptr;
     const QuoFilterPredicates presets(m_settings);
     const bool filtering = preset != 0 || presets.hideFutureTasks() || presets.hideHiddenTasks();
-    const qsizetype count = m_taskList.size();
+    const qsizetype count = taskList().size();
     const QString tasks = count == 1 ? tr("The one task is") : tr("All %1 tasks are").arg(count);
     if (searching && filtering)
         return tr("%1 hidden by the filter or the search.").arg(tasks);

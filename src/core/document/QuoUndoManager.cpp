@@ -33,7 +33,7 @@ void QuoUndoManager::registerUndo(Inverse inverse)
         m_redoStack.clear();
     m_open.inverses.push_back(std::move(inverse));
     emit inverseRecorded();
-    emit stacksChanged();
+    announceStacks();
 }
 
 void QuoUndoManager::setActionName(const QString &englishName)
@@ -48,7 +48,7 @@ void QuoUndoManager::setActionName(const QString &englishName)
             return;
         stack.back().name = name;
     }
-    emit stacksChanged();
+    announceStacks();
 }
 
 void QuoUndoManager::beginUndoGrouping()
@@ -57,6 +57,7 @@ void QuoUndoManager::beginUndoGrouping()
     if (m_groupingLevel == 0)
         openStep();
     ++m_groupingLevel;
+    openOutermost();
 }
 
 void QuoUndoManager::endUndoGrouping()
@@ -65,6 +66,39 @@ void QuoUndoManager::endUndoGrouping()
         return;
     if (--m_groupingLevel == 0)
         closeStep();
+    closeOutermost();
+}
+
+void QuoUndoManager::openOutermost()
+{
+    if (m_explicitLevel++ == 0)
+        emit groupOpened();
+}
+
+void QuoUndoManager::closeOutermost()
+{
+    if (m_explicitLevel == 0)
+        return;
+    if (m_explicitLevel > 1) {
+        --m_explicitLevel;
+        return;
+    }
+    // Still inside the action for the listeners of stacksChanged; groupClosed ends it.
+    if (m_stacksChangedPending) {
+        m_stacksChangedPending = false;
+        emit stacksChanged();
+    }
+    m_explicitLevel = 0;
+    emit groupClosed();
+}
+
+void QuoUndoManager::announceStacks()
+{
+    if (m_explicitLevel > 0) {
+        m_stacksChangedPending = true;
+        return;
+    }
+    emit stacksChanged();
 }
 
 bool QuoUndoManager::canUndo() const
@@ -122,6 +156,7 @@ void QuoUndoManager::runStep(std::vector<Step> &from, std::vector<Step> &to, Mod
     Step step = std::move(from.back());
     from.pop_back();
     m_mode = mode;
+    openOutermost();
     openStep();
     m_open.name = step.name;   // the counter-step keeps the name unless its inverses rename it
     m_groupingLevel = 1;
@@ -130,7 +165,8 @@ void QuoUndoManager::runStep(std::vector<Step> &from, std::vector<Step> &to, Mod
     m_groupingLevel = 0;
     closeStep();
     m_mode = Mode::Normal;
-    emit stacksChanged();
+    announceStacks();
+    closeOutermost();
 }
 
 void QuoUndoManager::setLevelsOfUndo(int levels)
@@ -138,7 +174,7 @@ void QuoUndoManager::setLevelsOfUndo(int levels)
     m_levels = levels < 0 ? 0 : levels;
     trim(m_undoStack);
     trim(m_redoStack);
-    emit stacksChanged();
+    announceStacks();
 }
 
 void QuoUndoManager::disableUndoRegistration()
@@ -162,7 +198,7 @@ void QuoUndoManager::removeAllActions()
         m_implicitGroupOpen = false;
         m_groupingLevel = 0;
     }
-    emit stacksChanged();
+    announceStacks();
 }
 
 void QuoUndoManager::closeImplicitGroup()
@@ -188,7 +224,7 @@ void QuoUndoManager::closeStep()
     std::vector<Step> &target = m_mode == Mode::Undoing ? m_redoStack : m_undoStack;
     target.push_back(std::move(step));
     trim(target);
-    emit stacksChanged();
+    announceStacks();
 }
 
 void QuoUndoManager::trim(std::vector<Step> &stack) const

@@ -13,6 +13,10 @@
 // inverses record meanwhile becomes the redo step (and the other way round for redo).
 // A step is named by the last name set while it was recorded; names are looked up with
 // QCoreApplication::translate("QuoUndoManager", englishText).
+//
+// While an explicit group is open (or a step is undone or redone), stacksChanged() is held
+// back and emitted once when the outermost group closes, so one user action is one signal;
+// groupOpened()/groupClosed() mark the outermost explicit group (one user action).
 
 #include <QObject>
 #include <QString>
@@ -39,6 +43,8 @@ public:
     void beginUndoGrouping();
     void endUndoGrouping();
     int groupingLevel() const { return m_groupingLevel; }
+    // An explicit group is open, or a step is being undone or redone (one user action runs).
+    bool isGrouping() const { return m_explicitLevel > 0; }
 
     bool canUndo() const;
     bool canRedo() const;
@@ -78,8 +84,11 @@ public:
 signals:
     // An inverse was recorded (the document takes this as "has unsaved changes").
     void inverseRecorded();
-    // The undo or redo stacks or their names changed.
+    // The undo or redo stacks or their names changed (once per outermost group).
     void stacksChanged();
+    // The outermost explicit group (or the run of an undo or redo step) opens or closes.
+    void groupOpened();
+    void groupClosed();
 
 private:
     enum class Mode { Normal, Undoing, Redoing };
@@ -92,6 +101,9 @@ private:
     void openStep();
     void closeStep();
     void trim(std::vector<Step> &stack) const;
+    void announceStacks();
+    void openOutermost();
+    void closeOutermost();
     void runStep(std::vector<Step> &from, std::vector<Step> &to, Mode mode);
 
     std::vector<Step> m_undoStack;
@@ -101,6 +113,8 @@ private:
     bool m_implicitGroupOpen = false;
     bool m_closeQueued = false;
     int m_disabledCount = 0;
+    int m_explicitLevel = 0;           // explicit groups (and step runs) open now
+    bool m_stacksChangedPending = false;
     int m_levels = 0;
     Mode m_mode = Mode::Normal;
 };

@@ -80,6 +80,7 @@ void QuoTaskList::endBatch()
 void QuoTaskList::record(QuoTaskListChange::Kind kind, qsizetype first, qsizetype count, QList<QuoTaskPtr> before)
 {
     using Kind = QuoTaskListChange::Kind;
+    emit changeRecorded({kind, first, count, before});
     // Neighbouring changes of one kind fold into one range, so a run of replaces, inserts or
     // removals reaches the listeners as one change.
     if (kind != Kind::Reset && !m_pending.changes.isEmpty()) {

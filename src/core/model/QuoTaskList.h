@@ -57,6 +57,10 @@ public:
 
 signals:
     void changed(const QuoTaskListBatch &batch);
+    // Each single change at once, also inside a batch (not folded), for a listener that must
+    // answer questions about the list while a batch is still open (the list view's selection
+    // and arranged objects). Views that only show the list follow `changed`.
+    void changeRecorded(const QuoTaskListChange &change);
 
 private:
     void record(QuoTaskListChange::Kind kind, qsizetype first, qsizetype count, QList<QuoTaskPtr> before = {});

@@ -258,7 +258,7 @@ void QuoAppController::visualRefreshAll()
 {
     const QList<QuoDocumentWindow *> windows = m_windows;
     for (QuoDocumentWindow *window : windows)
-        window->document()->visualRefreshOnly();
+        window->visualRefresh();
 }
 
 void QuoAppController::resetUserDefaults()

@@ -390,9 +390,17 @@ void QuoDocumentWindow::buildMenus()
     addAction(tasks, QStringLiteral("actionNewTask"), tr("&New Task"), {}, QStringLiteral("n"), 0,
               &QuoDocumentWindow::moveFocusToNewTaskTextField);
     addAction(tasks, QStringLiteral("actionEditTask"), tr("&Edit Task"), {}, QStringLiteral("u, Return"),
-              SingleSelectionItemTag, [doc]() { doc->updateSelectedTask(); });
+              SingleSelectionItemTag, [this, doc]() {
+                  if (doc->updateSelectedTask())
+                      m_table->editSelectedTask();
+              });
     addAction(tasks, QStringLiteral("actionCopyTaskToNewTask"), tr("Copy Task to New Task"), {}, QStringLiteral("c"),
-              SingleSelectionItemTag, [doc]() { doc->copyTaskToNewTask(); });
+              SingleSelectionItemTag, [this, doc]() {
+                  if (const std::optional<QString> text = doc->copyTaskToNewTask()) {
+                      m_textField->setText(*text);
+                      m_textField->setFocus();
+                  }
+              });
     addAction(tasks, QStringLiteral("actionToggleCompletion"), tr("Toggle &Completion"), {}, QStringLiteral("x"), 0,
               [doc]() { doc->toggleTaskCompletion(); });
     addAction(tasks, QStringLiteral("actionDeleteTasks"), tr("&Delete Tasks…"), {}, QStringLiteral("Backspace"), 0,
@@ -651,17 +659,14 @@ void QuoDocumentWindow::connectDocument()
     QuoDocument *doc = m_document;
     m_table->setParentDocument(doc);
 
-    connect(doc, &QuoDocument::applyTaskListFontRequested, this, &QuoDocumentWindow::setTaskListFont);
-    connect(doc, &QuoDocument::focusTaskListRequested, this, [this]() {
+    // A new task that is shown (and selected) takes the keyboard when the setting says so.
+    connect(doc, &QuoDocument::newTaskAdded, this, [this](bool shown) {
+        if (!shown || !m_document->settings().boolForKey(QStringLiteral("moveToTaskListAfterTaskCreation")))
+            return;
         m_table->setFocus(Qt::TabFocusReason);
         const QModelIndex current = m_table->selectionModel()->selectedRows().value(0);
         if (current.isValid())
             m_table->scrollTo(current);
-    });
-    connect(doc, &QuoDocument::focusNewTaskFieldRequested, this, [this]() { m_textField->setFocus(); });
-    connect(doc, &QuoDocument::newTaskFieldTextRequested, this, [this](const QString &text) {
-        m_textField->setText(text);
-        m_textField->setFocus();
     });
     connect(doc, &QuoDocument::alertRequested, this,
             [this](const QString &message, const QString &informativeText, const QString &buttonTitle) {
@@ -681,16 +686,46 @@ void QuoDocumentWindow::connectDocument()
         updateWindowTitle();
     });
     connect(doc, &QuoDocument::documentEditedChanged, this, [this](bool) { updateWindowTitle(); });
-    connect(doc, &QuoDocument::statusBarTextChanged, this, [this](const QString &) { updateStatusBarText(); });
-    connect(doc, &QuoDocument::taskListChanged, this, [this]() { validateAllMenuItems(); });
+    // Whatever one action changes, the menus are validated and the status bar is set once,
+    // when it has ended; a change outside an action (a click on a row) is followed at once.
+    connect(doc, &QuoDocument::statusBarTextChanged, this, [this](const QString &) { requestStatusBarUpdate(); });
+    connect(doc, &QuoDocument::taskListChanged, this, [this]() { requestMenuValidation(); });
     connect(doc, &QuoDocument::fileReloaded, this, [this]() {
-        updateStatusBarText();
-        validateAllMenuItems();
+        requestStatusBarUpdate();
+        requestMenuValidation();
     });
-    connect(doc->undoManager(), &QuoUndoManager::stacksChanged, this, [this]() { validateAllMenuItems(); });
+    connect(doc->undoManager(), &QuoUndoManager::stacksChanged, this, [this]() { requestMenuValidation(); });
     connect(doc->arrayController(), &QuoArrayController::selectionChanged, this, [this]() {
-        validateAllMenuItems();
+        requestMenuValidation();
     });
+    connect(doc, &QuoDocument::actionFinished, this, [this]() {
+        if (std::exchange(m_statusBarUpdatePending, false))
+            updateStatusBarText();
+        if (std::exchange(m_menuValidationPending, false))
+            validateAllMenuItems();
+    });
+}
+
+void QuoDocumentWindow::requestMenuValidation()
+{
+    if (m_document->isInAction())
+        m_menuValidationPending = true;
+    else
+        validateAllMenuItems();
+}
+
+void QuoDocumentWindow::requestStatusBarUpdate()
+{
+    if (m_document->isInAction())
+        m_statusBarUpdatePending = true;
+    else
+        updateStatusBarText();
+}
+
+void QuoDocumentWindow::visualRefresh()
+{
+    setTaskListFont();
+    m_document->visualRefreshOnly();
 }
 
 void QuoDocumentWindow::awakeFromNib()
@@ -749,6 +784,7 @@ void QuoDocumentWindow::setUntitledNumber(int number)
 void QuoDocumentWindow::updateStatusBarText()
 {
     m_statusBarLabel->setText(m_document->statusBarText());
+    emit statusBarUpdated();
 }
 
 // ----- Save problems ----------------------------------------------------------------
@@ -962,6 +998,7 @@ void QuoDocumentWindow::validateAllMenuItems()
 {
     for (QAction *item : std::as_const(m_actions))
         validateMenuItem(item);
+    emit menusValidated();
 }
 
 QAction *QuoDocumentWindow::action(const QString &objectName) const

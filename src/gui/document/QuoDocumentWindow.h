@@ -75,6 +75,9 @@ public:
 
     // Task font: the user font when useUserFont is on, else the application font.
     void setTaskListFont();
+    // After a change of the settings that show tasks: the font again, then the document's
+    // visual refresh (filter, counts).
+    void visualRefresh();
     bool usingUserFont() const { return m_usingUserFont; }
     QFont userFont() const { return m_userFont; }
     void setTableWidthToWidthOfContents();
@@ -147,6 +150,9 @@ signals:
     void closeCancelled();
     // The document got a path (Save As) or was opened: for the recent files list.
     void documentPathChanged(const QString &path);
+    // Every menu item was validated / the status bar text was set (each once per user action).
+    void menusValidated();
+    void statusBarUpdated();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -154,6 +160,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Validation and status bar asked for by the document's signals: at once, or once at the
+    // end of the action that is running.
+    void requestMenuValidation();
+    void requestStatusBarUpdate();
+    bool m_menuValidationPending = false;
+    bool m_statusBarUpdatePending = false;
     void buildWidgets();
     // After a delete or an archive: the table (with the task the document selected) keeps
     // the keyboard.

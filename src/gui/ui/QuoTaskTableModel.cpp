@@ -2,6 +2,7 @@
 #include "gui/ui/QuoTaskTableModel.h"
 
 #include "core/document/QuoArrayController.h"
+#include "core/listviews/QuoArrangedChange.h"
 #include "core/listviews/QuoTaskAccessibleText.h"
 #include "core/model/QuoTask.h"
 
@@ -29,19 +30,76 @@ void QuoTaskTableModel::setArrayController(QuoArrayController *controller)
     m_controller = controller;
     if (controller) {
         m_connection = connect(controller, &QuoArrayController::arrangedObjectsChanged, this,
-                               &QuoTaskTableModel::reload);
+                               &QuoTaskTableModel::apply);
     }
     reload();
 }
 
 void QuoTaskTableModel::reload()
 {
-    // A reset is cheap here: rows are not measured, and the view keeps no
-    // per-row state beyond the selection, which it takes back from the controller.
     beginResetModel();
     const qsizetype count = m_controller ? m_controller->arrangedObjects().size() : 0;
     m_rowCount = int(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+    m_editedRow = -1;
     endResetModel();
+}
+
+namespace {
+
+// Runs of neighbouring rows, as (first, last) pairs in the order of `rows` (ascending).
+QList<std::pair<int, int>> runsOf(const QList<qsizetype> &rows)
+{
+    QList<std::pair<int, int>> runs;
+    for (const qsizetype r : rows) {
+        if (!runs.isEmpty() && runs.last().second + 1 == r)
+            runs.last().second = int(r);
+        else
+            runs.append({int(r), int(r)});
+    }
+    return runs;
+}
+
+} // namespace
+
+void QuoTaskTableModel::apply(const QuoArrangedChange &change)
+{
+    const qsizetype count = m_controller ? m_controller->arrangedObjects().size() : 0;
+    const qsizetype limit = std::numeric_limits<int>::max();
+    if (change.reset || count > limit
+        || m_rowCount - change.removed.size() + change.inserted.size() != count) {
+        reload();
+        return;
+    }
+    m_applying = true;
+    // Removed from the back, so that the rows in front keep their numbers.
+    const QList<std::pair<int, int>> removed = runsOf(change.removed);
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+        beginRemoveRows(QModelIndex(), it->first, it->second);
+        m_rowCount -= it->second - it->first + 1;
+        endRemoveRows();
+    }
+    if (change.reordered) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    for (const auto &[first, last] : runsOf(change.inserted)) {
+        beginInsertRows(QModelIndex(), first, last);
+        m_rowCount += last - first + 1;
+        endInsertRows();
+    }
+    for (const auto &[first, last] : runsOf(change.changed))
+        emit dataChanged(index(first, 0), index(last, 0), {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+    if (!change.removed.isEmpty() || !change.inserted.isEmpty() || change.reordered)
+        m_editedRow = -1;
+    m_applying = false;
+}
+
+std::optional<QString> QuoTaskTableModel::takeEditedText(int row)
+{
+    if (row < 0 || row != m_editedRow)
+        return std::nullopt;
+    m_editedRow = -1;
+    return std::exchange(m_editedText, QString());
 }
 
 QuoTaskPtr QuoTaskTableModel::taskAt(int row) const
@@ -83,11 +141,9 @@ bool QuoTaskTableModel::setData(const QModelIndex &index, const QVariant &value,
     const QuoTaskPtr task = taskAt(index.row());
     if (!task)
         return false;
-    const QString text = value.toString();
-    if (text == task->rawText())
-        return true;
-    task->setRawText(text);
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    // The task itself stays as it is: the document replaces it with one with this text.
+    m_editedRow = index.row();
+    m_editedText = value.toString();
     return true;
 }
 

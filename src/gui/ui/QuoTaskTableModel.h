@@ -2,18 +2,21 @@
 #pragma once
 // Table model over a document's list view: one column ("rawText"), row n is
 // arranged object n of the QuoArrayController. The model follows the
-// controller's arrangedObjectsChanged() with a cheap reset (the view uses
-// uniform row heights, so no per-row work happens for hidden rows).
+// controller's arrangedObjectsChanged(change) row by row: rows that left are
+// removed, rows that came are inserted, changed rows are repainted, and only a
+// change that says `reset` (a file read, another filter or order) resets it.
 //
-// Editing a cell (setData with Qt::EditRole) sets the task's raw text, which
-// re-parses it; the undo step is made by the document's edit protocol, driven
-// by QuoTaskTableView.
+// Editing a cell (setData with Qt::EditRole) does not touch the task: the text
+// is kept as the row's edited text until the view hands it to the document's
+// edit protocol (takeEditedText), which replaces the task in the task list.
 
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QuoArrayController;
+struct QuoArrangedChange;
 class QuoTask;
 using QuoTaskPtr = std::shared_ptr<QuoTask>;
 
@@ -42,11 +45,21 @@ public:
     Qt::DropActions supportedDragActions() const override;
     Qt::DropActions supportedDropActions() const override;
 
-    // Re-reads the arranged objects (also called on arrangedObjectsChanged()).
+    // Re-reads the arranged objects: a reset.
     void reload();
+    // Follows one re-arrangement as it says (rows removed, moved, inserted, changed).
+    void apply(const QuoArrangedChange &change);
+    // While apply() runs (the view does not take the rows' selection back meanwhile).
+    bool isApplyingChange() const { return m_applying; }
+
+    // The text an edit gave `row` (setData), taken out; nothing when none was given.
+    std::optional<QString> takeEditedText(int row);
 
 private:
     QPointer<QuoArrayController> m_controller;
     QMetaObject::Connection m_connection;
     int m_rowCount = 0;
+    bool m_applying = false;
+    int m_editedRow = -1;
+    QString m_editedText;
 };

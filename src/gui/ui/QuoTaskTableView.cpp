@@ -120,7 +120,11 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &QuoTaskTableView::modelAboutToReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoTaskTableView::modelWasReset);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_contentWidthValid = false; });
+    // Rows that came, left or changed may change the widest text.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &QuoTaskTableView::rowsChangedByModel);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QuoTaskTableView::rowsChangedByModel);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QuoTaskTableView::rowsChangedByModel);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &QuoTaskTableView::rowsChangedByModel);
     setTaskFont(font(), false);
 }
 
@@ -134,6 +138,12 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
     if (controller) {
         connect(controller, &QuoArrayController::selectionChanged, this,
                 &QuoTaskTableView::applyControllerSelection);
+        // After the model has followed the change (it connected first): the column fits the
+        // rows as they are now.
+        connect(controller, &QuoArrayController::arrangedObjectsChanged, this, [this] {
+            if (!isEditingTask())
+                setTableWidthToWidthOfContents();
+        });
     }
     applyControllerSelection();
 }
@@ -159,18 +169,13 @@ void QuoTaskTableView::setParentDocument(QuoDocument *document)
         connect(this, &QuoTaskTableView::taskEditStarted, document,
                 [document] { document->initializeUpdateSelectedTask(); }),
         connect(this, &QuoTaskTableView::taskEditCommitted, document,
-                [document] { document->finalizeUpdateSelectedTask(); }),
+                [document](const QString &text) { document->finalizeUpdateSelectedTask(text); }),
         connect(this, &QuoTaskTableView::vanishedTaskEditCommitted, document,
                 [document](const QString &before, const QString &after) {
                     document->finishEditOfVanishedTask(before, after);
                 }),
         connect(this, &QuoTaskTableView::textDropped, document,
                 [document](const QString &text) { document->addNewTasksFromDragAndDrop(text); }),
-        connect(document, &QuoDocument::reloadTableRequested, m_model, &QuoTaskTableModel::reload),
-        connect(document, &QuoDocument::fitColumnWidthRequested, this,
-                &QuoTaskTableView::setTableWidthToWidthOfContents),
-        connect(document, &QuoDocument::editSelectedTaskRequested, this,
-                &QuoTaskTableView::editSelectedTask),
     };
 }
 
@@ -507,12 +512,14 @@ void QuoTaskTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
         }
         return;
     }
-    const QuoTaskPtr task = m_model->taskAt(m_editingRow);
+    const int row = m_editingRow;
+    const QuoTaskPtr task = m_model->taskAt(row);
     const std::optional<QString> before = m_selectedRawText;
     m_editingRow = -1;
     m_selectedRawText.reset();
     emit editingChanged(false);
-    const QString after = task ? task->rawText() : QString();
+    // The edit's text is the model's until the document takes it.
+    const QString after = task ? m_model->takeEditedText(row).value_or(task->rawText()) : QString();
     if (!task || !before || *before == after) {
         setTableWidthToWidthOfContents();
         emit taskEditUnchanged();
@@ -701,7 +708,9 @@ void QuoTaskTableView::selectionChanged(const QItemSelection &selected,
 {
     QTableView::selectionChanged(selected, deselected);
     QuoArrayController *controller = m_model->arrayController();
-    if (m_syncingSelection || !controller)
+    // While the model follows a change, the rows' selection moves with them; the controller
+    // announces its own selection right after.
+    if (m_syncingSelection || !controller || m_model->isApplyingChange())
         return;
     QList<qsizetype> rows;
     const QItemSelection selection = selectionModel()->selection();
@@ -769,12 +778,22 @@ void QuoTaskTableView::modelWasReset()
     }
     m_contentWidthValid = false;
     applyControllerSelection();
-    if (!m_fitScheduled) {
-        m_fitScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_fitScheduled = false;
-            if (!isEditingTask())
-                setTableWidthToWidthOfContents();
-        });
-    }
+    scheduleFit();
+}
+
+void QuoTaskTableView::rowsChangedByModel()
+{
+    m_contentWidthValid = false;
+}
+
+void QuoTaskTableView::scheduleFit()
+{
+    if (m_fitScheduled)
+        return;
+    m_fitScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitScheduled = false;
+        if (!isEditingTask())
+            setTableWidthToWidthOfContents();
+    });
 }

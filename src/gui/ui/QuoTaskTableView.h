@@ -56,8 +56,9 @@
 // not add them again.
 //
 // setParentDocument() connects these signals to the document's edit protocol
-// and drop handling, and the document's reload/fit/edit requests to the table;
-// without a document the window connects them itself.
+// and drop handling; without a document the window connects them itself. The
+// rows follow the list view's changes through the model, and the column is
+// fitted again after each change (not while editing).
 
 #include "gui/ui/QuoTaskTableModel.h"
 #include "gui/ui/QuoTextWidthMeter.h"
@@ -202,6 +203,8 @@ private:
     void applyControllerSelection();
     void modelWasReset();
     void modelAboutToReset();
+    void rowsChangedByModel();
+    void scheduleFit();
     // Opens the interrupted edit again; `settled`: the change of the rows is over.
     void resumeInterruptedEdit(bool settled);
     QLineEdit *editorLineEdit() const;
