@@ -107,7 +107,7 @@ void BM_PaintRowsWithDelegate(benchmark::State &state)
         QPainter painter(&image);
         for (int row = 0; row < kVisibleRows; ++row) {
             option.rect = QRect(0, row * rowHeight, 900, rowHeight);
-            QuoTaskCellDelegate::paintTask(&painter, option, *tasks.at(row));
+            QuoTaskCellDelegate::paintTask(&painter, option, *tasks.at(row), &QuoUserDefaults::standard());
         }
     }
 }
@@ -118,7 +118,7 @@ void BM_ReadColoursForScreenful(benchmark::State &state)
 {
     for (auto _ : state) {
         for (int row = 0; row < kVisibleRows; ++row)
-            benchmark::DoNotOptimize(QuoTaskCellDelegate::displayColorsFromSettings());
+            benchmark::DoNotOptimize(QuoTaskCellDelegate::displayColorsFromSettings(QuoUserDefaults::standard()));
     }
 }
 BENCHMARK(BM_ReadColoursForScreenful)->Unit(benchmark::kMillisecond);
@@ -127,7 +127,7 @@ void BM_DisplayTextForScreenful(benchmark::State &state)
 {
     TableFixture &f = fixture();
     const QList<QuoTaskPtr> &tasks = f.document.arrayController()->arrangedObjects();
-    const QuoDisplayColors colors = QuoTaskCellDelegate::displayColorsFromSettings();
+    const QuoDisplayColors colors = QuoTaskCellDelegate::displayColorsFromSettings(QuoUserDefaults::standard());
     for (auto _ : state) {
         for (int row = 0; row < kVisibleRows; ++row)
             benchmark::DoNotOptimize(tasks.at(row)->displayText(false, true, colors));

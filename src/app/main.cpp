@@ -8,6 +8,7 @@
 #include "gui/app/QuoDesktopNotifications.h"
 #include "gui/app/QuoDueReminders.h"
 #include "gui/app/QuoSingleInstance.h"
+#include "core/app/QuoUserDefaults.h"
 #include "core/app/QuoStartup.h"
 #include "core/app/QuoTranslations.h"
 #include "core/history/QuoHistory.h"
@@ -100,7 +101,7 @@ int main(int argc, char *argv[])
         == QuoSingleInstance::Outcome::HandedOver)
         return 0;
 
-    QuoAppController controller;
+    QuoAppController controller(QuoUserDefaults::standard());
     QuoAppDelegate delegate(&controller);
     QObject::connect(&instance, &QuoSingleInstance::openRequested, &delegate, &QuoAppDelegate::openFiles);
     QObject::connect(&instance, &QuoSingleInstance::activateRequested, &delegate, &QuoAppDelegate::activate);

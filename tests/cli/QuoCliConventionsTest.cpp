@@ -4,6 +4,7 @@
 // environment and standard input given, and checks the exit code, both outputs and the bytes
 // of the files afterwards.
 
+#include "QuoCliRunner.h"
 #include "TestSupport.h"
 
 #include "core/app/QuoVersion.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,26 +70,22 @@ void runTable(const Case *cases, size_t count)
             QDir().mkpath(QFileInfo(dir.filePath(path)).path());
             ASSERT_TRUE(writeAll(dir.filePath(path), *bytes));
         }
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        for (const char *name : {"TODO_FILE", "TODO_DIR", "DONE_FILE", "NO_COLOR"})
-            env.remove(QString::fromLatin1(name));
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))}};
+        options.unset = {QStringLiteral("TODO_FILE"), QStringLiteral("TODO_DIR"), QStringLiteral("DONE_FILE"),
+                         QStringLiteral("NO_COLOR")};
         for (const auto &[name, value] : c.env)
-            env.insert(name, value.startsWith(u'/') ? dir.path() + value : value);
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
+            options.set.insert(name, value.startsWith(u'/') ? dir.path() + value : value);
+        options.input = c.input;
         QStringList args;
         for (const QString &a : c.args)
             args << withDates(a);
-        p.start(QStringLiteral(QUO_CLI_PATH), args);
-        ASSERT_TRUE(p.waitForStarted());
-        p.write(c.input);
-        p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(20000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
+        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(args, options);
+        ASSERT_TRUE(r.finished);
+        const QString out = r.outText();
+        const QString err = r.errText();
+        EXPECT_EQ(r.exitCode, c.exitCode) << err.toStdString();
         expectText(QStringLiteral("stdout"), out, c.out);
         expectText(QStringLiteral("stderr"), err, c.err);
         for (const auto &[path, bytes] : c.after) {
@@ -318,23 +314,18 @@ TEST(QuoCliConventions, OnATerminalTheFooterAndColoursAreOn)
     };
     for (const TtyCase &c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("NO_COLOR"));
-        env.remove(QStringLiteral("TODO_FILE"));
-        env.remove(QStringLiteral("TODO_DIR"));
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = dir.path();
+        options.program = QStringLiteral("/usr/bin/script");
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))}};
+        options.unset = {QStringLiteral("NO_COLOR"), QStringLiteral("TODO_FILE"), QStringLiteral("TODO_DIR")};
         if (c.noColor)
-            env.insert(QStringLiteral("NO_COLOR"), *c.noColor);
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral("/usr/bin/script"),
-                {QStringLiteral("-qec"), QStringLiteral(QUO_CLI_PATH) + u' ' + c.args, QStringLiteral("/dev/null")});
-        ASSERT_TRUE(p.waitForStarted());
-        p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0);
-        const QByteArray out = p.readAllStandardOutput().replace("\r\n", "\n");
+            options.set.insert(QStringLiteral("NO_COLOR"), *c.noColor);
+        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(
+            {QStringLiteral("-qec"), QuoTestSupport::cliPath() + u' ' + c.args, QStringLiteral("/dev/null")}, options);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0);
+        const QByteArray out = QByteArray(r.out).replace("\r\n", "\n");
         EXPECT_TRUE(out.endsWith("--\nTODO: 1 of 2 tasks shown\n")) << out.toStdString();
         EXPECT_EQ(out.contains("\x1b["), c.colour) << out.toStdString();
         EXPECT_TRUE(out.contains("buy milk")) << out.toStdString();

@@ -2,12 +2,12 @@
 // quo-cli history as a separate process: the list of versions, the difference of one, restoring
 // one byte for byte, and a damaged store that changes nothing of the commands' work.
 
+#include "QuoCliRunner.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,11 +17,7 @@ using QuoTestSupport::writeAll;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = QuoTestSupport::CliTextRun;
 
 class QuoCliHistory : public ::testing::Test {
 protected:
@@ -32,16 +28,11 @@ protected:
     }
     CliRun cli(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(QUO_CLI_PATH), QStringList{QStringLiteral("--file"), m_file} + args);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        QuoTestSupport::CliOptions options;
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))},
+                       {QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data"))},
+                       {QStringLiteral("TZ"), QStringLiteral("UTC")}};
+        return QuoTestSupport::runCliText(QStringList{QStringLiteral("--file"), m_file} + args, options);
     }
     QList<QJsonObject> versions()
     {

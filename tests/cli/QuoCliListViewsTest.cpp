@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quo-cli's list views and settings commands, run as the real binary with its own settings folder.
 
+#include "QuoCliRunner.h"
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
@@ -10,7 +11,6 @@
 #include "core/listviews/QuoTaskFiltering.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,15 +38,13 @@ protected:
 
     CliRun run(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("TODO_FILE"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral(QUO_CLI_PATH), args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))}};
+        options.unset = {QStringLiteral("TODO_FILE")};
+        options.timeoutMs = 30000;
+        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(args, options);
+        return {r.exitCode, r.outText(), r.errText()};
     }
     QString conf() const { return m_dir.filePath(QStringLiteral("config/quo/quo.conf")); }
 

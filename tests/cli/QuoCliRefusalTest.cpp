@@ -3,12 +3,12 @@
 // command and checks its exit code and message, and that the files it names are byte for byte
 // (and mode for mode) as before.
 
+#include "QuoCliRunner.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -72,25 +72,12 @@ protected:
 
     CliRun run(const QStringList &args, const QString &todoFile)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("TODO_FILE"), todoFile);
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral(QUO_CLI_PATH), args);
-        p.waitForStarted();
-        p.closeWriteChannel();
-        CliRun r;
-        r.finished = p.waitForFinished(20000);
-        if (!r.finished) {
-            p.kill();
-            p.waitForFinished();
-        }
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))},
+                       {QStringLiteral("TODO_FILE"), todoFile}};
+        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(args, options);
+        return {r.exitCode, r.finished, r.outText(), r.errText()};
     }
 
     QTemporaryDir m_dir;

@@ -4,6 +4,7 @@
 // archive file that cannot be written or is a link, and a damaged settings file. Each run must
 // end normally, say what went wrong on stderr, and leave the files as the cases state.
 
+#include "QuoCliRunner.h"
 #include "TaskListGenerator.h"
 #include "TestSupport.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -39,20 +39,16 @@ protected:
     }
     CliRun cli(const QStringList &args, const QByteArray &input = QByteArray())
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("TODO_FILE"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral(QUO_CLI_PATH), QStringList{QStringLiteral("--file"), m_file} + args);
-        p.waitForStarted();
-        p.write(input);
-        p.closeWriteChannel();
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))}};
+        options.unset = {QStringLiteral("TODO_FILE")};
+        options.input = input;
         // Generous: only a guard against a hang, not a timing check.
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitStatus() == QProcess::NormalExit, p.exitCode(), p.readAllStandardOutput(),
-                QString::fromUtf8(p.readAllStandardError())};
+        options.timeoutMs = 120000;
+        const QuoTestSupport::CliResult r =
+            QuoTestSupport::runCli(QStringList{QStringLiteral("--file"), m_file} + args, options);
+        return {r.normalExit, r.exitCode, r.out, r.errText()};
     }
     QString conf() const { return m_dir.filePath(QStringLiteral("config/quo/quo.conf")); }
     QStringList damagedCopies() const

@@ -2,12 +2,12 @@
 // quo-cli stats: the statistics window's numbers as text and as JSON, the archive it reads,
 // the day the weeks are counted to, and its usage errors.
 
+#include "QuoCliRunner.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,11 +16,7 @@ using QuoTestSupport::writeAll;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = QuoTestSupport::CliTextRun;
 
 const QByteArray kList = "(A) 2026-12-14 call mom +family @phone due:2026-12-19\n"
                          "(B) plan +home @computer due:2026-12-20\n"
@@ -40,19 +36,13 @@ protected:
 
     CliRun run(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8"))
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("TODO_FILE"));
-        env.remove(QStringLiteral("DONE_FILE"));
-        env.remove(QStringLiteral("TODO_DIR"));
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.insert(QStringLiteral("LANGUAGE"), QString());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral(QUO_CLI_PATH), args);
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))},
+                       {QStringLiteral("LC_ALL"), locale},
+                       {QStringLiteral("LANGUAGE"), QString()}};
+        options.unset = {QStringLiteral("TODO_FILE"), QStringLiteral("DONE_FILE"), QStringLiteral("TODO_DIR")};
+        return QuoTestSupport::runCliText(args, options);
     }
     QJsonObject json(const QStringList &args, const QString &locale = QStringLiteral("C.UTF-8"))
     {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // quo-cli run as a separate process: listing, the editing commands, and their errors.
 
+#include "QuoCliRunner.h"
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,11 +14,7 @@ using QuoTestSupport::writeAll;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = QuoTestSupport::CliTextRun;
 
 } // namespace
 
@@ -34,24 +30,19 @@ protected:
     // shell with $CLI set (for ulimit and pipes).
     CliRun run(const QStringList &args, const QByteArray &input = QByteArray(), const QString &todoFile = QString())
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("TODO_FILE"));
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))},
+                       {QStringLiteral("CLI"), QuoTestSupport::cliPath()}};
+        options.unset = {QStringLiteral("TODO_FILE")};
         if (!todoFile.isEmpty())
-            env.insert(QStringLiteral("TODO_FILE"), todoFile);
-        env.insert(QStringLiteral("CLI"), QStringLiteral(QUO_CLI_PATH));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        if (!args.isEmpty() && args.first() == QLatin1String("sh:"))
-            p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), args.mid(1).join(u' ')});
-        else
-            p.start(QStringLiteral(QUO_CLI_PATH), args);
-        p.waitForStarted();
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            options.set.insert(QStringLiteral("TODO_FILE"), todoFile);
+        options.input = input;
+        const bool shell = !args.isEmpty() && args.first() == QLatin1String("sh:");
+        if (shell)
+            options.program = QStringLiteral("/bin/sh");
+        return QuoTestSupport::runCliText(shell ? QStringList{QStringLiteral("-c"), args.mid(1).join(u' ')} : args,
+                                          options);
     }
     CliRun cli(const QStringList &args, const QByteArray &input = QByteArray())
     {

@@ -2,10 +2,10 @@
 // quo-cli next to todo.sh (Debian's todotxt-cli) on the same task list and archive: the lines
 // each writes survive the other's appends and saves byte for byte.
 
+#include "QuoCliRunner.h"
 #include "TestSupport.h"
 
 #include <QDate>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -44,20 +44,16 @@ protected:
 
     Outcome start(const QString &program, const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TODO_DIR"), m_dir.path());
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("xdg")));
-        for (const char *name : {"TODO_FILE", "DONE_FILE", "NO_COLOR", "TODOTXT_CFG_FILE"})
-            env.remove(QString::fromLatin1(name));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        p.start(program, args);
-        EXPECT_TRUE(p.waitForStarted());
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.program = program;
+        options.set = {{QStringLiteral("TODO_DIR"), m_dir.path()},
+                       {QStringLiteral("HOME"), m_dir.path()},
+                       {QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("xdg"))}};
+        options.unset = {QStringLiteral("TODO_FILE"), QStringLiteral("DONE_FILE"), QStringLiteral("NO_COLOR"),
+                         QStringLiteral("TODOTXT_CFG_FILE")};
+        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(args, options);
+        return {r.exitCode, r.out, r.err};
     }
     // todo.sh without questions (-f), colour (-p) or archiving on completion (-a).
     Outcome todoSh(const QStringList &args)

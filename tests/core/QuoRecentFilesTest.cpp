@@ -30,19 +30,19 @@ TEST(QuoRecentFiles, StoredListSurvivesAResetOfTheSettings)
 {
     QTemporaryDir config;
     QuoUserDefaults::resetForTesting(config.path());
-    QuoRecentFiles::addToStoredList(QStringLiteral("/a/todo.txt"));
-    QuoRecentFiles::addToStoredList(QStringLiteral("/b/todo.txt"));
-    EXPECT_EQ(QuoRecentFiles::storedList(), (QStringList{"/b/todo.txt", "/a/todo.txt"}));
+    QuoRecentFiles::addToStoredList(QuoUserDefaults::standard(), QStringLiteral("/a/todo.txt"));
+    QuoRecentFiles::addToStoredList(QuoUserDefaults::standard(), QStringLiteral("/b/todo.txt"));
+    EXPECT_EQ(QuoRecentFiles::storedList(QuoUserDefaults::standard()), (QStringList{"/b/todo.txt", "/a/todo.txt"}));
     QuoUserDefaults::standard().resetUserDefaults();
-    EXPECT_EQ(QuoRecentFiles::storedList(), (QStringList{"/b/todo.txt", "/a/todo.txt"}));
+    EXPECT_EQ(QuoRecentFiles::storedList(QuoUserDefaults::standard()), (QStringList{"/b/todo.txt", "/a/todo.txt"}));
     // Written out and read back as a list, also with a single entry.
     ASSERT_TRUE(QuoUserDefaults::standard().sync());
     QuoUserDefaults::resetForTesting(config.path());
-    EXPECT_EQ(QuoRecentFiles::storedList(), (QStringList{"/b/todo.txt", "/a/todo.txt"}));
-    QuoRecentFiles::removeFromStoredList(QStringLiteral("/b/todo.txt"));
+    EXPECT_EQ(QuoRecentFiles::storedList(QuoUserDefaults::standard()), (QStringList{"/b/todo.txt", "/a/todo.txt"}));
+    QuoRecentFiles::removeFromStoredList(QuoUserDefaults::standard(), QStringLiteral("/b/todo.txt"));
     ASSERT_TRUE(QuoUserDefaults::standard().sync());
     QuoUserDefaults::resetForTesting(config.path());
-    EXPECT_EQ(QuoRecentFiles::storedList(), QStringList{"/a/todo.txt"});
-    QuoRecentFiles::clearStoredList();
-    EXPECT_TRUE(QuoRecentFiles::storedList().isEmpty());
+    EXPECT_EQ(QuoRecentFiles::storedList(QuoUserDefaults::standard()), QStringList{"/a/todo.txt"});
+    QuoRecentFiles::clearStoredList(QuoUserDefaults::standard());
+    EXPECT_TRUE(QuoRecentFiles::storedList(QuoUserDefaults::standard()).isEmpty());
 }

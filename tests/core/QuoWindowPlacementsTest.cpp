@@ -20,43 +20,43 @@ protected:
 
 TEST_F(QuoWindowPlacementsTest, EachFileKeepsItsOwnPlacement)
 {
-    EXPECT_TRUE(QuoWindowPlacements::placementForPath("/home/u/todo.txt").isEmpty());
-    QuoWindowPlacements::setPlacementForPath("/home/u/todo.txt", QByteArray("\x01\x02geometry", 10));
-    QuoWindowPlacements::setPlacementForPath("/home/u/work/../done.txt", "other");
-    EXPECT_EQ(QuoWindowPlacements::placementForPath("/home/u/./todo.txt"), QByteArray("\x01\x02geometry", 10));
-    EXPECT_EQ(QuoWindowPlacements::placementForPath("/home/u/done.txt"), "other");
-    QuoWindowPlacements::setPlacementForPath("/home/u/todo.txt", "moved");
-    EXPECT_EQ(QuoWindowPlacements::placementForPath("/home/u/todo.txt"), "moved");
+    EXPECT_TRUE(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt").isEmpty());
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt", QByteArray("\x01\x02geometry", 10));
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), "/home/u/work/../done.txt", "other");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/./todo.txt"), QByteArray("\x01\x02geometry", 10));
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/done.txt"), "other");
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt", "moved");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt"), "moved");
     // Nothing to store: nothing changes.
-    QuoWindowPlacements::setPlacementForPath("", "x");
-    QuoWindowPlacements::setPlacementForPath("/home/u/todo.txt", "");
-    EXPECT_EQ(QuoWindowPlacements::placementForPath("/home/u/todo.txt"), "moved");
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), "", "x");
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt", "");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt"), "moved");
 
     // A reset of the settings keeps where the windows were.
     QuoUserDefaults::standard().resetUserDefaults();
-    EXPECT_EQ(QuoWindowPlacements::placementForPath("/home/u/todo.txt"), "moved");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt"), "moved");
 }
 
 TEST_F(QuoWindowPlacementsTest, OldestPlacementGoesWhenTheListIsFull)
 {
     const auto path = [](int i) { return QStringLiteral("/tmp/f%1.txt").arg(i); };
     for (int i = 0; i < QuoWindowPlacements::maximumCount; ++i)
-        QuoWindowPlacements::setPlacementForPath(path(i), QByteArray::number(i));
+        QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), path(i), QByteArray::number(i));
     // Storing the first again makes it the newest; the second is then the oldest.
-    QuoWindowPlacements::setPlacementForPath(path(0), "again");
-    QuoWindowPlacements::setPlacementForPath(path(1000), "new");
-    EXPECT_EQ(QuoWindowPlacements::placementForPath(path(0)), "again");
-    EXPECT_TRUE(QuoWindowPlacements::placementForPath(path(1)).isEmpty());
-    EXPECT_EQ(QuoWindowPlacements::placementForPath(path(2)), "2");
-    EXPECT_EQ(QuoWindowPlacements::placementForPath(path(1000)), "new");
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), path(0), "again");
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), path(1000), "new");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), path(0)), "again");
+    EXPECT_TRUE(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), path(1)).isEmpty());
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), path(2)), "2");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), path(1000)), "new");
 }
 
 TEST_F(QuoWindowPlacementsTest, DamagedStoreReadsAsEmpty)
 {
     QuoUserDefaults::standard().setObject(QString("{not json"), QuoWindowPlacements::settingsKey());
-    EXPECT_TRUE(QuoWindowPlacements::placementForPath("/home/u/todo.txt").isEmpty());
-    QuoWindowPlacements::setPlacementForPath("/home/u/todo.txt", "fresh");
-    EXPECT_EQ(QuoWindowPlacements::placementForPath("/home/u/todo.txt"), "fresh");
+    EXPECT_TRUE(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt").isEmpty());
+    QuoWindowPlacements::setPlacementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt", "fresh");
+    EXPECT_EQ(QuoWindowPlacements::placementForPath(QuoUserDefaults::standard(), "/home/u/todo.txt"), "fresh");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "QuoGuiTestApp.h"
 #include "TestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "gui/app/QuoAppController.h"
 
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ protected:
     {
         ensureApp();
         m_settings = std::make_unique<SettingsScope>();
-        m_controller = std::make_unique<QuoAppController>();
+        m_controller = std::make_unique<QuoAppController>(QuoUserDefaults::standard());
     }
     void TearDown() override
     {

@@ -76,7 +76,7 @@ TEST_F(AppControllerTest, StartUpOpensCommandLineFileThenDefaultFileOrOneUntitle
         QuoUserDefaults::resetForTesting(configDir);
         QuoUserDefaults::standard().setBool(c.openDefault, QStringLiteral("openDefaultTodoFileOnStartup"));
         QuoUserDefaults::standard().setObject(def, QStringLiteral("defaultTodoFilePath"));
-        m_controller = std::make_unique<QuoAppController>();
+        m_controller = std::make_unique<QuoAppController>(QuoUserDefaults::standard());
         DialogAnswerer alerts([](QDialog *dialog) { dialog->accept(); });
         QuoAppDelegate delegate(m_controller.get());
         delegate.applicationDidFinishLaunching(c.arguments);

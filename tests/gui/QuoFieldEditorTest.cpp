@@ -28,6 +28,7 @@ protected:
             ++providerCalls;
             return lists;
         });
+        editor->setSettings(&QuoUserDefaults::standard());
         ASSERT_TRUE(QuoGuiTableTest::showAndActivate(&window));
         field->setFocus();
         ASSERT_TRUE(field->hasFocus());

@@ -46,11 +46,11 @@ protected:
         QuoUserDefaults::standard().setInteger(0, QStringLiteral("taskListSortType"));
         const QString path = m_dir.filePath(QStringLiteral("todo.txt"));
         ASSERT_TRUE(QuoTestSupport::writeAll(path, kTasks));
-        m_app = std::make_unique<QuoAppController>();
+        m_app = std::make_unique<QuoAppController>(QuoUserDefaults::standard());
         m_window = m_app->openDocumentFromFilePath(path);
         ASSERT_NE(m_window, nullptr);
         m_window->document()->changeActiveFilterPredicateToPreset(3);
-        m_filters = std::make_unique<QuoFiltersWindow>();
+        m_filters = std::make_unique<QuoFiltersWindow>(QuoUserDefaults::standard());
         m_filters->show();
         processEvents();
     }
@@ -160,7 +160,7 @@ TEST_F(FiltersWindowTest, RulesBuiltInTheEditorFilterTheWindowsOnThatPreset)
     processEvents();
     EXPECT_EQ(stored(3), QStringLiteral("OR (NOT rawText CONTAINS[cd] \"MILK\")"));
     EXPECT_EQ(shownTasks(), (QStringList{"call mom due:2026-03-10", "x 2026-03-01 paid rent"}));
-    QuoRuleEditor reloaded(QStringLiteral("filterPredicate3"));
+    QuoRuleEditor reloaded(QuoUserDefaults::standard(), QStringLiteral("filterPredicate3"));
     ASSERT_EQ(reloaded.rowWidgets().size(), 2);
     EXPECT_EQ(control<QComboBox>(&reloaded, 1, "operatorPopUp")->currentText(), QStringLiteral("does not contain"));
     EXPECT_EQ(control<QLineEdit>(&reloaded, 1, "valueText")->text(), QStringLiteral("MILK"));

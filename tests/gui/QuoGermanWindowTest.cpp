@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTestApp.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "gui/app/QuoAppController.h"
 #include "core/app/QuoTranslations.h"
 #include "core/document/QuoDocument.h"
@@ -25,7 +26,7 @@ TEST(QuoGermanWindow, MenusStatusBarAndQtsOwnButtonsAreGerman)
     const QStringList loaded = QuoTranslations::install(QLocale(QLocale::German, QLocale::Germany));
     ASSERT_EQ(loaded.size(), 2) << loaded.join(", ").toStdString();
     SettingsScope settings;
-    QuoAppController controller;
+    QuoAppController controller(QuoUserDefaults::standard());
     QuoDocumentWindow *window = controller.newDocument();
     ASSERT_NE(window, nullptr);
     processEvents();

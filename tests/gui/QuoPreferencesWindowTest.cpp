@@ -46,7 +46,7 @@ protected:
         ensureApp();
         m_settings = std::make_unique<SettingsScope>();
         defaults().setInteger(0, QStringLiteral("taskListSortType"));
-        m_app = std::make_unique<QuoAppController>();
+        m_app = std::make_unique<QuoAppController>(QuoUserDefaults::standard());
         for (const char *name : {"one.txt", "two.txt"}) {
             const QString path = m_dir.filePath(QString::fromLatin1(name));
             ASSERT_TRUE(QuoTestSupport::writeAll(path, "plan +garden trip\nsecret plan h:1\ncall mom @phone\n"));

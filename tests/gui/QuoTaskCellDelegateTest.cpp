@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QuoGuiTableTestSupport.h"
 
+#include "core/app/QuoUserDefaults.h"
 #include "core/listviews/QuoTaskCellColors.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoDisplayText.h"
@@ -43,7 +44,7 @@ protected:
         if (selected)
             option.state |= QStyle::State_Selected;
         QPainter painter(&image);
-        QuoTaskCellDelegate::paintTask(&painter, option, task);
+        QuoTaskCellDelegate::paintTask(&painter, option, task, &QuoUserDefaults::standard());
         return image;
     }
 
@@ -108,7 +109,7 @@ protected:
 
 QColor builtIn(QuoColor QuoDisplayColors::*role, const QPalette &palette)
 {
-    const QuoColor c = QuoTaskCellDelegate::displayColorsFromSettings(palette).*role;
+    const QuoColor c = QuoTaskCellDelegate::displayColorsFromSettings(QuoUserDefaults::standard(), palette).*role;
     return QColor(c.red, c.green, c.blue);
 }
 
@@ -146,7 +147,7 @@ TEST_F(QuoTaskCellDelegateTest, RunsMapOntoTextFormats)
     // A real completed line: struck through and light grey from end to end.
     const QuoTask done("x 2020-01-01 Call mom +family");
     const QuoDisplayText display =
-        done.displayText(false, true, QuoTaskCellDelegate::displayColorsFromSettings());
+        done.displayText(false, true, QuoTaskCellDelegate::displayColorsFromSettings(QuoUserDefaults::standard()));
     const auto doneFormats = QuoTaskCellDelegate::formatsForRuns(display, font);
     int covered = 0;
     for (const QTextLayout::FormatRange &range : doneFormats) {

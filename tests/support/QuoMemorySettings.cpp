@@ -62,6 +62,20 @@ void QuoMemorySettings::removeObjectForKey(const QString &key)
     store(key, QVariant());
 }
 
+std::optional<QuoUserFont> QuoMemorySettings::userFont() const
+{
+    const QString family = m_values.value(QStringLiteral("userFontFamily")).toString();
+    if (family.isEmpty())
+        return std::nullopt;
+    return QuoUserFont{family, m_values.value(QStringLiteral("userFontPointSize")).toDouble()};
+}
+
+void QuoMemorySettings::setUserFont(const QuoUserFont &font)
+{
+    store(QStringLiteral("userFontFamily"), font.family);
+    store(QStringLiteral("userFontPointSize"), font.pointSize);
+}
+
 void QuoMemorySettings::store(const QString &key, const QVariant &value)
 {
     if (value.isValid())

@@ -25,6 +25,8 @@ public:
     void setObject(const QVariant &value, const QString &key) override;
     void setColor(const QuoColor &color, const QString &key) override;
     void removeObjectForKey(const QString &key) override;
+    std::optional<QuoUserFont> userFont() const override;
+    void setUserFont(const QuoUserFont &font) override;
 
     bool sync(QString *error = nullptr) override;
     void reportProblem(const QString &message) const override;

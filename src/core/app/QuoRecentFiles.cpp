@@ -2,7 +2,7 @@
 #include "core/app/QuoRecentFiles.h"
 
 #include "core/app/QuoStartup.h"
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,11 +35,11 @@ QStringList QuoRecentFiles::withPathRemoved(const QStringList &list, const QStri
     return result;
 }
 
-QStringList QuoRecentFiles::storedList()
+QStringList QuoRecentFiles::storedList(const QuoSettings &settings)
 {
     // Kept as a JSON array of texts: the settings store holds text values, and
     // paths may contain any character.
-    const QString text = QuoUserDefaults::standard().stringForKey(settingsKey());
+    const QString text = settings.stringForKey(settingsKey());
     QStringList list;
     const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
     for (const QJsonValue &entry : json.array()) {
@@ -50,24 +50,24 @@ QStringList QuoRecentFiles::storedList()
 }
 
 namespace {
-void store(const QStringList &list)
+void store(QuoSettings &settings, const QStringList &list)
 {
     const QByteArray json = QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact);
-    QuoUserDefaults::standard().setObject(QString::fromUtf8(json), QuoRecentFiles::settingsKey());
+    settings.setObject(QString::fromUtf8(json), QuoRecentFiles::settingsKey());
 }
 } // namespace
 
-void QuoRecentFiles::addToStoredList(const QString &path)
+void QuoRecentFiles::addToStoredList(QuoSettings &settings, const QString &path)
 {
-    store(withPathAdded(storedList(), path));
+    store(settings, withPathAdded(storedList(settings), path));
 }
 
-void QuoRecentFiles::removeFromStoredList(const QString &path)
+void QuoRecentFiles::removeFromStoredList(QuoSettings &settings, const QString &path)
 {
-    store(withPathRemoved(storedList(), path));
+    store(settings, withPathRemoved(storedList(settings), path));
 }
 
-void QuoRecentFiles::clearStoredList()
+void QuoRecentFiles::clearStoredList(QuoSettings &settings)
 {
-    QuoUserDefaults::standard().removeObjectForKey(settingsKey());
+    settings.removeObjectForKey(settingsKey());
 }

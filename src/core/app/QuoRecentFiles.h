@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QuoSettings;
+
 // The list of recently opened files, most recent first, kept in the settings
 // store under the key "recentDocumentPaths" as a JSON array of texts. The key
 // is outside the defaults table, so a reset of the settings keeps it.
@@ -17,9 +19,9 @@ public:
     static QStringList withPathAdded(const QStringList &list, const QString &path);
     static QStringList withPathRemoved(const QStringList &list, const QString &path);
 
-    // Read and write the stored list through QuoUserDefaults::standard().
-    static QStringList storedList();
-    static void addToStoredList(const QString &path);
-    static void removeFromStoredList(const QString &path);
-    static void clearStoredList();
+    // Read and write the list stored in `settings`.
+    static QStringList storedList(const QuoSettings &settings);
+    static void addToStoredList(QuoSettings &settings, const QString &path);
+    static void removeFromStoredList(QuoSettings &settings, const QString &path);
+    static void clearStoredList(QuoSettings &settings);
 };

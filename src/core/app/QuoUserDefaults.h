@@ -43,14 +43,6 @@
 
 class QTimer;
 
-// The user font of the task table (face name and point size); kept under its own keys
-// ("userFontFamily", "userFontPointSize"), outside the defaults table and untouched by reset.
-struct QuoUserFont {
-    QString family;
-    double pointSize = 0;
-    friend bool operator==(const QuoUserFont &, const QuoUserFont &) = default;
-};
-
 class QuoUserDefaults : public QuoSettings {
     Q_OBJECT
 public:
@@ -86,8 +78,8 @@ public:
     // The user font is untouched.
     void resetUserDefaults();
 
-    std::optional<QuoUserFont> userFont() const;
-    void setUserFont(const QuoUserFont &font);
+    std::optional<QuoUserFont> userFont() const override;
+    void setUserFont(const QuoUserFont &font) override;
 
     // True when `key` holds a stored value (launch arguments and defaults do not count).
     bool hasStoredValue(const QString &key) const;

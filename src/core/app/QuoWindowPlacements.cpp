@@ -2,7 +2,7 @@
 #include "core/app/QuoWindowPlacements.h"
 
 #include "core/app/QuoStartup.h"
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,9 +12,9 @@ namespace {
 
 // Stored as {"order": [paths, oldest first], "placements": {path: base64}}, so
 // the oldest entry is the one dropped.
-QJsonObject stored()
+QJsonObject stored(const QuoSettings &settings)
 {
-    const QString text = QuoUserDefaults::standard().stringForKey(QuoWindowPlacements::settingsKey());
+    const QString text = settings.stringForKey(QuoWindowPlacements::settingsKey());
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
@@ -25,21 +25,22 @@ QString QuoWindowPlacements::settingsKey()
     return QStringLiteral("windowPlacements");
 }
 
-QByteArray QuoWindowPlacements::placementForPath(const QString &path)
+QByteArray QuoWindowPlacements::placementForPath(const QuoSettings &settings, const QString &path)
 {
     const QString key = QuoStartup::normalizedPath(path);
     if (key.isEmpty())
         return {};
-    const QJsonValue value = stored().value(QStringLiteral("placements")).toObject().value(key);
+    const QJsonValue value = stored(settings).value(QStringLiteral("placements")).toObject().value(key);
     return QByteArray::fromBase64(value.toString().toLatin1());
 }
 
-void QuoWindowPlacements::setPlacementForPath(const QString &path, const QByteArray &placement)
+void QuoWindowPlacements::setPlacementForPath(QuoSettings &settings, const QString &path,
+                                              const QByteArray &placement)
 {
     const QString key = QuoStartup::normalizedPath(path);
     if (key.isEmpty() || placement.isEmpty())
         return;
-    QJsonObject all = stored();
+    QJsonObject all = stored(settings);
     QJsonObject placements = all.value(QStringLiteral("placements")).toObject();
     QJsonArray order;
     for (const QJsonValue &entry : all.value(QStringLiteral("order")).toArray()) {
@@ -58,6 +59,6 @@ void QuoWindowPlacements::setPlacementForPath(const QString &path, const QByteAr
         kept.insert(entry.toString(), placements.value(entry.toString()));
     all.insert(QStringLiteral("order"), order);
     all.insert(QStringLiteral("placements"), kept);
-    QuoUserDefaults::standard().setObject(
+    settings.setObject(
         QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), settingsKey());
 }

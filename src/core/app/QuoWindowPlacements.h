@@ -11,13 +11,15 @@
 #include <QByteArray>
 #include <QString>
 
+class QuoSettings;
+
 class QuoWindowPlacements {
 public:
     static constexpr qsizetype maximumCount = 50;
     static QString settingsKey();
 
-    // The stored placement of `path`'s window, empty when none is stored.
-    static QByteArray placementForPath(const QString &path);
+    // The placement of `path`'s window stored in `settings`, empty when none is stored.
+    static QByteArray placementForPath(const QuoSettings &settings, const QString &path);
     // Stores `placement` for `path` (an empty path or placement stores nothing).
-    static void setPlacementForPath(const QString &path, const QByteArray &placement);
+    static void setPlacementForPath(QuoSettings &settings, const QString &path, const QByteArray &placement);
 };

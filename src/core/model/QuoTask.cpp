@@ -554,26 +554,45 @@ void QuoTask::removePriority()
     setRawText(QuoTaskPatterns::priority().replaceAll(m_rawText, QString()));
 }
 
-bool QuoTask::setDueDate(const std::optional<QDate> &date)
+bool QuoTask::setDateTag(const std::optional<QDate> &date, const QuoTextSpan &current, const QuoRegex &value,
+                         QLatin1String tag)
 {
     const std::optional<QString> dateText = QuoDateUtility::convertDateToString(date);
     if (m_isBlank || !dateText)
         return true;
     if (!QuoDateUtility::isTaskLineDate(*date))
         return false;
-    if (m_dueDateText.isPresent())
-        setRawText(QuoTaskPatterns::dueDate().replaceAll(m_rawText, *dateText));
+    if (current.isPresent())
+        setRawText(value.replaceAll(m_rawText, *dateText));
     else
-        setRawText(m_rawText + QStringLiteral(" due:") + *dateText);
+        setRawText(m_rawText + QLatin1Char(' ') + tag + *dateText);
     return true;
+}
+
+void QuoTask::removeDateTag(const QuoRegex &leading, const QuoRegex &spaced)
+{
+    if (m_isBlank)
+        return;
+    const QString line = leading.replaceAll(m_rawText, QString());
+    setRawText(spaced.replaceAll(line, QString()));
+}
+
+bool QuoTask::setShiftedDate(qint64 days, const QDate &base, bool (QuoTask::*set)(const std::optional<QDate> &))
+{
+    const QDate date = QuoDateUtility::addDays(days, base);
+    if (!date.isValid())
+        return !base.isValid();   // beyond every calendar day; a base of no day gives nothing to move
+    return (this->*set)(date);
+}
+
+bool QuoTask::setDueDate(const std::optional<QDate> &date)
+{
+    return setDateTag(date, m_dueDateText, QuoTaskPatterns::dueDate(), QLatin1String("due:"));
 }
 
 void QuoTask::removeDueDate()
 {
-    if (m_isBlank)
-        return;
-    const QString line = QuoTaskPatterns::leadingDueTag().replaceAll(m_rawText, QString());
-    setRawText(QuoTaskPatterns::spacedDueTag().replaceAll(line, QString()));
+    removeDateTag(QuoTaskPatterns::leadingDueTag(), QuoTaskPatterns::spacedDueTag());
 }
 
 bool QuoTask::postponeTask(qint64 days)
@@ -582,10 +601,7 @@ bool QuoTask::postponeTask(qint64 days)
         return true;
     const QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate
                                                                              : QuoDateUtility::today();
-    const QDate date = QuoDateUtility::addDays(days, base);
-    if (!date.isValid())
-        return !base.isValid();   // beyond every calendar day; a base of no day gives nothing to move
-    return setDueDate(date);
+    return setShiftedDate(days, base, &QuoTask::setDueDate);
 }
 
 bool QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
@@ -619,24 +635,12 @@ bool QuoTask::decrementDueDate(qint64 days)
 
 bool QuoTask::setThresholdDate(const std::optional<QDate> &date)
 {
-    const std::optional<QString> dateText = QuoDateUtility::convertDateToString(date);
-    if (m_isBlank || !dateText)
-        return true;
-    if (!QuoDateUtility::isTaskLineDate(*date))
-        return false;
-    if (m_thresholdDateText.isPresent())
-        setRawText(QuoTaskPatterns::thresholdDate().replaceAll(m_rawText, *dateText));
-    else
-        setRawText(m_rawText + QStringLiteral(" t:") + *dateText);
-    return true;
+    return setDateTag(date, m_thresholdDateText, QuoTaskPatterns::thresholdDate(), QLatin1String("t:"));
 }
 
 void QuoTask::removeThresholdDate()
 {
-    if (m_isBlank)
-        return;
-    const QString line = QuoTaskPatterns::leadingThresholdTag().replaceAll(m_rawText, QString());
-    setRawText(QuoTaskPatterns::spacedThresholdTag().replaceAll(line, QString()));
+    removeDateTag(QuoTaskPatterns::leadingThresholdTag(), QuoTaskPatterns::spacedThresholdTag());
 }
 
 bool QuoTask::incrementThresholdDate(qint64 days)
@@ -644,10 +648,7 @@ bool QuoTask::incrementThresholdDate(qint64 days)
     if (m_isBlank || days == 0)
         return true;
     const QDate base = m_thresholdDateText.isPresent() ? m_thresholdDate : QuoDateUtility::today();
-    const QDate date = QuoDateUtility::addDays(days, base);
-    if (!date.isValid())
-        return !base.isValid();
-    return setThresholdDate(date);
+    return setShiftedDate(days, base, &QuoTask::setThresholdDate);
 }
 
 bool QuoTask::decrementThresholdDate(qint64 days)

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class QuoRegex;
+
 // Numbers are stored inside saved filter presets; they never change.
 enum class DueState : quint64 { Overdue = 0, DueToday = 1, NotDue = 2, NoDueDate = 3 };
 enum class ThresholdState : quint64 { NoThresholdDate = 0, BeforeToday = 1, IsToday = 2, AfterToday = 3 };
@@ -172,6 +174,15 @@ private:
     void parse(const QString &text, Engine engine, const QDate *today = nullptr);
     ThresholdState thresholdStateOn(const QDate &today) const;
     QString spanText(const QuoTextSpan &span) const;
+    // The shared bodies of the due and threshold date edits. setDateTag() writes `date` into
+    // the tag's value (`value` finds it) when the tag is there (`current`), else appends
+    // " <tag><date>"; false, changing nothing, for a date no task line can hold.
+    bool setDateTag(const std::optional<QDate> &date, const QuoTextSpan &current, const QuoRegex &value,
+                    QLatin1String tag);
+    void removeDateTag(const QuoRegex &leading, const QuoRegex &spaced);
+    // `base` moved by `days` and given to `set`; a day beyond every calendar changes nothing
+    // (true only when `base` was no day either).
+    bool setShiftedDate(qint64 days, const QDate &base, bool (QuoTask::*set)(const std::optional<QDate> &));
     std::optional<QString> optionalSpanText(const QuoTextSpan &span) const;
 
 

@@ -17,6 +17,14 @@
 
 #include <optional>
 
+// The user font of the task table (face name and point size); kept under its own keys
+// ("userFontFamily", "userFontPointSize"), outside the defaults table and untouched by reset.
+struct QuoUserFont {
+    QString family;
+    double pointSize = 0;
+    friend bool operator==(const QuoUserFont &, const QuoUserFont &) = default;
+};
+
 class QuoSettings : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +45,10 @@ public:
     virtual void setObject(const QVariant &value, const QString &key) = 0;
     virtual void setColor(const QuoColor &color, const QString &key) = 0;
     virtual void removeObjectForKey(const QString &key) = 0;
+
+    // Nothing when no font (no face name) is stored.
+    virtual std::optional<QuoUserFont> userFont() const = 0;
+    virtual void setUserFont(const QuoUserFont &font) = 0;
 
     // Makes the changes so far durable. On failure returns false, sets *error to a message a
     // person can act on, and keeps the changes pending for the next attempt.

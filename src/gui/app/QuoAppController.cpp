@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-QuoAppController::QuoAppController(QObject *parent) : QObject(parent) {}
+QuoAppController::QuoAppController(QuoUserDefaults &settings, QObject *parent) : QObject(parent), m_settings(settings) {}
 
 QuoAppController::~QuoAppController()
 {
@@ -42,14 +42,13 @@ QuoAppController::~QuoAppController()
 
 void QuoAppController::initializeUserDefaults(const QStringList &launchArguments)
 {
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
-    defaults.registerDefaults();
-    defaults.setLaunchArguments(launchArguments);
+    m_settings.registerDefaults();
+    m_settings.setLaunchArguments(launchArguments);
 }
 
 std::optional<QString> QuoAppController::commandLineArgumentTodoFile() const
 {
-    const QString value = QuoUserDefaults::standard().stringForKey(QStringLiteral("todo-file"));
+    const QString value = m_settings.stringForKey(QStringLiteral("todo-file"));
     if (value.isEmpty())
         return std::nullopt;
     return value;
@@ -86,7 +85,7 @@ QuoDocumentWindow *QuoAppController::addWindowForDocument(QuoDocument *document)
     // desktop editors do.
     const QByteArray placement = document->filePath().isEmpty()
         ? QByteArray()
-        : QuoWindowPlacements::placementForPath(document->filePath());
+        : QuoWindowPlacements::placementForPath(m_settings, document->filePath());
     const bool placed = !placement.isEmpty() && window->restoreGeometry(placement);
     if (!placed && m_windows.size() > 1) {
         const QuoDocumentWindow *previous = m_windows.at(m_windows.size() - 2);
@@ -115,7 +114,7 @@ QuoDocumentWindow *QuoAppController::openDocumentFromFilePath(const QString &pat
         open->activateWindow();
         return open;
     }
-    auto *document = new QuoDocument(QuoUserDefaults::standard());
+    auto *document = new QuoDocument(m_settings);
     QString reason;
     if (!document->readFromFile(normalized, &reason)) {
         delete document;
@@ -168,7 +167,7 @@ QuoDocumentWindow *QuoAppController::newDocument()
     int number = 1;
     while (used.contains(number))
         ++number;
-    QuoDocumentWindow *window = addWindowForDocument(new QuoDocument(QuoUserDefaults::standard()));
+    QuoDocumentWindow *window = addWindowForDocument(new QuoDocument(m_settings));
     window->setUntitledNumber(number);
     return window;
 }
@@ -198,7 +197,7 @@ void QuoAppController::openRecentFile(const QString &path, QWidget *origin)
 {
     if (!openDocumentReportingFailure(path, origin)) {
         // A recent file that no longer opens leaves the list.
-        QuoRecentFiles::removeFromStoredList(path);
+        QuoRecentFiles::removeFromStoredList(m_settings, path);
         if (m_startWindow)
             m_startWindow->setRecentFiles(recentFiles());
     }
@@ -206,12 +205,12 @@ void QuoAppController::openRecentFile(const QString &path, QWidget *origin)
 
 QStringList QuoAppController::recentFiles() const
 {
-    return QuoRecentFiles::storedList();
+    return QuoRecentFiles::storedList(m_settings);
 }
 
 void QuoAppController::clearRecentFiles()
 {
-    QuoRecentFiles::clearStoredList();
+    QuoRecentFiles::clearStoredList(m_settings);
     if (m_startWindow)
         m_startWindow->setRecentFiles({});
 }
@@ -220,7 +219,7 @@ void QuoAppController::rememberRecent(const QString &path)
 {
     if (path.isEmpty())
         return;
-    QuoRecentFiles::addToStoredList(path);
+    QuoRecentFiles::addToStoredList(m_settings, path);
     // The desktop's own list too, which file choosers and launchers show. A
     // failure there is no reason to bother the person editing.
     const QString problem = QuoDesktopRecentFiles::addFile(
@@ -264,7 +263,7 @@ void QuoAppController::visualRefreshAll()
 
 void QuoAppController::resetUserDefaults()
 {
-    QuoUserDefaults::standard().resetUserDefaults();
+    m_settings.resetUserDefaults();
 }
 
 namespace {
@@ -322,7 +321,7 @@ void QuoAppController::showPreferences()
 void QuoAppController::showFilters()
 {
     if (!m_filtersWindow) {
-        m_filtersWindow = new QuoFiltersWindow;
+        m_filtersWindow = new QuoFiltersWindow(m_settings);
         m_filtersWindow->setObjectName(QStringLiteral("filtersWindow"));
     }
     presentCentred(m_filtersWindow, frontDocumentWindow());
@@ -389,7 +388,7 @@ void QuoAppController::windowClosed(QuoDocumentWindow *window)
 void QuoAppController::lastWindowClosed()
 {
     const bool quitAfterLast =
-        QuoUserDefaults::standard().boolForKey(QStringLiteral("closingLastWindowClosesApplication"));
+        m_settings.boolForKey(QStringLiteral("closingLastWindowClosesApplication"));
     if (QuoStartup::afterLastWindowClosed(quitAfterLast) == QuoStartup::NoWindowAction::Quit) {
         quit();
         return;

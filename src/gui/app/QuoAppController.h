@@ -24,12 +24,17 @@
 
 class QuoDocumentWindow;
 class QuoStartWindow;
+class QuoUserDefaults;
 
 class QuoAppController : public QObject {
     Q_OBJECT
 public:
-    explicit QuoAppController(QObject *parent = nullptr);
+    // `settings` is the store of the run (the program passes QuoUserDefaults::standard());
+    // every document, window and list the controller makes reads and writes it.
+    explicit QuoAppController(QuoUserDefaults &settings, QObject *parent = nullptr);
     ~QuoAppController() override;
+
+    QuoUserDefaults &settings() const { return m_settings; }
 
     // Registers the settings defaults, with the launch-argument layer taken
     // from `launchArguments` ("-key value" pairs).
@@ -97,6 +102,7 @@ signals:
     void quitRequested();
 
 private:
+    QuoUserDefaults &m_settings;
     QuoDocumentWindow *addWindowForDocument(class QuoDocument *document);
     void windowClosed(QuoDocumentWindow *window);
     void rememberRecent(const QString &path);

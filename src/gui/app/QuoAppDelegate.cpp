@@ -20,7 +20,7 @@ void QuoAppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     m_filePaths = commandLine.filePaths;
     m_controller->initializeUserDefaults(commandLine.launchArguments);
 
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    QuoUserDefaults &defaults = m_controller->settings();
     const QuoStartup::Plan plan = QuoStartup::plan(
         m_controller->commandLineArgumentTodoFile(), m_filePaths,
         defaults.boolForKey(QStringLiteral("openDefaultTodoFileOnStartup")),
@@ -90,10 +90,10 @@ bool QuoAppDelegate::applicationShouldOpenUntitledFile() const
 {
     const bool named = m_controller->commandLineArgumentTodoFile().has_value() || !m_filePaths.isEmpty();
     return QuoStartup::shouldOpenUntitledFile(
-        named, QuoUserDefaults::standard().boolForKey(QStringLiteral("openDefaultTodoFileOnStartup")));
+        named, m_controller->settings().boolForKey(QStringLiteral("openDefaultTodoFileOnStartup")));
 }
 
 bool QuoAppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
 {
-    return QuoUserDefaults::standard().boolForKey(QStringLiteral("closingLastWindowClosesApplication"));
+    return m_controller->settings().boolForKey(QStringLiteral("closingLastWindowClosesApplication"));
 }

@@ -6,7 +6,7 @@
 #include "gui/app/QuoAppIcon.h"
 #include "gui/app/QuoDialogHook.h"
 #include "gui/app/QuoGuiVersion.h"
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/app/QuoWindowPlacements.h"
 #include "gui/document/QuoAlertSheet.h"
 #include "gui/document/QuoHistoryWindow.h"
@@ -103,14 +103,14 @@ QuoDocumentWindow::QuoDocumentWindow(QuoDocument *document, QuoAppController *ap
     awakeFromNib();
     // The stored choice is applied without writing it back, so a value given
     // on the command line for this run does not become the stored one.
-    applyStatusBarVisibility(QuoUserDefaults::standard().boolForKey(QStringLiteral("showStatusBar")));
+    applyStatusBarVisibility(m_document->settings().boolForKey(QStringLiteral("showStatusBar")));
     updateWindowTitle();
     validateAllMenuItems();
 
     // The size the user last gave a window, within the screen.
     QSize size(860, 600);
     const QStringList stored =
-        QuoUserDefaults::standard().stringForKey(QStringLiteral("documentWindowSize")).split(QLatin1Char('x'));
+        m_document->settings().stringForKey(QStringLiteral("documentWindowSize")).split(QLatin1Char('x'));
     if (stored.size() == 2 && stored[0].toInt() >= 400 && stored[1].toInt() >= 250)
         size = QSize(stored[0].toInt(), stored[1].toInt());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -204,11 +204,11 @@ void QuoDocumentWindow::buildWidgets()
     QuoFieldEditor::attach(m_textField, [this]() {
         return QuoCompletionLists{m_document->tasklistMetadata().projectsArray(),
                                   m_document->tasklistMetadata().contextsArray()};
-    });
+    })->setSettings(&m_document->settings());
     QuoFieldEditor::attach(m_searchField, [this]() {
         return QuoCompletionLists{m_document->tasklistMetadata().projectsArray(),
                                   m_document->tasklistMetadata().contextsArray()};
-    });
+    })->setSettings(&m_document->settings());
     m_table->setCompletionListsProvider([this]() {
         return QuoCompletionLists{m_document->tasklistMetadata().projectsArray(),
                                   m_document->tasklistMetadata().contextsArray()};
@@ -741,7 +741,7 @@ void QuoDocumentWindow::awakeFromNib()
 
 void QuoDocumentWindow::setTaskListFont()
 {
-    QuoUserDefaults &defaults = QuoUserDefaults::standard();
+    QuoSettings &defaults = m_document->settings();
     m_usingUserFont = defaults.boolForKey(QStringLiteral("useUserFont"));
     QFont font = QApplication::font();
     if (m_usingUserFont) {
@@ -833,7 +833,7 @@ void QuoDocumentWindow::applyStatusBarVisibility(bool visible)
 void QuoDocumentWindow::setStatusBarVisable(bool visible)
 {
     applyStatusBarVisibility(visible);
-    QuoUserDefaults::standard().setBool(visible, QStringLiteral("showStatusBar"));
+    m_document->settings().setBool(visible, QStringLiteral("showStatusBar"));
 }
 
 void QuoDocumentWindow::toggleStatusBarVisability()
@@ -1275,11 +1275,11 @@ void QuoDocumentWindow::closeEvent(QCloseEvent *event)
     if (m_metadataSheet)
         hideTasklistMetadata();
     if (!isMinimized() && !isMaximized() && !isFullScreen())
-        QuoUserDefaults::standard().setObject(QStringLiteral("%1x%2").arg(width()).arg(height()),
+        m_document->settings().setObject(QStringLiteral("%1x%2").arg(width()).arg(height()),
                                               QStringLiteral("documentWindowSize"));
     // Where this file's window was, for the next time it opens.
     if (!m_document->filePath().isEmpty())
-        QuoWindowPlacements::setPlacementForPath(m_document->filePath(), saveGeometry());
+        QuoWindowPlacements::setPlacementForPath(m_document->settings(), m_document->filePath(), saveGeometry());
     event->accept();
     emit windowClosed(this);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/document/QuoHistoryWindow.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/document/QuoDocument.h"
 #include "core/history/QuoHistory.h"
 #include "core/history/QuoLineDiff.h"
@@ -58,7 +58,7 @@ QuoHistoryWindow::QuoHistoryWindow(QuoDocument *document, QWidget *parent)
     m_diff->setLineWrapMode(QTextEdit::NoWrap);
     // The person's task-list font, so the lines look as they do in the list.
     QFont font = m_diff->font();
-    if (const std::optional<QuoUserFont> user = QuoUserDefaults::standard().userFont()) {
+    if (const std::optional<QuoUserFont> user = document->settings().userFont()) {
         if (!user->family.isEmpty())
             font.setFamily(user->family);
         if (user->pointSize > 0)

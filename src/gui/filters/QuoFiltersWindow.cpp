@@ -3,7 +3,7 @@
 
 #include "gui/app/QuoDialogHook.h"
 #include "gui/document/QuoAlertSheet.h"
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "gui/filters/QuoRuleEditor.h"
 
@@ -19,8 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-QuoFiltersWindow::QuoFiltersWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+QuoFiltersWindow::QuoFiltersWindow(QuoSettings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_settings(settings)
 {
     setObjectName(QStringLiteral("QuoFilters"));
     setWindowTitle(tr("Filters"));
@@ -38,7 +38,7 @@ QuoFiltersWindow::QuoFiltersWindow(QWidget *parent)
                                      .arg(preset));
         intro->setWordWrap(true);
         pageLayout->addWidget(intro);
-        auto *editor = new QuoRuleEditor(key);
+        auto *editor = new QuoRuleEditor(m_settings, key);
         editor->setObjectName(QStringLiteral("filter%1PredicateEditor").arg(preset));
         pageLayout->addWidget(editor, 1);
         m_editors.append(editor);
@@ -91,7 +91,7 @@ void QuoFiltersWindow::resetAllFilters()
     QuoAlertSheet::confirm(
         this, QStringLiteral("clearAllFiltersAlert"), tr("Filters"), tr("Clear all filters"),
         tr("Are you sure you want to do this? You will lose all filter customizations."), [this] {
-            QuoFilterPredicates(QuoUserDefaults::standard()).resetAllFilterPredicates();
+            QuoFilterPredicates(m_settings).resetAllFilterPredicates();
             reloadAllPredicateEditors();
         });
 }

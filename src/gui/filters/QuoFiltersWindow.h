@@ -18,10 +18,13 @@
 class QTabWidget;
 class QuoRuleEditor;
 
+class QuoSettings;
+
 class QuoFiltersWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit QuoFiltersWindow(QWidget *parent = nullptr);
+    // The presets stored in `settings` (which must outlive the window).
+    explicit QuoFiltersWindow(QuoSettings &settings, QWidget *parent = nullptr);
     ~QuoFiltersWindow() override;
 
     QTabWidget *tabView() const { return m_tabView; }
@@ -41,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QuoSettings &m_settings;
     // Tab switching by Ctrl+Shift+{ / }; true when the key was used.
     bool handleTabKey(class QKeyEvent *event);
 

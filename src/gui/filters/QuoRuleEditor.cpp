@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/filters/QuoRuleEditor.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/filters/QuoFilterPredicates.h"
 
 #include <QAction>
@@ -40,8 +40,9 @@ QComboBox *popUpComboBox(const QuoPopUpMenu &menu, const QString &objectName)
 
 } // namespace
 
-QuoRuleEditor::QuoRuleEditor(const QString &settingsKey, QWidget *parent)
+QuoRuleEditor::QuoRuleEditor(QuoSettings &settings, const QString &settingsKey, QWidget *parent)
     : QWidget(parent)
+    , m_settings(settings)
     , m_key(settingsKey)
 {
     setObjectName(settingsKey + QStringLiteral("Editor"));
@@ -65,14 +66,14 @@ QuoRuleEditor::QuoRuleEditor(const QString &settingsKey, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
 
-    connect(&QuoUserDefaults::standard(), &QuoUserDefaults::valueChanged, this,
+    connect(&m_settings, &QuoSettings::valueChanged, this,
             &QuoRuleEditor::onSettingChanged);
     reloadPredicate();
 }
 
 void QuoRuleEditor::reloadPredicate()
 {
-    const QuoPredicatePtr stored = QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(m_key);
+    const QuoPredicatePtr stored = QuoFilterPredicates(m_settings).getFilterPredicateFromUserDefaultsKey(m_key);
     m_shownText = stored ? stored->canonicalText() : QString();
     m_model.setObjectValue(stored);
     rebuildRows();
@@ -82,7 +83,7 @@ void QuoRuleEditor::onSettingChanged(const QString &key)
 {
     if (key != m_key || m_writing)
         return;
-    const QuoPredicatePtr stored = QuoFilterPredicates(QuoUserDefaults::standard()).getFilterPredicateFromUserDefaultsKey(m_key);
+    const QuoPredicatePtr stored = QuoFilterPredicates(m_settings).getFilterPredicateFromUserDefaultsKey(m_key);
     // Our own writes come back equal; only a change made elsewhere (a reset) reloads.
     if (stored && stored->canonicalText() == m_shownText)
         return;
@@ -104,7 +105,7 @@ void QuoRuleEditor::writePredicate()
         return;
     m_shownText = text;
     m_writing = true;
-    QuoFilterPredicates(QuoUserDefaults::standard()).setFilterPredicate(predicate, m_key);
+    QuoFilterPredicates(m_settings).setFilterPredicate(predicate, m_key);
     m_writing = false;
     emit predicateWritten();
 }

@@ -18,10 +18,13 @@
 class QScrollArea;
 class QVBoxLayout;
 
+class QuoSettings;
+
 class QuoRuleEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit QuoRuleEditor(const QString &settingsKey, QWidget *parent = nullptr);
+    // Edits the preset stored under `settingsKey` in `settings` (which must outlive it).
+    QuoRuleEditor(QuoSettings &settings, const QString &settingsKey, QWidget *parent = nullptr);
 
     const QString &settingsKey() const { return m_key; }
     QuoRuleEditorModel &model() { return m_model; }
@@ -49,6 +52,7 @@ private:
     void writePredicate();
     void onSettingChanged(const QString &key);
 
+    QuoSettings &m_settings;
     QString m_key;
     QuoRuleEditorModel m_model;
     QString m_shownText;   // canonical text of what the setting held when last read or written

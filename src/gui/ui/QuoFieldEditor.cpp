@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ui/QuoFieldEditor.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -185,7 +185,7 @@ void QuoFieldEditor::cancelOperation()
 {
     if (!m_lineEdit)
         return;
-    if (!QuoUserDefaults::standard().boolForKey(QStringLiteral("escapeKeyCancelsAllTextChanges"))) {
+    if (!m_settings || !m_settings->boolForKey(QStringLiteral("escapeKeyCancelsAllTextChanges"))) {
         complete();
         return;
     }

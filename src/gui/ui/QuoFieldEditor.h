@@ -38,6 +38,8 @@ class QLineEdit;
 class QStringListModel;
 class QTimer;
 
+class QuoSettings;
+
 class QuoFieldEditor : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +48,10 @@ public:
     // Attaches completion to `lineEdit` (required); parented to it.
     explicit QuoFieldEditor(QLineEdit *lineEdit, ListsProvider provider = {});
     ~QuoFieldEditor() override;
+
+    // The settings that decide what Escape does ("escapeKeyCancelsAllTextChanges"; off
+    // without settings). They must outlive the editor or be replaced first.
+    void setSettings(const QuoSettings *settings) { m_settings = settings; }
 
     // The editor attached to `lineEdit`, or null.
     static QuoFieldEditor *of(const QLineEdit *lineEdit);
@@ -94,6 +100,7 @@ private:
     void refreshOpenList();
 
     QPointer<QLineEdit> m_lineEdit;
+    const QuoSettings *m_settings = nullptr;
     ListsProvider m_provider;
     QuoCompletionLists m_lists;
     QString m_originalValue;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ui/QuoTaskCellDelegate.h"
 
-#include "core/app/QuoUserDefaults.h"
+#include "core/settings/QuoSettings.h"
 #include "core/listviews/QuoTaskCellColors.h"
 #include "core/model/QuoTask.h"
 #include "core/model/QuoTaskLinks.h"
@@ -84,18 +84,26 @@ QuoTaskCellDelegate::QuoTaskCellDelegate(QObject *parent)
 {
 }
 
-QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings()
+QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings(const QuoSettings &settings)
 {
-    return displayColorsFromSettings(QApplication::palette());
+    return displayColorsFromSettings(settings, QApplication::palette());
 }
 
-QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings(const QPalette &palette)
+namespace {
+
+QuoCellPalette cellPaletteOf(const QPalette &palette)
 {
     auto fromQColor = [](const QColor &c) {
         return QuoColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), 255};
     };
-    return QuoTaskCellColors::displayColors(QuoUserDefaults::standard(),
-        {fromQColor(palette.color(QPalette::Window)), fromQColor(palette.color(QPalette::Base))});
+    return {fromQColor(palette.color(QPalette::Window)), fromQColor(palette.color(QPalette::Base))};
+}
+
+} // namespace
+
+QuoDisplayColors QuoTaskCellDelegate::displayColorsFromSettings(const QuoSettings &settings, const QPalette &palette)
+{
+    return QuoTaskCellColors::displayColors(settings, cellPaletteOf(palette));
 }
 
 QList<QTextLayout::FormatRange> QuoTaskCellDelegate::formatsForRuns(const QuoDisplayText &text,
@@ -137,7 +145,7 @@ int QuoTaskCellDelegate::paddedWidth(qreal textWidth)
 }
 
 void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QuoTask &task)
+                                    const QuoTask &task, const QuoSettings *settings)
 {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
@@ -151,9 +159,11 @@ void QuoTaskCellDelegate::paintTask(QPainter *painter, const QStyleOptionViewIte
     if (task.isBlank())
         return;
 
-    const bool highlight =
-        QuoUserDefaults::standard().boolForKey(QStringLiteral("useHighlightColorsInTaskList"));
-    QuoDisplayText display = task.displayText(selected, highlight, displayColorsFromSettings(option.palette));
+    const bool highlight = settings && settings->boolForKey(QStringLiteral("useHighlightColorsInTaskList"));
+    QuoDisplayText display = task.displayText(
+        selected, highlight,
+        settings ? displayColorsFromSettings(*settings, option.palette)
+                 : QuoTaskCellColors::builtInColors(cellPaletteOf(option.palette)));
     // On the selection every run takes the selection's text colour (a completed
     // task keeps its strike-through), so no grey or red sits on the highlight.
     // Links take the palette's link colour (a person's dark palette included).
@@ -216,7 +226,7 @@ void QuoTaskCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    paintTask(painter, opt, *task);
+    paintTask(painter, opt, *task, m_settings);
 }
 
 QSize QuoTaskCellDelegate::sizeHint(const QStyleOptionViewItem &option,
@@ -242,7 +252,7 @@ QWidget *QuoTaskCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     editor->setStyleSheet(QStringLiteral(
         "QLineEdit { border: 1px solid palette(highlight); padding: 0px %1px; }")
                               .arg(horizontalPadding - 2));
-    new QuoFieldEditor(editor, m_completionListsProvider);
+    (new QuoFieldEditor(editor, m_completionListsProvider))->setSettings(m_settings);
     return editor;
 }
 

@@ -20,6 +20,7 @@
 
 class QuoTask;
 struct QuoCompletionLists;
+class QuoSettings;
 
 class QuoTaskCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -29,11 +30,11 @@ public:
     // Horizontal space in pixels left of and right of the text in a cell.
     static constexpr int horizontalPadding = 6;
 
-    // The nine colours for the display text, read from the settings now
+    // The nine colours for the display text, read from `settings` now
     // (QuoTaskCellColors), with built-in colours that read on `palette`'s
     // base colour (the application's palette when none is given).
-    static QuoDisplayColors displayColorsFromSettings();
-    static QuoDisplayColors displayColorsFromSettings(const QPalette &palette);
+    static QuoDisplayColors displayColorsFromSettings(const QuoSettings &settings);
+    static QuoDisplayColors displayColorsFromSettings(const QuoSettings &settings, const QPalette &palette);
 
     // The text formats for the runs of a display text in `font`; runs without a
     // colour keep the painter's pen colour (no foreground in the format).
@@ -46,9 +47,14 @@ public:
     // A text width with the cell's padding added, in whole pixels.
     static int paddedWidth(qreal textWidth);
 
-    // Paints `task` into `rect` (row background included), as paint() does.
+    // Paints `task` into `rect` (row background included), as paint() does, in the colours
+    // `settings` choose (the built-in ones, without highlighting, when there are none).
     static void paintTask(QPainter *painter, const QStyleOptionViewItem &option,
-                          const QuoTask &task);
+                          const QuoTask &task, const QuoSettings *settings);
+
+    // The settings the rows are painted with (the table view passes its document's); they
+    // must outlive the delegate or be replaced first.
+    void setSettings(const QuoSettings *settings) { m_settings = settings; }
 
     // The address drawn at `position` (in the coordinates of option.rect) when `task` is painted
     // into option.rect, or an invalid URL where no link is drawn.
@@ -79,4 +85,5 @@ protected:
 
 private:
     std::function<QuoCompletionLists()> m_completionListsProvider;
+    const QuoSettings *m_settings = nullptr;
 };

@@ -159,6 +159,7 @@ void QuoTaskTableView::setParentDocument(QuoDocument *document)
         disconnect(c);
     m_documentConnections.clear();
     m_document = document;
+    m_delegate->setSettings(document ? &document->settings() : nullptr);
     if (!document) {
         setArrayController(nullptr);
         return;
