@@ -4,6 +4,7 @@
 #include "core/settings/QuoSettings.h"
 #include "core/document/QuoDocument.h"
 #include "core/model/QuoDateUtility.h"
+#include "core/model/QuoTaskList.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -151,8 +152,8 @@ QuoStatisticsWindow::QuoStatisticsWindow(QuoDocument *document, QWidget *owner)
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
     connect(&m_updateTimer, &QTimer::timeout, this, &QuoStatisticsWindow::updateNow);
-    connect(document, &QuoDocument::taskListChanged, this, &QuoStatisticsWindow::scheduleUpdate);
-    connect(document, &QuoDocument::fileReloaded, this, &QuoStatisticsWindow::scheduleUpdate);
+    // One batch of the task list is one user action (or one read of the file).
+    connect(document->tasks(), &QuoTaskList::changed, this, &QuoStatisticsWindow::scheduleUpdate);
     connect(document, &QObject::destroyed, this, &QWidget::close);
     connect(&document->settings(), &QuoSettings::valueChanged, this, [this](const QString &key) {
         if (key == u"archiveFilePath")

@@ -2,9 +2,9 @@
 #pragma once
 // View ▸ Statistics: charts of one document's numbers (QuoTaskStatistics): tasks completed
 // and created per week, open tasks by project, by context and by priority, and the overdue
-// count. It follows the list live: every change of the document's tasks renews the numbers at
-// the next turn of the event loop (several changes in a row renew them once), and so does a
-// new day. The archive is read again only when its file changed.
+// count. It follows the list live: every change batch of the document's task list renews the
+// numbers at the next turn of the event loop (several changes in a row renew them once), and
+// so does a new day. The archive is read again only when its file changed.
 //
 // The window belongs to its document window (it closes with it) and is deleted when closed.
 // Its colours come from the application's palette, dark ones too.
