@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -44,6 +43,9 @@ struct FileWatcherTest : ::testing::Test {
     {
         path = dir.filePath(QStringLiteral("todo.txt"));
         ASSERT_TRUE(writeAll(path, "start\n"));
+        // Quiet time passes only when the test says so: a loaded machine that stalls a writer
+        // between two writes cannot make the watcher announce a half-written file.
+        watcher.setClock([this] { return fakeNow.load(); });
         watcher.setPath(path);
         QObject::connect(&watcher, &QuoFileWatcher::changed, [this] {
             // What a reload would read at this moment.
@@ -51,19 +53,32 @@ struct FileWatcherTest : ::testing::Test {
         });
     }
 
-    // Runs the event loop for `ms` milliseconds.
-    static void spin(int ms)
+    // Delivers the file notices already queued: a write's notice is queued by the kernel before
+    // the write returns, and one pass of the event loop reads every queued one.
+    static void deliverNotices()
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            sleepMs(2);
-        }
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
-    // Runs `writer` on another thread while this thread serves the event loop; then waits until
-    // the watcher has been quiet for a while. Returns the number of changed() signals.
+    // Lets `ms` of the watcher's time pass, with every settle that falls due on the way.
+    void letTimePass(qint64 ms)
+    {
+        const qint64 target = fakeNow + ms;
+        for (;;) {
+            deliverNotices();
+            const qint64 due = watcher.settleDueAt();
+            if (due < 0 || due > target)
+                break;
+            fakeNow = std::max(fakeNow.load(), due);
+            watcher.settleIfDue();
+        }
+        fakeNow = target;
+    }
+
+    // Runs `writer` on another thread while this thread delivers notices (no time passes
+    // meanwhile), then lets time pass until the watcher is quiet. Returns the number of
+    // changed() signals.
     qsizetype runWriter(const std::function<void()> &writer)
     {
         const qsizetype before = seen.size();
@@ -72,24 +87,20 @@ struct FileWatcherTest : ::testing::Test {
             writer();
             done = true;
         });
-        while (!done)
-            spin(5);
-        thread.join();
-        // Quiet time: settle interval plus room for a loaded machine.
-        qsizetype last = -1;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000
-               && (last != seen.size() || watcher.hasPendingChange() || (seen.size() == before && t.elapsed() < 1500))) {
-            last = seen.size();
-            spin(300);
+        while (!done) {
+            deliverNotices();
+            sleepMs(2);
         }
+        thread.join();
+        letTimePass(10000);
+        EXPECT_FALSE(watcher.hasPendingChange());
         return seen.size() - before;
     }
 
     QTemporaryDir dir;
     QString path;
     QuoFileWatcher watcher;
+    std::atomic<qint64> fakeNow = 0;
     QList<QByteArray> seen;
 };
 
@@ -180,11 +191,11 @@ TEST_F(FileWatcherTest, OtherFilesInTheFolderAndSuspensionsHoldBackTheSignal)
         QuoFileWatcher::Suspension guard(&watcher);
         EXPECT_TRUE(watcher.isSuspended());
         ASSERT_TRUE(QuoFileIO::writeFileAtomically(path, "saved while suspended\n").ok);
-        spin(500);
+        letTimePass(10000);
         EXPECT_TRUE(seen.isEmpty());
     }
     EXPECT_FALSE(watcher.isSuspended());
-    spin(500);
+    letTimePass(10000);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.last(), "saved while suspended\n");
     // Still watching the file that replaced the old one.
@@ -200,7 +211,7 @@ TEST_F(FileWatcherTest, OtherFilesInTheFolderAndSuspensionsHoldBackTheSignal)
     EXPECT_TRUE(watcher.path().isEmpty());
     const qsizetype before = seen.size();
     writeAll(path, "unwatched\n");
-    spin(500);
+    letTimePass(10000);
     EXPECT_EQ(seen.size(), before);
 }
 
@@ -222,4 +233,23 @@ TEST_F(FileWatcherTest, ALinkedFileIsFollowedIntoItsOwnFolder)
     EXPECT_EQ(seen.last(), "created again\n");
     EXPECT_EQ(runWriter([&] { writeAll(target, "and edited\n"); }), 1);
     EXPECT_EQ(seen.last(), "and edited\n");
+}
+
+TEST_F(FileWatcherTest, AProgramThatNeverStopsWritingIsAnnouncedAfterTwoSeconds)
+{
+    // A write every 100 ms never leaves the settle interval quiet; the burst is announced once
+    // it has gone on for two seconds, and again after the writer stops.
+    qsizetype announcedWhileWriting = 0;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(writeAll(path, "write " + QByteArray::number(i) + "\n"));
+        deliverNotices();
+        letTimePass(100);
+        if (fakeNow < 1900)
+            EXPECT_TRUE(seen.isEmpty()) << "announced after " << fakeNow << " ms";
+        announcedWhileWriting = seen.size();
+    }
+    EXPECT_GE(announcedWhileWriting, 1);
+    letTimePass(10000);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), "write 29\n");
 }

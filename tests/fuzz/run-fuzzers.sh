@@ -24,7 +24,8 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe"
 if ! CC=clang CXX=clang++ cmake -S "$src/tests/fuzz" -B "$build/tree" -DQUO_SOURCE_DIR="$src" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1; then
     tail -20 "$build/configure.log"
-    skip "configuring the clang fuzz tree failed (log: $build/configure.log)"
+    echo "FAILED: configuring the clang fuzz tree failed (log: $build/configure.log)"
+    exit 1
 fi
 if ! cmake --build "$build/tree" -j "$jobs" >"$build/build.log" 2>&1; then
     grep -E 'error' "$build/build.log" | head -20

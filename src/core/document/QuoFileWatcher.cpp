@@ -14,6 +14,7 @@ constexpr int maxUnstableRounds = 20;  // settle rounds spent waiting for size/m
 QuoFileWatcher::QuoFileWatcher(QObject *parent)
     : QObject(parent), m_watcher(new QFileSystemWatcher(this))
 {
+    m_realTime.start();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QuoFileWatcher::settle);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString &changedPath) {
@@ -34,6 +35,7 @@ void QuoFileWatcher::setPath(const QString &path)
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
     m_timer.stop();
+    m_dueAt = -1;
     m_pending = false;
     m_unstableRounds = 0;
     m_watchedInode = 0;
@@ -69,7 +71,43 @@ void QuoFileWatcher::resume()
     // The save that suspended us may have replaced the file: watch the new one.
     rearm();
     if (m_pending)
+        startSettleTimer();
+}
+
+void QuoFileWatcher::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    m_timer.stop();
+    m_dueAt = -1;
+    if (m_pending)
+        startSettleTimer();
+}
+
+qint64 QuoFileWatcher::clockMs() const
+{
+    return m_clock ? m_clock() : m_realTime.elapsed();
+}
+
+void QuoFileWatcher::startSettleTimer()
+{
+    if (m_clock)
+        m_dueAt = clockMs() + m_settleMs;
+    else
         m_timer.start(m_settleMs);
+}
+
+bool QuoFileWatcher::settleTimerActive() const
+{
+    return m_clock ? m_dueAt >= 0 : m_timer.isActive();
+}
+
+bool QuoFileWatcher::settleIfDue()
+{
+    if (!m_clock || m_dueAt < 0 || clockMs() < m_dueAt)
+        return false;
+    m_dueAt = -1;
+    settle();
+    return true;
 }
 
 void QuoFileWatcher::rearm()
@@ -122,11 +160,11 @@ void QuoFileWatcher::noteChange()
     if (!m_pending) {
         m_pending = true;
         m_unstableRounds = 0;
-        m_burst.start();
+        m_burstStart = clockMs();
     }
     m_lastStatus = QuoFileFingerprint::statusOf(m_path);
-    if (!m_timer.isActive() || m_burst.elapsed() < maxBurstMs)
-        m_timer.start(m_settleMs);
+    if (!settleTimerActive() || clockMs() - m_burstStart < maxBurstMs)
+        startSettleTimer();
 }
 
 void QuoFileWatcher::settle()
@@ -138,7 +176,7 @@ void QuoFileWatcher::settle()
         // Still being written without a notice reaching us (or between notices): wait for quiet.
         m_lastStatus = now;
         ++m_unstableRounds;
-        m_timer.start(m_settleMs);
+        startSettleTimer();
         return;
     }
     m_pending = false;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QFileSystemWatcher;
 
 // Lives on the thread that created it and needs that thread's event loop. Watches the file and
@@ -65,6 +67,18 @@ public:
     // True while a notice waits to be settled.
     bool hasPendingChange() const { return m_pending; }
 
+    // The watcher's sense of time, for tests: `clock` gives monotonic milliseconds (the burst
+    // limit is measured with it). With a clock set, no timer runs: the settle that is due at
+    // clock() >= settleDueAt() happens when settleIfDue() is called, so a test decides exactly
+    // when quiet time has passed, whatever the machine's load. An empty clock goes back to real
+    // time and the timer.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+    // The clock time at which the pending settle is due; -1 when none is waiting.
+    qint64 settleDueAt() const { return m_pending && m_dueAt >= 0 ? m_dueAt : -1; }
+    // Runs the pending settle when it is due; returns whether it ran.
+    bool settleIfDue();
+
 signals:
     void changed();
 
@@ -74,6 +88,9 @@ private:
     void noteChange();
     void settle();
     void rearm();
+    qint64 clockMs() const;
+    void startSettleTimer();
+    bool settleTimerActive() const;
 
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer m_timer;
@@ -85,7 +102,10 @@ private:
     bool m_pending = false;
     int m_unstableRounds = 0;
     quint64 m_watchedInode = 0;        // inode of the file the watch was added on
-    QElapsedTimer m_burst;             // since the first notice of the pending burst
+    QElapsedTimer m_realTime;
+    Clock m_clock;                     // set by tests; empty: real time
+    qint64 m_burstStart = 0;           // clock time of the first notice of the pending burst
+    qint64 m_dueAt = -1;               // clock time of the pending settle (with a clock set)
     QuoFileFingerprint m_lastStatus;   // status when the last notice arrived
     QuoFileFingerprint m_knownStatus;  // status when changed() was last emitted / setPath
 };
