@@ -7,6 +7,7 @@
 // when the slot's task is new to it; a removed or changed slot takes what it counted away
 // again without reading any task. The metadata objects change only where a count changed.
 
+#include "core/listviews/QuoStringViewHash.h"
 #include "core/listviews/QuoFilterStage.h"
 #include "core/listviews/QuoTasklistMetadata.h"
 #include "core/model/QuoTaskList.h"
@@ -59,14 +60,8 @@ private:
         quint32 touchedPriorities = 0;                         // bit per letter
         QuoTasklistMetadata metadata;
     };
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(QStringView v) const noexcept { return qHash(v); }
-    };
-    struct ViewEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
+    using ViewHash = QuoStringViewHash;
+    using ViewEqual = QuoStringViewEqual;
     struct Words {
         std::unordered_map<QString, quint32, ViewHash, ViewEqual> numbers;
         QList<QString> texts;   // by number

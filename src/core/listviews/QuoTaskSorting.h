@@ -6,6 +6,7 @@
 // secondary strength: case is ignored, accents are not. The sort is stable: tasks that tie on
 // every key keep their order in the input.
 
+#include "core/listviews/QuoStringViewHash.h"
 #include "core/listviews/QuoSortItem.h"
 #include "core/listviews/QuoSortType.h"
 #include "core/model/QuoTask.h"
@@ -92,14 +93,8 @@ private:
 
     // Entries by task; they stay where they are while others come and go.
     std::unique_ptr<KeyCache> m_cache;
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(QStringView v) const noexcept { return qHash(v); }
-    };
-    struct ViewEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
+    using ViewHash = QuoStringViewHash;
+    using ViewEqual = QuoStringViewEqual;
     // Node-based: items point at the keys while they are sorted and kept.
     std::unordered_map<QString, QByteArray, ViewHash, ViewEqual> m_textKeys;
     qint64 m_keysComputed = 0;
