@@ -155,7 +155,13 @@ int chunkCount(qsizetype size, qsizetype minChunk)
 void forChunks(qsizetype size, qsizetype minChunk,
                const std::function<void(int chunk, qsizetype begin, qsizetype end)> &f)
 {
-    const int chunks = chunkCount(size, minChunk);
+    if (const int chunks = chunkCount(size, minChunk); chunks > 0)
+        forChunkCount(chunks, size, f);
+}
+
+void forChunkCount(int chunks, qsizetype size,
+                   const std::function<void(int chunk, qsizetype begin, qsizetype end)> &f)
+{
     if (chunks <= 0)
         return;
     if (chunks == 1) {

@@ -32,4 +32,10 @@ int chunkCount(qsizetype size, qsizetype minChunk);
 void forChunks(qsizetype size, qsizetype minChunk,
                const std::function<void(int chunk, qsizetype begin, qsizetype end)> &f);
 
+// The same with the number of chunks given (at least 1): for passes that must cut the work
+// the same way twice, or that cut it at places of their own (a chunk per range of lines
+// whose bounds the caller found), with chunkCount() read once.
+void forChunkCount(int chunks, qsizetype size,
+                   const std::function<void(int chunk, qsizetype begin, qsizetype end)> &f);
+
 } // namespace QuoParallel
