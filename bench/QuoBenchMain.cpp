@@ -3,6 +3,7 @@
 
 #include "TaskListGenerator.h"
 #include "core/app/QuoUserDefaults.h"
+#include "core/parallel/QuoParallel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,7 +215,7 @@ double peakResidentMegabytes()
 
 int threadCount()
 {
-    return 1;
+    return QuoParallel::threadCount();
 }
 
 QString quoCliPath()
