@@ -215,6 +215,9 @@ void QuoArrayController::publish()
 {
     if (m_announcePending || m_selectionAnnouncePending)
         announce();
+    // A result that came while a batch without changes was open.
+    if (m_finishedJob && !m_list->inBatch())
+        adoptBackgroundResult();
 }
 
 void QuoArrayController::announce()
