@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The editor window with a large task list, on the offscreen platform:
 //  - BM_WindowFirstRows: from reading a file of --tasks tasks (100,000 by default) to the
-//    first rows painted in a new window (target: under 700 ms at 100,000);
+//    first rows painted in a new window (target: under 700 ms at 100,000, under 1.0 s at
+//    1,000,000); the rows come in file order, and the filter, sort, counts and column fit
+//    follow in the background;
+//  - BM_WindowArranged: the same up to the background work done, the rows arranged,
+//    counted, fitted and painted again;
 //  - BM_SearchKeystroke: one character typed into the search field, with the
 //    list filtered, counted and the table and status bar repainted (target:
 //    under 30 ms);
@@ -39,9 +43,19 @@ void typeKey(QWidget *widget, int key, const QString &text)
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// Runs the event loop until the window's background work is done: the rows arranged and
+// counted, the column fitted.
+void waitUntilArranged(QuoDocumentWindow *window)
+{
+    while (window->document()->isArranging() || window->tableView()->isFittingColumn())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window->tableView()->viewport()->repaint();
+}
+
 std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
 {
     auto *document = new QuoDocument(QuoUserDefaults::standard());
+    document->setArrangesInBackground(true);   // as the application opens files
     QString error;
     if (!document->readFromFile(path, &error)) {
         delete document;
@@ -83,6 +97,26 @@ void BM_WindowFirstRows(benchmark::State &state)
 }
 QUO_BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_WindowArranged(benchmark::State &state)
+{
+    const QString &path = QuoBench::taskFile();
+    for (auto _ : state) {
+        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
+        if (!window) {
+            state.SkipWithError("the task list could not be read");
+            return;
+        }
+        waitUntilArranged(window.get());
+        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = QuoBench::taskCount();
+}
+QUO_BENCHMARK(BM_WindowArranged)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A 50 MB task on one line, of Latin, CJK and punctuation words (which are shaped, not looked
 // up): from reading the file to the first rows painted and the column fitted (target: under a
 // second; a row draws and measures only its first quoDisplayPrefixLimit units).
@@ -110,6 +144,7 @@ void BM_SearchKeystroke(benchmark::State &state)
         state.SkipWithError("the task list could not be read");
         return;
     }
+    waitUntilArranged(window.get());
     QLineEdit *search = window->searchField();
     search->setFocus();
     // Each keystroke narrows or widens the search by one character, as typing
@@ -143,6 +178,7 @@ void BM_SearchKeystrokeCoreOnly(benchmark::State &state)
         state.SkipWithError("the task list could not be read");
         return;
     }
+    waitUntilArranged(window.get());
     QuoDocument *document = window->document();
     // Detached from the window so only the core's work is timed.
     window->tableView()->setParentDocument(nullptr);
