@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// List views on 100,000 tasks: sorting by each sort type (first sort with every collation key
+// List views on 100,000 tasks (QUO_BENCH_TASKS sets another number): sorting by each sort type (first sort with every collation key
 // to compute, then re-sorts after one task changed), and one keystroke in the search field
 // (filter + search, both metadata objects, status bar text), typed or deleted from the state
 // the text before it left.
@@ -25,7 +25,12 @@
 
 namespace {
 
-constexpr int kTasks = 100000;
+// 100,000 tasks, or as many as QUO_BENCH_TASKS says (1000000 for the million-task figures).
+const int kTasks = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUO_BENCH_TASKS", &ok);
+    return ok && n > 0 ? n : 100000;
+}();
 
 QList<QuoTaskPtr> makeTasks()
 {
