@@ -250,7 +250,7 @@ void QuoFilterStage::update(const QuoTaskList &list)
             __builtin_prefetch(p + offset);
     };
     // Runs the conditions not known at slot i (while the known ones hold); the slot passes
-    // when all hold. `foldedAt(j, i, line)` gives slot i's line folded for condition j.
+    // when all hold. `foldedAt(j, i, task)` gives slot i's line folded for condition j.
     auto evaluate = [&](size_t i, auto &&foldedAt) {
         const QuoTask *t = tasks[i].get();
         m_passes[i] = 0;
@@ -263,9 +263,9 @@ void QuoFilterStage::update(const QuoTaskList &list)
         for (size_t j = 0; j < conditionCount; ++j) {
             quint8 &r = results[j][i];
             if (r == kUnknown) {
-                const QStringView text(t->rawText());
-                r = folded[j]     ? searches[j]->isInFolded(foldedAt(j, i, text))
-                    : textOnly[j] ? predicates[j]->evaluateRawText(text)
+                // A kept folded line is used without reading the task.
+                r = folded[j]     ? searches[j]->isInFolded(foldedAt(j, i, *t))
+                    : textOnly[j] ? predicates[j]->evaluateRawText(t->rawText())
                                   : predicates[j]->evaluate(*t);
             }
             if (r == kFails)
@@ -273,7 +273,9 @@ void QuoFilterStage::update(const QuoTaskList &list)
         }
         m_passes[i] = 1;
     };
-    auto keptFolded = [&](size_t j, size_t i, QStringView text) { return folded[j]->at(i, text); };
+    auto keptFolded = [&](size_t j, size_t i, const QuoTask &t) {
+        return folded[j]->knows(i) ? folded[j]->at(i, QStringView()) : folded[j]->at(i, t.rawText());
+    };
     constexpr size_t ahead = 16;   // tasks are scattered in memory: ask for them early
 
     if (!all) {
@@ -319,7 +321,10 @@ void QuoFilterStage::update(const QuoTaskList &list)
                 todo.push_back(quint32(from + i));
         }
         QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
-        auto batchFolded = [&](size_t j, size_t i, QStringView text) { return chunkBatches[lineSet[j]].at(i, text); };
+        auto batchFolded = [&](size_t j, size_t i, const QuoTask &t) {
+            QuoFoldedLines::Batch &b = chunkBatches[lineSet[j]];
+            return folded[j]->knows(i) ? b.at(i, QStringView()) : b.at(i, t.rawText());
+        };
         for (size_t k = 0; k < todo.size(); ++k) {
             if (k + ahead < todo.size()) {
                 const size_t next = todo[k + ahead];
@@ -335,8 +340,10 @@ void QuoFilterStage::update(const QuoTaskList &list)
             }
             evaluate(todo[k], batchFolded);
         }
+        // A slot without a task never has a result, so with a condition it was evaluated (and
+        // fails) above.
         for (size_t i = from; i < size_t(end); ++i) {
-            if (!tasks[i])
+            if (conditionCount == 0 && !tasks[i])
                 m_passes[i] = 0;
             if (m_revisions[i] == 0)
                 m_revisions[i] = list.revisionAt(qsizetype(i));
