@@ -267,11 +267,17 @@ ChildRun runChild(const QString &program, const QList<QByteArray> &args)
     return result;
 }
 
-void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args)
+void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args,
+                   const std::function<void()> &beforeEachRun)
 {
     double peakMB = 0;
     double cpuMs = 0;
     for (auto _ : state) {
+        if (beforeEachRun) {
+            state.PauseTiming();
+            beforeEachRun();
+            state.ResumeTiming();
+        }
         const ChildRun run = runChild(program, args);
         if (!run.ok) {
             state.SkipWithError(run.error.c_str());
