@@ -82,6 +82,11 @@ ChildRun runChild(const QString &program, const QList<QByteArray> &args);
 void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args,
                    const std::function<void()> &beforeEachRun = {});
 
+// Runs `cleanup` once the benchmarks are done, while the application object still exists (in
+// the reverse order of the calls): for fixtures kept between benchmarks that hold widgets, which
+// must not outlive the application as a function's static object would.
+void atShutdown(std::function<void()> cleanup);
+
 // Initialises Google Benchmark, refuses unknown arguments and runs the benchmarks selected,
 // with the counters above added to every row. Returns main's exit status.
 int runBenchmarks(int *argc, char **argv);
