@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,20 @@ QTemporaryDir &folder()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// A file of `tasks` generated tasks, made once per size.
+QString writeTaskFileOf(const QString &name, int tasks)
+{
+    static QHash<int, QByteArray> files;
+    if (!files.contains(tasks))
+        files.insert(tasks, QuoTaskListGenerator::fileBytes(tasks));
+    const QByteArray &bytes = files[tasks];
+    const QString path = folder().filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 QString writeTaskFile(const QString &name)
@@ -116,7 +131,7 @@ void BM_OneChangeInTheCore(benchmark::State &state)
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
     QuoDocument doc(QuoUserDefaults::standard());
-    doc.readFromFile(writeTaskFile(QStringLiteral("core.txt")));
+    doc.readFromFile(writeTaskFileOf(QStringLiteral("core.txt"), int(state.range(0))));
     doc.setAutosaveDelay(60 * 60 * 1000);
     doc.sortTaskList(QuoSortType::Priority);
     doc.changeActiveFilterPredicateToPreset(0);
@@ -138,7 +153,7 @@ void BM_OneChangeInTheCore(benchmark::State &state)
     state.counters["resets"] = double(resets);
     state.counters["shown"] = double(doc.arrayController()->arrangedObjects().size());
 }
-BENCHMARK(BM_OneChangeInTheCore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneChangeInTheCore)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_CliDo(benchmark::State &state)
 {

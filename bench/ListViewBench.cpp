@@ -40,9 +40,9 @@ QList<QuoTaskPtr> makeTasks()
 
 // The tasks as reading a file makes them (what a window holds): in one block of memory, their
 // pointers sharing one count.
-QList<QuoTaskPtr> readTasks()
+QList<QuoTaskPtr> readTasks(int tasks = kTasks)
 {
-    return QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(kTasks));
+    return QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(tasks));
 }
 
 const QList<QuoTaskPtr> &corpus()
@@ -202,11 +202,11 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
     QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
-    const QList<QuoTaskPtr> tasks = readTasks();
+    const QList<QuoTaskPtr> tasks = readTasks(int(state.range(0)));
     document.setTaskList(tasks);
     document.sortTaskList(QuoSortType::Priority);
     document.changeActiveFilterPredicateToPreset(0);
-    document.arrayController()->setSelectionIndexes({kTasks / 4});
+    document.arrayController()->setSelectionIndexes({qsizetype(state.range(0) / 4)});
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -219,7 +219,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     }
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
 }
-BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAfterOneChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same in the core as the task list reports it: one task of a file read is replaced by
 // its edited form (completion toggled) and the list view's engine, with hide options and
@@ -230,7 +230,7 @@ void BM_EngineRefreshAfterOneChange(benchmark::State &state)
     QTemporaryDir dir;
     QuoUserDefaults::resetForTesting(dir.path());
     QuoTaskList list;
-    list.reset(readTasks());
+    list.reset(readTasks(int(state.range(0))));
     QuoListViewEngine engine;
     engine.setPredicate(QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate);
     engine.setSortType(QuoSortType::Priority);
@@ -259,7 +259,7 @@ void BM_EngineRefreshAfterOneChange(benchmark::State &state)
     state.counters["shown"] = double(engine.arrangedTasks().size());
     state.counters["rows/iteration"] = double(rows) / double(std::max<qint64>(1, state.iterations()));
 }
-BENCHMARK(BM_EngineRefreshAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRefreshAfterOneChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The parts of a keystroke on their own: evaluating the search and hide conditions on every
 // task, and counting the metadata of all tasks.
