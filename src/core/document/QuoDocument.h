@@ -48,6 +48,7 @@ struct QuoPostponeStep {
     friend bool operator==(const QuoPostponeStep &, const QuoPostponeStep &) = default;
 };
 
+class QuoTaskTextCounts;
 class QuoDocument : public QObject {
     Q_OBJECT
 public:
@@ -505,6 +506,7 @@ private:
     QuoSettings &m_settings;
     QuoTaskList *m_tasks = nullptr;
     QuoArrayController *m_arrayController = nullptr;
+    QuoTaskTextCounts *m_textCounts = nullptr;
     Pending m_pending;
     bool m_announcedEdited = false;
     QuoUndoManager *m_undoManager = nullptr;
