@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The editor window with a large task list, on the offscreen platform:
-//  - BM_WindowFirstRows: from reading a 100,000-task file to the first rows
-//    painted in a new window (target: under 700 ms);
+//  - BM_WindowFirstRows: from reading a large file to the first rows painted in a new
+//    window (target at 1,000,000 tasks: under 1.0 s); the rows come in file order, and the
+//    filter, sort, counts and column fit follow in the background;
+//  - BM_WindowArranged: the same up to the background work done, the rows arranged,
+//    counted, fitted and painted again;
 //  - BM_SearchKeystroke: one character typed into the search field, with the
 //    list filtered, counted and the table and status bar repainted (target:
 //    under 30 ms);
@@ -32,7 +35,16 @@
 
 namespace {
 
-constexpr int kTaskCount = 100000;
+// The size of the generated list: QUO_BENCH_TASKS, else 100,000.
+int taskCount()
+{
+    static const int count = [] {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("QUO_BENCH_TASKS", &ok);
+        return ok && n > 0 ? n : 100000;
+    }();
+    return count;
+}
 
 QTemporaryDir &workDir()
 {
@@ -46,7 +58,7 @@ QString largeFile()
         const QString p = workDir().filePath(QStringLiteral("todo.txt"));
         QFile file(p);
         if (file.open(QIODevice::WriteOnly))
-            file.write(QuoTaskListGenerator::fileBytes(kTaskCount));
+            file.write(QuoTaskListGenerator::fileBytes(taskCount()));
         return p;
     }();
     return path;
@@ -73,9 +85,19 @@ void typeKey(QWidget *widget, int key, const QString &text)
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// Runs the event loop until the window's background work is done: the rows arranged and
+// counted, the column fitted.
+void waitUntilArranged(QuoDocumentWindow *window)
+{
+    while (window->document()->isArranging() || window->tableView()->isFittingColumn())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window->tableView()->viewport()->repaint();
+}
+
 std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
 {
     auto *document = new QuoDocument(QuoUserDefaults::standard());
+    document->setArrangesInBackground(true);   // as the application opens files
     QString error;
     if (!document->readFromFile(path, &error)) {
         delete document;
@@ -113,10 +135,31 @@ void BM_WindowFirstRows(benchmark::State &state)
     const QString path = largeFile();
     if (!timeWindowOpens(state, path))
         return;
-    state.counters["tasks"] = kTaskCount;
+    state.counters["tasks"] = taskCount();
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WindowArranged(benchmark::State &state)
+{
+    const QString path = largeFile();
+    for (auto _ : state) {
+        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
+        if (!window) {
+            state.SkipWithError("the task list could not be read");
+            return;
+        }
+        waitUntilArranged(window.get());
+        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = taskCount();
+    state.counters["peak_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(BM_WindowArranged)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 50 MB task on one line, of Latin, CJK and punctuation words (which are shaped, not looked
 // up): from reading the file to the first rows painted and the column fitted (target: under a
@@ -149,6 +192,7 @@ void BM_SearchKeystroke(benchmark::State &state)
         state.SkipWithError("the task list could not be read");
         return;
     }
+    waitUntilArranged(window.get());
     QLineEdit *search = window->searchField();
     search->setFocus();
     // Each keystroke narrows or widens the search by one character, as typing
@@ -169,7 +213,7 @@ void BM_SearchKeystroke(benchmark::State &state)
         ++step;
     }
     benchmark::DoNotOptimize(shown);
-    state.counters["tasks"] = kTaskCount;
+    state.counters["tasks"] = taskCount();
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
@@ -183,6 +227,7 @@ void BM_SearchKeystrokeCoreOnly(benchmark::State &state)
         state.SkipWithError("the task list could not be read");
         return;
     }
+    waitUntilArranged(window.get());
     QuoDocument *document = window->document();
     // Detached from the window so only the core's work is timed.
     window->tableView()->setParentDocument(nullptr);

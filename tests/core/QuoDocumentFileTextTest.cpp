@@ -4,6 +4,7 @@
 
 #include "TaskListGenerator.h"
 #include "core/document/QuoDocumentFileText.h"
+#include "core/parallel/QuoParallel.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ struct Reference {
     bool crlf = false;
     bool bom = false;
 };
+
+void expectDecodesLikeReference(const QByteArray &bytes);
 
 Reference reference(const QByteArray &bytes)
 {
@@ -81,25 +84,74 @@ TEST(QuoDocumentFileText, DecodesLikeWholeTextDecoding)
         QuoTaskListGenerator::fileBytes(500, 3),
         QuoTaskListGenerator::fileBytes(200, 4).replace("\n", "\r\n"),
     };
-    for (const QByteArray &bytes : cases) {
-        SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
-        const Reference want = reference(bytes);
-        QuoDocumentFileText got;
-        got.pieces = {QStringLiteral("untouched")};
+    for (const QByteArray &bytes : cases)
+        expectDecodesLikeReference(bytes);
+}
+
+// Files large enough to be cut into chunks of lines decoded side by side: whatever the number
+// of threads, the pieces, flags and counts are those of decoding the whole text, including
+// where a chunk boundary falls next to a CR, inside a long line or near a bad byte.
+TEST(QuoDocumentFileText, ChunkedDecodingIsTheSameForAnyThreadCount)
+{
+    const QByteArray lf = QuoTaskListGenerator::fileBytes(30000, 5);
+    QByteArray loneCarriageReturns = lf;
+    for (qsizetype i = 1000; i < loneCarriageReturns.size(); i += 9973)
+        loneCarriageReturns.insert(i, '\r');
+    QByteArray mixed = loneCarriageReturns;
+    mixed.replace(mixed.size() / 2, 1, "\r\n");   // one CR LF: now every CR goes
+    const QByteArray longLine = lf.left(300000) + QByteArray(700000, 'w') + "\n" + lf.left(200000);
+    QByteArray badLate = lf;
+    badLate[badLate.size() - 5000] = '\xFF';
+    QByteArray cutAtChunk = lf;
+    cutAtChunk.insert(lf.size() / 3, "\xE2\x82");   // a sequence cut off somewhere in the middle
+    const QByteArray cases[] = {
+        lf,
+        lf + "tail without a line break",
+        lf + "\r",
+        "\xEF\xBB\xBF" + lf + "\n\n",
+        loneCarriageReturns,
+        mixed,
+        QByteArray(lf).replace("\n", "\r\n"),
+        longLine,
+        QByteArray(1200000, 'z'),
+        badLate,
+        cutAtChunk,
+    };
+    for (int threads : {1, 2, 7}) {
+        QuoParallel::setThreadCount(threads);
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        for (const QByteArray &bytes : cases)
+            expectDecodesLikeReference(bytes);
         QString error;
-        ASSERT_EQ(QuoDocumentFileText::decode(bytes, &got, &error), want.ok);
-        if (!want.ok) {
-            EXPECT_TRUE(error.contains(QLatin1String("not valid UTF-8")));
-            EXPECT_EQ(got.pieces, QStringList{QStringLiteral("untouched")});
-            continue;
-        }
-        EXPECT_EQ(got.pieces, want.pieces);
-        EXPECT_EQ(got.usesWindowsLineEndings, want.crlf);
-        EXPECT_EQ(got.hasByteOrderMark, want.bom);
-        EXPECT_EQ(got.lineFeedCount, bytes.count('\n'));
-        EXPECT_EQ(got.carriageReturnCount, bytes.count('\r'));
-        EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
+        ASSERT_FALSE(QuoDocumentFileText::decode(badLate, nullptr, &error));
+        const qsizetype offset = badLate.size() - 5000;
+        EXPECT_TRUE(error.contains(QStringLiteral("at byte %1 (offset %2)").arg(offset + 1).arg(offset)))
+            << error.toStdString();
     }
+    QuoParallel::setThreadCount(0);
+}
+
+void expectDecodesLikeReference(const QByteArray &bytes)
+{
+    SCOPED_TRACE(bytes.size() > 2000 ? bytes.left(40).toPercentEncoding().toStdString() + "... ("
+                                            + std::to_string(bytes.size()) + " bytes)"
+                                      : bytes.toPercentEncoding().toStdString());
+    const Reference want = reference(bytes);
+    QuoDocumentFileText got;
+    got.pieces = {QStringLiteral("untouched")};
+    QString error;
+    ASSERT_EQ(QuoDocumentFileText::decode(bytes, &got, &error), want.ok);
+    if (!want.ok) {
+        EXPECT_TRUE(error.contains(QLatin1String("not valid UTF-8")));
+        EXPECT_EQ(got.pieces, QStringList{QStringLiteral("untouched")});
+        return;
+    }
+    EXPECT_EQ(got.pieces, want.pieces);
+    EXPECT_EQ(got.usesWindowsLineEndings, want.crlf);
+    EXPECT_EQ(got.hasByteOrderMark, want.bom);
+    EXPECT_EQ(got.lineFeedCount, bytes.count('\n'));
+    EXPECT_EQ(got.carriageReturnCount, bytes.count('\r'));
+    EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
 }
 
 TEST(QuoDocumentFileText, ErrorNamesTheFirstBadByte)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/filters/QuoPredicate.h"
+#include "core/filters/QuoTextSearch.h"
 #include "core/model/QuoTask.h"
 
 #include "QuoTestClock.h"
@@ -16,12 +17,16 @@ using C = QuoPredicateConstant;
 // set of units the line has; the two disagreeing counts as a failure of the call.
 ::testing::AssertionResult foldedResultIs(const QuoPredicate &p, const QString &line, int options, bool expected)
 {
+    const QuoTextSearch *search = p.rawTextSearch();
+    if (!search)
+        return ::testing::AssertionFailure() << "no search word";
     QByteArray bytes;
     quint64 units[2];
-    const bool wide = QuoPredicate::foldForSearch(line, options, bytes, units);
-    const QuoPredicate::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
-    const QuoPredicate::FoldedText withUnits{folded.data, folded.size, wide, units};
-    if (p.evaluateFolded(folded) == expected && p.evaluateFolded(withUnits) == expected)
+    const bool wide = QuoTextSearch::foldForSearch(line, options, bytes, units);
+    const QuoTextSearch::FoldedText folded{bytes.constData(), wide ? bytes.size() / 2 : bytes.size(), wide};
+    const QuoTextSearch::FoldedText withUnits{folded.data, folded.size, wide, units};
+    if (search->isIn(line) == expected && search->isInFolded(folded) == expected
+        && search->isInFolded(withUnits) == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "folded search disagrees";
 }
@@ -289,7 +294,7 @@ TEST(QuoPredicate, FastTextMatchingAgreesWithWholeTextFolding)
                 const bool expected = !foldedNeedle.isEmpty() && QuoPredicate::foldText(line, options).contains(foldedNeedle);
                 // The same from the line alone, and from the line folded once and kept.
                 if (p->evaluate(QuoTask(line, 0)) != expected || p->evaluateRawText(line) != expected
-                    || !p->searchesFoldedRawText() || !foldedResultIs(*p, line, options, expected)) {
+                    || !foldedResultIs(*p, line, options, expected)) {
                     ADD_FAILURE() << "options " << options << " needle " << needle.toStdString() << " line " << line.toStdString();
                     return;
                 }

@@ -9,7 +9,7 @@
 # shown to catch them).
 
 # Lowest first: a folder may include the folders before it in this list, never one after it.
-set(QUO_CORE_LAYERS model settings filters listviews stats reminders history document app)
+set(QUO_CORE_LAYERS parallel model settings filters listviews stats reminders history document app)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers.cmake: give -DSOURCE_DIR=<the src folder>")

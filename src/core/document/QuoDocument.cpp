@@ -11,6 +11,7 @@
 #include "core/history/QuoHistory.h"
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoRegex.h"
+#include "core/parallel/QuoParallel.h"
 #include "core/settings/QuoSettings.h"
 
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,6 +74,8 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     m_undoManager->disableUndoRegistration();
     m_arrayController = new QuoArrayController(this);
     m_arrayController->setTaskList(m_tasks);
+    connect(m_arrayController, &QuoArrayController::backgroundArrangementFinished, this,
+            &QuoDocument::onBackgroundArrangementFinished);
     m_activeFilterPredicateNumber = QuoFilterPredicates(m_settings).activeFilterPredicatePresetNumber();
     m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
     m_undoManager->enableUndoRegistration();
@@ -106,6 +110,43 @@ QuoDocument::~QuoDocument()
 void QuoDocument::setTaskList(const QList<QuoTaskPtr> &tasks)
 {
     m_tasks->reset(tasks);
+}
+
+void QuoDocument::setArrangesInBackground(bool arranges)
+{
+    m_arrayController->setBackgroundArrangementThreshold(arranges ? kBackgroundArrangementThreshold : 0);
+}
+
+bool QuoDocument::isArranging() const
+{
+    return m_arrayController->isArrangingInBackground();
+}
+
+void QuoDocument::whenArranged(std::function<void()> action)
+{
+    if (!isArranging()) {
+        action();
+        return;
+    }
+    m_whenArranged.push_back(std::move(action));
+}
+
+void QuoDocument::onBackgroundArrangementFinished()
+{
+    // The counts come with the arrangement; then the commands that waited for it run, in
+    // the order they were given, each as an action of its own (the adoption may happen at the
+    // end of another action).
+    updateTaskListMetadata();
+    announceTaskListChanged();
+    if (m_whenArranged.empty())
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        while (!m_whenArranged.empty() && !isArranging()) {
+            std::function<void()> action = std::move(m_whenArranged.front());
+            m_whenArranged.pop_front();
+            action();
+        }
+    }, Qt::QueuedConnection);
 }
 
 bool QuoDocument::isInAction() const
@@ -647,28 +688,95 @@ QList<QuoTaskPtr> QuoDocument::addTasksFromArray(const QStringList &texts, bool 
     return added;
 }
 
+namespace {
+
+// The tasks of one reading, side by side in one allocation that the task pointers share: a
+// million tasks are one allocation instead of a million, and copying a task pointer touches
+// one count instead of one per task. The tasks are built in place by several threads at once.
+class QuoTaskBlock {
+public:
+    explicit QuoTaskBlock(qsizetype count)
+        : m_tasks(std::allocator<QuoTask>().allocate(size_t(count))), m_count(count)
+    {
+    }
+    ~QuoTaskBlock()
+    {
+        std::destroy(m_tasks, m_tasks + m_built);
+        std::allocator<QuoTask>().deallocate(m_tasks, size_t(m_count));
+    }
+    QuoTaskBlock(const QuoTaskBlock &) = delete;
+    QuoTaskBlock &operator=(const QuoTaskBlock &) = delete;
+
+    QuoTask *tasks() const { return m_tasks; }
+    // Every task [0, count) has been built: the destructor destroys them.
+    void setBuilt() { m_built = m_count; }
+
+private:
+    QuoTask *m_tasks;
+    qsizetype m_count;
+    qsizetype m_built = 0;
+};
+
+} // namespace
+
 QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 firstTaskId)
 {
-    // One block that the task pointers share: a million tasks are one allocation instead of a
-    // million, lie side by side in memory, and copying a task pointer touches one count
-    // instead of one per task.
-    qsizetype count = 0;
-    for (const QString &text : texts)
-        count += text.isEmpty() ? 0 : 1;
-    const auto block = std::make_shared<std::vector<QuoTask>>();
-    block->reserve(size_t(count));   // exactly: the tasks never move once made
+    // Empty pieces make no task: each chunk of the pieces counts its tasks first, so that it
+    // knows where in the block its tasks begin, and then builds them there. The tasks and
+    // their ids are the same whatever the number of threads.
+    constexpr qsizetype minChunk = 4096;
+    const int chunks = std::max(1, QuoParallel::chunkCount(texts.size(), minChunk));
+    std::vector<qsizetype> firstTask(size_t(chunks) + 1, 0);
+    QuoParallel::forChunkCount(chunks, texts.size(), [&](int chunk, qsizetype begin, qsizetype end) {
+        qsizetype count = 0;
+        for (qsizetype i = begin; i < end; ++i)
+            count += texts.at(i).isEmpty() ? 0 : 1;
+        firstTask[chunk + 1] = count;
+    });
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        firstTask[chunk + 1] += firstTask[chunk];
+    const qsizetype count = firstTask[chunks];
+
+    const auto block = std::make_shared<QuoTaskBlock>(count);
+    QuoTask *const tasks = block->tasks();
     // Every task of one reading is judged against the same day, read once.
     const QuoTask::StatesOn day{QuoDateUtility::today()};
-    quint64 id = firstTaskId;
-    for (const QString &text : texts) {
-        if (!text.isEmpty())
-            block->emplace_back(text, id++, day);
+    std::vector<char> built(size_t(chunks), 0);
+    try {
+        QuoParallel::forChunkCount(chunks, texts.size(), [&](int chunk, qsizetype begin, qsizetype end) {
+            QuoTask *const first = tasks + firstTask[chunk];
+            QuoTask *at = first;
+            try {
+                for (qsizetype i = begin; i < end; ++i) {
+                    const QString &text = texts.at(i);
+                    if (!text.isEmpty()) {
+                        new (at) QuoTask(text, firstTaskId + quint64(at - tasks), day);
+                        ++at;
+                    }
+                }
+            } catch (...) {
+                std::destroy(first, at);
+                throw;
+            }
+            built[chunk] = 1;
+        });
+    } catch (...) {
+        // The chunks that finished are taken down again; the block then frees its memory.
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            if (built[chunk])
+                std::destroy(tasks + firstTask[chunk], tasks + firstTask[chunk + 1]);
+        }
+        throw;
     }
-    QList<QuoTaskPtr> tasks;
-    tasks.reserve(count);
-    for (QuoTask &task : *block)
-        tasks.append(QuoTaskPtr(block, &task));
-    return tasks;
+    block->setBuilt();
+
+    // On one thread: every pointer counts on the block's one counter, which threads would
+    // only contend for.
+    QList<QuoTaskPtr> result;
+    result.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        result.append(QuoTaskPtr(block, tasks + i));
+    return result;
 }
 
 QString QuoDocument::textWithDateWords(const QString &text)

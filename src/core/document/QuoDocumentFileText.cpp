@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoDocumentFileText.h"
 
+#include "core/parallel/QuoParallel.h"
+
 #include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -206,47 +209,46 @@ bool QuoDocumentFileText::decodeText(const QByteArray &bytes, QString *text, boo
     return true;
 }
 
-bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage)
+namespace {
+
+// What one chunk of whole lines decodes to; chunks are merged in file order.
+struct DecodedChunk {
+    qsizetype lineFeeds = 0;            // LFs in the chunk: its first piece's index follows from them
+    qsizetype carriageReturns = 0;
+    qsizetype crLfs = 0;
+    QList<qsizetype> piecesWithCarriageReturn;   // indexes into the whole list of pieces
+    bool error = false;
+};
+
+// Decodes the lines of [line, end) into pieces[0...]: every line there ends with an LF, except
+// after the last one when `final` (the rest of the file, perhaps empty, is one more piece).
+void decodeLines(const char *line, const char *const end, bool final, QString *pieces, qsizetype firstPiece,
+                 DecodedChunk *chunk)
 {
-    // Each line is decoded straight into its own string: no text of the whole file is built
-    // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
-    // first gives the same pieces, and a sequence cut off by a line break is still an error.
-    bool bom = false;
-    const QByteArrayView view = withoutByteOrderMark(bytes, &bom);
     // ConvertInitialBom on every line: a U+FEFF that begins a line is text.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QuoDocumentFileText result;
-    result.hasByteOrderMark = bom;
-    const char *const begin = view.data();
-    const char *const end = begin + view.size();
-    result.lineFeedCount = countByte(begin, end, '\n');
-    result.pieces.reserve(result.lineFeedCount + 1);
-    // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
-    // text turns out to use CR LF somewhere.
-    QList<qsizetype> piecesWithCarriageReturn;
-    const char *line = begin;
-    while (true) {
+    qsizetype index = firstPiece;
+    while (line < end || final) {
         const char *lf = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
         const char *lineEnd = lf ? lf : end;
         if (lf && lineEnd > line && lineEnd[-1] == '\r') {
             // CR LF: the text uses Windows line endings, and this CR is dropped.
-            result.usesWindowsLineEndings = true;
-            ++result.carriageReturnCount;
-            ++result.crLfCount;
+            ++chunk->carriageReturns;
+            ++chunk->crLfs;
             --lineEnd;
         }
         if (lineEnd > line) {
             const char *cr = static_cast<const char *>(std::memchr(line, '\r', size_t(lineEnd - line)));
             if (cr) {
-                piecesWithCarriageReturn.append(result.pieces.size());
-                result.carriageReturnCount += std::count(cr, lineEnd, '\r');
+                chunk->piecesWithCarriageReturn.append(index);
+                chunk->carriageReturns += std::count(cr, lineEnd, '\r');
             }
         }
         // Well-formed lines (nearly all) are decoded here, much cheaper per line than a run of
         // the library's decoder; that one reads the others, and its verdict stands.
         const QByteArrayView piece(line, lineEnd - line);
-        QString text;
+        QString &text = pieces[index - firstPiece];
         if (!piece.isEmpty()) {
             text = QString(piece.size(), Qt::Uninitialized);
             const qsizetype units = decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()),
@@ -255,19 +257,77 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
                 text = decoder.decode(piece);
             else if (units < piece.size())   // not ASCII: fewer units than bytes
                 text.resize(units);
-        } else {
-            text = decoder.decode(piece);
         }
-        result.pieces.append(std::move(text));
+        ++index;
         if (!lf)
             break;
         line = lf + 1;
     }
-    if (decoder.hasError()) {
-        if (errorMessage)
-            *errorMessage = invalidUtf8Message(view, bom);
-        return false;
+    chunk->error = decoder.hasError();
+}
+
+} // namespace
+
+bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage)
+{
+    // Each line is decoded straight into its own string: no text of the whole file is built
+    // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
+    // first gives the same pieces, and a sequence cut off by a line break is still an error.
+    // Large files are cut into chunks of whole lines, decoded side by side: the pieces are the
+    // same, in the same order, whatever the number of threads.
+    bool bom = false;
+    const QByteArrayView view = withoutByteOrderMark(bytes, &bom);
+    QuoDocumentFileText result;
+    result.hasByteOrderMark = bom;
+    const char *const begin = view.data();
+    const char *const end = begin + view.size();
+
+    // Chunk boundaries just after an LF: every chunk holds whole lines. A chunk may be empty
+    // (one long line spans the place where it would begin).
+    constexpr qsizetype minChunkBytes = qsizetype(256) << 10;   // some thousands of lines
+    const int chunks = std::max(1, QuoParallel::chunkCount(view.size(), minChunkBytes));
+    std::vector<const char *> bounds(size_t(chunks) + 1, end);
+    bounds[0] = begin;
+    for (int k = 1; k < chunks; ++k) {
+        const char *from = std::max(bounds[k - 1], begin + view.size() * k / chunks);
+        const char *lf = static_cast<const char *>(std::memchr(from, '\n', size_t(end - from)));
+        bounds[k] = lf ? lf + 1 : end;
     }
+    // The first chunk that reaches the end reads the last piece (after the last LF, maybe empty).
+    int final = 0;
+    while (bounds[final + 1] != end)
+        ++final;
+
+    std::vector<DecodedChunk> decoded(static_cast<size_t>(chunks));
+    std::vector<qsizetype> firstPiece(size_t(chunks) + 1, 0);
+    QuoParallel::forChunkCount(chunks, chunks, [&](int k, qsizetype, qsizetype) {
+        decoded[k].lineFeeds = k <= final ? countByte(bounds[k], bounds[k + 1], '\n') : 0;
+    });
+    for (int k = 0; k < chunks; ++k)
+        firstPiece[k + 1] = firstPiece[k] + decoded[k].lineFeeds + (k == final ? 1 : 0);
+    result.lineFeedCount = firstPiece[chunks] - 1;
+    result.pieces.resize(firstPiece[chunks]);
+    QString *const pieces = result.pieces.data();
+    QuoParallel::forChunkCount(chunks, chunks, [&](int k, qsizetype, qsizetype) {
+        if (k > final)
+            return;
+        decodeLines(bounds[k], bounds[k + 1], k == final, pieces + firstPiece[k], firstPiece[k], &decoded[k]);
+    });
+
+    // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
+    // text turns out to use CR LF somewhere.
+    QList<qsizetype> piecesWithCarriageReturn;
+    for (const DecodedChunk &chunk : decoded) {
+        if (chunk.error) {
+            if (errorMessage)
+                *errorMessage = invalidUtf8Message(view, bom);
+            return false;
+        }
+        result.carriageReturnCount += chunk.carriageReturns;
+        result.crLfCount += chunk.crLfs;
+        piecesWithCarriageReturn += chunk.piecesWithCarriageReturn;
+    }
+    result.usesWindowsLineEndings = result.crLfCount > 0;
     if (result.usesWindowsLineEndings) {
         for (qsizetype i : std::as_const(piecesWithCarriageReturn))
             result.pieces[i].remove(u'\r');

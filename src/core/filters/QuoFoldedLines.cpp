@@ -36,14 +36,14 @@ void QuoFoldedLines::remove(size_t position, size_t count)
     m_units.erase(m_units.begin() + qsizetype(2 * position), m_units.begin() + qsizetype(2 * (position + count)));
 }
 
-QuoPredicate::FoldedText QuoFoldedLines::at(size_t position, QStringView line)
+QuoTextSearch::FoldedText QuoFoldedLines::at(size_t position, QStringView line)
 {
     if (position < m_spans.size() && m_spans[position].known) {
         const Span &s = m_spans[position];
         return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide),
                 m_units.data() + 2 * position};
     }
-    const bool wide = QuoPredicate::foldForSearch(line, m_options, m_scratch, m_scratchUnits);
+    const bool wide = QuoTextSearch::foldForSearch(line, m_options, m_scratch, m_scratchUnits);
     const size_t size = size_t(m_scratch.size());
     if (position >= m_spans.size() || size > kLongestKept)
         return {m_scratch.constData(), qsizetype(wide ? size / 2 : size), wide, m_scratchUnits};

@@ -6,7 +6,7 @@
 // caller does not forget its position. The folded lines live in one block of memory, in the
 // order they were folded.
 
-#include "core/filters/QuoPredicate.h"
+#include "core/filters/QuoTextSearch.h"
 
 #include <QByteArray>
 #include <QStringView>
@@ -32,7 +32,7 @@ public:
     int options() const { return m_options; }
     // `line` folded, as kept for `position` (folded now when not kept). Valid until the next
     // call of a non-const function.
-    QuoPredicate::FoldedText at(size_t position, QStringView line);
+    QuoTextSearch::FoldedText at(size_t position, QStringView line);
     // The first bytes of the kept line at `position`, asked for ahead of use (nothing when
     // it is not kept).
     void prefetch(size_t position) const

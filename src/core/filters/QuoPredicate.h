@@ -37,6 +37,7 @@
 #include <memory>
 
 class QuoRegex;
+class QuoTextSearch;
 class QuoTask;
 
 // Operator codes; the numbers are fixed so an operator can be carried over unchanged.
@@ -145,25 +146,10 @@ public:
     // The text as compared under the options (case folding, marks stripped).
     static QString foldText(QStringView text, int options);
 
-    // A line folded under some options, as kept by a caller that evaluates the same lines
-    // again and again (QuoFoldedLines): Latin-1 bytes when every folded unit is below 0x100,
-    // else UTF-16 units.
-    // `units`, when given, tells which units occur: bit u (of 128) for each ASCII unit u but
-    // NUL, bit 0 for every other unit.
-    struct FoldedText {
-        const void *data = nullptr;
-        qsizetype size = 0;
-        bool wide = false;
-        const quint64 *units = nullptr;
-    };
-    // Folds `text` under `options` as a comparison does, into `out` as FoldedText's bytes, and
-    // the units that occur into `units` (two numbers); returns whether the units are wide.
-    static bool foldForSearch(QStringView text, int options, QByteArray &out, quint64 *units = nullptr);
-    // Whether this is a CONTAINS of rawText under case or diacritic options (the condition a
-    // search word makes): then evaluateFolded() gives evaluate()'s result from the line
-    // folded under options().
-    bool searchesFoldedRawText() const;
-    bool evaluateFolded(FoldedText line) const;
+    // When this is a CONTAINS of rawText under case or diacritic options (the condition a
+    // search word makes), its word compiled for search: evaluate() is then the word's
+    // isIn() of the line, and isInFolded() of the line folded under options(). Null otherwise.
+    const QuoTextSearch *rawTextSearch() const;
 
     ~QuoPredicate();
     QuoPredicate(Private);
@@ -181,13 +167,9 @@ private:
     QuoPredicateConstant m_constant;
     int m_options = 0;
     QList<QuoPredicatePtr> m_children;
-    // Prepared once: the constant as compared under the options, and the compiled pattern of
-    // MATCHES (null when it does not compile, which matches nothing; bounded in time).
-    QString m_needle;
-    bool m_needleIsAscii = false;
-    QByteArray m_narrowNeedle;   // m_needle in Latin-1, when every unit fits in one byte
-    bool m_needleIsNarrow = false;
-    quint64 m_needleUnits[2] = {};   // as FoldedText::units
-    bool m_needleIsOneAsciiUnit = false;
+    // Prepared once: a text constant as compared under the options (null for other
+    // constants), and the compiled pattern of MATCHES (null when it does not compile, which
+    // matches nothing; bounded in time).
+    std::shared_ptr<const QuoTextSearch> m_text;
     std::shared_ptr<const QuoRegex> m_regex;
 };

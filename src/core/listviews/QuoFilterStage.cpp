@@ -222,17 +222,20 @@ void QuoFilterStage::update(const QuoTaskList &list)
     QVarLengthArray<bool, 8> textOnly;
     // A search word is evaluated on the line folded under its options, kept per slot.
     QVarLengthArray<QuoFoldedLines *, 8> folded;
+    QVarLengthArray<const QuoTextSearch *, 8> searches;
     for (Condition &cond : m_conditions) {
         results.append(cond.results.data());
         predicates.append(cond.predicate.get());
         textOnly.append(cond.textOnly);
         QuoFoldedLines *lines = nullptr;
-        if (cond.predicate->searchesFoldedRawText()) {
-            lines = &m_foldedLines[cond.predicate->options() - 1];
-            if (lines->positions() != n || lines->options() != cond.predicate->options())
-                lines->reset(n, cond.predicate->options());
+        const QuoTextSearch *search = cond.predicate->rawTextSearch();
+        if (search) {
+            lines = &m_foldedLines[search->options() - 1];
+            if (lines->positions() != n || lines->options() != search->options())
+                lines->reset(n, search->options());
         }
         folded.append(lines);
+        searches.append(search);
     }
     // 0: nothing to evaluate (a known failure, or every result known); 1: the line only;
     // 2: the task object too.
@@ -267,7 +270,7 @@ void QuoFilterStage::update(const QuoTaskList &list)
             quint8 &r = results[j][i];
             if (r == kUnknown) {
                 const QStringView text(t->rawText());
-                r = folded[j]     ? predicates[j]->evaluateFolded(folded[j]->at(i, text))
+                r = folded[j]     ? searches[j]->isInFolded(folded[j]->at(i, text))
                     : textOnly[j] ? predicates[j]->evaluateRawText(text)
                                   : predicates[j]->evaluate(*t);
             }
