@@ -618,12 +618,7 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::rebuildArranged()
 {
     // A list of its own (sharing none with the engine), so that patching it never copies it.
-    const QList<QuoTaskPtr> &tasks = m_list->tasks();
-    QList<QuoTaskPtr> arranged;
-    arranged.reserve(qsizetype(m_engine->arrangedSlots().size()));
-    for (const quint32 slot : m_engine->arrangedSlots())
-        arranged.append(tasks.at(qsizetype(slot)));
-    m_arranged = std::move(arranged);
+    m_arranged = m_engine->takeArrangedTasks();
 }
 
 void QuoArrayController::patchArranged(const QuoArrangedChange &change, bool keepUndo)

@@ -56,6 +56,9 @@ public:
     // listener that keeps its own rows follows arrangedSlots() and the changes instead.
     const QList<QuoTaskPtr> &arrangedTasks() const;
     const std::vector<quint32> &arrangedSlots() const { return m_rows; }
+    // The list of the shown tasks, made (on all cores) and handed over, for a listener that
+    // keeps its own rows and follows the changes from then on.
+    QList<QuoTaskPtr> takeArrangedTasks();
     // The row of a slot in the arrangement of the last arrange(), -1 when it was not shown;
     // slots are numbered as the changes applied since have left them.
     qint64 rowOfSlot(qsizetype slot);
