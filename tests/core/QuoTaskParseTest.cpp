@@ -104,6 +104,11 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         {"+ @", ""},
         {"@ctx +proj\t@tab", "prj=+proj\t@tab ctx=@ctx"},
         {"Call +Über +über +apple @b @B", "prj=+apple,+Über,+über ctx=@B,@b"},
+        // Three words, four, and many more than that (kept apart from the task itself).
+        {"+c +b +a", "prj=+a,+b,+c"},
+        {"+c @z +b +a", "prj=+a,+b,+c ctx=@z"},
+        {"@i +h @g +f @e +d @c +b @a +j +k +l @m",
+         "prj=+b,+d,+f,+h,+j,+k,+l ctx=@a,@c,@e,@g,@i,@m"},
         {"foo (B) 2020-01-01 bar", "crea=2020-01-01/2020-01-01"},
         {"foo(B) 2020-01-01 bar", "crea=2020-01-01/2020-01-01"},
         {"2020-01-01", "crea=2020-01-01/2020-01-01"},
@@ -249,6 +254,18 @@ TEST_F(QuoTaskParse, EqualityCopyAndHash)
     EXPECT_FALSE(source.isCompleted());
     source.setRawText(QStringLiteral("again"));
     EXPECT_EQ(source.rawText(), QStringLiteral("again"));
+
+    // Words beyond those the task holds itself go along with a move, and a copy has its own.
+    const QStringList words{"+a", "+b", "+c", "+d", "+e", "+f"};
+    QuoTask many(words.join(u' ') + QStringLiteral(" @x"), 6);
+    const QuoTask manyCopy(many);
+    QuoTask manyMoved;
+    manyMoved = std::move(many);
+    EXPECT_EQ(manyMoved.projectsArray(), words);
+    EXPECT_EQ(manyMoved.contextsArray(), QStringList{"@x"});
+    EXPECT_EQ(manyCopy.projectsArray(), words);
+    EXPECT_EQ(many.projectCount(), 0);
+    EXPECT_EQ(many.contextCount(), 0);
 }
 
 TEST_F(QuoTaskParse, PrependedCreationDate)
