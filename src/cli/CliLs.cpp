@@ -33,7 +33,7 @@ QuoPredicatePtr termsPredicate(const QStringList &terms)
 
 void write(const QuoCliContext &context, const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
+    QuoCli::writeOut(context, bytes.constData(), bytes.size());
 }
 
 // Prints the shown tasks; tasks numbered from archiveFirstNumber on come from the archive.
@@ -43,10 +43,21 @@ int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, q
 {
     const auto inArchive = [listTotal](const QuoTask &t) { return t.taskId() >= quint64(listTotal); };
     if (context.flags.contains(QStringLiteral("--json"))) {
+        // One buffer for the whole listing, written whenever it holds a few megabytes.
         const bool v0 = context.jsonVersion == u"v0";
+        constexpr qsizetype block = qsizetype(4) << 20;
         QByteArray out;
-        for (const QuoTaskPtr &t : shown)
-            out += v0 ? QuoCli::jsonLineV0(*t) : QuoCli::jsonLine(*t, inArchive(*t));
+        out.reserve(block + (block >> 2));
+        for (const QuoTaskPtr &t : shown) {
+            if (v0)
+                QuoCli::appendJsonLineV0(out, *t);
+            else
+                QuoCli::appendJsonLine(out, *t, inArchive(*t));
+            if (out.size() >= block) {
+                write(context, out);
+                out.resize(0);   // keeps its capacity
+            }
+        }
         write(context, out);
         return QuoCliOk;
     }

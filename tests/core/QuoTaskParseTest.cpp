@@ -143,6 +143,20 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         ASSERT_EQ(task.contextCount(), task.contextsArray().size());
         for (qsizetype i = 0; i < task.contextCount(); ++i)
             EXPECT_EQ(task.contextAt(i), task.contextsArray().at(i));
+        // The views of the texts say what the texts say, absent where they are.
+        using F = QuoTask::TextField;
+        const std::pair<F, std::optional<QString>> texts[] = {
+            {F::CompletionDate, task.completionDateText()}, {F::FullPriority, task.fullPriorityText()},
+            {F::Priority, task.priorityText()},             {F::CreationDate, task.creationDateText()},
+            {F::DueDate, task.dueDateText()},               {F::ThresholdDate, task.thresholdDateText()},
+            {F::Recurrence, task.recurrencePattern()},
+        };
+        for (const auto &[field, text] : texts) {
+            const std::optional<QStringView> view = task.textView(field);
+            ASSERT_EQ(view.has_value(), text.has_value()) << int(field);
+            if (view)
+                EXPECT_EQ(view->toString(), *text) << int(field);
+        }
         // The ICU patterns give the same fields as the fast scanner.
         EXPECT_EQ(describe(QuoTask::parsedWithPatterns(QString::fromUtf8(c.line), 7)), c.fields);
     }

@@ -349,6 +349,34 @@ std::optional<QString> QuoTask::optionalSpanText(const QuoTextSpan &span) const
     return spanText(span);
 }
 
+std::optional<QStringView> QuoTask::textView(TextField field) const
+{
+    auto view = [this](const QuoTextSpan &span) -> std::optional<QStringView> {
+        if (!span.isPresent())
+            return std::nullopt;
+        return QStringView(m_rawText).mid(span.start, span.length);
+    };
+    switch (field) {
+    case TextField::CompletionDate:
+        return view(m_completionDateText);
+    case TextField::FullPriority:
+        return m_isPrioritized ? std::optional<QStringView>(QStringView(m_rawText).left(4)) : std::nullopt;
+    case TextField::Priority:
+        if (m_isBlank)
+            return QStringView(u"");
+        return m_isPrioritized ? std::optional<QStringView>(QStringView(m_rawText).mid(1, 1)) : std::nullopt;
+    case TextField::CreationDate:
+        return view(m_creationDateText);
+    case TextField::DueDate:
+        return view(m_dueDateText);
+    case TextField::ThresholdDate:
+        return view(m_thresholdDateText);
+    case TextField::Recurrence:
+        return view(m_recurrence);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> QuoTask::completionDateText() const
 {
     return optionalSpanText(m_completionDateText);

@@ -196,6 +196,12 @@ public:
     std::optional<QString> recurrencePattern() const;
     bool isHidden() const { return m_isHidden; }
 
+    // The texts above as views into the line (valid until the line changes), for writers that
+    // copy them out and need no string of their own. Absent where the text accessor gives
+    // nothing; an empty view where it gives the empty text.
+    enum class TextField { CompletionDate, FullPriority, Priority, CreationDate, DueDate, ThresholdDate, Recurrence };
+    std::optional<QStringView> textView(TextField field) const;
+
     // Same rawText character for character and same taskId.
     bool operator==(const QuoTask &other) const
     {
