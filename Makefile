@@ -28,11 +28,11 @@ package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/quo_*.deb
 
-# Benchmarks are not part of `make test`; see README.md.
+# Benchmarks are not part of `make test`; see README.md. `make bench BENCH=CliBench` runs one.
 bench: configure
 	@cmake -S . -B $(BUILD_DIR)-release -DCMAKE_BUILD_TYPE=Release -DQUO_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)-release -j $(JOBS)
-	@bash scripts/bench.sh $(BUILD_DIR)-release
+	@bash scripts/bench.sh $(BUILD_DIR)-release $(BENCH)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-release

@@ -1,48 +1,37 @@
 // SPDX-License-Identifier: MIT
-// The document on 100,000 tasks: reading the file's bytes into tasks and writing them back,
-// saving to disk (fingerprint check and atomic save included), toggling the completion of one
+// The document on --tasks tasks (100,000 by default): reading the file's bytes into tasks and
+// writing them back, saving to disk (fingerprint check and atomic save included), toggling the completion of one
 // task with its refresh and save as the editor does it, the same change in the core alone (the
 // save only scheduled, as the window's automatic save does it), and `quo-cli do 1` as a process.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target DocumentBench quo-cli
 //   build-release/bench/DocumentBench
 
-#include "TaskListGenerator.h"
+#include "QuoBenchMain.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "core/listviews/QuoArrangedChange.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-namespace {
 
-constexpr int kTasks = 100000;
+namespace {
 
 const QByteArray &fileBytes()
 {
-    static const QByteArray bytes = QuoTaskListGenerator::fileBytes(kTasks);
-    return bytes;
-}
-
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
+    return QuoBench::taskFileBytes();
 }
 
 QString writeTaskFile(const QString &name)
 {
-    const QString path = folder().filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(fileBytes()) != fileBytes().size())
-        qFatal("cannot write %s", qPrintable(path));
+    const QString path = QuoBench::writeWorkFile(name, fileBytes());
+    if (path.isEmpty())
+        qFatal("cannot write %s", qPrintable(name));
     return path;
 }
 
@@ -54,9 +43,9 @@ void BM_ReadFromData(benchmark::State &state)
         doc.readFromData(fileBytes());
         benchmark::DoNotOptimize(doc.taskList().size());
     }
-    state.SetItemsProcessed(state.iterations() * kTasks);
+    state.SetItemsProcessed(state.iterations() * QuoBench::taskCount());
 }
-BENCHMARK(BM_ReadFromData)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_ReadFromData)->Unit(benchmark::kMillisecond);
 
 void BM_DataOfType(benchmark::State &state)
 {
@@ -66,16 +55,16 @@ void BM_DataOfType(benchmark::State &state)
         QByteArray bytes = doc.dataOfType();
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.SetItemsProcessed(state.iterations() * kTasks);
+    state.SetItemsProcessed(state.iterations() * QuoBench::taskCount());
 }
-BENCHMARK(BM_DataOfType)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_DataOfType)->Unit(benchmark::kMillisecond);
 
 void BM_SaveToFile(benchmark::State &state)
 {
     QuoDocument doc(QuoUserDefaults::standard());
     doc.setAutosaveDelay(-1);
     doc.readFromFile(writeTaskFile(QStringLiteral("save.txt")));
-    const QuoTaskPtr changing = doc.taskList().at(kTasks / 2);
+    const QuoTaskPtr changing = doc.taskList().at(QuoBench::taskCount() / 2);
     for (auto _ : state) {
         // A save of unchanged tasks leaves the file alone: one task changes before every
         // save so that each one writes, syncs and replaces the file.
@@ -84,7 +73,7 @@ void BM_SaveToFile(benchmark::State &state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+QUO_BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // As the editor does it: list views on, the stored sort (priority) applied, one task
 // selected, toggled, refreshed (re-sort, re-filter, selection, metadata) and saved.
@@ -94,14 +83,14 @@ void BM_ToggleCompletionWithRefreshAndSave(benchmark::State &state)
     doc.setAutosaveDelay(-1);
     doc.readFromFile(writeTaskFile(QStringLiteral("toggle.txt")));
     doc.applyStoredListViewSettings();
-    doc.arrayController()->setSelectionIndexes({kTasks / 2});
+    doc.arrayController()->setSelectionIndexes({QuoBench::taskCount() / 2});
     for (auto _ : state) {
         doc.toggleTaskCompletion();
         if (doc.isDocumentEdited())
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_ToggleCompletionWithRefreshAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+QUO_BENCHMARK(BM_ToggleCompletionWithRefreshAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One x press in the core as the window has it: the save only scheduled on the automatic-save
 // timer (no event loop runs here, so it never fires), the hide options on, priority order, one
@@ -138,37 +127,21 @@ void BM_OneChangeInTheCore(benchmark::State &state)
     state.counters["resets"] = double(resets);
     state.counters["shown"] = double(doc.arrayController()->arrangedObjects().size());
 }
-BENCHMARK(BM_OneChangeInTheCore)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_OneChangeInTheCore)->Unit(benchmark::kMillisecond);
 
+// `quo-cli do 1` as a process; peak_MB and cpu_ms are the child's.
 void BM_CliDo(benchmark::State &state)
 {
-    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/cli/quo-cli"));
-    if (!QFile::exists(cli)) {
+    const QString cli = QuoBench::quoCliPath();
+    if (cli.isEmpty()) {
         state.SkipWithError("quo-cli is not built");
         return;
     }
     const QString path = writeTaskFile(QStringLiteral("cli.txt"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder().filePath(QStringLiteral("config")));
-    for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(cli, {QStringLiteral("--file"), path, QStringLiteral("do"), QStringLiteral("1")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            state.SkipWithError("quo-cli failed");
-    }
+    QuoBench::timeChildRuns(state, cli, {"--file", QFile::encodeName(path), "do", "1"});
 }
-BENCHMARK(BM_CliDo)->Unit(benchmark::kMillisecond)->UseRealTime();
+QUO_BENCHMARK(BM_CliDo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QuoUserDefaults::resetForTesting(folder().filePath(QStringLiteral("config")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUO_BENCH_MAIN(QCoreApplication)

@@ -1,29 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The editor window with a large task list, on the offscreen platform:
-//  - BM_WindowFirstRows: from reading a 100,000-task file to the first rows
-//    painted in a new window (target: under 700 ms);
+//  - BM_WindowFirstRows: from reading a file of --tasks tasks (100,000 by default) to the
+//    first rows painted in a new window (target: under 700 ms at 100,000, under 1.0 s at
+//    1,000,000); the rows come in file order, and the filter, sort, counts and column fit
+//    follow in the background;
+//  - BM_WindowArranged: the same up to the background work done, the rows arranged,
+//    counted, fitted and painted again;
 //  - BM_SearchKeystroke: one character typed into the search field, with the
 //    list filtered, counted and the table and status bar repainted (target:
 //    under 30 ms);
 //  - BM_WindowFirstRowsWithA50MegabyteLine: the same for a file whose task is one line of
 //    50 MB (target: under a second);
 //  - the peak resident memory of the process is reported as "peak_MB" (target:
-//    under 300 MB).
+//    under 300 MB at 100,000).
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiBench
-//   build-release/bench/GuiBench
+//   build-release/bench/GuiBench --tasks=1000000
 
-#include "TaskListGenerator.h"
+#include "QuoBenchMain.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "gui/document/QuoDocumentWindow.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
@@ -31,38 +33,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kTaskCount = 100000;
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString largeFile()
-{
-    static const QString path = [] {
-        const QString p = workDir().filePath(QStringLiteral("todo.txt"));
-        QFile file(p);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QuoTaskListGenerator::fileBytes(kTaskCount));
-        return p;
-    }();
-    return path;
-}
-
-double peakResidentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // A key typed into a widget, as the window system delivers it.
 void typeKey(QWidget *widget, int key, const QString &text)
@@ -73,9 +43,19 @@ void typeKey(QWidget *widget, int key, const QString &text)
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// Runs the event loop until the window's background work is done: the rows arranged and
+// counted, the column fitted.
+void waitUntilArranged(QuoDocumentWindow *window)
+{
+    while (window->document()->isArranging() || window->tableView()->isFittingColumn())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window->tableView()->viewport()->repaint();
+}
+
 std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
 {
     auto *document = new QuoDocument(QuoUserDefaults::standard());
+    document->setArrangesInBackground(true);   // as the application opens files
     QString error;
     if (!document->readFromFile(path, &error)) {
         delete document;
@@ -110,13 +90,32 @@ bool timeWindowOpens(benchmark::State &state, const QString &path)
 
 void BM_WindowFirstRows(benchmark::State &state)
 {
-    const QString path = largeFile();
+    const QString path = QuoBench::taskFile();
     if (!timeWindowOpens(state, path))
         return;
-    state.counters["tasks"] = kTaskCount;
-    state.counters["peak_MB"] = peakResidentMegabytes();
+    state.counters["tasks"] = QuoBench::taskCount();
 }
-BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+QUO_BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WindowArranged(benchmark::State &state)
+{
+    const QString &path = QuoBench::taskFile();
+    for (auto _ : state) {
+        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
+        if (!window) {
+            state.SkipWithError("the task list could not be read");
+            return;
+        }
+        waitUntilArranged(window.get());
+        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = QuoBench::taskCount();
+}
+QUO_BENCHMARK(BM_WindowArranged)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 50 MB task on one line, of Latin, CJK and punctuation words (which are shaped, not looked
 // up): from reading the file to the first rows painted and the column fitted (target: under a
@@ -124,31 +123,28 @@ BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_WindowFirstRowsWithA50MegabyteLine(benchmark::State &state)
 {
     static const QString path = [] {
-        const QString p = workDir().filePath(QStringLiteral("huge-line.txt"));
         const QByteArray words[] = {"Aufgabe ", "f\xc3\xbcr ", "\xe2\x80\x94 ", "\xe6\x97\xa5\xe6\x9c\xac ", "call ", "mom "};
         QByteArray bytes = "first task\n(B) huge line +project @home ";
         bytes.reserve(51 << 20);
         for (size_t i = 0; bytes.size() < (50 << 20); ++i)
             bytes += words[(i * 7 + i / 3) % std::size(words)];
         bytes += "\nlast task\n";
-        QFile file(p);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return p;
+        return QuoBench::writeWorkFile(QStringLiteral("huge-line.txt"), bytes);
     }();
+    QuoBench::releaseSetUpMemory();
     if (!timeWindowOpens(state, path))
         return;
-    state.counters["peak_MB"] = peakResidentMegabytes();
 }
-BENCHMARK(BM_WindowFirstRowsWithA50MegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+QUO_BENCHMARK(BM_WindowFirstRowsWithA50MegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SearchKeystroke(benchmark::State &state)
 {
-    std::unique_ptr<QuoDocumentWindow> window = openWindow(largeFile());
+    std::unique_ptr<QuoDocumentWindow> window = openWindow(QuoBench::taskFile());
     if (!window) {
         state.SkipWithError("the task list could not be read");
         return;
     }
+    waitUntilArranged(window.get());
     QLineEdit *search = window->searchField();
     search->setFocus();
     // Each keystroke narrows or widens the search by one character, as typing
@@ -169,20 +165,20 @@ void BM_SearchKeystroke(benchmark::State &state)
         ++step;
     }
     benchmark::DoNotOptimize(shown);
-    state.counters["tasks"] = kTaskCount;
-    state.counters["peak_MB"] = peakResidentMegabytes();
+    state.counters["tasks"] = QuoBench::taskCount();
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
+QUO_BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The same keystrokes without widgets: the document's filter, sort and counts
 // alone, to show how the keystroke time splits between core and window.
 void BM_SearchKeystrokeCoreOnly(benchmark::State &state)
 {
-    std::unique_ptr<QuoDocumentWindow> window = openWindow(largeFile());
+    std::unique_ptr<QuoDocumentWindow> window = openWindow(QuoBench::taskFile());
     if (!window) {
         state.SkipWithError("the task list could not be read");
         return;
     }
+    waitUntilArranged(window.get());
     QuoDocument *document = window->document();
     // Detached from the window so only the core's work is timed.
     window->tableView()->setParentDocument(nullptr);
@@ -197,22 +193,8 @@ void BM_SearchKeystrokeCoreOnly(benchmark::State &state)
         ++step;
     }
 }
-BENCHMARK(BM_SearchKeystrokeCoreOnly)->Unit(benchmark::kMillisecond)->Iterations(40);
+QUO_BENCHMARK(BM_SearchKeystrokeCoreOnly)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Settings of their own, so a user's stored filter or sort does not change the figures.
-    QuoUserDefaults::resetForTesting(workDir().filePath(QStringLiteral("config")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("peak resident memory: %.1f MB\n", peakResidentMegabytes());
-    return 0;
-}
+QUO_BENCH_MAIN(QApplication)

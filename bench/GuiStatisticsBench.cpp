@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The statistics window on the offscreen platform, for the 100,000-task list with a
-// 100,000-line archive beside it:
+// The statistics window on the offscreen platform, for the list of --tasks tasks (100,000 by
+// default) with a 100,000-line archive beside it:
 //  - BM_StatisticsWindowOpen: View ▸ Statistics, from the command to the window shown with
 //    its four charts painted, the archive read and the numbers computed (target: under
 //    300 ms);
@@ -10,6 +10,7 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiStatisticsBench
 //   build-release/bench/GuiStatisticsBench
 
+#include "QuoBenchMain.h"
 #include "TaskListGenerator.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoDocument.h"
@@ -28,28 +29,15 @@
 
 namespace {
 
-constexpr int kTaskCount = 100000;
 constexpr int kArchiveCount = 100000;
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
 
 // The document window on the list (done.txt beside it), built once.
 QuoDocumentWindow *documentWindow()
 {
     static std::unique_ptr<QuoDocumentWindow> window = []() -> std::unique_ptr<QuoDocumentWindow> {
-        const QString list = workDir().filePath(QStringLiteral("todo.txt"));
-        if (!writeFile(list, QuoTaskListGenerator::fileBytes(kTaskCount))
-            || !writeFile(workDir().filePath(QStringLiteral("done.txt")), QuoTaskListGenerator::archiveBytes(kArchiveCount)))
+        const QString &list = QuoBench::taskFile();
+        if (list.isEmpty()
+            || QuoBench::writeWorkFile(QStringLiteral("done.txt"), QuoTaskListGenerator::archiveBytes(kArchiveCount)).isEmpty())
             return nullptr;
         auto *document = new QuoDocument(QuoUserDefaults::standard());
         if (!document->readFromFile(list)) {
@@ -96,10 +84,10 @@ void BM_StatisticsWindowOpen(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["tasks"] = kTaskCount;
+    state.counters["tasks"] = QuoBench::taskCount();
     state.counters["archived"] = double(archived);
 }
-BENCHMARK(BM_StatisticsWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+QUO_BENCHMARK(BM_StatisticsWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StatisticsWindowUpdate(benchmark::State &state)
 {
@@ -117,21 +105,8 @@ void BM_StatisticsWindowUpdate(benchmark::State &state)
     benchmark::DoNotOptimize(stats->statistics().openTasks);
     delete stats;
 }
-BENCHMARK(BM_StatisticsWindowUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
+QUO_BENCHMARK(BM_StatisticsWindowUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Settings of their own, so a user's archive setting does not change the figures.
-    QuoUserDefaults::resetForTesting(workDir().filePath(QStringLiteral("config")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUO_BENCH_MAIN(QApplication)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The task table with 100,000 tasks on the offscreen platform:
+// The task table with --tasks tasks (100,000 by default) on the offscreen platform:
 //  - BM_PaintScreenful: one screenful (40 rows) of the table painted into an
 //    image through the view and its delegate, settings read for every row
 //    (target: under 8 ms);
@@ -13,6 +13,7 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiTableBench
 //   build-release/bench/GuiTableBench
 
+#include "QuoBenchMain.h"
 #include "TaskListGenerator.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
@@ -34,13 +35,12 @@
 
 namespace {
 
-constexpr int kTaskCount = 100000;
 constexpr int kVisibleRows = 40;
 
 struct TableFixture {
     TableFixture()
     {
-        document.readFromData(QuoTaskListGenerator::fileBytes(kTaskCount));
+        document.readFromData(QuoTaskListGenerator::fileBytes(QuoBench::taskCount()));
         table.setParentDocument(&document);
         const int rowHeight = table.verticalHeader()->defaultSectionSize();
         table.resize(900, kVisibleRows * rowHeight + 2 * table.frameWidth());
@@ -71,7 +71,7 @@ void BM_PaintScreenful(benchmark::State &state)
     const int rowHeight = f.table.verticalHeader()->defaultSectionSize();
     state.counters["rows"] = double(f.table.viewport()->height() / rowHeight);
 }
-BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond);
 
 // A screenful of rows never painted before (the table scrolled on by a page
 // each time), so no shaped line can be reused.
@@ -82,7 +82,7 @@ void BM_PaintNewScreenful(benchmark::State &state)
     int page = 100;
     for (auto _ : state) {
         state.PauseTiming();
-        f.table.scrollTo(f.table.model()->index((++page * kVisibleRows) % kTaskCount, 0),
+        f.table.scrollTo(f.table.model()->index((++page * kVisibleRows) % QuoBench::taskCount(), 0),
                          QAbstractItemView::PositionAtTop);
         image.fill(Qt::white);
         state.ResumeTiming();
@@ -90,7 +90,7 @@ void BM_PaintNewScreenful(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_PaintNewScreenful)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_PaintNewScreenful)->Unit(benchmark::kMillisecond);
 
 void BM_PaintRowsWithDelegate(benchmark::State &state)
 {
@@ -111,7 +111,7 @@ void BM_PaintRowsWithDelegate(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_PaintRowsWithDelegate)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_PaintRowsWithDelegate)->Unit(benchmark::kMillisecond);
 
 // The parts of painting one screenful: the settings reads and the display text.
 void BM_ReadColoursForScreenful(benchmark::State &state)
@@ -121,7 +121,7 @@ void BM_ReadColoursForScreenful(benchmark::State &state)
             benchmark::DoNotOptimize(QuoTaskCellDelegate::displayColorsFromSettings(QuoUserDefaults::standard()));
     }
 }
-BENCHMARK(BM_ReadColoursForScreenful)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_ReadColoursForScreenful)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayTextForScreenful(benchmark::State &state)
 {
@@ -133,7 +133,7 @@ void BM_DisplayTextForScreenful(benchmark::State &state)
             benchmark::DoNotOptimize(tasks.at(row)->displayText(false, true, colors));
     }
 }
-BENCHMARK(BM_DisplayTextForScreenful)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_DisplayTextForScreenful)->Unit(benchmark::kMillisecond);
 
 void BM_FitColumnAfterOneChange(benchmark::State &state)
 {
@@ -155,7 +155,7 @@ void BM_FitColumnAfterOneChange(benchmark::State &state)
     state.counters["measured_per_fit"] =
         double(f.table.measuredTextCount() - measuredBefore) / double(std::max<qint64>(1, round));
 }
-BENCHMARK(BM_FitColumnAfterOneChange)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_FitColumnAfterOneChange)->Unit(benchmark::kMillisecond);
 
 void BM_FitColumnCold(benchmark::State &state)
 {
@@ -169,22 +169,8 @@ void BM_FitColumnCold(benchmark::State &state)
     }
     state.counters["measured"] = double(f.table.measuredTextCount());
 }
-BENCHMARK(BM_FitColumnCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+QUO_BENCHMARK(BM_FitColumnCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    QApplication app(argc, argv);
-    QuoUserDefaults::resetForTesting(configHome.path());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUO_BENCH_MAIN(QApplication)

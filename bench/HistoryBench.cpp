@@ -7,7 +7,7 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target HistoryBench
 //   build-release/bench/HistoryBench
 
-#include "TaskListGenerator.h"
+#include "QuoBenchMain.h"
 #include "core/history/QuoHistoryStore.h"
 
 #include <QCoreApplication>
@@ -22,20 +22,15 @@
 
 namespace {
 
-constexpr int kTasks = 100000;
-
 const QByteArray &fileBytes()
 {
-    static const QByteArray bytes = QuoTaskListGenerator::fileBytes(kTasks);
-    return bytes;
+    return QuoBench::taskFileBytes();
 }
 
-QTemporaryDir &dataHome()
+// Below XDG_DATA_HOME, where the history store keeps its files.
+QString dataPath(const QString &relative)
 {
-    static QTemporaryDir dir;
-    static const bool set = qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-    Q_UNUSED(set);
-    return dir;
+    return QuoBench::workDir().filePath(QStringLiteral("data/") + relative);
 }
 
 // The list with line `line` (of the 100,000) given another text, as a save after one edit.
@@ -77,20 +72,20 @@ qint64 folderBytes(const QString &folder)
 
 void BM_RecordOneLineChange(benchmark::State &state)
 {
-    const QString list = dataHome().filePath(QStringLiteral("record/todo.txt"));
+    const QString list = dataPath(QStringLiteral("record/todo.txt"));
     QuoHistoryStore store(list);
     QByteArray current = fileBytes();
     store.record(current, QuoHistorySource::Outside);
     int variant = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        current = withLineChanged(current, (variant * 7919) % kTasks, variant);
+        current = withLineChanged(current, (variant * 7919) % QuoBench::taskCount(), variant);
         ++variant;
         state.ResumeTiming();
         benchmark::DoNotOptimize(store.record(current, QuoHistorySource::Quo));
     }
 }
-BENCHMARK(BM_RecordOneLineChange)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_RecordOneLineChange)->Unit(benchmark::kMillisecond);
 
 // 200 one-line changes after the first version: the store's size, and per version.
 void BM_SizeAfter200OneLineChanges(benchmark::State &state)
@@ -106,7 +101,7 @@ void BM_SizeAfter200OneLineChanges(benchmark::State &state)
         state.ResumeTiming();
         for (int i = 1; i <= 200; ++i) {
             state.PauseTiming();
-            current = withLineChanged(current, (i * 487) % kTasks, i);
+            current = withLineChanged(current, (i * 487) % QuoBench::taskCount(), i);
             state.ResumeTiming();
             store.record(current, QuoHistorySource::Quo);
         }
@@ -122,7 +117,7 @@ void BM_SizeAfter200OneLineChanges(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SizeAfter200OneLineChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
+QUO_BENCHMARK(BM_SizeAfter200OneLineChanges)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The first version of a list: a compressed full copy.
 void BM_RecordFirstVersion(benchmark::State &state)
@@ -130,24 +125,24 @@ void BM_RecordFirstVersion(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QuoHistoryStore store(dataHome().filePath(QStringLiteral("first-%1/todo.txt").arg(++n)));
+        QuoHistoryStore store(dataPath(QStringLiteral("first-%1/todo.txt").arg(++n)));
         state.ResumeTiming();
         benchmark::DoNotOptimize(store.record(fileBytes(), QuoHistorySource::Outside));
     }
 }
-BENCHMARK(BM_RecordFirstVersion)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_RecordFirstVersion)->Unit(benchmark::kMillisecond);
 
 // A version 999 changes after its full copy (the longest chain), from a fresh store object.
 void BM_BytesOfVersionAtTheEndOfAChain(benchmark::State &state)
 {
-    const QString list = dataHome().filePath(QStringLiteral("chain/todo.txt"));
+    const QString list = dataPath(QStringLiteral("chain/todo.txt"));
     qint64 last = 0;
     {
         QuoHistoryStore store(list);
         QByteArray current = fileBytes();
         store.record(current, QuoHistorySource::Outside);
         for (int i = 1; i < 1000; ++i) {
-            current = withLineChanged(current, (i * 487) % kTasks, i);
+            current = withLineChanged(current, (i * 487) % QuoBench::taskCount(), i);
             store.record(current, QuoHistorySource::Quo);
         }
         last = store.versions().last().number;
@@ -157,7 +152,7 @@ void BM_BytesOfVersionAtTheEndOfAChain(benchmark::State &state)
         benchmark::DoNotOptimize(store.bytesOf(last));
     }
 }
-BENCHMARK(BM_BytesOfVersionAtTheEndOfAChain)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_BytesOfVersionAtTheEndOfAChain)->Unit(benchmark::kMillisecond);
 
 // 400 versions kept over 120 days (thinned once a day as they come, as saves do), then one
 // more thinning pass: the daily pass a save may run, with rows after each gap rewritten.
@@ -173,7 +168,7 @@ void BM_ThinFourMonthsOfVersions(benchmark::State &state)
         QByteArray current = fileBytes();
         for (int i = 0; i < 400; ++i) {
             now = now.addSecs(120 * 24 * 3600 / 400);
-            current = withLineChanged(current, (i * 487) % kTasks, i);
+            current = withLineChanged(current, (i * 487) % QuoBench::taskCount(), i);
             store.record(current, QuoHistorySource::Quo);
         }
         const qsizetype before = store.versions().size();
@@ -185,18 +180,8 @@ void BM_ThinFourMonthsOfVersions(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ThinFourMonthsOfVersions)->Unit(benchmark::kMillisecond)->Iterations(1);
+QUO_BENCHMARK(BM_ThinFourMonthsOfVersions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    dataHome();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUO_BENCH_MAIN(QCoreApplication)

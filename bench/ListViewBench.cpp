@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// List views on 100,000 tasks: sorting by each sort type (first sort with every collation key
-// to compute, then re-sorts after one task changed), and one keystroke in the search field
+// List views on --tasks tasks (100,000 by default; `make bench` runs 100,000 and 1,000,000):
+// sorting by each sort type (first sort with every collation key to compute, then re-sorts
+// after one task changed), and one keystroke in the search field
 // (filter + search, both metadata objects, status bar text), typed or deleted from the state
 // the text before it left.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ListViewBench
-//   build-release/bench/ListViewBench
+//   build-release/bench/ListViewBench --tasks=1000000
 
+#include "QuoBenchMain.h"
 #include "TaskListGenerator.h"
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
@@ -25,11 +27,9 @@
 
 namespace {
 
-constexpr int kTasks = 100000;
-
 QList<QuoTaskPtr> makeTasks()
 {
-    const QStringList lines = QuoTaskListGenerator::lines(kTasks);
+    const QStringList lines = QuoTaskListGenerator::lines(QuoBench::taskCount());
     QList<QuoTaskPtr> tasks;
     tasks.reserve(lines.size());
     quint64 id = 0;
@@ -42,7 +42,7 @@ QList<QuoTaskPtr> makeTasks()
 // pointers sharing one count.
 QList<QuoTaskPtr> readTasks()
 {
-    return QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(kTasks));
+    return QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(QuoBench::taskCount()));
 }
 
 const QList<QuoTaskPtr> &corpus()
@@ -71,7 +71,7 @@ void BM_SortCold(benchmark::State &state)
     }
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
-BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // The same through the list view's path (what a window does when it first shows a list): the
 // whole list arranged (no filter, no counting) by a fresh list-view engine.
@@ -94,7 +94,7 @@ void BM_FilterAndSortCold(benchmark::State &state)
     }
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
-BENCHMARK(BM_FilterAndSortCold)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_FilterAndSortCold)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
 // The window's case: the list view re-sorts its content (in file order) after one task's line
 // changed (the task list replaced it with the edited task); only that task's collation key is
@@ -125,7 +125,7 @@ void BM_ResortAfterOneChange(benchmark::State &state)
         double(engine.collationKeysComputed() - keysBefore) / double(std::max<qint64>(1, state.iterations()));
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
-BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_ResortAfterOneChange)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // Times the change of the search field from `before` to `text` in a window with hide options
 // on, preset 0 and priority order, holding the tasks of a file read. Before each timed change,
@@ -177,7 +177,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     const QString text = QStringLiteral("café").left(int(state.range(0)));
     timeSearchChange(state, text.left(text.size() - 1), text, true);
 }
-BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Iterations(40)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Backspace in the search field: from the text one letter longer back to "caf", "ca", "c" or
 // the empty field (the argument is the length after it). The longer text was pasted, not
@@ -188,7 +188,7 @@ void BM_SearchBackspace(benchmark::State &state)
     const QString word = QStringLiteral("café");
     timeSearchChange(state, word.left(int(state.range(0)) + 1), word.left(int(state.range(0))), false);
 }
-BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Iterations(40)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The list-view part of a change of one task in the window (as after toggling completion):
 // hide options on, preset 0, priority order, one task selected; one task's line changes, and
@@ -206,7 +206,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     document.setTaskList(tasks);
     document.sortTaskList(QuoSortType::Priority);
     document.changeActiveFilterPredicateToPreset(0);
-    document.arrayController()->setSelectionIndexes({kTasks / 4});
+    document.arrayController()->setSelectionIndexes({QuoBench::taskCount() / 4});
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -219,7 +219,7 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     }
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());
 }
-BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond);
 
 // The same in the core as the task list reports it: one task of a file read is replaced by
 // its edited form (completion toggled) and the list view's engine, with hide options and
@@ -259,7 +259,7 @@ void BM_EngineRefreshAfterOneChange(benchmark::State &state)
     state.counters["shown"] = double(engine.arrangedTasks().size());
     state.counters["rows/iteration"] = double(rows) / double(std::max<qint64>(1, state.iterations()));
 }
-BENCHMARK(BM_EngineRefreshAfterOneChange)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_EngineRefreshAfterOneChange)->Unit(benchmark::kMillisecond);
 
 // The parts of a keystroke on their own: evaluating the search and hide conditions on every
 // task, and counting the metadata of all tasks.
@@ -276,7 +276,7 @@ void BM_FilterOnly(benchmark::State &state)
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond);
 
 void BM_MetadataOnly(benchmark::State &state)
 {
@@ -287,15 +287,8 @@ void BM_MetadataOnly(benchmark::State &state)
         benchmark::DoNotOptimize(m.allTaskCount());
     }
 }
-BENCHMARK(BM_MetadataOnly)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_MetadataOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUO_BENCH_MAIN(QCoreApplication)

@@ -5,9 +5,12 @@
 //   make bench   (or: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target ParseBench)
 //   build-release/bench/ParseBench
 
+#include "QuoBenchMain.h"
 #include "TaskListGenerator.h"
 #include "core/model/QuoTask.h"
 #include "core/model/QuoTaskScanner.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -18,7 +21,7 @@ namespace {
 
 const QStringList &corpus()
 {
-    static const QStringList lines = QuoTaskListGenerator::lines(100000);
+    static const QStringList lines = QuoTaskListGenerator::lines(QuoBench::taskCount());
     return lines;
 }
 
@@ -40,7 +43,7 @@ void BM_ParseTasks(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
-BENCHMARK(BM_ParseTasks)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_ParseTasks)->Unit(benchmark::kMillisecond);
 
 // Shared task objects, as the document makes them.
 void BM_ParseSharedTasks(benchmark::State &state)
@@ -59,7 +62,7 @@ void BM_ParseSharedTasks(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
-BENCHMARK(BM_ParseSharedTasks)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_ParseSharedTasks)->Unit(benchmark::kMillisecond);
 
 // The same tasks parsed by the ICU patterns alone.
 void BM_ParseTasksWithPatterns(benchmark::State &state)
@@ -75,7 +78,7 @@ void BM_ParseTasksWithPatterns(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
-BENCHMARK(BM_ParseTasksWithPatterns)->Unit(benchmark::kMillisecond)->Iterations(2);
+QUO_BENCHMARK(BM_ParseTasksWithPatterns)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ScanOnly(benchmark::State &state)
 {
@@ -86,7 +89,7 @@ void BM_ScanOnly(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
-BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond);
 
 // Styled display text of the rows of a screenful, repeated: what a table
 // repaint asks for.
@@ -103,7 +106,7 @@ void BM_DisplayText(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * qint64(tasks.size()));
 }
-BENCHMARK(BM_DisplayText)->Unit(benchmark::kMillisecond);
+QUO_BENCHMARK(BM_DisplayText)->Unit(benchmark::kMillisecond);
 
 // Heap bytes a shared task costs beyond its line's characters: the lines are
 // already in memory and the tasks share them, so the heap growth is the
@@ -132,8 +135,8 @@ void BM_MemoryPerTask(benchmark::State &state)
     state.counters["line_bytes_avg"] = double(chars * 2) / double(lines.size());
     state.counters["sizeof_QuoTask"] = double(sizeof(QuoTask));
 }
-BENCHMARK(BM_MemoryPerTask)->Unit(benchmark::kMillisecond)->Iterations(1);
+QUO_BENCHMARK(BM_MemoryPerTask)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUO_BENCH_MAIN(QCoreApplication)

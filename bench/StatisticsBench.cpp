@@ -11,6 +11,7 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target StatisticsBench
 //   build-release/bench/StatisticsBench
 
+#include "QuoBenchMain.h"
 #include "TaskListGenerator.h"
 #include "core/document/QuoDocument.h"
 #include "core/stats/QuoStatisticsArchive.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kTaskCount = 100000;
 constexpr int kArchiveCount = 100000;
 
 const QString &archivePath()
@@ -42,7 +42,7 @@ const QString &archivePath()
 
 const QList<QuoTaskPtr> &listTasks()
 {
-    static const QList<QuoTaskPtr> tasks = QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(kTaskCount));
+    static const QList<QuoTaskPtr> tasks = QuoDocument::tasksFromLines(QuoTaskListGenerator::lines(QuoBench::taskCount()));
     return tasks;
 }
 
@@ -67,7 +67,7 @@ void BM_StatisticsArchiveRead(benchmark::State &state)
     }
     state.counters["lines"] = double(lines);
 }
-BENCHMARK(BM_StatisticsArchiveRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+QUO_BENCHMARK(BM_StatisticsArchiveRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StatisticsCompute(benchmark::State &state)
 {
@@ -81,7 +81,7 @@ void BM_StatisticsCompute(benchmark::State &state)
     state.counters["completedInWeeks"] = double(completed);
     state.counters["tasks"] = double(tasks.size());
 }
-BENCHMARK(BM_StatisticsCompute)->Unit(benchmark::kMillisecond)->Iterations(20);
+QUO_BENCHMARK(BM_StatisticsCompute)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StatisticsLiveUpdate(benchmark::State &state)
 {
@@ -95,17 +95,8 @@ void BM_StatisticsLiveUpdate(benchmark::State &state)
     }
     state.counters["openTasks"] = double(open);
 }
-BENCHMARK(BM_StatisticsLiveUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
+QUO_BENCHMARK(BM_StatisticsLiveUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUO_BENCH_MAIN(QCoreApplication)

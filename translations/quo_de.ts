@@ -886,6 +886,10 @@ als neue Version.</translation>
 <context>
     <name>QuoDocument</name>
     <message>
+        <source>Counting…</source>
+        <translation>Zählen …</translation>
+    </message>
+    <message>
         <source>Untitled</source>
         <translation>Unbenannt</translation>
     </message>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoArrayController.h"
 
+#include "core/document/QuoTestPause.h"
 #include "core/model/QuoTaskList.h"
 
 #include <QHash>
@@ -8,12 +9,29 @@
 
 #include <algorithm>
 
-QuoArrayController::QuoArrayController(QObject *parent) : QObject(parent)
+// One arrangement computed on the worker thread: the task pointers as they were when it
+// started, the filter and sort type it arranged by, and the engine that holds the result.
+struct QuoArrayController::BackgroundJob {
+    quint64 generation = 0;
+    QList<QuoTaskPtr> snapshot;
+    QuoPredicatePtr predicate;
+    QuoSortType sortType = QuoSortType::File;
+    std::unique_ptr<QuoListViewEngine> engine;
+};
+
+QuoArrayController::QuoArrayController(QObject *parent)
+    : QObject(parent), m_engine(std::make_unique<QuoListViewEngine>())
 {
     setTaskList(nullptr);
 }
 
-QuoArrayController::~QuoArrayController() = default;
+QuoArrayController::~QuoArrayController()
+{
+    // The worker reads only its own snapshot; its result, posted to this object, is dropped
+    // with it.
+    if (m_worker.joinable())
+        m_worker.join();
+}
 
 void QuoArrayController::setTaskList(QuoTaskList *list)
 {
@@ -30,10 +48,17 @@ void QuoArrayController::setTaskList(QuoTaskList *list)
         connect(list, &QuoTaskList::changed, this, [this] {
             emit contentChanged();
             announce();
+            if (m_finishedJob && !m_list->inBatch())
+                adoptBackgroundResult();
         }),
     };
     // The engine starts afresh on the new list.
-    m_engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, list->size(), {}}}});
+    m_backgroundPending = false;
+    ++m_generation;
+    m_finishedJob.reset();
+    m_sinceSnapshot.clear();
+    m_engine = std::make_unique<QuoListViewEngine>();
+    m_engine->apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, list->size(), {}}}});
     m_resetPending = true;
     emit contentChanged();
     arrange();
@@ -78,7 +103,11 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
     using Kind = QuoTaskListChange::Kind;
     // The engine's stages follow each change as it is made, so that an arrangement in the
     // middle of a batch sees the list as it is.
-    m_engine.apply(QuoTaskListBatch{{change}});
+    // In the background mode the worker's engine follows them later, from the record.
+    if (m_backgroundPending)
+        m_sinceSnapshot.append(change);
+    else
+        m_engine->apply(QuoTaskListBatch{{change}});
     m_arrangedByEngine = false;
     m_announcePending = true;
     if (change.kind == Kind::Reset) {
@@ -87,6 +116,17 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
         m_came.clear();
         m_replacedOf.clear();
         m_keepAlive.clear();
+        if (m_backgroundThreshold > 0 && change.count >= m_backgroundThreshold) {
+            beginBackgroundArrangement();
+        } else if (m_backgroundPending) {
+            // A short list again: arranged at once, by an engine that starts afresh on it.
+            m_backgroundPending = false;
+            ++m_generation;
+            m_finishedJob.reset();
+            m_sinceSnapshot.clear();
+            m_engine = std::make_unique<QuoListViewEngine>();
+            m_engine->apply(QuoTaskListBatch{{{Kind::Reset, 0, m_list->size(), {}}}});
+        }
         arrange();
         return;
     }
@@ -175,6 +215,9 @@ void QuoArrayController::publish()
 {
     if (m_announcePending || m_selectionAnnouncePending)
         announce();
+    // A result that came while a batch without changes was open.
+    if (m_finishedJob && !m_list->inBatch())
+        adoptBackgroundResult();
 }
 
 void QuoArrayController::announce()
@@ -188,6 +231,7 @@ void QuoArrayController::announce()
         m_publishedFilterRef = m_filter;
         m_publishedFilterFormat = m_filter ? m_filter->canonicalText() : QString();
         m_publishedSortType = m_sortType;
+        m_publishedInBackground = m_backgroundPending;
         m_left.clear();
         m_came.clear();
         m_replacedOf.clear();
@@ -208,7 +252,11 @@ QuoArrangedChange QuoArrayController::changeSincePublished() const
     QuoArrangedChange change;
     const bool sameFilter = m_publishedFilter == m_filter.get()
         || (m_filter ? m_filter->canonicalText() : QString()) == m_publishedFilterFormat;
-    if (m_resetPending || !sameFilter || m_publishedSortType != m_sortType) {
+    // While both are the file order of the background mode, the filter and order they are
+    // waiting for do not show.
+    const bool bothInFileOrder = m_publishedInBackground && m_backgroundPending;
+    if (m_resetPending || m_publishedInBackground != m_backgroundPending
+        || (!bothInFileOrder && (!sameFilter || m_publishedSortType != m_sortType))) {
         change.reset = true;
         return change;
     }
@@ -395,13 +443,19 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
-    m_engine.setPredicate(m_filter);
-    m_engine.setSortType(m_sortType);
-    // The rows announced are told apart from the ones published (changeSincePublished), which
-    // covers the changes patched in since and several arrangements within one batch.
-    m_engine.arrange(*m_list);
-    m_arranged = m_engine.arrangedTasks();
-    m_arrangedByEngine = true;
+    if (m_backgroundPending) {
+        // Until the worker's result is adopted: every task, in file order, uncounted.
+        m_arranged = m_list->tasks();
+        m_arrangedByEngine = false;
+    } else {
+        m_engine->setPredicate(m_filter);
+        m_engine->setSortType(m_sortType);
+        // The rows announced are told apart from the ones published (changeSincePublished),
+        // which covers the changes patched in since and several arrangements within one batch.
+        m_engine->arrange(*m_list);
+        m_arranged = m_engine->arrangedTasks();
+        m_arrangedByEngine = true;
+    }
     m_rowIndexValid = false;
 
     // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
@@ -430,32 +484,138 @@ void QuoArrayController::rearrangeObjects()
     arrange();
 }
 
+namespace {
+
+bool samePredicate(const QuoPredicatePtr &a, const QuoPredicatePtr &b)
+{
+    return a == b || (a && b && a->isEqual(*b));
+}
+
+} // namespace
+
 void QuoArrayController::setFilterPredicate(std::shared_ptr<const QuoPredicate> predicate)
 {
-    m_filter = std::move(predicate);
-    arrange();
+    setFilterPredicateAndSortType(std::move(predicate), m_sortType);
 }
 
 void QuoArrayController::setSortType(QuoSortType sortType)
 {
-    m_sortType = QuoSortTypes::ordering(sortType);
-    arrange();
+    setFilterPredicateAndSortType(m_filter, sortType);
 }
 
 void QuoArrayController::setFilterPredicateAndSortType(std::shared_ptr<const QuoPredicate> predicate,
                                                        QuoSortType sortType)
 {
-    m_filter = std::move(predicate);
-    m_sortType = QuoSortTypes::ordering(sortType);
+    const QuoSortType ordering = QuoSortTypes::ordering(sortType);
+    if (m_backgroundPending && (!samePredicate(predicate, m_filter) || ordering != m_sortType)) {
+        m_filter = std::move(predicate);
+        m_sortType = ordering;
+        backgroundConfigurationChanged();
+    } else {
+        m_filter = std::move(predicate);
+        m_sortType = ordering;
+    }
     arrange();
+}
+
+// ----- Background arrangement -------------------------------------------------------------
+
+void QuoArrayController::setBackgroundArrangementThreshold(qsizetype tasks)
+{
+    m_backgroundThreshold = tasks;
+}
+
+void QuoArrayController::beginBackgroundArrangement()
+{
+    m_backgroundPending = true;
+    backgroundConfigurationChanged();
+}
+
+void QuoArrayController::backgroundConfigurationChanged()
+{
+    ++m_generation;
+    m_finishedJob.reset();
+    // Started from the event loop, so that the filter and sort type set right after a read
+    // (by the window that opens on it) are the ones arranged by.
+    if (m_jobRunning || m_jobStartScheduled)
+        return;
+    m_jobStartScheduled = true;
+    QMetaObject::invokeMethod(this, &QuoArrayController::startBackgroundJob, Qt::QueuedConnection);
+}
+
+void QuoArrayController::startBackgroundJob()
+{
+    m_jobStartScheduled = false;
+    if (!m_backgroundPending || m_jobRunning)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();   // the last one has posted its result and ends
+    auto job = std::make_shared<BackgroundJob>();
+    job->generation = m_generation;
+    job->snapshot = m_list->tasks();   // shares the pointers; the list detaches when it changes
+    job->predicate = m_filter;
+    job->sortType = m_sortType;
+    job->engine = std::make_unique<QuoListViewEngine>();
+    m_sinceSnapshot.clear();
+    m_jobRunning = true;
+    m_worker = std::thread([this, job] {
+        QuoTestPause::at("BACKGROUND_ARRANGEMENT");
+        {
+            QuoTaskList list;
+            list.reset(job->snapshot);
+            QuoListViewEngine &engine = *job->engine;
+            engine.apply(QuoTaskListBatch{{{QuoTaskListChange::Kind::Reset, 0, list.size(), {}}}});
+            engine.setPredicate(job->predicate);
+            engine.setSortType(job->sortType);
+            engine.arrange(list);
+        }
+        // The controller is alive until this thread ends (its destructor joins it); a call
+        // still queued when it is deleted is dropped with it.
+        QMetaObject::invokeMethod(this, [this, job] { backgroundJobFinished(job); }, Qt::QueuedConnection);
+    });
+}
+
+void QuoArrayController::backgroundJobFinished(const std::shared_ptr<BackgroundJob> &job)
+{
+    m_jobRunning = false;
+    if (!m_backgroundPending)
+        return;
+    if (job->generation != m_generation) {
+        // The list was read again, or another filter or order asked for meanwhile.
+        startBackgroundJob();
+        return;
+    }
+    m_finishedJob = job;
+    if (!m_list->inBatch())
+        adoptBackgroundResult();
+}
+
+void QuoArrayController::adoptBackgroundResult()
+{
+    const std::shared_ptr<BackgroundJob> job = std::move(m_finishedJob);
+    m_finishedJob.reset();
+    if (!job || !m_backgroundPending || job->generation != m_generation)
+        return;
+    // Re-based on what the list did since the snapshot; the stages then work out only the
+    // slots those changes touched.
+    std::unique_ptr<QuoListViewEngine> engine = std::move(job->engine);
+    for (const QuoTaskListChange &change : std::as_const(m_sinceSnapshot))
+        engine->apply(QuoTaskListBatch{{change}});
+    m_sinceSnapshot.clear();
+    m_engine = std::move(engine);
+    m_backgroundPending = false;
+    m_resetPending = true;   // another set of rows in another order: the listeners start afresh
+    m_announcePending = true;
+    arrange();
+    emit backgroundArrangementFinished();
 }
 
 const QuoTasklistMetadata *QuoArrayController::contentMetadata() const
 {
-    return m_arrangedByEngine ? &m_engine.allMetadata() : nullptr;
+    return m_arrangedByEngine ? &m_engine->allMetadata() : nullptr;
 }
 
 const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
 {
-    return m_arrangedByEngine ? &m_engine.shownMetadata() : nullptr;
+    return m_arrangedByEngine ? &m_engine->shownMetadata() : nullptr;
 }

@@ -18,6 +18,16 @@
 // of the content. While the task list has a batch open (one user action), they are held back
 // and sent once when it ends, or at publish(), so a listener sees one change per action, after
 // the list is final.
+//
+// Background arrangement (off until a threshold is set): when the task list is reset to at
+// least that many tasks (a file read), the arranged objects are the content in file order,
+// unfiltered and uncounted, at once, and the filtering, sorting and counting run on a worker
+// thread over a snapshot of the task pointers. Meanwhile every change of the list is patched in
+// as usual and recorded; the worker's result is re-based on those changes and adopted on this
+// thread (never inside an open batch), as one reset of the rows, followed by
+// backgroundArrangementFinished(). A filter or sort type set meanwhile is arranged the same way
+// (the running work is done again with it). The task list itself is never touched by the
+// worker, so saving never depends on how far the arrangement has come.
 
 #include "core/filters/QuoPredicate.h"
 #include "core/listviews/QuoArrangedChange.h"
@@ -33,6 +43,7 @@
 #include <QSet>
 
 #include <memory>
+#include <thread>
 
 class QuoArrayController : public QObject {
     Q_OBJECT
@@ -87,13 +98,30 @@ public:
     const QuoTasklistMetadata *contentMetadata() const;
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
 
+    // Resets of the task list to at least `tasks` tasks are arranged in the background (0 or
+    // less: never, the default). Needs a running event loop to finish.
+    void setBackgroundArrangementThreshold(qsizetype tasks);
+    qsizetype backgroundArrangementThreshold() const { return m_backgroundThreshold; }
+    // The arranged objects are the content in file order while the arrangement by the filter
+    // and sort type is computed in the background.
+    bool isArrangingInBackground() const { return m_backgroundPending; }
+
 signals:
+    // The background arrangement was adopted: the arranged objects and the metadata are final.
+    void backgroundArrangementFinished();
     void arrangedObjectsChanged(const QuoArrangedChange &change);
     void selectionChanged();
     void contentChanged();
 
 private:
+    struct BackgroundJob;
     void arrange();
+    void beginBackgroundArrangement();
+    void startBackgroundJob();
+    void backgroundJobFinished(const std::shared_ptr<BackgroundJob> &job);
+    void adoptBackgroundResult();
+    // In the background mode: a new filter or sort type makes the running work out of date.
+    void backgroundConfigurationChanged();
     void onChangeRecorded(const QuoTaskListChange &change);
     qsizetype rowOf(const QuoTask *task);
     bool setSelectionInternal(QList<qsizetype> indexes);
@@ -106,7 +134,15 @@ private:
     QuoTaskList *m_list = nullptr;
     std::unique_ptr<QuoTaskList> m_ownList;
     QList<QMetaObject::Connection> m_listConnections;
-    QuoListViewEngine m_engine;
+    std::unique_ptr<QuoListViewEngine> m_engine;
+    qsizetype m_backgroundThreshold = 0;
+    bool m_backgroundPending = false;
+    bool m_jobRunning = false;
+    bool m_jobStartScheduled = false;
+    quint64 m_generation = 0;                       // bumps when running work goes out of date
+    std::shared_ptr<BackgroundJob> m_finishedJob;   // waiting for the open batch to end
+    QList<QuoTaskListChange> m_sinceSnapshot;       // changes of the list the worker did not see
+    std::thread m_worker;
     // The arranged objects are the engine's arrangement (no change of the list since it).
     bool m_arrangedByEngine = false;
     QList<QuoTaskPtr> m_arranged;
@@ -132,4 +168,5 @@ private:
     std::shared_ptr<const QuoPredicate> m_publishedFilterRef;
     QString m_publishedFilterFormat;
     QuoSortType m_publishedSortType = QuoSortType::File;
+    bool m_publishedInBackground = false;
 };

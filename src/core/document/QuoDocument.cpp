@@ -72,6 +72,8 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     m_undoManager->disableUndoRegistration();
     m_arrayController = new QuoArrayController(this);
     m_arrayController->setTaskList(m_tasks);
+    connect(m_arrayController, &QuoArrayController::backgroundArrangementFinished, this,
+            &QuoDocument::onBackgroundArrangementFinished);
     m_activeFilterPredicateNumber = QuoFilterPredicates(m_settings).activeFilterPredicatePresetNumber();
     m_undoManager->setLevelsOfUndo(clampedLevels(m_settings.integerForKey(kLevelsOfUndo)));
     m_undoManager->enableUndoRegistration();
@@ -106,6 +108,43 @@ QuoDocument::~QuoDocument()
 void QuoDocument::setTaskList(const QList<QuoTaskPtr> &tasks)
 {
     m_tasks->reset(tasks);
+}
+
+void QuoDocument::setArrangesInBackground(bool arranges)
+{
+    m_arrayController->setBackgroundArrangementThreshold(arranges ? kBackgroundArrangementThreshold : 0);
+}
+
+bool QuoDocument::isArranging() const
+{
+    return m_arrayController->isArrangingInBackground();
+}
+
+void QuoDocument::whenArranged(std::function<void()> action)
+{
+    if (!isArranging()) {
+        action();
+        return;
+    }
+    m_whenArranged.push_back(std::move(action));
+}
+
+void QuoDocument::onBackgroundArrangementFinished()
+{
+    // The counts come with the arrangement; then the commands that waited for it run, in
+    // the order they were given, each as an action of its own (the adoption may happen at the
+    // end of another action).
+    updateTaskListMetadata();
+    announceTaskListChanged();
+    if (m_whenArranged.empty())
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        while (!m_whenArranged.empty() && !isArranging()) {
+            std::function<void()> action = std::move(m_whenArranged.front());
+            m_whenArranged.pop_front();
+            action();
+        }
+    }, Qt::QueuedConnection);
 }
 
 bool QuoDocument::isInAction() const

@@ -31,6 +31,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +70,18 @@ public:
     void setTaskList(const QList<QuoTaskPtr> &tasks);
     // Whether a user action (an undo group) is under way: what it did is announced when it ends.
     bool isInAction() const;
+
+    // Lists of kBackgroundArrangementThreshold tasks or more that are read (or read again) are
+    // shown in file order at once, and filtered, sorted and counted in the background (the
+    // list view's background arrangement); the status bar says "Counting…" meanwhile. Off by
+    // default (quo-cli and tests arrange at once). Needs a running event loop.
+    static constexpr qsizetype kBackgroundArrangementThreshold = 50000;
+    void setArrangesInBackground(bool arranges);
+    // The shown tasks are still the file order of a background arrangement.
+    bool isArranging() const;
+    // Runs `action` now, or, while arranging, once the arrangement is final (in the order
+    // given): for commands on all shown tasks, which must not act on tasks the filter hides.
+    void whenArranged(std::function<void()> action);
 
     // The file itself: reading, its form, fingerprint, watch, merge, saving. The operations
     // below forward to it.
@@ -432,6 +446,8 @@ private:
         std::optional<bool> newTaskAdded;
     };
     void onActionEnded();
+    void onBackgroundArrangementFinished();
+    std::deque<std::function<void()>> m_whenArranged;
     void announceTaskListChanged();
     void announceEdited();
     // The steps every refresh ends with: the selection back by text (when given), the metadata

@@ -145,6 +145,9 @@ void QuoDocument::recountTaskListMetadata()
 {
     tasklistMetadata();
     filteredTasklistMetadata();
+    // The background arrangement counts; its counts are taken when it is adopted.
+    if (isArranging())
+        return;
     // The list view counts all tasks and the shown ones as it arranges them (equal to a fresh
     // count);
     // after tasks were added or removed through it, until it arranges again, they are counted here.
@@ -166,7 +169,9 @@ void QuoDocument::updateStatusBarText(bool now)
         return;
     }
     const QString format = m_settings.stringForKey(QStringLiteral("statusBarFormat"));
-    const QString text = QuoDocumentStatusBarText(statusBarValues(), format, m_settings).statusBarText();
+    const QString text = isArranging()
+        ? tr("Counting…")
+        : QuoDocumentStatusBarText(statusBarValues(), format, m_settings).statusBarText();
     if (text == m_statusBarText)
         return;
     m_statusBarText = text;

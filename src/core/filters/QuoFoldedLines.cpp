@@ -38,11 +38,8 @@ void QuoFoldedLines::remove(size_t position, size_t count)
 
 QuoTextSearch::FoldedText QuoFoldedLines::at(size_t position, QStringView line)
 {
-    if (position < m_spans.size() && m_spans[position].known) {
-        const Span &s = m_spans[position];
-        return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide),
-                m_units.data() + 2 * position};
-    }
+    if (position < m_spans.size() && m_spans[position].known)
+        return kept(position);
     const bool wide = QuoTextSearch::foldForSearch(line, m_options, m_scratch, m_scratchUnits);
     const size_t size = size_t(m_scratch.size());
     if (position >= m_spans.size() || size > kLongestKept)
@@ -80,4 +77,69 @@ void QuoFoldedLines::compact()
     }
     m_bytes = std::move(bytes);
     m_liveBytes = m_bytes.size();
+}
+
+QuoFoldedLines::Batch QuoFoldedLines::batch() const
+{
+    Batch b;
+    b.m_lines = this;
+    return b;
+}
+
+QuoTextSearch::FoldedText QuoFoldedLines::Batch::at(size_t position, QStringView line)
+{
+    if (m_lines->knows(position))
+        return m_lines->kept(position);
+    // Several words of the same options ask for the same line one after the other.
+    if (!m_folded.empty() && m_folded.back().position == position) {
+        const Folded &f = m_folded.back();
+        return {m_bytes.data() + f.offset, qsizetype(f.wide ? f.size / 2 : f.size), f.wide, f.units};
+    }
+    const bool wide = QuoTextSearch::foldForSearch(line, m_lines->m_options, m_scratch, m_scratchUnits);
+    const size_t size = size_t(m_scratch.size());
+    if (position >= m_lines->m_spans.size() || size > kLongestKept)
+        return {m_scratch.constData(), qsizetype(wide ? size / 2 : size), wide, m_scratchUnits};
+    // Wide units are read as char16_t: keep them at an even offset (commit() keeps the
+    // batch's bytes at an even offset too).
+    if (wide && (m_bytes.size() & 1))
+        m_bytes.push_back(0);
+    const size_t offset = m_bytes.size();
+    m_bytes.insert(m_bytes.end(), m_scratch.constData(), m_scratch.constData() + size);
+    m_folded.push_back({position, offset, size, wide, {m_scratchUnits[0], m_scratchUnits[1]}});
+    const Folded &f = m_folded.back();
+    return {m_bytes.data() + offset, qsizetype(wide ? size / 2 : size), wide, f.units};
+}
+
+void QuoFoldedLines::commit(std::vector<Batch> &batches)
+{
+    size_t added = 0;
+    for (const Batch &b : batches) {
+        if (b.m_lines == this)
+            added += b.m_bytes.size() + 1;
+    }
+    if (added == 0)
+        return;
+    if (m_bytes.size() > 2 * m_liveBytes + (size_t(1) << 20))
+        compact();
+    m_bytes.reserve(m_bytes.size() + added + 1);
+    for (Batch &b : batches) {
+        if (b.m_lines != this)
+            continue;
+        if (m_bytes.size() & 1)
+            m_bytes.push_back(0);
+        const size_t base = m_bytes.size();
+        m_bytes.insert(m_bytes.end(), b.m_bytes.begin(), b.m_bytes.end());
+        for (const Batch::Folded &f : b.m_folded) {
+            forget(f.position);
+            Span &s = m_spans[f.position];
+            s.offset = base + f.offset;
+            s.size = f.size;
+            s.wide = f.wide;
+            s.known = true;
+            m_units[2 * f.position] = f.units[0];
+            m_units[2 * f.position + 1] = f.units[1];
+            m_liveBytes += f.size;
+        }
+        b = Batch();
+    }
 }

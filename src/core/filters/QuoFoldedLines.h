@@ -42,6 +42,34 @@ public:
     }
     bool knows(size_t position) const { return position < m_spans.size() && m_spans[position].known; }
 
+    // Lines looked up and folded by several threads at once, a batch for each: a batch gives
+    // the kept lines and folds the others into bytes of its own, which commit() keeps. While
+    // batches are in use, nothing but batches may touch the lines.
+    class Batch {
+    public:
+        Batch() = default;
+        // As QuoFoldedLines::at(), valid until the next call on this batch.
+        QuoTextSearch::FoldedText at(size_t position, QStringView line);
+
+    private:
+        friend class QuoFoldedLines;
+        struct Folded {
+            size_t position;
+            size_t offset;
+            size_t size;
+            bool wide;
+            quint64 units[2];
+        };
+        const QuoFoldedLines *m_lines = nullptr;
+        std::vector<char> m_bytes;
+        std::vector<Folded> m_folded;
+        QByteArray m_scratch;
+        quint64 m_scratchUnits[2] = {};
+    };
+    Batch batch() const;
+    // Keeps what the batches (made by batch() of this object) folded.
+    void commit(std::vector<Batch> &batches);
+
 private:
     struct Span {
         quint64 offset : 40;
@@ -50,6 +78,12 @@ private:
         quint64 size : 22;   // bytes; a longer line is folded at each use
     };
     void compact();
+    QuoTextSearch::FoldedText kept(size_t position) const
+    {
+        const Span &s = m_spans[position];
+        return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide),
+                m_units.data() + 2 * position};
+    }
 
     std::vector<Span> m_spans;
     std::vector<quint64> m_units;   // two per position: the units its kept line has

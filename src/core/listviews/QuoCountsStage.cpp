@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/listviews/QuoCountsStage.h"
 
+#include "core/parallel/QuoParallel.h"
+
 #include <algorithm>
 
 QuoCountsStage::QuoCountsStage() = default;
@@ -48,7 +50,7 @@ void QuoCountsStage::fill(Entry &e, const QuoTask &task)
     m_liveIds += e.projects + e.contexts;
 }
 
-void QuoCountsStage::count(Tally &t, const Entry &e, int sign)
+void QuoCountsStage::countStates(States &t, const Entry &e, int sign)
 {
     t.tasks += sign;
     if (e.flags & Completed)
@@ -61,10 +63,15 @@ void QuoCountsStage::count(Tally &t, const Entry &e, int sign)
     }
     if (e.flags & Hidden)
         t.hidden += sign;
-    if (e.priority) {
+    if (e.priority)
         t.priorities[e.priority - 1] += sign;
+}
+
+void QuoCountsStage::count(Tally &t, const Entry &e, int sign)
+{
+    countStates(t, e, sign);
+    if (e.priority)
         t.touchedPriorities |= quint32(1) << (e.priority - 1);
-    }
     // Grows the counts to the words known and notes the word as touched.
     auto touch = [&t](std::vector<qint64> &counts, std::vector<quint8> &touched, std::vector<quint32> &list,
                       size_t words, quint32 number) {
@@ -180,16 +187,65 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
         std::fill(s.projects.begin(), s.projects.end(), 0);
         std::fill(s.contexts.begin(), s.contexts.end(), 0);
         s.rebuild = true;
-        for (size_t i = 0; i < n; ++i) {
-            m_entries[i].flags &= quint8(~Shown);
-            setShown(i);
-        }
+        countShownAfresh(passes.data(), known);
     } else {
         for (const qsizetype slot : flips.positions)
             setShown(size_t(slot));
     }
     publish(m_all);
     publish(m_shown);
+}
+
+void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
+{
+    // In ranges of slots on all cores, each with counts of its own, added up afterwards. The
+    // word counts of a range are as long as the words known, so ranges are made long enough
+    // for adding them up to cost little beside the counting.
+    const size_t n = m_entries.size();
+    const size_t projectWords = size_t(m_projectWords.texts.size());
+    const size_t contextWords = size_t(m_contextWords.texts.size());
+    const qsizetype minChunk = std::max<qsizetype>(4096, qsizetype(4 * (projectWords + contextWords)));
+    struct Part : States {
+        std::vector<qint64> projects, contexts;
+    };
+    std::vector<Part> parts(size_t(std::max(1, QuoParallel::chunkCount(qsizetype(n), minChunk))));
+    QuoParallel::forChunks(qsizetype(n), minChunk, [&](int chunk, qsizetype begin, qsizetype end) {
+        Part &part = parts[size_t(chunk)];
+        part.projects.assign(projectWords, 0);
+        part.contexts.assign(contextWords, 0);
+        for (size_t i = size_t(begin); i < size_t(end); ++i) {
+            Entry &e = m_entries[i];
+            const bool want = known && passes[i] && (e.flags & Counted);
+            e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
+            if (!want)
+                continue;
+            countStates(part, e, 1);
+            const quint32 *ids = m_ids.data() + e.first;
+            for (quint32 k = 0; k < e.projects; ++k)
+                ++part.projects[ids[k]];
+            ids += e.projects;
+            for (quint32 k = 0; k < e.contexts; ++k)
+                ++part.contexts[ids[k]];
+        }
+    });
+    Tally &s = m_shown;
+    s.projects.resize(std::max(s.projects.size(), projectWords), 0);
+    s.contexts.resize(std::max(s.contexts.size(), contextWords), 0);
+    for (const Part &part : parts) {
+        s.tasks += part.tasks;
+        s.completed += part.completed;
+        s.dueToday += part.dueToday;
+        s.overdue += part.overdue;
+        s.notDue += part.notDue;
+        s.noDueDate += part.noDueDate;
+        s.hidden += part.hidden;
+        for (int p = 0; p < 26; ++p)
+            s.priorities[p] += part.priorities[p];
+        for (size_t w = 0; w < part.projects.size(); ++w)
+            s.projects[w] += part.projects[w];
+        for (size_t w = 0; w < part.contexts.size(); ++w)
+            s.contexts[w] += part.contexts[w];
+    }
 }
 
 void QuoCountsStage::publish(Tally &t)

@@ -46,10 +46,13 @@ private:
         quint8 flags = 0;
     };
     enum : quint8 { Counted = 1, Completed = 2, Hidden = 4, Shown = 8 };
-    // The counts of one set of tasks, and the metadata object made from them.
-    struct Tally {
+    // The counts of one set of tasks but those of words.
+    struct States {
         qint64 tasks = 0, completed = 0, dueToday = 0, overdue = 0, notDue = 0, noDueDate = 0, hidden = 0;
         qint64 priorities[26] = {};
+    };
+    // The counts of one set of tasks, and the metadata object made from them.
+    struct Tally : States {
         std::vector<qint64> projects;   // by word number
         std::vector<qint64> contexts;
         // The words and priorities whose count changed since the metadata was made, or
@@ -70,7 +73,10 @@ private:
 
     void reset(size_t n);
     void fill(Entry &entry, const QuoTask &task);
+    static void countStates(States &states, const Entry &entry, int sign);
     void count(Tally &tally, const Entry &entry, int sign);
+    // The shown counts from nothing (they are zero): the slots `passes` marks, when `known`.
+    void countShownAfresh(const quint8 *passes, bool known);
     void uncount(size_t slot);
     void publish(Tally &tally);
     void compactIds();

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "core/listviews/QuoFilterStage.h"
 
+#include "core/parallel/QuoParallel.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
 constexpr quint8 kFails = 0, kHolds = 1, kUnknown = 2;
 // Conditions of earlier predicates kept with their results.
 constexpr size_t kRetiredConditions = 8;
+// Slots a range of the parallel pass holds at least: fewer are evaluated on one thread.
+constexpr qsizetype kSlotsPerChunk = 4096;
 
 // The conditions a task must meet to pass: the children of all-of nodes, taken apart.
 void collectConditions(const QuoPredicatePtr &p, std::vector<QuoPredicatePtr> &out)
@@ -245,8 +250,8 @@ void QuoFilterStage::update(const QuoTaskList &list)
             __builtin_prefetch(p + offset);
     };
     // Runs the conditions not known at slot i (while the known ones hold); the slot passes
-    // when all hold.
-    auto evaluate = [&](size_t i) {
+    // when all hold. `foldedAt(j, i, task)` gives slot i's line folded for condition j.
+    auto evaluate = [&](size_t i, auto &&foldedAt) {
         const QuoTask *t = tasks[i].get();
         m_passes[i] = 0;
         if (!t)
@@ -258,15 +263,18 @@ void QuoFilterStage::update(const QuoTaskList &list)
         for (size_t j = 0; j < conditionCount; ++j) {
             quint8 &r = results[j][i];
             if (r == kUnknown) {
-                const QStringView text(t->rawText());
-                r = folded[j]     ? searches[j]->isInFolded(folded[j]->at(i, text))
-                    : textOnly[j] ? predicates[j]->evaluateRawText(text)
+                // A kept folded line is used without reading the task.
+                r = folded[j]     ? searches[j]->isInFolded(foldedAt(j, i, *t))
+                    : textOnly[j] ? predicates[j]->evaluateRawText(t->rawText())
                                   : predicates[j]->evaluate(*t);
             }
             if (r == kFails)
                 return;
         }
         m_passes[i] = 1;
+    };
+    auto keptFolded = [&](size_t j, size_t i, const QuoTask &t) {
+        return folded[j]->knows(i) ? folded[j]->at(i, QStringView()) : folded[j]->at(i, t.rawText());
     };
     constexpr size_t ahead = 16;   // tasks are scattered in memory: ask for them early
 
@@ -277,45 +285,70 @@ void QuoFilterStage::update(const QuoTaskList &list)
                 m_flips.positions.push_back(qsizetype(i));
         }
         for (const qsizetype s : m_flips.positions) {
-            evaluate(size_t(s));
+            evaluate(size_t(s), keptFolded);
             m_revisions[size_t(s)] = list.revisionAt(s);
         }
         return;
     }
 
-    // Every slot: what the kept results settle is worked out for all at once (a few bytes
-    // each); only the slots left open are evaluated.
-    m_open.assign(n, 0);
-    m_passes.assign(n, 1);
-    quint8 *pass = m_passes.data();
-    quint8 *unsettled = m_open.data();
+    // Every slot, in ranges of slots on all cores (each slot's state is its own): what the
+    // kept results settle is worked out for a whole range at once (a few bytes each); only
+    // the slots left open are evaluated. Lines folded on the way are kept afterwards.
+    m_open.resize(n);
+    m_passes.resize(n);
+    const int chunks = QuoParallel::chunkCount(qsizetype(n), kSlotsPerChunk);
+    constexpr size_t kLineSets = std::extent_v<decltype(m_foldedLines)>;
+    std::vector<QuoFoldedLines::Batch> batches(size_t(std::max(chunks, 1)) * kLineSets);
+    QVarLengthArray<size_t, 8> lineSet;
     for (size_t j = 0; j < conditionCount; ++j)
-        settle(results[j], pass, unsettled, n);
-    // 1: some result unknown and none failing.
-    m_todo.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (unsettled[i] == 1)
-            m_todo.push_back(quint32(i));
+        lineSet.append(folded[j] ? size_t(folded[j] - m_foldedLines) : 0);
+    for (int c = 0; c < chunks; ++c) {
+        for (size_t k = 0; k < kLineSets; ++k)
+            batches[size_t(c) * kLineSets + k] = m_foldedLines[k].batch();
     }
-    for (size_t k = 0; k < m_todo.size(); ++k) {
-        if (k + ahead < m_todo.size()) {
-            const size_t next = m_todo[k + ahead];
-            bool kept = false;
-            for (size_t j = 0; j < conditionCount; ++j) {
-                if (folded[j] && folded[j]->knows(next)) {
-                    folded[j]->prefetch(next);
-                    kept = true;
-                }
-            }
-            if (!kept || evaluationNeeds(next) == 2)
-                prefetchTask(tasks[next].get());
+    QuoParallel::forChunks(qsizetype(n), kSlotsPerChunk, [&](int chunk, qsizetype begin, qsizetype end) {
+        const size_t from = size_t(begin), count = size_t(end - begin);
+        quint8 *pass = m_passes.data() + from;
+        quint8 *unsettled = m_open.data() + from;
+        std::fill_n(pass, count, quint8(1));
+        std::fill_n(unsettled, count, quint8(0));
+        for (size_t j = 0; j < conditionCount; ++j)
+            settle(results[j] + from, pass, unsettled, count);
+        // 1: some result unknown and none failing.
+        std::vector<quint32> todo;
+        for (size_t i = 0; i < count; ++i) {
+            if (unsettled[i] == 1)
+                todo.push_back(quint32(from + i));
         }
-        evaluate(m_todo[k]);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (!tasks[i])
-            pass[i] = 0;
-        if (m_revisions[i] == 0)
-            m_revisions[i] = list.revisionAt(qsizetype(i));
-    }
+        QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
+        auto batchFolded = [&](size_t j, size_t i, const QuoTask &t) {
+            QuoFoldedLines::Batch &b = chunkBatches[lineSet[j]];
+            return folded[j]->knows(i) ? b.at(i, QStringView()) : b.at(i, t.rawText());
+        };
+        for (size_t k = 0; k < todo.size(); ++k) {
+            if (k + ahead < todo.size()) {
+                const size_t next = todo[k + ahead];
+                bool kept = false;
+                for (size_t j = 0; j < conditionCount; ++j) {
+                    if (folded[j] && folded[j]->knows(next)) {
+                        folded[j]->prefetch(next);
+                        kept = true;
+                    }
+                }
+                if (!kept || evaluationNeeds(next) == 2)
+                    prefetchTask(tasks[next].get());
+            }
+            evaluate(todo[k], batchFolded);
+        }
+        // A slot without a task never has a result, so with a condition it was evaluated (and
+        // fails) above.
+        for (size_t i = from; i < size_t(end); ++i) {
+            if (conditionCount == 0 && !tasks[i])
+                m_passes[i] = 0;
+            if (m_revisions[i] == 0)
+                m_revisions[i] = list.revisionAt(qsizetype(i));
+        }
+    });
+    for (QuoFoldedLines &lines : m_foldedLines)
+        lines.commit(batches);
 }

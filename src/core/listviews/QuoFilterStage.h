@@ -67,5 +67,4 @@ private:
     // Lines folded for search words, by fold options (case 1, marks 2, both 3).
     QuoFoldedLines m_foldedLines[3];
     std::vector<quint8> m_open;    // per slot, during an update
-    std::vector<quint32> m_todo;   // slots to evaluate, during an update
 };

@@ -6,7 +6,16 @@
 #include "core/listviews/QuoOrderStage.h"
 #include "core/listviews/QuoTaskSorting.h"
 
+#include "core/parallel/QuoParallel.h"
+
 #include <algorithm>
+
+namespace {
+
+// Rows (or slots) a range of the work on all cores holds at least: fewer stay on one thread.
+constexpr qsizetype kRowsPerChunk = 8192;
+
+} // namespace
 
 QuoListViewEngine::QuoListViewEngine(Mode mode)
     : m_mode(mode), m_counting(mode == Mode::Kept), m_filter(std::make_unique<QuoFilterStage>()),
@@ -95,14 +104,35 @@ const QuoTasklistMetadata &QuoListViewEngine::shownMetadata() const
 void QuoListViewEngine::rebuildArranged(const QuoTaskList &list)
 {
     const QuoTaskPtr *tasks = list.tasks().constData();
-    QList<QuoTaskPtr> arranged;
-    arranged.reserve(qsizetype(m_rows.size()));
     constexpr size_t ahead = 16;   // the rows visit the list at random places: ask for them early
-    for (size_t k = 0; k < m_rows.size(); ++k) {
-        if (k + ahead < m_rows.size())
-            __builtin_prefetch(tasks[m_rows[k + ahead]].get());
-        arranged.append(tasks[m_rows[k]]);
+    const qsizetype rows = qsizetype(m_rows.size());
+    if (QuoParallel::chunkCount(rows, kRowsPerChunk) <= 1) {
+        QList<QuoTaskPtr> arranged;
+        arranged.reserve(rows);
+        for (size_t k = 0; k < m_rows.size(); ++k) {
+            if (k + ahead < m_rows.size())
+                __builtin_prefetch(&tasks[m_rows[k + ahead]]);
+            arranged.append(tasks[m_rows[k]]);
+        }
+        m_arranged = std::move(arranged);
+        return;
     }
+    // In ranges of rows on all cores. Copies of task pointers that share one count (the tasks
+    // of a file read do) would have every thread wait for that count; so each range hands out
+    // pointers sharing a count of its own, each of which keeps the list's tasks as they are
+    // now alive (the task it points to among them).
+    QList<QuoTaskPtr> arranged(rows);
+    QuoTaskPtr *out = arranged.data();
+    const QList<QuoTaskPtr> &snapshot = list.tasks();
+    QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+        const auto keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
+        for (qsizetype k = begin; k < end; ++k) {
+            if (k + qsizetype(ahead) < end)
+                __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
+            if (QuoTask *t = tasks[m_rows[size_t(k)]].get())
+                out[k] = QuoTaskPtr(keep, t);
+        }
+    });
     m_arranged = std::move(arranged);
 }
 
@@ -134,11 +164,31 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
 
     m_order->update(list);
     const std::vector<quint32> &order = m_order->order();
+    // The slots that pass in sort order, in ranges of the order on all cores, joined in order.
     std::vector<quint32> rows;
-    rows.reserve(m_rows.size() + 16);
-    for (const quint32 slot : order) {
-        if (passes[slot])
-            rows.push_back(slot);
+    const int rowChunks = QuoParallel::chunkCount(qsizetype(order.size()), kRowsPerChunk);
+    if (rowChunks <= 1) {
+        rows.reserve(m_rows.size() + 16);
+        for (const quint32 slot : order) {
+            if (passes[slot])
+                rows.push_back(slot);
+        }
+    } else {
+        std::vector<std::vector<quint32>> parts(static_cast<size_t>(rowChunks));
+        QuoParallel::forChunks(qsizetype(order.size()), kRowsPerChunk, [&](int chunk, qsizetype begin, qsizetype end) {
+            std::vector<quint32> &part = parts[size_t(chunk)];
+            part.reserve(size_t(end - begin));
+            for (qsizetype k = begin; k < end; ++k) {
+                if (passes[order[size_t(k)]])
+                    part.push_back(order[size_t(k)]);
+            }
+        });
+        size_t total = 0;
+        for (const std::vector<quint32> &part : parts)
+            total += part.size();
+        rows.reserve(total + 16);
+        for (const std::vector<quint32> &part : parts)
+            rows.insert(rows.end(), part.begin(), part.end());
     }
     const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
     if (!known) {
@@ -203,9 +253,14 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         }
     }
     m_resetRows = false;
-    m_rowOfSlot.assign(n, -1);
-    for (size_t j = 0; j < m_rows.size(); ++j)
-        m_rowOfSlot[m_rows[j]] = qint64(j);
+    m_rowOfSlot.resize(n);
+    QuoParallel::forChunks(qsizetype(n), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
+        std::fill(m_rowOfSlot.begin() + begin, m_rowOfSlot.begin() + end, qint64(-1));
+    });
+    QuoParallel::forChunks(qsizetype(m_rows.size()), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
+        for (qsizetype j = begin; j < end; ++j)
+            m_rowOfSlot[m_rows[size_t(j)]] = j;
+    });
     m_touched.assign(n, 0);
     return change;
 }

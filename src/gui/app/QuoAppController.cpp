@@ -115,6 +115,8 @@ QuoDocumentWindow *QuoAppController::openDocumentFromFilePath(const QString &pat
         return open;
     }
     auto *document = new QuoDocument(m_settings);
+    // A large list shows its first rows at once and is arranged and counted in the background.
+    document->setArrangesInBackground(true);
     QString reason;
     if (!document->readFromFile(normalized, &reason)) {
         delete document;

@@ -444,7 +444,8 @@ void QuoDocumentWindow::buildMenus()
     tasks->addSeparator();
     addAction(tasks, QStringLiteral("actionArchiveCompletedTasks"), tr("Archive Completed Tasks"), {}, {}, 0,
               [this, doc]() {
-                  doc->archiveCompletedTasks();
+                  // It takes the completed tasks the filter shows: it waits for the arrangement.
+                  doc->whenArranged([doc] { doc->archiveCompletedTasks(); });
                   keepKeyboardInTable();
               });
 

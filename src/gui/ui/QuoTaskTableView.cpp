@@ -250,32 +250,42 @@ int QuoTaskTableView::measuredWidth(const QuoTask &task)
     return width;
 }
 
-int QuoTaskTableView::tableViewContentWidth()
+bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
 {
-    if (m_contentWidthValid)
-        return m_contentWidth;
-    int widest = 0;
-    if (QuoArrayController *controller = m_model->arrayController()) {
-        const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
-        const size_t count = size_t(tasks.size());
-        if (m_widthCache.isEmpty())
-            m_widthCache.reserve(tasks.size());
-        if (m_rowWidths.size() > count)
-            m_rowWidths.resize(count);
-        for (size_t row = 0; row < count; ++row) {
-            const QString &text = tasks.at(qsizetype(row))->rawText();
-            if (row < m_rowWidths.size()) {
-                RowWidth &seen = m_rowWidths[row];
-                if (seen.text.constData() != text.constData() || seen.text.size() != text.size()) {
-                    seen.width = measuredWidth(*tasks.at(qsizetype(row)));
-                    seen.text = text;
+    *widest = 0;
+    QuoArrayController *controller = m_model->arrayController();
+    if (!controller) {
+        m_rowWidths.clear();
+        return true;
+    }
+    const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
+    const size_t count = size_t(tasks.size());
+    if (m_rowWidths.size() > count)
+        m_rowWidths.resize(count);
+    const qint64 measuredBefore = m_measuredTextCount;
+    bool complete = true;
+    for (size_t row = 0; row < count; ++row) {
+        const QuoTask &task = *tasks.at(qsizetype(row));
+        const QString &text = task.rawText();
+        if (row < m_rowWidths.size()) {
+            RowWidth &seen = m_rowWidths[row];
+            if (seen.text.constData() != text.constData() || seen.text.size() != text.size()) {
+                if (budget >= 0 && m_measuredTextCount - measuredBefore >= budget) {
+                    complete = false;
+                    continue;   // the rows known so far still count
                 }
-                widest = std::max(widest, seen.width);
-            } else {
-                const int width = measuredWidth(*tasks.at(qsizetype(row)));
-                m_rowWidths.push_back({text, width});
-                widest = std::max(widest, width);
+                seen.width = measuredWidth(task);
+                seen.text = text;
             }
+            *widest = std::max(*widest, seen.width);
+        } else {
+            if (budget >= 0 && m_measuredTextCount - measuredBefore >= budget) {
+                complete = false;
+                break;
+            }
+            const int width = measuredWidth(task);
+            m_rowWidths.push_back({text, width});
+            *widest = std::max(*widest, width);
         }
     }
     // Texts that left the list would otherwise pile up across a long session.
@@ -284,14 +294,50 @@ int QuoTaskTableView::tableViewContentWidth()
         for (const RowWidth &row : m_rowWidths)
             m_widthCache.insert(row.text, row.width);
     }
+    return complete;
+}
+
+int QuoTaskTableView::tableViewContentWidth()
+{
+    if (m_contentWidthValid)
+        return m_contentWidth;
+    int widest = 0;
+    measureRows(-1, &widest);
     m_contentWidth = widest;
     m_contentWidthValid = true;
     return widest;
 }
 
+namespace {
+
+// Texts measured per turn of the event loop when many rows are new: a few milliseconds.
+constexpr qint64 kFitSlice = 40000;
+
+} // namespace
+
 void QuoTaskTableView::setTableWidthToWidthOfContents()
 {
-    const int width = std::max(tableViewContentWidth(), viewport()->width());
+    QuoArrayController *controller = m_model->arrayController();
+    int content = m_contentWidth;
+    if (controller && controller->isArrangingInBackground()) {
+        // The rows are about to be arranged anew: they are measured then. Its end resets the
+        // model, which fits the column again.
+        m_fitWaitsForArrangement = true;
+        content = 0;
+    } else if (!m_contentWidthValid) {
+        m_fitWaitsForArrangement = false;
+        int widest = 0;
+        if (measureRows(kFitSlice, &widest)) {
+            m_contentWidth = widest;
+            m_contentWidthValid = true;
+        } else {
+            scheduleFit();
+        }
+        content = widest;
+    } else {
+        m_fitWaitsForArrangement = false;
+    }
+    const int width = std::max(content, viewport()->width());
     if (columnWidth(0) != width)
         setColumnWidth(0, width);
 }

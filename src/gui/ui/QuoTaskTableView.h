@@ -153,8 +153,13 @@ public:
     // the column is fitted at the next turn of the event loop, so the several
     // reloads of one refresh fit it once (at once when this is called).
     int tableViewContentWidth();
-    // The column becomes as wide as its widest row (at least the viewport).
+    // The column becomes as wide as its widest row (at least the viewport). Many rows not
+    // measured yet (a large list read or arranged anew) are measured in slices, one per turn
+    // of the event loop, the column widening as they go; while the list view is still
+    // arranging in the background, the column waits for its rows.
     void setTableWidthToWidthOfContents();
+    // Slices of the fit are still to come.
+    bool isFittingColumn() const { return m_fitScheduled || m_fitWaitsForArrangement; }
     // Number of texts measured since the font was set (for tests and benchmarks).
     qint64 measuredTextCount() const { return m_measuredTextCount; }
 
@@ -247,7 +252,11 @@ private:
     QHash<QString, int> m_widthCache;
     std::vector<RowWidth> m_rowWidths;
     bool m_fitScheduled = false;
+    bool m_fitWaitsForArrangement = false;
     qint64 m_measuredTextCount = 0;
+    // Brings m_rowWidths up to the rows as they are, measuring at most `budget` texts (< 0:
+    // all); *widest is the widest row known. Returns whether every row is known.
+    bool measureRows(qint64 budget, int *widest);
     int m_contentWidth = 0;
     bool m_contentWidthValid = false;
 };
