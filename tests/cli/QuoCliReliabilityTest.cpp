@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -300,12 +299,18 @@ TEST_F(QuoCliReliability, EveryRunOnTheSameDamagedFileNamesTheOneCopy)
     QDir().mkpath(m_dir.filePath(QStringLiteral("config/quo")));
     ASSERT_TRUE(writeAll(conf(), QByteArray(64, '\0')));
     const CliRun first = cli({"ls"});
-    QThread::msleep(1100);   // copies are named by the second
-    const CliRun second = cli({"ls"});
-    const QStringList copies = damagedCopies();
+    QStringList copies = damagedCopies();
     ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
     EXPECT_TRUE(first.err.contains(copies[0])) << first.err.toStdString();
-    EXPECT_TRUE(second.err.contains(copies[0])) << second.err.toStdString();
+    // Copies are named by the second: the copy is given a name no later run can make, as if it
+    // had been made long ago, so the next run finds it by its bytes or makes a second one.
+    const QDir config(m_dir.filePath(QStringLiteral("config/quo")));
+    const QString earlier = QStringLiteral("quo.conf.damaged-20000101-000000");
+    ASSERT_TRUE(QFile::rename(config.filePath(copies[0]), config.filePath(earlier)));
+    const CliRun second = cli({"ls"});
+    copies = damagedCopies();
+    ASSERT_EQ(copies, QStringList{earlier});
+    EXPECT_TRUE(second.err.contains(earlier)) << second.err.toStdString();
     EXPECT_EQ(second.out, QByteArray("1 task\n"));
 }
 

@@ -2,6 +2,9 @@
 #include "core/document/QuoArrayController.h"
 #include "core/model/QuoTaskList.h"
 
+#include "QuoTestClock.h"
+#include "TaskListGenerator.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +160,106 @@ TEST_F(ArrayControllerTest, EachBatchIsAnnouncedOnceWithTheRowsItTouched)
     list.beginBatch();
     list.endBatch();
     EXPECT_EQ(rec.changes.size(), 2);
+}
+
+// Two list views of one task list, one patching the rows of a few replaced tasks and one
+// comparing all rows every time, through random commands: replaces of selected and other
+// tasks (also twice, and with equal copies), now and then a task added or removed, arranged
+// not at all, once, or also in the middle of the command, and changes outside any command.
+// Both announce the same rows, the same selections and the same arranged objects.
+TEST(ArrayControllerPatching, AFewReplacedTasksAreAnnouncedAsTheWalkOverAllRowsAnnouncesThem)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList pool = QuoTaskListGenerator::lines(300, 17);
+    quint32 seed = 2026;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    for (const QuoSortType type : {QuoSortType::File, QuoSortType::Priority, QuoSortType::Alphabetical}) {
+        SCOPED_TRACE(testing::Message() << "type " << QuoSortTypes::number(type));
+        QuoTaskList list;
+        QuoArrayController patched;
+        QuoArrayController walked;
+        walked.setRowPatching(false);
+        struct Heard {
+            QList<QuoArrangedChange> changes;
+            int selections = 0;
+        } heard[2];
+        int v = 0;
+        for (QuoArrayController *c : {&patched, &walked}) {
+            Heard *h = &heard[v++];
+            QObject::connect(c, &QuoArrayController::arrangedObjectsChanged,
+                             [h](const QuoArrangedChange &change) { h->changes.append(change); });
+            QObject::connect(c, &QuoArrayController::selectionChanged, [h] { ++h->selections; });
+            c->setTaskList(&list);
+            c->setFilterPredicateAndSortType(
+                QuoPredicate::parse(QStringLiteral("isCompleted == 0 AND isHidden == 0")).predicate, type);
+        }
+        QList<QuoTaskPtr> first;
+        for (qsizetype i = 0; i < 150; ++i)
+            first.append(std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], quint64(i)));
+        list.reset(first);
+        quint64 nextId = 150;
+        auto replace = [&](qsizetype at) {
+            const QuoTask &t = *list.at(at);
+            QString line;
+            switch (rnd(4)) {
+            case 0: line = QStringLiteral("x 2026-01-02 ") + t.rawText(); break;
+            case 1: line = pool[rnd(quint32(pool.size()))]; break;
+            case 2: line = t.rawText(); break;   // an equal copy
+            case 3: line = QStringLiteral("(B) ") + t.rawText(); break;
+            }
+            list.replace(at, std::make_shared<QuoTask>(line, t.taskId()));
+        };
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            const qsizetype shown = patched.arrangedObjects().size();
+            if (shown > 0) {
+                QList<qsizetype> rows;
+                for (int k = 0, n = int(rnd(3)); k < n; ++k)
+                    rows.append(qsizetype(rnd(quint32(shown))));
+                patched.setSelectionIndexes(rows);
+                walked.setSelectionIndexes(rows);
+            }
+            if (rnd(6) == 0) {
+                replace(qsizetype(rnd(quint32(list.size()))));   // outside any command
+            } else {
+                const QuoTaskListBatchScope batch(list);
+                for (int e = 0, edits = 1 + int(rnd(3)); e < edits; ++e) {
+                    const QList<QuoTaskPtr> selected = patched.selectedObjects();
+                    qsizetype at = qsizetype(rnd(quint32(list.size())));
+                    if (!selected.isEmpty() && rnd(2) == 0)
+                        at = list.indexOf(selected[qsizetype(rnd(quint32(selected.size())))].get());
+                    switch (rnd(12)) {
+                    case 0: list.insert(list.size(), {std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], nextId++)}); break;
+                    case 1: list.remove(at, 1); break;
+                    case 2:
+                        patched.rearrangeObjects();   // a look while the command is half done
+                        walked.rearrangeObjects();
+                        break;
+                    default: replace(at); break;
+                    }
+                }
+                for (int a = 0, arrangements = int(rnd(3)); a < arrangements; ++a) {
+                    patched.rearrangeObjects();
+                    walked.rearrangeObjects();
+                }
+            }
+            ASSERT_EQ(heard[0].changes.size(), heard[1].changes.size());
+            for (qsizetype k = 0; k < heard[0].changes.size(); ++k) {
+                const QuoArrangedChange &a = heard[0].changes[k];
+                const QuoArrangedChange &b = heard[1].changes[k];
+                EXPECT_EQ(a.reset, b.reset);
+                EXPECT_EQ(a.reordered, b.reordered);
+                EXPECT_EQ(a.removed, b.removed);
+                EXPECT_EQ(a.inserted, b.inserted);
+                EXPECT_EQ(a.changed, b.changed);
+            }
+            EXPECT_EQ(heard[0].selections, heard[1].selections);
+            ASSERT_EQ(patched.arrangedObjects(), walked.arrangedObjects());
+            ASSERT_EQ(patched.selectionIndexes(), walked.selectionIndexes());
+            heard[0].changes.clear();
+            heard[1].changes.clear();
+        }
+    }
 }
 
 } // namespace

@@ -223,4 +223,84 @@ TEST(QuoListViewEngine, FedChangeByChangeShowsTheSameTaskObjectsAsAFreshArrangem
     }
 }
 
+// A few tasks replaced at a time (the common edit): the rows are patched where the changed
+// tasks were and are. The engine that patches and one that walks all rows every time are fed
+// the same changes, one at a time and with looks in the middle of a command; they tell the
+// same rows, the same change, the same row of every slot between arrangements and the same
+// counts. Long lines share long beginnings, so the order compares whole keys too.
+TEST(QuoListViewEngine, PatchedRowsOfAFewReplacedTasksAreThoseOfTheWalkOverAllRows)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    QStringList pool = QuoTaskListGenerator::lines(400, 11);
+    for (int i = 0; i < 60; ++i)
+        pool.append(QStringLiteral("a long line that starts like many others do +proj @ctx %1").arg(i % 7));
+    const QuoPredicatePtr filter = QuoPredicate::parse(QStringLiteral("isCompleted == 0 AND isHidden == 0")).predicate;
+    quint32 seed = 4242;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    for (const QuoSortType type : {QuoSortType::File, QuoSortType::Priority, QuoSortType::Project,
+                                   QuoSortType::Alphabetical, QuoSortType::DueDate}) {
+        SCOPED_TRACE(testing::Message() << "type " << QuoSortTypes::number(type));
+        QuoTaskList list;
+        QuoListViewEngine patched;
+        QuoListViewEngine walked;
+        walked.setRowPatching(false);
+        for (QuoListViewEngine *engine : {&patched, &walked}) {
+            QObject::connect(&list, &QuoTaskList::changeRecorded,
+                             [engine](const QuoTaskListChange &change) { engine->apply(QuoTaskListBatch{{change}}); });
+            engine->setPredicate(filter);
+            engine->setSortType(type);
+        }
+        QList<QuoTaskPtr> first;
+        for (qsizetype i = 0; i < 300; ++i)
+            first.append(task(pool[rnd(quint32(pool.size()))], quint64(i)));
+        list.reset(first);
+        patched.arrange(list);
+        walked.arrange(list);
+        auto expectSame = [&](const QuoArrangedChange &a, const QuoArrangedChange &b) {
+            EXPECT_EQ(a.reset, b.reset);
+            EXPECT_EQ(a.reordered, b.reordered);
+            EXPECT_EQ(a.removed, b.removed);
+            EXPECT_EQ(a.inserted, b.inserted);
+            EXPECT_EQ(a.changed, b.changed);
+            ASSERT_EQ(patched.arrangedSlots(), walked.arrangedSlots());
+            ASSERT_EQ(patched.arrangedTasks(), walked.arrangedTasks());
+        };
+        for (int round = 0; round < 250; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            const QuoTaskListBatchScope batch(list);
+            for (int e = 0, edits = round % 25 == 24 ? 80 : 1 + int(rnd(4)); e < edits; ++e) {
+                const qsizetype at = qsizetype(rnd(quint32(list.size())));
+                const QuoTask &t = *list.at(at);
+                switch (rnd(5)) {
+                case 0: list.replace(at, task(QStringLiteral("x 2026-01-02 ") + t.rawText(), t.taskId())); break;
+                case 1: list.replace(at, task(pool[rnd(quint32(pool.size()))], t.taskId())); break;
+                case 2: list.replace(at, task(t.rawText(), t.taskId())); break;   // an equal copy
+                case 3: list.replace(at, task(t.rawText().startsWith(u"x ") ? t.rawText().mid(13) : t.rawText(), t.taskId())); break;
+                case 4: list.replace(at, task(QStringLiteral("(A) ") + t.rawText(), t.taskId())); break;
+                }
+                for (qsizetype slot = 0; slot < list.size(); slot += 1 + qsizetype(rnd(40)))
+                    ASSERT_EQ(patched.rowOfSlot(slot), walked.rowOfSlot(slot)) << "slot " << slot;
+                if (rnd(5) == 0) {
+                    const QuoArrangedChange a = patched.arrange(list);
+                    expectSame(a, walked.arrange(list));   // a look while a command is half done
+                }
+            }
+            const QuoArrangedChange a = patched.arrange(list);
+            expectSame(a, walked.arrange(list));
+            EXPECT_FALSE(a.reset);
+            EXPECT_EQ(patched.allMetadata().projectTaskCounts(), walked.allMetadata().projectTaskCounts());
+            EXPECT_EQ(patched.shownMetadata().contextTaskCounts(), walked.shownMetadata().contextTaskCounts());
+            EXPECT_EQ(patched.shownMetadata().incompleteTaskCount(), walked.shownMetadata().incompleteTaskCount());
+            EXPECT_EQ(patched.allMetadata().completedTaskCount(), walked.allMetadata().completedTaskCount());
+        }
+        QList<QuoTaskPtr> fresh;
+        for (const QuoTaskPtr &t : list.tasks()) {
+            if (filter->evaluate(*t))
+                fresh.append(t);
+        }
+        QuoTaskSorter().sort(fresh, type);
+        EXPECT_EQ(patched.arrangedTasks(), fresh);
+    }
+}
+
 } // namespace

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -206,10 +205,13 @@ TEST_F(UserDefaultsTest, DamagedFilesStartWithDefaultsKeepACopyAndAreReplacedOnS
         ASSERT_EQ(copies.size(), 1);
         EXPECT_EQ(QuoTestSupport::readAll(m_dir.filePath(QStringLiteral("quo/") + copies[0])), c.bytes);
         d().setInteger(6, QStringLiteral("taskListSortType"));
-        if (c.keepsHideFuture)
-            QThread::sleep(1);   // a save in a later second still keeps one copy only
+        // A save in a later second still keeps one copy only: the copy is given a name no save
+        // now can make, as if it had been made long ago.
+        const QString earlier = QStringLiteral("quo.conf.damaged-20000101-000000");
+        const QDir settings(m_dir.filePath(QStringLiteral("quo")));
+        ASSERT_TRUE(QFile::rename(settings.filePath(copies[0]), settings.filePath(earlier)));
         ASSERT_TRUE(d().sync());
-        EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("quo"))).entryList({QStringLiteral("quo.conf.damaged-*")}).size(), 1);
+        EXPECT_EQ(settings.entryList({QStringLiteral("quo.conf.damaged-*")}), QStringList{earlier});
         EXPECT_EQ(m_warnings.size(), 1);   // reported once, also when saving over it
         m_warnings.clear();
         repoint();

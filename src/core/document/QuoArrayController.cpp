@@ -110,6 +110,18 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
         m_engine->apply(QuoTaskListBatch{{change}});
     m_arrangedByEngine = false;
     m_announcePending = true;
+    // The rows of replaced tasks tell the change only while nothing else happened since the
+    // announcement (and no arrangement came before them).
+    if (change.kind == Kind::Reset) {
+        // Announced as a reset: the published rows are needed no more.
+        m_fastPublish = false;
+        m_publishedLost = !m_publishedKnown;
+    } else if (m_fastPublish
+        && (change.kind != Kind::Changed || m_arrangedSincePublish
+            || m_replacedSincePublish.size() + size_t(std::max<qsizetype>(0, change.count)) > 64))
+        dropFastPublish();
+    if (change.kind == Kind::Inserted || change.kind == Kind::Removed)
+        m_rowsMatchEngine = false;
     if (change.kind == Kind::Reset) {
         m_resetPending = true;
         m_left.clear();
@@ -177,7 +189,17 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
             m_came.insert(now.get());
             // A task replaced twice maps to the first one, which the listeners know.
             m_replacedOf.insert(now.get(), m_replacedOf.value(was, was));
-            const qsizetype row = rowOf(was);
+            // The rows are the engine's: its row of the slot (the slots did not move).
+            qsizetype row = -2;
+            if (m_rowsMatchEngine && m_rowPatching && !m_backgroundPending) {
+                row = qsizetype(m_engine->rowOfSlot(change.first + k));
+                if (row >= m_arranged.size() || (row >= 0 && m_arranged.at(row).get() != was))
+                    row = -2;
+            }
+            if (row == -2)
+                row = rowOf(was);
+            if (m_fastPublish)
+                m_replacedSincePublish.push_back({row, change.before.at(k), change.first + k});
             if (row < 0)
                 continue;
             m_arranged[row] = now;
@@ -226,7 +248,21 @@ void QuoArrayController::announce()
         return;
     if (m_announcePending) {
         const QuoArrangedChange change = changeSincePublished();
-        m_published = m_arranged;
+        // What is shown now is what the listeners know; it is copied only when a later change
+        // needs it. Rows patched in without an arrangement may be out of place: the next
+        // change is then told against a copy of them.
+        m_published.clear();
+        m_publishedKnown = false;
+        m_publishedLost = false;
+        m_publishedSize = m_arranged.size();
+        m_fastPublish = m_rowPatching && m_arrangedByEngine;
+        m_arrangedSincePublish = false;
+        m_replacedSincePublish.clear();
+        m_arrangementUndo = ArrangementUndo();
+        if (!m_fastPublish) {
+            m_published = m_arranged;
+            m_publishedKnown = true;
+        }
         m_publishedFilter = m_filter.get();
         m_publishedFilterRef = m_filter;
         m_publishedFilterFormat = m_filter ? m_filter->canonicalText() : QString();
@@ -247,16 +283,155 @@ void QuoArrayController::announce()
     }
 }
 
-QuoArrangedChange QuoArrayController::changeSincePublished() const
+bool QuoArrayController::publishedViewIsCurrent() const
 {
-    QuoArrangedChange change;
     const bool sameFilter = m_publishedFilter == m_filter.get()
         || (m_filter ? m_filter->canonicalText() : QString()) == m_publishedFilterFormat;
     // While both are the file order of the background mode, the filter and order they are
     // waiting for do not show.
     const bool bothInFileOrder = m_publishedInBackground && m_backgroundPending;
-    if (m_resetPending || m_publishedInBackground != m_backgroundPending
-        || (!bothInFileOrder && (!sameFilter || m_publishedSortType != m_sortType))) {
+    return !m_resetPending && m_publishedInBackground == m_backgroundPending
+        && (bothInFileOrder || (sameFilter && m_publishedSortType == m_sortType));
+}
+
+bool QuoArrayController::makePublished()
+{
+    // The published rows again, from those shown now: the one arrangement since undone, then
+    // the replaced tasks put back into their rows (the first one of a row last).
+    if (m_publishedKnown || m_publishedLost)
+        return m_publishedKnown;
+    QList<QuoTaskPtr> published = m_arranged;
+    if (m_arrangedSincePublish) {
+        const ArrangementUndo &u = m_arrangementUndo;
+        for (qsizetype k = 0; k < u.change.changed.size(); ++k)
+            published[u.change.changed[k]] = u.changed[k];
+        for (qsizetype k = u.change.inserted.size(); k-- > 0;)
+            published.removeAt(u.change.inserted[k]);
+        for (qsizetype k = 0; k < u.change.removed.size(); ++k)
+            published.insert(u.change.removed[k], u.removed[k]);
+    }
+    for (auto it = m_replacedSincePublish.rbegin(); it != m_replacedSincePublish.rend(); ++it) {
+        if (it->row >= 0 && it->row < published.size())
+            published[it->row] = it->was;
+    }
+    m_published = std::move(published);
+    m_publishedKnown = true;
+    return true;
+}
+
+void QuoArrayController::dropFastPublish()
+{
+    // Made while the rows still are as the bookkeeping describes them; a change of the view
+    // since is announced as a reset anyway and needs none.
+    if (publishedViewIsCurrent())
+        makePublished();
+    else if (!m_publishedKnown)
+        m_publishedLost = true;
+    m_fastPublish = false;
+}
+
+bool QuoArrayController::changeOfFewReplaced(QuoArrangedChange &change)
+{
+    // The walk of changeSincePublished() over both arrangements, taken only where they can
+    // differ: the untouched tasks are the same ones in the same order on both sides, so the
+    // walk moves over them in step and stops only at the rows of replaced tasks.
+    struct Row {
+        qsizetype row;
+        const QuoTask *task;
+    };
+    auto byRow = [](const Row &a, const Row &b) { return a.row < b.row; };
+    std::vector<Row> before;   // the published rows of the replaced tasks (the first of a row)
+    std::vector<Row> after;    // the rows shown now of the tasks that came
+    for (const Replaced &r : m_replacedSincePublish) {
+        if (r.row < 0)
+            continue;
+        if (std::none_of(before.begin(), before.end(), [&r](const Row &b) { return b.row == r.row; }))
+            before.push_back({r.row, r.was.get()});
+    }
+    std::vector<qsizetype> touchedSlots;
+    for (const Replaced &r : m_replacedSincePublish)
+        touchedSlots.push_back(r.slot);
+    std::sort(touchedSlots.begin(), touchedSlots.end());
+    touchedSlots.erase(std::unique(touchedSlots.begin(), touchedSlots.end()), touchedSlots.end());
+    for (const qsizetype slot : touchedSlots) {
+        if (slot < 0 || slot >= m_list->size())
+            return false;
+        const QuoTask *now = m_list->at(slot).get();
+        qsizetype row = -1;
+        if (m_arrangedSincePublish) {
+            row = qsizetype(m_engine->rowOfSlot(slot));
+        } else {
+            for (const Replaced &r : m_replacedSincePublish) {
+                if (r.slot == slot)
+                    row = r.row;
+            }
+        }
+        if (row < 0)
+            continue;
+        if (row >= m_arranged.size() || m_arranged.at(row).get() != now || !m_came.contains(now))
+            return false;
+        after.push_back({row, now});
+    }
+    std::sort(before.begin(), before.end(), byRow);
+    std::sort(after.begin(), after.end(), byRow);
+    const qsizetype beforeCount = m_publishedSize;
+    const qsizetype afterCount = m_arranged.size();
+    qsizetype i = 0, j = 0;
+    size_t a = 0, b = 0;
+    while (i < beforeCount && j < afterCount) {
+        const qsizetype ni = a < before.size() ? before[a].row : beforeCount;
+        const qsizetype nj = b < after.size() ? after[b].row : afterCount;
+        const qsizetype step = std::min(ni - i, nj - j);
+        if (step < 0)
+            return false;
+        i += step;
+        j += step;
+        if (i >= beforeCount || j >= afterCount)
+            break;
+        const QuoTask *o = i == ni ? before[a].task : nullptr;   // null: untouched
+        const QuoTask *n = j == nj ? after[b].task : nullptr;
+        if (o && n && o == n) {
+            ++i, ++j, ++a, ++b;
+        } else if (o && n && m_replacedOf.value(n) == o) {
+            change.changed.append(j);
+            ++i, ++j, ++a, ++b;
+        } else if (o) {
+            change.removed.append(i++);
+            ++a;
+        } else {
+            change.inserted.append(j++);
+            ++b;
+        }
+    }
+    for (; i < beforeCount; ++i) {
+        if (a >= before.size() || before[a].row != i)
+            return false;   // an untouched row left: not a few replaces after all
+        change.removed.append(i);
+        ++a;
+    }
+    for (; j < afterCount; ++j) {
+        if (b >= after.size() || after[b].row != j)
+            return false;
+        change.inserted.append(j);
+        ++b;
+    }
+    return true;
+}
+
+QuoArrangedChange QuoArrayController::changeSincePublished()
+{
+    QuoArrangedChange change;
+    if (!publishedViewIsCurrent()) {
+        change.reset = true;
+        return change;
+    }
+    if (m_fastPublish) {
+        if (changeOfFewReplaced(change))
+            return change;
+        change = QuoArrangedChange();
+        dropFastPublish();
+    }
+    if (!makePublished()) {
         change.reset = true;
         return change;
     }
@@ -440,34 +615,121 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
     removeIdentities(gone);
 }
 
+void QuoArrayController::rebuildArranged()
+{
+    // A list of its own (sharing none with the engine), so that patching it never copies it.
+    m_arranged = m_engine->takeArrangedTasks();
+}
+
+void QuoArrayController::patchArranged(const QuoArrangedChange &change, bool keepUndo)
+{
+    // The rows hold the engine's last arrangement (replaced tasks in their rows), so its
+    // change turns them into the new one.
+    const std::vector<quint32> &rowSlots = m_engine->arrangedSlots();
+    if (keepUndo) {
+        m_arrangementUndo.change = change;
+        m_arrangementUndo.removed.clear();
+        m_arrangementUndo.changed.clear();
+        for (const qsizetype r : change.removed)
+            m_arrangementUndo.removed.append(m_arranged.at(r));
+    }
+    for (qsizetype k = change.removed.size(); k-- > 0;)
+        m_arranged.removeAt(change.removed[k]);
+    for (const qsizetype j : change.inserted)
+        m_arranged.insert(j, m_list->at(qsizetype(rowSlots[size_t(j)])));
+    for (const qsizetype j : change.changed) {
+        if (keepUndo)
+            m_arrangementUndo.changed.append(m_arranged.at(j));
+        m_arranged[j] = m_list->at(qsizetype(rowSlots[size_t(j)]));
+    }
+}
+
+bool QuoArrayController::reselect(const QList<qsizetype> &rows, const QList<QuoTaskPtr> &tasks,
+                                  const QuoArrangedChange &change, QList<qsizetype> &indexes) const
+{
+    // Each selected row followed through the change: a row that stayed moves by the rows
+    // removed before it and inserted before it; a task that left its row is looked for among
+    // the inserted ones.
+    if (tasks.size() > 64 || rows.size() != tasks.size())
+        return false;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const qsizetype r = rows[k];
+        const QuoTask *t = tasks[k].get();
+        if (std::binary_search(change.removed.cbegin(), change.removed.cend(), r)) {
+            for (const qsizetype j : change.inserted) {
+                if (m_arranged.at(j).get() == t)
+                    indexes.append(j);
+            }
+            continue;
+        }
+        qsizetype to = r - qsizetype(std::lower_bound(change.removed.cbegin(), change.removed.cend(), r) - change.removed.cbegin());
+        for (const qsizetype j : change.inserted) {
+            if (j > to)
+                break;
+            ++to;
+        }
+        if (to < 0 || to >= m_arranged.size() || m_arranged.at(to).get() != t)
+            return false;
+        indexes.append(to);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return true;
+}
+
 void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
+    const QList<qsizetype> selectedRows = m_selection;
+    QuoArrangedChange change;
+    change.reset = true;
+    bool patchable = false;
     if (m_backgroundPending) {
         // Until the worker's result is adopted: every task, in file order, uncounted.
+        if (m_fastPublish)
+            dropFastPublish();
         m_arranged = m_list->tasks();
         m_arrangedByEngine = false;
+        m_rowsMatchEngine = false;
     } else {
         m_engine->setPredicate(m_filter);
         m_engine->setSortType(m_sortType);
         // The rows announced are told apart from the ones published (changeSincePublished),
         // which covers the changes patched in since and several arrangements within one batch.
-        m_engine->arrange(*m_list);
-        m_arranged = m_engine->arrangedTasks();
+        change = m_engine->arrange(*m_list);
+        const qsizetype edits = change.removed.size() + change.inserted.size();
+        patchable = m_rowPatching && m_rowsMatchEngine && !change.reset && !change.reordered
+            && edits <= m_arranged.size() / 8 + 16;
+        if (m_fastPublish) {
+            // One arrangement that moved a few rows can be undone to tell the change; more
+            // cannot.
+            if (m_arrangedSincePublish ? !change.isEmpty() : (!patchable || !publishedViewIsCurrent()))
+                dropFastPublish();
+        }
+        const bool keepUndo = m_fastPublish && !m_arrangedSincePublish;
+        if (patchable)
+            patchArranged(change, keepUndo);
+        else
+            rebuildArranged();
+        m_arrangedSincePublish = true;
+        m_rowsMatchEngine = true;
         m_arrangedByEngine = true;
     }
     m_rowIndexValid = false;
 
     // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
     // row already held the task that replaced it).
-    QSet<const QuoTask *> wanted;
-    for (const QuoTaskPtr &t : selected)
-        wanted.insert(t.get());
     QList<qsizetype> indexes;
-    if (!wanted.isEmpty()) {
-        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-            if (wanted.contains(m_arranged.at(i).get()))
-                indexes.append(i);
+    if (!patchable || !reselect(selectedRows, selected, change, indexes)) {
+        indexes.clear();
+        QSet<const QuoTask *> wanted;
+        for (const QuoTaskPtr &t : selected)
+            wanted.insert(t.get());
+        if (!wanted.isEmpty()) {
+            for (qsizetype i = 0; i < m_arranged.size(); ++i) {
+                if (wanted.contains(m_arranged.at(i).get()))
+                    indexes.append(i);
+            }
         }
     }
     // Indexes may stay equal while the objects behind them moved: always announce.
@@ -477,6 +739,14 @@ void QuoArrayController::arrange()
     m_selectionAnnouncePending = m_selectionAnnouncePending || selectionMatters;
     if (!m_list->inBatch())
         announce();
+}
+
+void QuoArrayController::setRowPatching(bool on)
+{
+    m_rowPatching = on;
+    m_engine->setRowPatching(on);
+    if (!on && m_fastPublish)
+        dropFastPublish();
 }
 
 void QuoArrayController::rearrangeObjects()

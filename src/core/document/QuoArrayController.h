@@ -43,6 +43,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 #include <thread>
 
 class QuoArrayController : public QObject {
@@ -106,6 +107,10 @@ public:
     // and sort type is computed in the background.
     bool isArrangingInBackground() const { return m_backgroundPending; }
 
+    // Off: every arrangement and announcement compares all rows (the reference that the
+    // patched rows of a few replaced tasks are tested against). On by default.
+    void setRowPatching(bool on);
+
 signals:
     // The background arrangement was adopted: the arranged objects and the metadata are final.
     void backgroundArrangementFinished();
@@ -128,8 +133,16 @@ private:
     void selectIdentities(const QSet<const QuoTask *> &wanted);
     void removeIdentities(const QSet<const QuoTask *> &gone);
     void announce();
-    QuoArrangedChange changeSincePublished() const;
+    QuoArrangedChange changeSincePublished();
     QuoArrangedChange changeByHashing() const;
+    bool publishedViewIsCurrent() const;
+    bool makePublished();
+    void dropFastPublish();
+    bool changeOfFewReplaced(QuoArrangedChange &change);
+    void patchArranged(const QuoArrangedChange &change, bool keepUndo);
+    void rebuildArranged();
+    bool reselect(const QList<qsizetype> &rows, const QList<QuoTaskPtr> &tasks, const QuoArrangedChange &change,
+                  QList<qsizetype> &indexes) const;
 
     QuoTaskList *m_list = nullptr;
     std::unique_ptr<QuoTaskList> m_ownList;
@@ -153,7 +166,30 @@ private:
     // What the listeners were last told the arranged objects are, and what changed in the task
     // list since then: tasks that left a slot, tasks that came into one, and for a replacing
     // task the one it replaced.
+    // The published arrangement itself is made only when a change needs it (m_publishedKnown).
+    // While only a few tasks were replaced since (m_fastPublish), what changed is told from
+    // their rows alone: the rows they had then (each replace, before any arrangement since),
+    // and how the one arrangement since moved the rows (to make the published rows again).
     QList<QuoTaskPtr> m_published;
+    bool m_publishedKnown = true;
+    bool m_publishedLost = false;   // not kept: a change of the view since is told as a reset
+    qsizetype m_publishedSize = 0;
+    bool m_fastPublish = false;
+    bool m_arrangedSincePublish = false;
+    struct Replaced {
+        qsizetype row;   // in the published rows, -1 when not shown
+        QuoTaskPtr was;
+        qsizetype slot;
+    };
+    std::vector<Replaced> m_replacedSincePublish;
+    struct ArrangementUndo {
+        QuoArrangedChange change;
+        QList<QuoTaskPtr> removed;   // the tasks of change.removed's rows
+        QList<QuoTaskPtr> changed;   // the tasks that change.changed's rows held before
+    } m_arrangementUndo;
+    // m_arranged holds the engine's last arrangement's rows (tasks replaced since in their rows).
+    bool m_rowsMatchEngine = false;
+    bool m_rowPatching = true;
     QSet<const QuoTask *> m_left;
     QSet<const QuoTask *> m_came;
     QHash<const QuoTask *, const QuoTask *> m_replacedOf;

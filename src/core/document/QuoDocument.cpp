@@ -6,6 +6,7 @@
 #include "core/document/QuoDocumentFileText.h"
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoTaskFile.h"
+#include "core/document/QuoTaskTextCounts.h"
 #include "core/filters/QuoFilterPredicates.h"
 #include "core/history/QuoHistory.h"
 #include "core/model/QuoDateUtility.h"
@@ -64,6 +65,7 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
 {
     m_undoManager = new QuoUndoManager(this);
     m_tasks = new QuoTaskList(this);
+    m_textCounts = new QuoTaskTextCounts(m_tasks, this);
     // One user action (the outermost undo group) is one change batch of the task list, and
     // what it did is announced when it ends.
     connect(m_undoManager, &QuoUndoManager::groupOpened, m_tasks, &QuoTaskList::beginBatch);
@@ -889,6 +891,23 @@ void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &
 {
     if (!tasks)
         return;
+    // Usually the selection still holds those very tasks (an edit replaces a task in its row),
+    // and each is the only task with its text: nothing to look for.
+    if (!tasks->isEmpty() && tasks->size() <= 64) {
+        const QList<QuoTaskPtr> current = m_arrayController->selectedObjects();
+        bool same = current.size() == tasks->size();
+        for (qsizetype i = 0; same && i < tasks->size(); ++i) {
+            const QuoTask *t = tasks->at(i).get();
+            same = std::any_of(current.cbegin(), current.cend(), [t](const QuoTaskPtr &c) { return c.get() == t; })
+                && m_textCounts->isOnlyOne(t->rawText());
+        }
+        for (qsizetype i = 0; same && i < current.size(); ++i) {
+            const QuoTask *c = current.at(i).get();
+            same = std::any_of(tasks->cbegin(), tasks->cend(), [c](const QuoTaskPtr &t) { return t.get() == c; });
+        }
+        if (same)
+            return;
+    }
     // Each saved entry matches one shown task with the same text, the first in shown order.
     // Usually few tasks are selected: compare with each (a length check rejects most shown
     // tasks at once); for many, count the saved texts in a hash instead.

@@ -50,6 +50,7 @@ struct QuoPostponeStep {
     friend bool operator==(const QuoPostponeStep &, const QuoPostponeStep &) = default;
 };
 
+class QuoTaskTextCounts;
 class QuoDocument : public QObject {
     Q_OBJECT
 public:
@@ -521,6 +522,7 @@ private:
     QuoSettings &m_settings;
     QuoTaskList *m_tasks = nullptr;
     QuoArrayController *m_arrayController = nullptr;
+    QuoTaskTextCounts *m_textCounts = nullptr;
     Pending m_pending;
     bool m_announcedEdited = false;
     QuoUndoManager *m_undoManager = nullptr;

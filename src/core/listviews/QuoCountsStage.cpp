@@ -22,6 +22,8 @@ quint32 QuoCountsStage::Words::numberOf(QStringView word)
 void QuoCountsStage::reset(size_t n)
 {
     m_entries.assign(n, Entry());
+    m_uncounted.clear();
+    m_uncountedUnknown = true;
     m_ids.clear();
     m_liveIds = 0;
     for (Tally *t : {&m_all, &m_shown}) {
@@ -119,15 +121,26 @@ void QuoCountsStage::apply(const QuoTaskListBatch &batch)
         case QuoTaskListChange::Kind::Reset: reset(count); break;
         case QuoTaskListChange::Kind::Inserted:
             m_entries.insert(m_entries.begin() + qsizetype(first), count, Entry());
+            m_uncounted.clear();
+            m_uncountedUnknown = true;
             break;
         case QuoTaskListChange::Kind::Removed:
             for (size_t i = first; i < last; ++i)
                 uncount(i);
             m_entries.erase(m_entries.begin() + qsizetype(first), m_entries.begin() + qsizetype(last));
+            m_uncounted.clear();
+            m_uncountedUnknown = true;
             break;
         case QuoTaskListChange::Kind::Changed:
-            for (size_t i = first; i < last; ++i)
+            for (size_t i = first; i < last; ++i) {
                 uncount(i);
+                if (!m_uncountedUnknown)
+                    m_uncounted.push_back(quint32(i));
+            }
+            if (m_uncounted.size() > m_entries.size() / 16 + 64) {
+                m_uncounted.clear();
+                m_uncountedUnknown = true;
+            }
             break;
         }
     }
@@ -158,18 +171,32 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
     if (m_ids.size() > 2 * m_liveIds + 4096)
         compactIds();
     const QuoTaskPtr *tasks = list.tasks().constData();
-    constexpr size_t ahead = 8;   // tasks are scattered in memory: ask for them early
-    for (size_t i = 0; i < n; ++i) {
-        Entry &e = m_entries[i];
-        if (e.flags & Counted)
-            continue;
-        if (i + ahead < n && !(m_entries[i + ahead].flags & Counted))
-            __builtin_prefetch(tasks[i + ahead].get());
-        if (!tasks[i])
-            continue;
-        fill(e, *tasks[i]);
-        count(m_all, e, 1);
+    if (m_uncountedUnknown) {
+        constexpr size_t ahead = 8;   // tasks are scattered in memory: ask for them early
+        for (size_t i = 0; i < n; ++i) {
+            Entry &e = m_entries[i];
+            if (e.flags & Counted)
+                continue;
+            if (i + ahead < n && !(m_entries[i + ahead].flags & Counted))
+                __builtin_prefetch(tasks[i + ahead].get());
+            if (!tasks[i])
+                continue;
+            fill(e, *tasks[i]);
+            count(m_all, e, 1);
+        }
+    } else {
+        // Only the slots changed since: in slot order, as the walk over all of them would.
+        std::sort(m_uncounted.begin(), m_uncounted.end());
+        for (const quint32 i : m_uncounted) {
+            if (i >= n || (m_entries[i].flags & Counted) || !tasks[i])
+                continue;
+            Entry &e = m_entries[i];
+            fill(e, *tasks[i]);
+            count(m_all, e, 1);
+        }
     }
+    m_uncounted.clear();
+    m_uncountedUnknown = false;
     const bool known = passes.size() == n;
     auto setShown = [&](size_t i) {
         Entry &e = m_entries[i];

@@ -82,6 +82,10 @@ private:
     void compactIds();
 
     std::vector<Entry> m_entries;   // by slot
+    // The slots made uncounted since the last update while no slot came (so that an update
+    // after a few changes visits those only); `m_uncountedUnknown` when slots came.
+    std::vector<quint32> m_uncounted;
+    bool m_uncountedUnknown = true;
     std::vector<quint32> m_ids;
     size_t m_liveIds = 0;
     Words m_projectWords;

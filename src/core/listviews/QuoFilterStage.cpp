@@ -70,11 +70,13 @@ void QuoFilterStage::resize(size_t n)
             lines.reset(n, lines.options());
     }
     m_everySlot = true;
+    m_dirtyUnknown = true;
 }
 
 void QuoFilterStage::insertSlots(size_t at, size_t count)
 {
     at = std::min(at, m_revisions.size());
+    m_dirtyUnknown = true;
     m_revisions.insert(m_revisions.begin() + qsizetype(at), count, 0);
     m_passes.insert(m_passes.begin() + qsizetype(at), count, 0);
     for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
@@ -91,6 +93,7 @@ void QuoFilterStage::removeSlots(size_t at, size_t count)
 {
     at = std::min(at, m_revisions.size());
     count = std::min(count, m_revisions.size() - at);
+    m_dirtyUnknown = true;
     const auto from = qsizetype(at), to = qsizetype(at + count);
     m_revisions.erase(m_revisions.begin() + from, m_revisions.begin() + to);
     m_passes.erase(m_passes.begin() + from, m_passes.begin() + to);
@@ -108,6 +111,14 @@ void QuoFilterStage::forgetSlot(size_t slot)
 {
     if (slot >= m_revisions.size())
         return;
+    if (!m_dirtyUnknown) {
+        m_dirty.push_back(quint32(slot));
+        // Many changes: one walk over the revisions finds them as fast.
+        if (m_dirty.size() > m_revisions.size() / 16 + 64) {
+            m_dirty.clear();
+            m_dirtyUnknown = true;
+        }
+    }
     m_revisions[slot] = 0;
     for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
         for (Condition &c : *list)
@@ -278,11 +289,25 @@ void QuoFilterStage::update(const QuoTaskList &list)
     };
     constexpr size_t ahead = 16;   // tasks are scattered in memory: ask for them early
 
+    const bool dirtyKnown = !m_dirtyUnknown;
+    std::vector<quint32> dirty = std::move(m_dirty);
+    m_dirty.clear();
+    m_dirtyUnknown = false;
     if (!all) {
-        // Only the slots whose task changed since they were evaluated.
-        for (size_t i = 0; i < n; ++i) {
-            if (m_revisions[i] == 0)
-                m_flips.positions.push_back(qsizetype(i));
+        // Only the slots whose task changed since they were evaluated: those noted when they
+        // were forgotten, or all with no revision when slots came or went.
+        if (dirtyKnown) {
+            std::sort(dirty.begin(), dirty.end());
+            dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+            for (const quint32 i : dirty) {
+                if (i < n && m_revisions[i] == 0)
+                    m_flips.positions.push_back(qsizetype(i));
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                if (m_revisions[i] == 0)
+                    m_flips.positions.push_back(qsizetype(i));
+            }
         }
         for (const qsizetype s : m_flips.positions) {
             evaluate(size_t(s), keptFolded);

@@ -67,4 +67,8 @@ private:
     // Lines folded for search words, by fold options (case 1, marks 2, both 3).
     QuoFoldedLines m_foldedLines[3];
     std::vector<quint8> m_open;    // per slot, during an update
+    // The slots forgotten since the last update while no slot came or went (so that an update
+    // after a few changes visits those only); `m_dirtyUnknown` when slots came or went.
+    std::vector<quint32> m_dirty;
+    bool m_dirtyUnknown = true;
 };

@@ -5,13 +5,14 @@
 #include "core/listviews/QuoFilterStage.h"
 #include "core/listviews/QuoOrderStage.h"
 #include "core/listviews/QuoTaskSorting.h"
-
 #include "core/parallel/QuoParallel.h"
 
 #include <algorithm>
 
 namespace {
 
+// Changed slots whose rows an arrangement patches; more are told apart by a walk over all rows.
+constexpr size_t kPatchedSlots = 64;
 // Rows (or slots) a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kRowsPerChunk = 8192;
 
@@ -56,29 +57,77 @@ void QuoListViewEngine::apply(const QuoTaskListBatch &batch)
         m_order->apply(batch);
     m_counts->apply(batch);
     for (const QuoTaskListChange &change : batch.changes) {
-        const size_t n = m_rowOfSlot.size();
+        using Kind = QuoTaskListChange::Kind;
+        if (!m_rowOfSlotKnown && (change.kind == Kind::Inserted || change.kind == Kind::Removed))
+            makeRowOfSlot();   // the slots are renumbered from here on
+        const size_t n = m_touched.size();
         const size_t first = std::min(size_t(std::max<qsizetype>(0, change.first)), n);
         const size_t count = size_t(std::max<qsizetype>(0, change.count));
         const size_t last = std::min(first + count, n);
         switch (change.kind) {
-        case QuoTaskListChange::Kind::Reset:
+        case Kind::Reset:
             m_resetRows = true;
+            m_shifted = true;
+            m_changedSlots.clear();
             m_rowOfSlot.assign(count, -1);
+            m_rowOfSlotKnown = true;
             m_touched.assign(count, 0);
             break;
-        case QuoTaskListChange::Kind::Inserted:
+        case Kind::Inserted:
+            m_shifted = true;
+            m_changedSlots.clear();
             m_rowOfSlot.insert(m_rowOfSlot.begin() + qsizetype(first), count, -1);
             m_touched.insert(m_touched.begin() + qsizetype(first), count, 1);
             break;
-        case QuoTaskListChange::Kind::Removed:
+        case Kind::Removed:
+            m_shifted = true;
+            m_changedSlots.clear();
             m_rowOfSlot.erase(m_rowOfSlot.begin() + qsizetype(first), m_rowOfSlot.begin() + qsizetype(last));
             m_touched.erase(m_touched.begin() + qsizetype(first), m_touched.begin() + qsizetype(last));
             break;
-        case QuoTaskListChange::Kind::Changed:
+        case Kind::Changed:
             std::fill(m_touched.begin() + qsizetype(first), m_touched.begin() + qsizetype(last), quint8(1));
+            if (!m_shifted && !m_manyChanged) {
+                for (size_t i = first; i < last; ++i)
+                    m_changedSlots.push_back(quint32(i));
+                if (m_changedSlots.size() > kPatchedSlots) {
+                    m_manyChanged = true;
+                    m_changedSlots.clear();
+                }
+            }
             break;
         }
     }
+}
+
+void QuoListViewEngine::makeRowOfSlot()
+{
+    // No slot came or went since the arrangement: its rows still name the slots.
+    m_rowOfSlot.assign(m_touched.size(), -1);
+    for (size_t j = 0; j < m_rows.size(); ++j) {
+        if (m_rows[j] < m_rowOfSlot.size())
+            m_rowOfSlot[m_rows[j]] = qint64(j);
+    }
+    m_rowOfSlotKnown = true;
+}
+
+qint64 QuoListViewEngine::rowOfSlot(qsizetype slot)
+{
+    if (slot < 0 || size_t(slot) >= m_touched.size())
+        return -1;
+    if (m_rowOfSlotKnown)
+        return m_rowOfSlot[size_t(slot)];
+    // No slot came or went since the arrangement, and the filter and the order still hold
+    // what they held then: a slot not passing was not shown, one passing is found among the
+    // rows by the order's comparison, or (when it meets a task changed since) row by row.
+    const std::vector<quint8> &passes = m_filter->passes();
+    if (!m_list || size_t(slot) >= passes.size() || !passes[size_t(slot)])
+        return -1;
+    const qsizetype at = m_order->place(*m_list, m_rows, quint32(slot), false);
+    if (size_t(at) < m_rows.size() && m_rows[size_t(at)] == quint32(slot))
+        return at;
+    const auto it = std::find(m_rows.begin(), m_rows.end(), quint32(slot));
+    return it == m_rows.end() ? -1 : qint64(it - m_rows.begin());
 }
 
 qint64 QuoListViewEngine::collationKeysComputed() const
@@ -101,18 +150,48 @@ const QuoTasklistMetadata &QuoListViewEngine::shownMetadata() const
     return m_counts->shown();
 }
 
-void QuoListViewEngine::rebuildArranged(const QuoTaskList &list)
+const QList<QuoTaskPtr> &QuoListViewEngine::arrangedTasks() const
 {
+    if (!m_arrangedKnown && m_list) {
+        m_arrangedWanted = true;
+        rebuildArranged(*m_list);
+    }
+    return m_arranged;
+}
+
+QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks()
+{
+    if (!m_arrangedKnown && m_list) {
+        const bool wanted = m_arrangedWanted;
+        m_arrangedWanted = true;
+        rebuildArranged(*m_list);
+        m_arrangedWanted = wanted;
+    }
+    m_arrangedKnown = false;
+    QList<QuoTaskPtr> taken = std::move(m_arranged);
+    m_arranged.clear();
+    return taken;
+}
+
+void QuoListViewEngine::rebuildArranged(const QuoTaskList &list) const
+{
+    if (!m_arrangedWanted) {
+        m_arranged.clear();
+        m_arrangedKnown = false;
+        return;
+    }
+    m_arrangedKnown = true;
     const QuoTaskPtr *tasks = list.tasks().constData();
+    const quint32 n = quint32(list.size());
     constexpr size_t ahead = 16;   // the rows visit the list at random places: ask for them early
     const qsizetype rows = qsizetype(m_rows.size());
     if (QuoParallel::chunkCount(rows, kRowsPerChunk) <= 1) {
         QList<QuoTaskPtr> arranged;
         arranged.reserve(rows);
         for (size_t k = 0; k < m_rows.size(); ++k) {
-            if (k + ahead < m_rows.size())
+            if (k + ahead < m_rows.size() && m_rows[k + ahead] < n)
                 __builtin_prefetch(&tasks[m_rows[k + ahead]]);
-            arranged.append(tasks[m_rows[k]]);
+            arranged.append(m_rows[k] < n ? tasks[m_rows[k]] : QuoTaskPtr());
         }
         m_arranged = std::move(arranged);
         return;
@@ -127,8 +206,10 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list)
     QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
         const auto keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
         for (qsizetype k = begin; k < end; ++k) {
-            if (k + qsizetype(ahead) < end)
+            if (k + qsizetype(ahead) < end && m_rows[size_t(k) + ahead] < n)
                 __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
+            if (m_rows[size_t(k)] >= n)
+                continue;
             if (QuoTask *t = tasks[m_rows[size_t(k)]].get())
                 out[k] = QuoTaskPtr(keep, t);
         }
@@ -136,10 +217,141 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list)
     m_arranged = std::move(arranged);
 }
 
+void QuoListViewEngine::patchRows(const QuoTaskList &list, const std::vector<qint64> &oldRow, QuoArrangedChange &change)
+{
+    // Only a few tasks were replaced: the rows of the others keep their order (their items
+    // and passes are as they were), so the changed slots leave their old rows and come in
+    // where the order puts them, and the rows between keep their place. The change is told
+    // as the walk over all rows tells it.
+    const size_t n = size_t(list.size());
+    const std::vector<quint8> &passes = m_filter->passes();
+    const size_t oldCount = m_rows.size();
+    std::vector<qint64> gone;   // old rows of the changed slots, ascending
+    for (const qint64 o : oldRow) {
+        if (o >= 0)
+            gone.push_back(o);
+    }
+    std::sort(gone.begin(), gone.end());
+    if (!gone.empty()) {
+        size_t w = size_t(gone.front());
+        size_t g = 0;
+        for (size_t r = w; r < oldCount; ++r) {
+            if (g < gone.size() && size_t(gone[g]) == r) {
+                ++g;
+                continue;
+            }
+            m_rows[w++] = m_rows[r];
+        }
+        m_rows.resize(w);
+    }
+    for (const quint32 slot : m_changedSlots) {
+        if (slot < n && slot < passes.size() && passes[slot] && list.at(slot))
+            m_rows.insert(m_rows.begin() + m_order->place(list, m_rows, slot, true), slot);
+    }
+    // The new rows of the changed slots, ascending, with the old row of each.
+    struct Came {
+        qint64 row;
+        qint64 oldRow;
+    };
+    std::vector<Came> came;
+    for (size_t k = 0; k < m_changedSlots.size(); ++k) {
+        const quint32 slot = m_changedSlots[k];
+        if (!(slot < n && slot < passes.size() && passes[slot] && list.at(slot)))
+            continue;
+        qint64 j = m_order->place(list, m_rows, slot, false);
+        if (size_t(j) >= m_rows.size() || m_rows[size_t(j)] != slot)
+            j = qint64(std::find(m_rows.begin(), m_rows.end(), slot) - m_rows.begin());
+        came.push_back({j, oldRow[k]});
+    }
+    std::sort(came.begin(), came.end(), [](const Came &a, const Came &b) { return a.row < b.row; });
+    const qint64 newCount = qint64(m_rows.size());
+    auto isCame = [&came](qint64 row) {
+        return std::binary_search(came.begin(), came.end(), Came{row, 0},
+                                  [](const Came &a, const Came &b) { return a.row < b.row; });
+    };
+    // The old row of the untouched row at new row k: the untouched rows are the same ones in
+    // the same order before and after, with the changed rows between them.
+    auto oldRowOfUntouched = [&](qint64 k) {
+        qint64 m = k;
+        for (const Came &c : came) {
+            if (c.row < k)
+                --m;
+            else
+                break;
+        }
+        qint64 r = m;
+        for (const qint64 t : gone) {
+            if (t <= r)
+                ++r;
+            else
+                break;
+        }
+        return r;
+    };
+    qint64 lastChanged = -1;
+    std::vector<qint64> stayed;
+    for (const Came &c : came) {
+        if (c.oldRow < 0) {
+            change.inserted.append(qsizetype(c.row));
+            continue;
+        }
+        qint64 k = c.row - 1;
+        while (k >= 0 && isCame(k))
+            --k;
+        const qint64 lastOld = std::max(k >= 0 ? oldRowOfUntouched(k) : qint64(-1), lastChanged);
+        k = c.row + 1;
+        while (k < newCount && isCame(k))
+            ++k;
+        const qint64 nextOld = k < newCount ? oldRowOfUntouched(k) : qint64(oldCount);
+        if (c.oldRow > lastOld && c.oldRow < nextOld) {
+            change.changed.append(qsizetype(c.row));
+            stayed.push_back(c.oldRow);
+            lastChanged = c.oldRow;
+        } else {
+            change.inserted.append(qsizetype(c.row));
+        }
+    }
+    std::sort(stayed.begin(), stayed.end());
+    for (const qint64 o : gone) {
+        if (!std::binary_search(stayed.begin(), stayed.end(), o))
+            change.removed.append(qsizetype(o));
+    }
+    if (m_arrangedKnown) {
+        for (qsizetype k = change.removed.size(); k-- > 0;)
+            m_arranged.removeAt(change.removed[k]);
+        for (const qsizetype j : std::as_const(change.inserted))
+            m_arranged.insert(j, list.at(qsizetype(m_rows[size_t(j)])));
+        for (const qsizetype j : std::as_const(change.changed))
+            m_arranged[j] = list.at(qsizetype(m_rows[size_t(j)]));
+    }
+    for (const quint32 slot : m_changedSlots) {
+        if (slot < m_touched.size())
+            m_touched[slot] = 0;
+    }
+    m_changedSlots.clear();
+    m_rowOfSlotKnown = false;
+    m_resetRows = false;
+}
+
 QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
 {
     const size_t n = size_t(list.size());
     QuoArrangedChange change;
+    // A few tasks replaced since the last arrangement: their rows are patched. Their old rows
+    // are looked up while the stages still hold that arrangement.
+    const bool patch = m_mode == Mode::Kept && m_rowPatching && !m_resetRows && !m_shifted && !m_manyChanged
+        && m_list == &list && m_touched.size() == n;
+    std::vector<qint64> oldRow;
+    if (patch) {
+        std::sort(m_changedSlots.begin(), m_changedSlots.end());
+        m_changedSlots.erase(std::unique(m_changedSlots.begin(), m_changedSlots.end()), m_changedSlots.end());
+        oldRow.reserve(m_changedSlots.size());
+        for (const quint32 slot : m_changedSlots)
+            oldRow.push_back(rowOfSlot(qsizetype(slot)));
+    }
+    if (m_list != &list)
+        m_arrangedKnown = false;
+    m_list = &list;
     m_filter->update(list);
     const std::vector<quint8> &passes = m_filter->passes();
     if (m_counting) {
@@ -157,12 +369,20 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         }
         QuoTaskSorter().sort(shown, m_sortType);
         m_arranged = std::move(shown);
+        m_arrangedKnown = true;
+        m_arrangedWanted = true;
         m_rows.clear();
         change.reset = true;
         return change;
     }
 
     m_order->update(list);
+    if (patch && !m_filter->lastFlips().all) {
+        patchRows(list, oldRow, change);
+        return change;
+    }
+    if (!m_rowOfSlotKnown)
+        makeRowOfSlot();
     const std::vector<quint32> &order = m_order->order();
     // The slots that pass in sort order, in ranges of the order on all cores, joined in order.
     std::vector<quint32> rows;
@@ -238,7 +458,9 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         }
         m_rows = std::move(rows);
         const qsizetype edits = change.removed.size() + change.inserted.size();
-        if (change.reordered || edits > qsizetype(m_rows.size() / 8 + 16)) {
+        if (!m_arrangedKnown) {
+            // Nobody asked for the list of tasks: it is made when asked.
+        } else if (change.reordered || edits > qsizetype(m_rows.size() / 8 + 16)) {
             rebuildArranged(list);
         } else {
             // Removed rows go from the end, so the rows before them stay where they are; the
@@ -261,7 +483,11 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         for (qsizetype j = begin; j < end; ++j)
             m_rowOfSlot[m_rows[size_t(j)]] = j;
     });
+    m_rowOfSlotKnown = true;
     m_touched.assign(n, 0);
+    m_changedSlots.clear();
+    m_shifted = false;
+    m_manyChanged = false;
     return change;
 }
 

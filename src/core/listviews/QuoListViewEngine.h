@@ -51,15 +51,22 @@ public:
     void apply(const QuoTaskListBatch &batch);
     QuoArrangedChange arrange(const QuoTaskList &list);
 
-    // The shown tasks in shown order, and the slot of each, after arrange().
-    const QList<QuoTaskPtr> &arrangedTasks() const { return m_arranged; }
+    // The shown tasks in shown order, and the slot of each, after arrange(). A kept engine
+    // makes the list of tasks when it is first asked for (and keeps it from then on): a
+    // listener that keeps its own rows follows arrangedSlots() and the changes instead.
+    const QList<QuoTaskPtr> &arrangedTasks() const;
     const std::vector<quint32> &arrangedSlots() const { return m_rows; }
-    // The row of a slot in the arrangement of the last arrange(), -1 when it is not shown
-    // (valid until the next batch).
-    qint64 rowOfSlot(qsizetype slot) const
-    {
-        return slot >= 0 && size_t(slot) < m_rowOfSlot.size() ? m_rowOfSlot[size_t(slot)] : -1;
-    }
+    // The list of the shown tasks, made (on all cores) and handed over, for a listener that
+    // keeps its own rows and follows the changes from then on.
+    QList<QuoTaskPtr> takeArrangedTasks();
+    // The row of a slot in the arrangement of the last arrange(), -1 when it was not shown;
+    // slots are numbered as the changes applied since have left them.
+    qint64 rowOfSlot(qsizetype slot);
+
+    // Off: every arrangement tells the rows apart by one walk over all of them, as after
+    // many changes (the reference that the patched rows of a few changed tasks are tested
+    // against). On by default.
+    void setRowPatching(bool on) { m_rowPatching = on; }
     // The counts of the last arrange() that counted (empty before).
     const QuoTasklistMetadata &allMetadata() const;
     const QuoTasklistMetadata &shownMetadata() const;
@@ -74,7 +81,9 @@ public:
                                          QuoSortType sortType);
 
 private:
-    void rebuildArranged(const QuoTaskList &list);
+    void rebuildArranged(const QuoTaskList &list) const;
+    void makeRowOfSlot();
+    void patchRows(const QuoTaskList &list, const std::vector<qint64> &oldRow, QuoArrangedChange &change);
 
     Mode m_mode;
     bool m_counting;
@@ -87,7 +96,18 @@ private:
     // The rows of the last arrangement: the slot of each row, and the row of each slot (-1 not
     // shown) followed through the changes since, with the slots whose task changed.
     std::vector<quint32> m_rows;
-    std::vector<qint64> m_rowOfSlot;
+    std::vector<qint64> m_rowOfSlot;   // made from m_rows when asked for (m_rowOfSlotKnown)
+    bool m_rowOfSlotKnown = true;
     std::vector<quint8> m_touched;
-    QList<QuoTaskPtr> m_arranged;
+    // The slots changed since the last arrangement while none came or went (m_shifted), when
+    // few; the rows of those are patched instead of told apart by a walk over all rows.
+    std::vector<quint32> m_changedSlots;
+    bool m_shifted = false;
+    bool m_manyChanged = false;
+    bool m_rowPatching = true;
+    // The list of the last arrangement's tasks: made on demand for a kept engine.
+    const QuoTaskList *m_list = nullptr;
+    mutable QList<QuoTaskPtr> m_arranged;
+    mutable bool m_arrangedKnown = false;
+    mutable bool m_arrangedWanted = false;
 };

@@ -264,6 +264,22 @@ void QuoOrderStage::placeChangedSlots(const QuoTaskList &list)
     }
 }
 
+qsizetype QuoOrderStage::place(const QuoTaskList &list, const std::vector<quint32> &rows, quint32 slot, bool after)
+{
+    if (slot >= m_itemAt.size())
+        return qsizetype(rows.size());
+    const QuoTaskPtr *tasks = list.tasks().constData();
+    const qsizetype n = list.size();
+    const WholeKey whole = [this, tasks, n](quint32 i) {
+        return i < quint32(n) && tasks[i] ? m_sorter.wholeKey(*tasks[i]) : QByteArrayView();
+    };
+    const ItemLess less{&whole, knownTextBytes(m_type)};
+    auto slotLess = [this, &less](quint32 a, quint32 b) { return less(m_itemAt[a], m_itemAt[b]); };
+    const auto at = after ? std::upper_bound(rows.begin(), rows.end(), slot, slotLess)
+                          : std::lower_bound(rows.begin(), rows.end(), slot, slotLess);
+    return qsizetype(at - rows.begin());
+}
+
 const std::vector<quint32> &QuoOrderStage::order() const
 {
     return m_sorted;

@@ -33,6 +33,12 @@ public:
 
     // The slots holding a task, in sort order (after update()).
     const std::vector<quint32> &order() const;
+    // The place of `slot` in `rows` (slots in this order, such as those of order() that
+    // pass a filter) by the comparison of the sort: the first one that orders after it
+    // (`after`), or the first one that does not order before it. Compares the items of the
+    // last update() or sort (so it finds a slot as it was then, as long as no task it is
+    // compared with has changed since).
+    qsizetype place(const QuoTaskList &list, const std::vector<quint32> &rows, quint32 slot, bool after);
     // Whether the last update() kept the relative order of the slots it did not place again.
     bool lastUpdateWasFull() const { return m_lastFull; }
     // Slots placed (sorted in) so far, for tests: all of them for a full sort.
