@@ -13,14 +13,17 @@
 #include "core/history/QuoHistory.h"
 #include "core/listviews/QuoTaskCellColors.h"
 #include "core/model/QuoDateUtility.h"
+#include "core/parallel/QuoParallel.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -569,59 +572,76 @@ void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
         writeOut(context, out.constData(), out.size());
         return;
     }
-    // A million-line listing goes out as a few large blocks: each line is encoded straight
-    // into one buffer (number, space, UTF-8 text, LF) with no QByteArray per line, and the
-    // buffer is written whenever the next line might not fit, so memory stays bounded.
-    // Sorted tasks lie all over memory: fetching the task and its text a few lines ahead
-    // overlaps the cache misses instead of taking them one after the other.
+    // A million-line listing goes out as a few large blocks: the lines are encoded straight
+    // into buffers (number, space, UTF-8 text, LF) with no QByteArray per line. The tasks are
+    // taken a window at a time; the chunks of a window are encoded side by side into buffers
+    // of their own, which are then written in order, so the bytes are those of one thread and
+    // memory stays bounded. Sorted tasks lie all over memory: fetching the task and its text a
+    // few lines ahead overlaps the cache misses instead of taking them one after the other.
     constexpr qsizetype taskAhead = 16;
     constexpr qsizetype textAhead = 8;
     const qsizetype count = tasks.size();
-    quint64 largest = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + taskAhead < count)
-            __builtin_prefetch(tasks.at(i + taskAhead).get());
-        largest = std::max(largest, tasks.at(i)->taskId() + 1);
-    }
-    const int width = count ? int(QByteArray::number(largest).size()) : 1;
-    QByteArray out(qsizetype(4) << 20, Qt::Uninitialized);
-    char *p = out.data();
-    auto flush = [&] {
-        writeOut(context, out.constData(), p - out.constData());
-        p = out.data();
-    };
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + taskAhead < count)
-            __builtin_prefetch(tasks.at(i + taskAhead).get());
-        if (i + textAhead < count)
-            __builtin_prefetch(tasks.at(i + textAhead)->rawText().constData());
-        const QuoTaskPtr &t = tasks.at(i);
-        const QString &text = t->rawText();
-        // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
-        const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
-        if (out.constData() + out.size() - p < need) {
-            flush();
-            if (out.size() < need)
-                out.resize(need);
-            p = out.data();
+    const QuoTaskPtr *const all = tasks.constData();
+    std::vector<quint64> largestOf(size_t(std::max(1, QuoParallel::chunkCount(count, 8192))), 0);
+    QuoParallel::forChunkCount(int(largestOf.size()), count, [&](int chunk, qsizetype begin, qsizetype end) {
+        quint64 largest = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + taskAhead < end)
+                __builtin_prefetch(all[i + taskAhead].get());
+            largest = std::max(largest, all[i]->taskId() + 1);
         }
-        char digits[24];
-        char *const digitsEnd = digits + sizeof digits;
-        char *d = digitsEnd;
-        quint64 n = t->taskId() + 1;
-        do {
-            *--d = char('0' + n % 10);
-            n /= 10;
-        } while (n);
-        for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+        largestOf[size_t(chunk)] = largest;
+    });
+    const quint64 largest = *std::max_element(largestOf.begin(), largestOf.end());
+    const int width = count ? int(QByteArray::number(largest).size()) : 1;
+
+    auto encode = [&](QByteArray &out, qsizetype begin, qsizetype end) {
+        out.resize(0);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        qsizetype used = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + taskAhead < end)
+                __builtin_prefetch(all[i + taskAhead].get());
+            if (i + textAhead < end)
+                __builtin_prefetch(all[i + textAhead]->rawText().constData());
+            const QuoTask &t = *all[i];
+            const QString &text = t.rawText();
+            // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
+            const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
+            if (out.size() - used < need)
+                out.resize(std::max(used + need, out.size() * 2));
+            char *p = out.data() + used;
+            char digits[24];
+            char *const digitsEnd = digits + sizeof digits;
+            char *d = digitsEnd;
+            quint64 n = t.taskId() + 1;
+            do {
+                *--d = char('0' + n % 10);
+                n /= 10;
+            } while (n);
+            for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+                *p++ = ' ';
+            p = std::copy(d, digitsEnd, p);
             *p++ = ' ';
-        p = std::copy(d, digitsEnd, p);
-        *p++ = ' ';
-        p = encoder.appendToBuffer(p, text);
-        *p++ = '\n';
+            p = encoder.appendToBuffer(p, text);
+            *p++ = '\n';
+            used = p - out.constData();
+        }
+        out.resize(used);
+    };
+    constexpr qsizetype window = qsizetype(1) << 17;   // tasks encoded before they are written
+    std::vector<QByteArray> buffers;
+    for (qsizetype start = 0; start < count; start += window) {
+        const qsizetype n = std::min(window, count - start);
+        const int chunks = std::max(1, QuoParallel::chunkCount(n, 4096));
+        if (buffers.size() < size_t(chunks))
+            buffers.resize(size_t(chunks));
+        QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            encode(buffers[size_t(chunk)], start + begin, start + end);
+        });
+        for (int chunk = 0; chunk < chunks; ++chunk)
+            writeOut(context, buffers[size_t(chunk)].constData(), buffers[size_t(chunk)].size());
     }
-    flush();
 }
 
 int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change)

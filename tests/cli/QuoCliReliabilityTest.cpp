@@ -162,6 +162,32 @@ TEST_F(QuoCliReliability, JsonListingOfManyBlocksHasEveryTaskWhole)
     }
 }
 
+// Reading, arranging and writing run on as many threads as QUO_THREADS allows: the listings
+// are the same bytes for one thread and for several, over more than one window of output.
+TEST_F(QuoCliReliability, ListingsAreTheSameBytesForAnyThreadCount)
+{
+    ASSERT_TRUE(writeAll(m_file, QuoTaskListGenerator::fileBytes(150000, 13)));
+    for (const QStringList &args : {QStringList{"ls", "--sort", "priority"}, QStringList{"lsp"},
+                                    QStringList{"ls", "--json", "--sort", "due date"}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QByteArray one;
+        for (const char *threads : {"1", "2", "5"}) {
+            QuoTestSupport::CliOptions options;
+            options.workingDirectory = m_dir.path();
+            options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))},
+                           {QStringLiteral("QUO_THREADS"), QString::fromLatin1(threads)}};
+            options.timeoutMs = 120000;
+            const QuoTestSupport::CliResult r = QuoTestSupport::runCli(QStringList{"--file", m_file} + args, options);
+            ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+            ASSERT_GT(r.out.count('\n'), 10000);
+            if (one.isEmpty())
+                one = r.out;
+            else
+                EXPECT_TRUE(r.out == one) << threads << " threads";
+        }
+    }
+}
+
 // A listing that cannot be written whole (here a full disk) is no success: the reason on
 // stderr, exit status 3.
 TEST_F(QuoCliReliability, ListingThatCannotBeWrittenSaysSoAndFails)
