@@ -174,17 +174,32 @@ QuoTask::QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDa
     setRawText(rawText, prependedDate);
 }
 
+namespace {
+
+// A line read from a file is a range of the characters of the whole reading, which it keeps
+// alive (QuoDocumentFileText). A copy of a task (the undo stack keeps copies) gets characters
+// of its own, so that it never holds a file's worth of text that nothing else uses.
+QString ownCharacters(const QString &text)
+{
+    const QString::DataPointer &d = text.data_ptr();
+    if (d.freeSpaceAtBegin() > 0 || d.freeSpaceAtEnd() > 64)
+        return QString(text.constData(), text.size());
+    return text;
+}
+
+} // namespace
+
 QuoTask::QuoTask(const QuoTask &other)
     : m_taskId(other.m_taskId)
 {
-    parse(other.m_rawText, Engine::Scanner);
+    parse(ownCharacters(other.m_rawText), Engine::Scanner);
 }
 
 QuoTask &QuoTask::operator=(const QuoTask &other)
 {
     if (this != &other) {
         m_taskId = other.m_taskId;
-        parse(other.m_rawText, Engine::Scanner);
+        parse(ownCharacters(other.m_rawText), Engine::Scanner);
     }
     return *this;
 }
