@@ -98,18 +98,23 @@ public:
         return *e;
     }
 
-    // The task's entry, or null; changes nothing (threads may look up at once).
+    // The task's entry, or null; changes nothing. Threads may look up while others enter
+    // tasks with enterShared(), so the slots are read atomically: a task found with no entry
+    // yet is one being entered right now, and counts as not found.
     const CacheEntry *find(const QuoTask *task) const
     {
         if (m_tasks.empty())
             return nullptr;
         size_t i = slotOf(task);
-        while (m_tasks[i]) {
-            if (m_tasks[i] == task)
-                return m_entries[i];
+        for (;;) {
+            const QuoTask *current =
+                std::atomic_ref<const QuoTask *>(const_cast<const QuoTask *&>(m_tasks[i])).load(std::memory_order_acquire);
+            if (!current)
+                return nullptr;
+            if (current == task)
+                return std::atomic_ref<CacheEntry *>(const_cast<CacheEntry *&>(m_entries[i])).load(std::memory_order_acquire);
             i = (i + 1) & m_mask;
         }
-        return nullptr;
     }
 
     // Enters `e` (a new entry of `task`, from a block given to adoptEntries()) for threads
