@@ -238,6 +238,24 @@ QuoCollationKeys::QuoCollationKeys(const QString &localeName) : m_collator(std::
     m_tablesId = U_SUCCESS(localeStatus) ? QByteArray(actual.getName()) : QByteArray("?") + collationLocale(localeName).getName();
 }
 
+QuoCollationKeys::QuoCollationKeys(Copy) : m_collator(std::make_unique<Collator>())
+{
+}
+
+std::unique_ptr<QuoCollationKeys> QuoCollationKeys::clone() const
+{
+    auto copy = std::unique_ptr<QuoCollationKeys>(new QuoCollationKeys(Copy{}));
+    if (m_collator->collator) {
+        copy->m_collator->collator.reset(m_collator->collator->clone());
+        if (!copy->m_collator->collator)
+            return nullptr;
+    }
+    copy->m_tablesId = m_tablesId;
+    tables();
+    std::call_once(copy->m_tablesOnce, [&] { copy->m_tables = m_tables; });
+    return copy;
+}
+
 const QuoCollationKeys::Tables &QuoCollationKeys::tables() const
 {
     // Built at the first key asked for (some 10 to 20 ms, once per locale and process), so that

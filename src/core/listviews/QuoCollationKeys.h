@@ -43,6 +43,10 @@ public:
     // cheaper than sortKey() for long texts outside the table.
     bool keyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const;
 
+    // The same keys for use on another thread (the collator copied, the tables shared); null
+    // when ICU cannot copy the collator.
+    std::unique_ptr<QuoCollationKeys> clone() const;
+
     // Whether printable-ASCII texts take the table (the locale's keys showed the structure).
     bool hasAsciiTable() const;
     // Whether keyPrefix() can return a prefix (no contraction starts with ASCII characters
@@ -53,6 +57,8 @@ public:
     struct Tables;
 
 private:
+    struct Copy {};
+    explicit QuoCollationKeys(Copy);
     QByteArray icuKey(QStringView text) const;
     bool icuKeyPrefix(QStringView text, QByteArray &out, qsizetype minimumBytes) const;
     // The whole key from the table, when the text is short printable ASCII and the table holds.

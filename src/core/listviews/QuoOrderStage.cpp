@@ -1,10 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "core/listviews/QuoOrderStage.h"
 
+#include "core/listviews/QuoParallelSort.h"
+#include "core/parallel/QuoParallel.h"
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <numeric>
 
 using namespace QuoSortItems;
+
+namespace {
+
+// Slots a range of the work on all cores holds at least: fewer stay on one thread.
+constexpr qsizetype kSlotsPerChunk = 8192;
+
+} // namespace
 
 QuoOrderStage::QuoOrderStage() = default;
 QuoOrderStage::~QuoOrderStage() = default;
@@ -84,37 +96,40 @@ void QuoOrderStage::sortAfresh(const QuoTaskList &list)
     m_sorter.trimCache(list.tasks());
     m_sorter.prepareKeys();
     // Kept by slot (for comparisons), and sorted as a copy whose slots become the order.
-    m_itemAt.clear();
-    m_itemAt.reserve(size_t(n));
-    std::vector<SortItem> items;
-    items.reserve(size_t(n));
-    m_revisions.assign(size_t(n), 0);
+    m_itemAt.resize(size_t(n));
+    m_sorter.makeItems(tasks, n, m_type, m_itemAt.data());
+    m_revisions.resize(size_t(n));
+    QuoParallel::forChunks(n, kSlotsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            m_revisions[size_t(i)] = list.revisionAt(i);
+    });
     m_formerSlot.clear();
     m_shifted = false;
-    const WholeKey whole = [this, tasks](quint32 i) { return m_sorter.wholeKey(*tasks[i]); };
-    const ItemLess less{&whole, knownTextBytes(m_type)};
-    bool inOrder = true;   // the items are already in sort order (file order of a file just read)
-    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i + ahead < n)
-            __builtin_prefetch(tasks[i + ahead].get());
-        m_revisions[size_t(i)] = list.revisionAt(i);
-        const QuoTask *t = tasks[i].get();
-        if (!t) {
-            m_itemAt.push_back(SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, quint32(i)});
-            continue;
+    // The items of the slots holding a task, copied on all cores into memory that the copy is
+    // the first to write.
+    const auto items = std::make_unique_for_overwrite<SortItem[]>(size_t(std::max<qsizetype>(1, n)));
+    std::atomic<bool> gaps{false};
+    QuoParallel::forChunks(n, kSlotsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+        std::copy(m_itemAt.begin() + begin, m_itemAt.begin() + end, items.get() + begin);
+        for (qsizetype i = begin; i < end; ++i) {
+            if (!tasks[i])
+                gaps.store(true, std::memory_order_relaxed);
         }
-        m_itemAt.push_back(m_sorter.item(*t, m_type, quint32(i)));
-        items.push_back(m_itemAt.back());
-        if (inOrder && items.size() > 1 && less(items.back(), items[items.size() - 2]))
-            inOrder = false;
-    }
-    m_itemsPlaced += qint64(items.size());
-    if (!inOrder)
-        std::sort(items.begin(), items.end(), less);
-    m_sorted.resize(items.size());
-    for (size_t k = 0; k < items.size(); ++k)
-        m_sorted[k] = items[k].index;
+    });
+    qsizetype count = n;
+    if (gaps.load())
+        count = std::remove_if(items.get(), items.get() + n, [tasks](const SortItem &it) { return !tasks[it.index]; }) - items.get();
+    const WholeKey whole = m_sorter.sharedWholeKey(tasks);
+    const ItemLess less{&whole, knownTextBytes(m_type)};
+    m_itemsPlaced += qint64(count);
+    // Already in sort order (file order of a file just read) or sorted.
+    if (!QuoTaskSorter::isSorted(items.get(), count, less))
+        QuoParallelSort::sort(items.get(), count, less);
+    m_sorted.resize(size_t(count));
+    QuoParallel::forChunks(count, kSlotsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            m_sorted[size_t(k)] = items[size_t(k)].index;
+    });
     m_keyGeneration = m_sorter.keyGeneration();
     m_valid = true;
     m_lastFull = true;

@@ -4,20 +4,28 @@
 #include <QCoreApplication>
 
 #include "core/listviews/QuoCollationKeys.h"
+#include "core/listviews/QuoParallelSort.h"
 #include "core/listviews/QuoSortItem.h"
+#include "core/parallel/QuoParallel.h"
 
 #include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 using namespace QuoSortItems;
 
 namespace {
+
+// Tasks a range of the work on all cores holds at least: fewer stay on one thread.
+constexpr qsizetype kItemsPerChunk = 8192;
 
 // English names (read by sortTypeFromText), marked for the translated names
 // the status bar shows.
@@ -89,6 +97,56 @@ public:
         ++m_count;
         return *e;
     }
+
+    // The task's entry, or null; changes nothing (threads may look up at once).
+    const CacheEntry *find(const QuoTask *task) const
+    {
+        if (m_tasks.empty())
+            return nullptr;
+        size_t i = slotOf(task);
+        while (m_tasks[i]) {
+            if (m_tasks[i] == task)
+                return m_entries[i];
+            i = (i + 1) & m_mask;
+        }
+        return nullptr;
+    }
+
+    // Enters `e` (a new entry of `task`, from a block given to adoptEntries()) for threads
+    // entering others at once; the room must have been reserved. Returns the entry the task
+    // has: `e`, or the one it had already (which the caller must then leave alone).
+    CacheEntry *enterShared(const QuoTask *task, CacheEntry *e)
+    {
+        size_t i = slotOf(task);
+        for (;;) {
+            std::atomic_ref<const QuoTask *> slot(m_tasks[i]);
+            const QuoTask *current = slot.load(std::memory_order_acquire);
+            if (!current && slot.compare_exchange_strong(current, task, std::memory_order_acq_rel)) {
+                std::atomic_ref<CacheEntry *>(m_entries[i]).store(e, std::memory_order_release);
+                return e;
+            }
+            if (current == task) {
+                CacheEntry *other;
+                while (!(other = std::atomic_ref<CacheEntry *>(m_entries[i]).load(std::memory_order_acquire)))
+                    std::this_thread::yield();
+                return other;
+            }
+            i = (i + 1) & m_mask;
+        }
+    }
+    void adoptEntries(std::unique_ptr<CacheEntry[]> block, size_t entered)
+    {
+        m_entryBlocks.push_back(std::move(block));
+        m_count += entered;
+    }
+
+    // Takes a block of key bytes made elsewhere; `live` of them belong to entries.
+    void adopt(std::unique_ptr<char[]> block, size_t size)
+    {
+        m_blocks.push_back(std::move(block));
+        m_arenaBytes += size;
+    }
+    void addLive(size_t bytes) { m_liveBytes += bytes; }
 
     // Asks the memory for where the task's entry is looked up.
     void prefetch(const QuoTask *task) const
@@ -207,6 +265,7 @@ private:
     }
 
     std::deque<CacheEntry> m_storage;
+    std::vector<std::unique_ptr<CacheEntry[]>> m_entryBlocks;
     std::vector<CacheEntry *> m_free;
     std::vector<const QuoTask *> m_tasks;
     std::vector<CacheEntry *> m_entries;
@@ -255,11 +314,8 @@ TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task)
     return {e.key, e.size, e.partial};
 }
 
-TextKeyRef QuoTaskSorter::wordsKey(const QuoTask &task, int which)
+void QuoTaskSorter::joinWords(const QuoTask &task, int which, QVarLengthArray<QChar, 256> &joined)
 {
-    // The projects (contexts) joined with ", ", without making a string for the look-up:
-    // many tasks share their text, and each distinct text has one key.
-    QVarLengthArray<QChar, 256> joined;
     const qsizetype count = which == 0 ? task.projectCount() : task.contextCount();
     for (qsizetype i = 0; i < count; ++i) {
         if (i) {
@@ -269,6 +325,14 @@ TextKeyRef QuoTaskSorter::wordsKey(const QuoTask &task, int which)
         const QStringView word = which == 0 ? task.projectAt(i) : task.contextAt(i);
         joined.append(word.data(), word.size());
     }
+}
+
+TextKeyRef QuoTaskSorter::wordsKey(const QuoTask &task, int which)
+{
+    // The projects (contexts) joined with ", ", without making a string for the look-up:
+    // many tasks share their text, and each distinct text has one key.
+    QVarLengthArray<QChar, 256> joined;
+    joinWords(task, which, joined);
     const QStringView text(joined.constData(), joined.size());
     auto it = m_textKeys.find(text);
     if (it == m_textKeys.end()) {
@@ -311,6 +375,209 @@ int QuoTaskSorter::compare(const QuoTask &a, const QuoTask &b, QuoSortType sortT
 
 QuoTaskSorter::~QuoTaskSorter() = default;
 
+void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType sortType, SortItem *out)
+{
+    const QuoSortType type = QuoSortTypes::ordering(sortType);
+    const int chunks = QuoParallel::chunkCount(n, kItemsPerChunk);
+    auto empty = [](qsizetype i) { return SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, quint32(i)}; };
+    auto serially = [&] {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = tasks[i] ? item(*tasks[i], type, quint32(i)) : empty(i);
+    };
+    if (chunks <= 1) {
+        serially();
+        return;
+    }
+    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+    if (type == QuoSortType::Project || type == QuoSortType::Context) {
+        // Each distinct text of words has one key: the texts known are looked up on all
+        // cores, the new ones are keyed one by one afterwards (usually few).
+        const int which = type == QuoSortType::Project ? 0 : 1;
+        std::vector<std::vector<qsizetype>> missing(static_cast<size_t>(chunks));
+        // Per range, the texts not known, each once.
+        std::vector<std::unordered_map<QString, bool, ViewHash, ViewEqual>> unknown(static_cast<size_t>(chunks));
+        QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                if (i + ahead < end)
+                    __builtin_prefetch(tasks[i + ahead].get());
+                const QuoTask *t = tasks[i].get();
+                if (!t) {
+                    out[i] = empty(i);
+                    continue;
+                }
+                QVarLengthArray<QChar, 256> joined;
+                joinWords(*t, which, joined);
+                const auto it = m_textKeys.find(QStringView(joined.constData(), joined.size()));
+                if (it == m_textKeys.end()) {
+                    missing[size_t(chunk)].push_back(i);
+                    const QStringView text(joined.constData(), joined.size());
+                    auto &texts = unknown[size_t(chunk)];
+                    if (texts.find(text) == texts.end())
+                        texts.emplace(text.toString(), true);
+                    continue;
+                }
+                const TextKeyRef key{it->second.constData(), quint32(it->second.size()), false};
+                out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
+            }
+        });
+        // The new texts, each once, keyed (on all cores when there are many), then the
+        // tasks that had one looked up again.
+        std::vector<QString> fresh;
+        {
+            std::unordered_map<QString, bool, ViewHash, ViewEqual> seen;
+            for (const auto &texts : unknown) {
+                for (const auto &[text, _] : texts) {
+                    if (seen.emplace(text, true).second)
+                        fresh.push_back(text);
+                }
+            }
+        }
+        std::vector<QByteArray> freshKeys(fresh.size());
+        const int keyChunks = QuoParallel::chunkCount(qsizetype(fresh.size()), 256);
+        std::vector<std::unique_ptr<QuoCollationKeys>> collators;
+        for (int c = 0; c < keyChunks && keyChunks > 1; ++c)
+            collators.push_back(m_keys->clone());
+        const bool cloned = std::all_of(collators.begin(), collators.end(), [](const auto &k) { return k != nullptr; });
+        if (keyChunks > 1 && cloned) {
+            QuoParallel::forChunkCount(keyChunks, qsizetype(fresh.size()), [&](int chunk, qsizetype begin, qsizetype end) {
+                for (qsizetype k = begin; k < end; ++k)
+                    freshKeys[size_t(k)] = collators[size_t(chunk)]->sortKey(fresh[size_t(k)]);
+            });
+        } else {
+            for (size_t k = 0; k < fresh.size(); ++k)
+                freshKeys[k] = m_keys->sortKey(fresh[k]);
+        }
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            m_textKeys.emplace(fresh[k], freshKeys[k]);
+            ++m_keysComputed;
+        }
+        QuoParallel::forChunkCount(chunks, qsizetype(chunks), [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype c = begin; c < end; ++c) {
+                for (const qsizetype i : missing[size_t(c)]) {
+                    QVarLengthArray<QChar, 256> joined;
+                    joinWords(*tasks[i], which, joined);
+                    const auto it = m_textKeys.find(QStringView(joined.constData(), joined.size()));
+                    const TextKeyRef key{it->second.constData(), quint32(it->second.size()), false};
+                    out[i] = makeItem(*tasks[i], type, quint32(i), [&key](int) { return key; });
+                }
+            }
+        });
+        return;
+    }
+    if (type != QuoSortType::Alphabetical) {
+        auto noText = [](int) -> TextKeyRef { return {nullptr, 0, false}; };
+        QuoParallel::forChunkCount(chunks, n, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                if (i + ahead < end)
+                    __builtin_prefetch(tasks[i + ahead].get());
+                out[i] = tasks[i] ? makeItem(*tasks[i], type, quint32(i), noText) : empty(i);
+            }
+        });
+        return;
+    }
+    // The key of each line: the keys kept are looked up and the others made on all cores,
+    // each range with its own copy of the collator and its own block of key bytes; the
+    // cache then takes the new keys in order.
+    m_cache->reserve(size_t(m_cache->size() + n));
+    std::vector<std::unique_ptr<QuoCollationKeys>> keys;
+    for (int c = 0; c < chunks; ++c) {
+        keys.push_back(m_keys->clone());
+        if (!keys.back()) {
+            serially();
+            return;
+        }
+    }
+    struct Made {
+        qsizetype index;
+        size_t offset;
+        quint32 size;
+        bool partial;
+    };
+    struct Range {
+        std::unique_ptr<char[]> block;
+        size_t bytes = 0;
+        std::unique_ptr<CacheEntry[]> entries;
+        size_t entered = 0;
+        size_t enteredBytes = 0;
+        qint64 computed = 0;
+        std::vector<Made> later;   // tasks that had an entry already: taken one by one
+    };
+    std::vector<Range> ranges(static_cast<size_t>(chunks));
+    QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+        Range &range = ranges[size_t(chunk)];
+        QuoCollationKeys &collation = *keys[size_t(chunk)];
+        std::vector<char> bytes;
+        std::vector<Made> made;
+        QByteArray scratch;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + ahead < end) {
+                __builtin_prefetch(tasks[i + ahead].get());
+                m_cache->prefetch(tasks[i + ahead].get());
+            }
+            const QuoTask *t = tasks[i].get();
+            if (!t) {
+                out[i] = empty(i);
+                continue;
+            }
+            const QString &raw = t->rawText();
+            const CacheEntry *e = m_cache->find(t);
+            if (e && e->have && e->raw == raw && e->raw.isNull() == raw.isNull()) {
+                const TextKeyRef key{e->key, e->size, e->partial};
+                out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
+                continue;
+            }
+            const bool partial = !collation.keyPrefix(raw, scratch, kHeldKeyBytes);
+            (e ? range.later : made).push_back({i, bytes.size(), quint32(scratch.size()), partial});
+            bytes.insert(bytes.end(), scratch.constData(), scratch.constData() + scratch.size());
+        }
+        range.bytes = bytes.size();
+        range.block = std::make_unique_for_overwrite<char[]>(std::max<size_t>(1, bytes.size()));
+        std::memcpy(range.block.get(), bytes.data(), bytes.size());
+        range.computed = qint64(made.size() + range.later.size());
+        range.entries = std::make_unique<CacheEntry[]>(made.size());
+        for (const Made &m : made) {
+            const QuoTask &t = *tasks[m.index];
+            CacheEntry *e = &range.entries[range.entered];
+            e->task = &t;
+            e->raw = t.rawText();
+            e->key = range.block.get() + m.offset;
+            e->size = m.size;
+            e->partial = m.partial;
+            e->have = true;
+            if (m_cache->enterShared(&t, e) != e) {
+                // The same task at another place of the list, entered there.
+                *e = CacheEntry();
+                range.later.push_back(m);
+                continue;
+            }
+            ++range.entered;
+            range.enteredBytes += m.size;
+            const TextKeyRef key{e->key, e->size, e->partial};
+            out[m.index] = makeItem(t, type, quint32(m.index), [&key](int) { return key; });
+        }
+    });
+    for (Range &range : ranges) {
+        const char *block = range.block.get();
+        m_cache->adopt(std::move(range.block), range.bytes);
+        m_cache->adoptEntries(std::move(range.entries), range.entered);
+        m_cache->addLive(range.enteredBytes);
+        m_keysComputed += range.computed;
+        for (const Made &m : range.later) {
+            const QuoTask &t = *tasks[m.index];
+            CacheEntry &e = entryFor(t);
+            m_cache->reset(e);
+            e.raw = t.rawText();
+            e.key = block + m.offset;
+            e.size = m.size;
+            e.partial = m.partial;
+            e.have = true;
+            m_cache->addLive(m.size);
+            const TextKeyRef key{e.key, e.size, e.partial};
+            out[m.index] = makeItem(t, type, quint32(m.index), [&key](int) { return key; });
+        }
+    }
+}
+
 void QuoTaskSorter::trimCache(const QList<QuoTaskPtr> &live)
 {
     // Drop entries of tasks that are gone, once the cache holds far more than the live list.
@@ -338,6 +605,64 @@ QByteArrayView QuoTaskSorter::wholeKey(const QuoTask &task)
     return wholeCollationKey(entryFor(task));
 }
 
+WholeKey QuoTaskSorter::sharedWholeKey(const QuoTaskPtr *tasks)
+{
+    // Comparisons on several threads ask for whole keys (of items that agree on all they
+    // hold). Each entry's whole key is made once, under one of several locks (the one for
+    // the entry) with that lock's own collator, and stays where it is once made.
+    constexpr size_t kLocks = 64;
+    struct Shared {
+        std::mutex locks[kLocks];
+        std::vector<std::unique_ptr<QuoCollationKeys>> keys;
+        std::deque<QByteArray> unkept;   // keys of tasks without an entry (under locks[0])
+    };
+    auto shared = std::make_shared<Shared>();
+    for (size_t k = 0; k < kLocks; ++k) {
+        shared->keys.push_back(m_keys->clone());
+        if (!shared->keys.back()) {
+            // One lock and the sorter's own collator.
+            return [this, tasks, shared](quint32 i) {
+                const std::lock_guard lock(shared->locks[0]);
+                return wholeCollationKey(*const_cast<CacheEntry *>(m_cache->find(tasks[i].get())));
+            };
+        }
+    }
+    return [this, tasks, shared](quint32 i) -> QByteArrayView {
+        const QuoTask *task = tasks[i].get();
+        CacheEntry *e = const_cast<CacheEntry *>(m_cache->find(task));
+        if (!e) {
+            const std::lock_guard lock(shared->locks[0]);
+            return shared->unkept.emplace_back(shared->keys[0]->sortKey(task->rawText()));
+        }
+        if (!e->partial)
+            return QByteArrayView(e->key, e->size);
+        const size_t k = size_t((quintptr(e) >> 4) * 0x9E3779B97F4A7C15ull >> 58) % kLocks;
+        const std::lock_guard lock(shared->locks[k]);
+        if (e->whole.isEmpty()) {
+            e->whole = shared->keys[k]->sortKey(e->raw);
+            std::atomic_ref<qint64>(m_keysComputed).fetch_add(1, std::memory_order_relaxed);
+        }
+        return e->whole;
+    };
+}
+
+bool QuoTaskSorter::isSorted(const SortItem *items, qsizetype n, const ItemLess &less)
+{
+    // Each range and the step into the next one, on all cores.
+    const int chunks = QuoParallel::chunkCount(n, kItemsPerChunk);
+    std::vector<quint8> sorted(static_cast<size_t>(std::max(chunks, 1)), 1);
+    QuoParallel::forChunkCount(std::max(chunks, 1), n, [&](int chunk, qsizetype begin, qsizetype end) {
+        const qsizetype from = std::max<qsizetype>(1, begin);
+        for (qsizetype i = from; i < end; ++i) {
+            if (less(items[size_t(i)], items[size_t(i) - 1])) {
+                sorted[size_t(chunk)] = 0;
+                return;
+            }
+        }
+    });
+    return std::all_of(sorted.begin(), sorted.end(), [](quint8 s) { return s != 0; });
+}
+
 void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
 {
     const QuoSortType type = QuoSortTypes::ordering(sortType);
@@ -346,31 +671,17 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
         sortByNumbers(tasks, type);
         return;
     }
-    std::vector<SortItem> items;
-    items.reserve(size_t(tasks.size()));
     limitWordKeys();
     if (m_cache->size() == 0 && type == QuoSortType::Alphabetical)
         m_cache->reserve(size_t(tasks.size()));
-    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (i + ahead < tasks.size()) {
-            __builtin_prefetch(tasks[i + ahead].get());
-            if (type == QuoSortType::Alphabetical)
-                m_cache->prefetch(tasks[i + ahead].get());
-        }
-        if (i + ahead / 2 < tasks.size() && tasks[i + ahead / 2])
-            __builtin_prefetch(tasks[i + ahead / 2]->rawText().constData());
-        const QuoTask *t = tasks[i].get();
-        if (!t)
-            continue;
-        items.push_back(makeItem(*t, type, quint32(i), [this, t](int which) {
-            return which == 2 ? collationKey(*t) : wordsKey(*t, which);
-        }));
-    }
-    const WholeKey whole = [this, &tasks](quint32 i) { return wholeCollationKey(entryFor(*tasks[i])); };
+    std::vector<SortItem> items(size_t(tasks.size()));
+    makeItems(std::as_const(tasks).constData(), tasks.size(), type, items.data());
+    const QuoTaskPtr *in = std::as_const(tasks).constData();
+    std::erase_if(items, [in](const SortItem &it) { return !in[it.index]; });
+    const WholeKey whole = sharedWholeKey(in);
     const ItemLess less{&whole, knownTextBytes(type)};
-    if (!std::is_sorted(items.begin(), items.end(), less))
-        std::sort(items.begin(), items.end(), less);
+    if (!isSorted(items.data(), qsizetype(items.size()), less))
+        QuoParallelSort::sort(items, less);
     QList<QuoTaskPtr> sorted;
     sorted.reserve(tasks.size());
     for (const SortItem &it : items)

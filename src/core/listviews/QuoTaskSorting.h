@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -57,6 +58,13 @@ public:
     void prepareKeys() { limitWordKeys(); }
     QuoSortItems::SortItem item(const QuoTask &task, QuoSortType type, quint32 index);
     QByteArrayView wholeKey(const QuoTask &task);
+    // The items of `count` tasks at once, item i with index i as item() makes it (a null task
+    // gets an empty one); made on all cores for many tasks.
+    void makeItems(const QuoTaskPtr *tasks, qsizetype count, QuoSortType type, QuoSortItems::SortItem *out);
+    // wholeKey() of tasks[index] for comparisons running on several threads at once.
+    QuoSortItems::WholeKey sharedWholeKey(const QuoTaskPtr *tasks);
+    // Whether the items are in the order `less` gives, checked on all cores.
+    static bool isSorted(const QuoSortItems::SortItem *items, qsizetype count, const QuoSortItems::ItemLess &less);
     // Grows when keys that items point at move or are dropped.
     quint64 keyGeneration() const { return m_keyGeneration; }
     // Drops the keys of tasks not in `live`, once those take far more room than the live ones.
@@ -86,6 +94,7 @@ private:
     TextKeyRef collationKey(const QuoTask &task) { return collationKey(entryFor(task), task); }
     // The key of the task's projects (0) or contexts (1), shared by every task with that text.
     TextKeyRef wordsKey(const QuoTask &task, int which);
+    static void joinWords(const QuoTask &task, int which, QVarLengthArray<QChar, 256> &joined);
     void limitWordKeys();
     QByteArrayView wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+// The list views give the same answers on one thread and on many: which tasks pass, in which
+// order, and what is counted, for the generated list and for random lines of the task-line
+// grammar, with 1, 2 and 7 threads (7 cuts the work at other places than 2).
+
+#include "core/document/QuoDocument.h"
+#include "core/listviews/QuoListViewEngine.h"
+#include "core/listviews/QuoTaskFiltering.h"
+#include "core/listviews/QuoTaskSorting.h"
+#include "core/model/QuoTaskList.h"
+#include "core/parallel/QuoParallel.h"
+
+#include "QuoTaskLineGrammar.h"
+#include "QuoTestClock.h"
+#include "TaskListGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+constexpr int kThreadCounts[] = {1, 2, 7};
+
+// Restores the default thread count however the test ends.
+struct Threads {
+    explicit Threads(int n) { QuoParallel::setThreadCount(n); }
+    ~Threads() { QuoParallel::setThreadCount(0); }
+};
+
+// Enough tasks that every stage cuts its work into several ranges.
+QStringList corpusLines()
+{
+    QStringList lines = QuoTaskListGenerator::lines(45000, 7);
+    std::mt19937_64 rng(15);
+    for (int i = 0; i < 30000; ++i) {
+        QString line = QuoTaskLineGrammar::randomLine(rng);
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    }
+    // Lines that agree on their first characters, so that sorting compares whole keys.
+    for (int i = 0; i < 3000; ++i)
+        lines.append(QStringLiteral("(B) 2026-01-02 a long line that begins the same way as many others, "
+                                    "caf\u00e9 number %1 +Proj%2 @ctx%3")
+                         .arg(i % 97)
+                         .arg(i % 13)
+                         .arg(i % 5));
+    return lines;
+}
+
+// Everything a count says, in one comparable value.
+std::map<QString, qint64> countsOf(const QuoTasklistMetadata &m)
+{
+    std::map<QString, qint64> out{
+        {QStringLiteral("all"), m.allTaskCount()},          {QStringLiteral("completed"), m.completedTaskCount()},
+        {QStringLiteral("incomplete"), m.incompleteTaskCount()}, {QStringLiteral("dueToday"), m.dueTodayTaskCount()},
+        {QStringLiteral("overdue"), m.overdueTaskCount()},  {QStringLiteral("notDue"), m.notDueTaskCount()},
+        {QStringLiteral("noDueDate"), m.noDueDateTaskCount()}, {QStringLiteral("hidden"), m.hiddenCount()},
+        {QStringLiteral("projects"), m.projectsCount()},    {QStringLiteral("contexts"), m.contextsCount()},
+        {QStringLiteral("priorities"), m.prioritiesCount()},
+    };
+    for (auto it = m.projectTaskCounts().cbegin(); it != m.projectTaskCounts().cend(); ++it)
+        out[QStringLiteral("+") + it.key()] = it.value();
+    for (auto it = m.contextTaskCounts().cbegin(); it != m.contextTaskCounts().cend(); ++it)
+        out[QStringLiteral("@") + it.key()] = it.value();
+    for (auto it = m.priorityTaskCounts().cbegin(); it != m.priorityTaskCounts().cend(); ++it)
+        out[QStringLiteral("(") + it.key()] = it.value();
+    return out;
+}
+
+struct Arrangement {
+    std::vector<const QuoTask *> rows;
+    std::map<QString, qint64> all, shown;
+    bool operator==(const Arrangement &) const = default;
+};
+
+// What one view shows after each search text typed into it (and deleted again), under one
+// sort type: a view that keeps what earlier texts showed, as a window's does.
+std::vector<Arrangement> searchSession(const QList<QuoTaskPtr> &tasks, QuoSortType type)
+{
+    QuoTaskList list;
+    list.reset(tasks);
+    QuoListViewEngine engine;
+    QObject::connect(&list, &QuoTaskList::changed, [&engine](const QuoTaskListBatch &batch) { engine.apply(batch); });
+    engine.setSortType(type);
+    const QuoPredicatePtr hide = QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate;
+    std::vector<Arrangement> out;
+    for (const QString &text : {QString(), QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
+                                QStringLiteral("caf\u00e9"), QStringLiteral("caf"), QStringLiteral("c"),
+                                QStringLiteral("+proj @ctx"), QStringLiteral("\u00e9"), QString()}) {
+        const QuoPredicatePtr search = QuoTaskFiltering::searchPredicate(text);
+        engine.setPredicate(search ? QuoPredicate::allOf({hide, search}) : hide);
+        engine.arrange(list);
+        Arrangement a;
+        for (const QuoTaskPtr &t : engine.arrangedTasks())
+            a.rows.push_back(t.get());
+        a.all = countsOf(engine.allMetadata());
+        a.shown = countsOf(engine.shownMetadata());
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+class QuoParallelListView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_tasks = new QList<QuoTaskPtr>(QuoDocument::tasksFromLines(corpusLines())); }
+    static void TearDownTestSuite()
+    {
+        delete s_tasks;
+        s_tasks = nullptr;
+    }
+    static QList<QuoTaskPtr> *s_tasks;
+};
+
+QList<QuoTaskPtr> *QuoParallelListView::s_tasks = nullptr;
+
+// Filter, counts and order together, every search text of a session, with 1, 2 and 7
+// threads; and what is shown is what the predicate says of each task, in the order a sort of
+// the list on its own gives.
+TEST_F(QuoParallelListView, SearchSessionsAreTheSameOnAnyNumberOfThreads)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    for (const QuoSortType type : {QuoSortType::Priority, QuoSortType::Project, QuoSortType::Alphabetical}) {
+        SCOPED_TRACE(QuoTaskSorting::sortTypeName(type).toStdString());
+        std::vector<Arrangement> first;
+        for (const int threads : kThreadCounts) {
+            SCOPED_TRACE(threads);
+            const Threads use(threads);
+            const std::vector<Arrangement> session = searchSession(*s_tasks, type);
+            if (first.empty()) {
+                first = session;
+                continue;
+            }
+            ASSERT_EQ(session.size(), first.size());
+            for (size_t k = 0; k < session.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_TRUE(session[k].rows == first[k].rows) << "rows differ";
+                EXPECT_EQ(session[k].all, first[k].all);
+                EXPECT_EQ(session[k].shown, first[k].shown);
+            }
+        }
+        // The fourth text ("café"): the tasks the predicate holds for, sorted as a list is.
+        const QuoPredicatePtr expected = QuoPredicate::allOf(
+            {QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate,
+             QuoTaskFiltering::searchPredicate(QStringLiteral("caf\u00e9"))});
+        QList<QuoTaskPtr> passing;
+        for (const QuoTaskPtr &t : std::as_const(*s_tasks)) {
+            if (expected->evaluate(*t))
+                passing.append(t);
+        }
+        {
+            const Threads one(1);
+            QuoTaskSorter().sort(passing, type);
+        }
+        std::vector<const QuoTask *> rows;
+        for (const QuoTaskPtr &t : std::as_const(passing))
+            rows.push_back(t.get());
+        EXPECT_GT(rows.size(), 100u);
+        EXPECT_TRUE(first[4].rows == rows) << "rows are not the passing tasks in sort order";
+    }
+}
+
+// A sort of the whole list (collation keys made afresh by each sorter) gives the same order
+// on any number of threads, ties kept in list order, for every sort type; so does the order
+// a list view keeps.
+TEST_F(QuoParallelListView, SortsAreTheSameOnAnyNumberOfThreads)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    // Tasks that tie on every key, far apart in the list, must keep their order.
+    QList<QuoTaskPtr> tasks = *s_tasks;
+    for (int i = 0; i < 4; ++i)
+        tasks.insert(tasks.size() * i / 4, std::make_shared<QuoTask>(QStringLiteral("(C) tie +same @same"), 900000 + i));
+    for (const QuoSortType type : QuoSortTypes::all) {
+        SCOPED_TRACE(QuoTaskSorting::sortTypeName(type).toStdString());
+        std::vector<const QuoTask *> first;
+        for (const int threads : kThreadCounts) {
+            SCOPED_TRACE(threads);
+            const Threads use(threads);
+            QList<QuoTaskPtr> sorted = tasks;
+            QuoTaskSorter().sort(sorted, type);
+            std::vector<const QuoTask *> order;
+            for (const QuoTaskPtr &t : std::as_const(sorted))
+                order.push_back(t.get());
+            QuoTaskList list;
+            list.reset(tasks);
+            QuoListViewEngine engine;
+            engine.setCounting(false);
+            engine.setSortType(type);
+            engine.arrange(list);
+            std::vector<const QuoTask *> viewOrder;
+            for (const QuoTaskPtr &t : engine.arrangedTasks())
+                viewOrder.push_back(t.get());
+            EXPECT_TRUE(viewOrder == order) << "the view's order is not the sorter's";
+            if (first.empty())
+                first = order;
+            else
+                EXPECT_TRUE(order == first) << "order differs from the one on one thread";
+        }
+        std::vector<qint64> ties;
+        for (const QuoTask *t : first) {
+            if (t->taskId() >= 900000)
+                ties.push_back(qint64(t->taskId()));
+        }
+        EXPECT_TRUE(std::is_sorted(ties.begin(), ties.end()));
+        EXPECT_EQ(ties.size(), 4u);
+    }
+}
+
+} // namespace
