@@ -158,7 +158,8 @@ void BM_SaveStartOnTheGuiThread(benchmark::State &state)
 // Every iteration writes the whole file (while the timing is paused): a few are enough.
 QUO_BENCHMARK(BM_SaveStartOnTheGuiThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// `quo-cli do 1` as a process; peak_MB and cpu_ms are the child's.
+// `quo-cli do N` as a process, N the first open task; the file is put back before each run
+// (untimed), so every run completes the same task. peak_MB and cpu_ms are the child's.
 void BM_CliDo(benchmark::State &state)
 {
     const QString cli = QuoBench::quoCliPath();
@@ -166,8 +167,17 @@ void BM_CliDo(benchmark::State &state)
         state.SkipWithError("quo-cli is not built");
         return;
     }
+    const QByteArray &bytes = fileBytes();
+    int firstOpen = 1;
+    for (qsizetype at = 0; at < bytes.size() && QByteArrayView(bytes).sliced(at).startsWith("x "); ++firstOpen) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
     const QString path = writeTaskFile(QStringLiteral("cli.txt"));
-    QuoBench::timeChildRuns(state, cli, {"--file", QFile::encodeName(path), "do", "1"});
+    QuoBench::timeChildRuns(state, cli, {"--file", QFile::encodeName(path), "do", QByteArray::number(firstOpen)},
+                            [] { writeTaskFile(QStringLiteral("cli.txt")); });
 }
 QUO_BENCHMARK(BM_CliDo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
