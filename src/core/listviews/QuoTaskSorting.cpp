@@ -98,18 +98,22 @@ public:
         return *e;
     }
 
-    // The task's entry, or null; changes nothing (threads may look up at once).
+    // The task's entry, or null; changes nothing. Threads may look up at once, also while
+    // others enter entries with enterShared() (an entry being entered may be missed).
     const CacheEntry *find(const QuoTask *task) const
     {
         if (m_tasks.empty())
             return nullptr;
         size_t i = slotOf(task);
-        while (m_tasks[i]) {
-            if (m_tasks[i] == task)
-                return m_entries[i];
+        for (;;) {
+            const QuoTask *at = std::atomic_ref<const QuoTask *>(const_cast<const QuoTask *&>(m_tasks[i]))
+                                    .load(std::memory_order_acquire);
+            if (!at)
+                return nullptr;
+            if (at == task)
+                return std::atomic_ref<CacheEntry *>(const_cast<CacheEntry *&>(m_entries[i])).load(std::memory_order_acquire);
             i = (i + 1) & m_mask;
         }
-        return nullptr;
     }
 
     // Enters `e` (a new entry of `task`, from a block given to adoptEntries()) for threads
