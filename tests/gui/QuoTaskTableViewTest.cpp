@@ -598,6 +598,16 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
     bigger.setPointSize(bigger.pointSize() + 6);
     table->setTaskFont(bigger, true);
     EXPECT_GT(table->tableViewContentWidth(), wide);
+
+    // The widest row leaving narrows the column again; the rows that stay are not measured
+    // again.
+    const int widest = table->tableViewContentWidth();
+    const qint64 before = table->measuredTextCount();
+    ASSERT_EQ(document.taskList().last()->rawText(), longText);
+    document.removeTasks({*document.taskList().last()});
+    EXPECT_LT(table->tableViewContentWidth(), widest);
+    EXPECT_EQ(table->columnWidth(0), std::max(table->tableViewContentWidth(), table->viewport()->width()));
+    EXPECT_EQ(table->measuredTextCount(), before);
 }
 
 } // namespace

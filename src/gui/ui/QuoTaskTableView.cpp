@@ -121,10 +121,17 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &QuoTaskTableView::modelAboutToReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoTaskTableView::modelWasReset);
     // Rows that came, left or changed may change the widest text.
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &QuoTaskTableView::rowsChangedByModel);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QuoTaskTableView::rowsChangedByModel);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QuoTaskTableView::rowsChangedByModel);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &QuoTaskTableView::rowsChangedByModel);
+    // Each row keeps its measured width while it stays; rows that come or change are measured.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                rowsChangedByModel(RowChange::Changed, topLeft.row(), bottomRight.row());
+            });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsChangedByModel(RowChange::Inserted, first, last); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { rowsChangedByModel(RowChange::Removed, first, last); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            [this] { rowsChangedByModel(RowChange::All, 0, -1); });
     setTaskFont(font(), false);
 }
 
@@ -209,7 +216,7 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     m_widthCache.clear();
     m_rowWidths.clear();
     m_measuredTextCount = 0;
-    m_contentWidthValid = false;
+    invalidateContentWidth();
     if (!isEditingTask())
         setTableWidthToWidthOfContents();
 }
@@ -241,60 +248,67 @@ QuoFieldEditor *QuoTaskTableView::activeFieldEditor() const
 
 int QuoTaskTableView::measuredWidth(const QuoTask &task)
 {
+    ++m_measuredTextCount;
+    // A line of characters from the advance table costs about what a look-up by its text
+    // would; only lines that are shaped are kept by text.
+    if (const std::optional<qreal> width = m_meter.tableWidth(task))
+        return QuoTaskCellDelegate::paddedWidth(*width);
     const auto found = m_widthCache.constFind(task.rawText());
     if (found != m_widthCache.cend())
         return found.value();
     const int width = QuoTaskCellDelegate::paddedWidth(m_meter.width(task));
     m_widthCache.insert(task.rawText(), width);
-    ++m_measuredTextCount;
     return width;
+}
+
+void QuoTaskTableView::invalidateContentWidth()
+{
+    m_contentWidthValid = false;
+    m_rowWidths.clear();
+    m_fitNextRow = 0;
 }
 
 bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
 {
-    *widest = 0;
     QuoArrayController *controller = m_model->arrayController();
     if (!controller) {
         m_rowWidths.clear();
+        *widest = 0;
         return true;
     }
     const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
     const size_t count = size_t(tasks.size());
-    if (m_rowWidths.size() > count)
-        m_rowWidths.resize(count);
-    const qint64 measuredBefore = m_measuredTextCount;
-    bool complete = true;
-    for (size_t row = 0; row < count; ++row) {
-        const QuoTask &task = *tasks.at(qsizetype(row));
-        const QString &text = task.rawText();
-        if (row < m_rowWidths.size()) {
-            RowWidth &seen = m_rowWidths[row];
-            if (seen.text.constData() != text.constData() || seen.text.size() != text.size()) {
-                if (budget >= 0 && m_measuredTextCount - measuredBefore >= budget) {
-                    complete = false;
-                    continue;   // the rows known so far still count
-                }
-                seen.width = measuredWidth(task);
-                seen.text = text;
-            }
-            *widest = std::max(*widest, seen.width);
-        } else {
-            if (budget >= 0 && m_measuredTextCount - measuredBefore >= budget) {
-                complete = false;
-                break;
-            }
-            const int width = measuredWidth(task);
-            m_rowWidths.push_back({text, width});
-            *widest = std::max(*widest, width);
-        }
+    if (m_rowWidths.size() != count) {
+        m_rowWidths.assign(count, -1);
+        m_fitNextRow = 0;
     }
-    // Texts that left the list would otherwise pile up across a long session.
-    if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount())) {
+    // Arranged rows visit the tasks at random places in memory: ask for each task, and then
+    // for its text, some rows ahead.
+    constexpr size_t taskAhead = 16;
+    constexpr size_t textAhead = 8;
+    const QuoTaskPtr *rows = tasks.constData();
+    qint64 measured = 0;
+    size_t row = std::min(m_fitNextRow, count);
+    for (; row < count; ++row) {
+        if (m_rowWidths[row] >= 0)
+            continue;
+        if (budget >= 0 && measured >= budget)
+            break;
+        if (row + taskAhead < count)
+            __builtin_prefetch(rows[row + taskAhead].get());
+        if (row + textAhead < count)
+            __builtin_prefetch(rows[row + textAhead]->rawText().constData());
+        m_rowWidths[row] = measuredWidth(*rows[row]);
+        ++measured;
+    }
+    m_fitNextRow = row;
+    // The rows gone through so far (all of them at the end).
+    const auto known = m_rowWidths.cbegin() + qsizetype(row);
+    *widest = row > 0 ? std::max(0, *std::max_element(m_rowWidths.cbegin(), known)) : 0;
+    // Shaped texts that left the list would otherwise pile up across a long session.
+    if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount()))
         m_widthCache.clear();
-        for (const RowWidth &row : m_rowWidths)
-            m_widthCache.insert(row.text, row.width);
-    }
-    return complete;
+    return row >= count;
 }
 
 int QuoTaskTableView::tableViewContentWidth()
@@ -310,8 +324,8 @@ int QuoTaskTableView::tableViewContentWidth()
 
 namespace {
 
-// Texts measured per turn of the event loop when many rows are new: a few milliseconds.
-constexpr qint64 kFitSlice = 40000;
+// Rows gone through per turn of the event loop when a fit takes more: a few milliseconds.
+constexpr qint64 kFitSlice = 25000;
 
 } // namespace
 
@@ -810,7 +824,7 @@ void QuoTaskTableView::applyControllerSelection()
 void QuoTaskTableView::modelWasReset()
 {
     if (m_interruptedEdit && state() != EditingState) {
-        m_contentWidthValid = false;
+        invalidateContentWidth();
         applyControllerSelection();
         resumeInterruptedEdit(false);
         return;
@@ -822,14 +836,42 @@ void QuoTaskTableView::modelWasReset()
         m_selectedRawText.reset();
         emit editingChanged(false);
     }
-    m_contentWidthValid = false;
+    invalidateContentWidth();
     applyControllerSelection();
     scheduleFit();
 }
 
-void QuoTaskTableView::rowsChangedByModel()
+void QuoTaskTableView::rowsChangedByModel(RowChange change, int first, int last)
 {
     m_contentWidthValid = false;
+    const qsizetype rows = m_model->rowCount();
+    const size_t known = m_rowWidths.size();
+    const size_t from = size_t(std::max(0, first));
+    const size_t count = last >= first ? size_t(last - first + 1) : 0;
+    // The widths follow the rows; a change that does not fit what they know starts afresh.
+    bool fits = false;
+    switch (change) {
+    case RowChange::Inserted:
+        fits = known + count == size_t(rows) && from <= known;
+        if (fits)
+            m_rowWidths.insert(m_rowWidths.begin() + qsizetype(from), count, -1);
+        break;
+    case RowChange::Removed:
+        fits = known == size_t(rows) + count && from + count <= known;
+        if (fits)
+            m_rowWidths.erase(m_rowWidths.begin() + qsizetype(from), m_rowWidths.begin() + qsizetype(from + count));
+        break;
+    case RowChange::Changed:
+        fits = known == size_t(rows) && from + count <= known;
+        if (fits)
+            std::fill(m_rowWidths.begin() + qsizetype(from), m_rowWidths.begin() + qsizetype(from + count), -1);
+        break;
+    case RowChange::All:
+        break;
+    }
+    if (!fits)
+        m_rowWidths.clear();
+    m_fitNextRow = std::min(m_fitNextRow, fits ? from : 0);
 }
 
 void QuoTaskTableView::scheduleFit()

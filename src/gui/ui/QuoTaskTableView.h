@@ -208,7 +208,8 @@ private:
     void applyControllerSelection();
     void modelWasReset();
     void modelAboutToReset();
-    void rowsChangedByModel();
+    enum class RowChange { Inserted, Removed, Changed, All };
+    void rowsChangedByModel(RowChange change, int first, int last);
     void scheduleFit();
     // Opens the interrupted edit again; `settled`: the change of the rows is over.
     void resumeInterruptedEdit(bool settled);
@@ -241,22 +242,20 @@ private:
     bool m_editVanished = false;
     QString m_vanishedTextBefore;
     QString m_vanishedCommittedText;
-    // Widths by text, and the texts and widths of the last pass in row order:
-    // a row whose text is still the very string seen there (same shared
-    // buffer, kept alive by the copy) needs no lookup at all.
-    struct RowWidth {
-        QString text;
-        int width = 0;
-    };
+    // Widths of shaped texts by text, and the width of each row (-1: not measured yet),
+    // following the model's row changes, so a row is measured once while it stays.
     QuoTextWidthMeter m_meter;
     QHash<QString, int> m_widthCache;
-    std::vector<RowWidth> m_rowWidths;
+    std::vector<qint32> m_rowWidths;
     bool m_fitScheduled = false;
     bool m_fitWaitsForArrangement = false;
     qint64 m_measuredTextCount = 0;
-    // Brings m_rowWidths up to the rows as they are, measuring at most `budget` texts (< 0:
-    // all); *widest is the widest row known. Returns whether every row is known.
+    // Goes on measuring the rows not measured yet, at most `budget` of them (< 0: all);
+    // *widest is the widest row gone through. Returns whether all are measured.
     bool measureRows(qint64 budget, int *widest);
+    // The rows changed: the next fit goes through them from the first.
+    void invalidateContentWidth();
+    size_t m_fitNextRow = 0;   // the rows before it are measured
     int m_contentWidth = 0;
     bool m_contentWidthValid = false;
 };

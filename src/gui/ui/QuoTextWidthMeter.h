@@ -4,13 +4,15 @@
 // widest row: the sum of the characters' advances (looked up once per
 // character), the priority of an open prioritized task in bold. Kerning is
 // left out, which can only make a line measure a little wider than drawn.
-// Lines with characters from U+0300 up (combining marks, complex scripts,
-// surrogate pairs) are shaped in full instead.
+// Lines with characters from U+0300 up that may combine with their neighbours
+// (combining marks, complex scripts, joiners, surrogate pairs) are shaped in
+// full instead; punctuation, symbols and CJK are looked up like the others.
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QuoTask;
@@ -24,6 +26,8 @@ public:
     // Width in pixels of the task's line as drawn (without cell padding): of the part a
     // row shows, quoDisplayPrefixLength() units.
     qreal width(const QuoTask &task);
+    // The same from the advance table alone; nothing for a line that must be shaped.
+    std::optional<qreal> tableWidth(const QuoTask &task);
 
 private:
     qreal advances(const QString &text, qsizetype from, qsizetype to, bool bold);
@@ -34,4 +38,6 @@ private:
     QFontMetricsF m_boldMetrics;
     std::vector<float> m_advance;       // by character, < 0 = not looked up yet
     std::vector<float> m_boldAdvance;
+    std::vector<float> m_wideAdvance;       // the whole BMP, made when first needed
+    std::vector<float> m_boldWideAdvance;
 };
