@@ -129,7 +129,8 @@ void BM_OneChangeInTheCore(benchmark::State &state)
 }
 QUO_BENCHMARK(BM_OneChangeInTheCore)->Unit(benchmark::kMillisecond);
 
-// `quo-cli do 1` as a process; peak_MB and cpu_ms are the child's.
+// `quo-cli do N` as a process, N the first open task; the file is put back before each run
+// (untimed), so every run completes the same task. peak_MB and cpu_ms are the child's.
 void BM_CliDo(benchmark::State &state)
 {
     const QString cli = QuoBench::quoCliPath();
@@ -137,8 +138,17 @@ void BM_CliDo(benchmark::State &state)
         state.SkipWithError("quo-cli is not built");
         return;
     }
+    const QByteArray &bytes = fileBytes();
+    int firstOpen = 1;
+    for (qsizetype at = 0; at < bytes.size() && QByteArrayView(bytes).sliced(at).startsWith("x "); ++firstOpen) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
     const QString path = writeTaskFile(QStringLiteral("cli.txt"));
-    QuoBench::timeChildRuns(state, cli, {"--file", QFile::encodeName(path), "do", "1"});
+    QuoBench::timeChildRuns(state, cli, {"--file", QFile::encodeName(path), "do", QByteArray::number(firstOpen)},
+                            [] { writeTaskFile(QStringLiteral("cli.txt")); });
 }
 QUO_BENCHMARK(BM_CliDo)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -31,10 +31,11 @@ namespace {
 
 constexpr int kArchiveCount = 100000;
 
-// The document window on the list (done.txt beside it), built once.
+// The document window on the list (done.txt beside it), built once and closed at shutdown.
 QuoDocumentWindow *documentWindow()
 {
     static std::unique_ptr<QuoDocumentWindow> window = []() -> std::unique_ptr<QuoDocumentWindow> {
+        QuoBench::atShutdown([] { window.reset(); });
         const QString &list = QuoBench::taskFile();
         if (list.isEmpty()
             || QuoBench::writeWorkFile(QStringLiteral("done.txt"), QuoTaskListGenerator::archiveBytes(kArchiveCount)).isEmpty())

@@ -54,8 +54,11 @@ struct TableFixture {
 
 TableFixture &fixture()
 {
-    static TableFixture f;
-    return f;
+    static std::unique_ptr<TableFixture> f = [] {
+        QuoBench::atShutdown([] { f.reset(); });
+        return std::make_unique<TableFixture>();
+    }();
+    return *f;
 }
 
 void BM_PaintScreenful(benchmark::State &state)

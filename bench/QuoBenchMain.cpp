@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kDefaultTaskCount = 100000;
 int g_taskCount = 0;
+std::vector<std::function<void()>> g_shutdown;
 
 // The count of "--tasks=N" or of QUO_BENCH_TASKS; 0 when the text is not a positive number.
 int parseCount(const QByteArray &text)
@@ -267,11 +269,17 @@ ChildRun runChild(const QString &program, const QList<QByteArray> &args)
     return result;
 }
 
-void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args)
+void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args,
+                   const std::function<void()> &beforeEachRun)
 {
     double peakMB = 0;
     double cpuMs = 0;
     for (auto _ : state) {
+        if (beforeEachRun) {
+            state.PauseTiming();
+            beforeEachRun();
+            state.ResumeTiming();
+        }
         const ChildRun run = runChild(program, args);
         if (!run.ok) {
             state.SkipWithError(run.error.c_str());
@@ -282,6 +290,11 @@ void timeChildRuns(benchmark::State &state, const QString &program, const QList<
     }
     state.counters["peak_MB"] = peakMB;
     state.counters["cpu_ms"] = cpuMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void atShutdown(std::function<void()> cleanup)
+{
+    g_shutdown.push_back(std::move(cleanup));
 }
 
 void prepare(int *argc, char **argv)
@@ -338,6 +351,11 @@ int runBenchmarks(int *argc, char **argv)
     if (fileInner)
         file = std::make_unique<ResourceReporter>(fileInner.get(), false);
     benchmark::RunSpecifiedBenchmarks(&display, file.get());
+    while (!g_shutdown.empty()) {
+        const std::function<void()> cleanup = std::move(g_shutdown.back());
+        g_shutdown.pop_back();
+        cleanup();
+    }
     benchmark::Shutdown();
     return 0;
 }

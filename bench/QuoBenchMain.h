@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 class QTemporaryDir;
@@ -74,10 +75,17 @@ struct ChildRun {
 // has XDG_CONFIG_HOME in workDir()), and waits for it.
 ChildRun runChild(const QString &program, const QList<QByteArray> &args);
 
-// The benchmark loop over runs of `program args...`: each iteration is one run; the counters
+// The benchmark loop over runs of `program args...`: each iteration is one run, after
+// `beforeEachRun` (untimed; e.g. putting back the file the last run changed). The counters
 // peak_MB (the highest) and cpu_ms (per run) are the child's. A failed run ends the benchmark
 // with its error.
-void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args);
+void timeChildRuns(benchmark::State &state, const QString &program, const QList<QByteArray> &args,
+                   const std::function<void()> &beforeEachRun = {});
+
+// Runs `cleanup` once the benchmarks are done, while the application object still exists (in
+// the reverse order of the calls): for fixtures kept between benchmarks that hold widgets, which
+// must not outlive the application as a function's static object would.
+void atShutdown(std::function<void()> cleanup);
 
 // Initialises Google Benchmark, refuses unknown arguments and runs the benchmarks selected,
 // with the counters above added to every row. Returns main's exit status.

@@ -207,6 +207,10 @@
         <translation>Der Bereich %1 ist zu groß</translation>
     </message>
     <message>
+        <source>cannot write the output: %1</source>
+        <translation>Die Ausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
         <source>there is no task %1 (the list is empty)</source>
         <translation>Es gibt keine Aufgabe %1 (die Liste ist leer)</translation>
     </message>

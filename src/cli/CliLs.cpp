@@ -8,8 +8,12 @@
 
 #include "core/listviews/QuoTaskSorting.h"
 #include "core/listviews/QuoTasklistMetadata.h"
+#include "core/parallel/QuoParallel.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,7 +37,7 @@ QuoPredicatePtr termsPredicate(const QStringList &terms)
 
 void write(const QuoCliContext &context, const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
+    QuoCli::writeOut(context, bytes.constData(), bytes.size());
 }
 
 // Prints the shown tasks; tasks numbered from archiveFirstNumber on come from the archive.
@@ -43,11 +47,30 @@ int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, q
 {
     const auto inArchive = [listTotal](const QuoTask &t) { return t.taskId() >= quint64(listTotal); };
     if (context.flags.contains(QStringLiteral("--json"))) {
+        // The tasks a window at a time, the chunks of a window encoded side by side into
+        // buffers of their own and written in order: the bytes of one thread, memory bounded.
         const bool v0 = context.jsonVersion == u"v0";
-        QByteArray out;
-        for (const QuoTaskPtr &t : shown)
-            out += v0 ? QuoCli::jsonLineV0(*t) : QuoCli::jsonLine(*t, inArchive(*t));
-        write(context, out);
+        constexpr qsizetype window = qsizetype(1) << 16;
+        std::vector<QByteArray> buffers;
+        for (qsizetype start = 0; start < shown.size(); start += window) {
+            const qsizetype n = std::min(window, shown.size() - start);
+            const int chunks = std::max(1, QuoParallel::chunkCount(n, 2048));
+            if (buffers.size() < size_t(chunks))
+                buffers.resize(size_t(chunks));
+            QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+                QByteArray &out = buffers[size_t(chunk)];
+                out.resize(0);   // keeps its capacity
+                for (qsizetype i = start + begin; i < start + end; ++i) {
+                    const QuoTask &t = *shown.at(i);
+                    if (v0)
+                        QuoCli::appendJsonLineV0(out, t);
+                    else
+                        QuoCli::appendJsonLine(out, t, inArchive(t));
+                }
+            });
+            for (int chunk = 0; chunk < chunks; ++chunk)
+                write(context, buffers[size_t(chunk)]);
+        }
         return QuoCliOk;
     }
     QuoCli::printTasks(context, shown);

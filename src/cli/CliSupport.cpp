@@ -13,13 +13,17 @@
 #include "core/history/QuoHistory.h"
 #include "core/listviews/QuoTaskCellColors.h"
 #include "core/model/QuoDateUtility.h"
+#include "core/parallel/QuoParallel.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -284,38 +288,61 @@ QByteArray plainLine(const QuoTask &task, int width)
     return line;
 }
 
-static void appendJsonString(QByteArray &out, const QString &text)
+namespace {
+
+// Appends the UTF-8 of `text` (a lone surrogate as the library's encoder writes it) to `out`,
+// encoded straight into its end.
+void appendUtf8(QByteArray &out, QStringView text)
 {
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    if (text.isEmpty())
+        return;
+    const qsizetype at = out.size();
+    out.resize(at + 3 * text.size());
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char *const end = encoder.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
+}
+
+// The characters of a JSON string, escaped, without the quotes. Only ASCII characters are
+// escaped, so the runs between them never split a surrogate pair.
+void appendJsonChars(QByteArray &out, QStringView text)
+{
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        appendUtf8(out, text.mid(run, i - run));
+        run = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += ch;
-            }
+        case u'"': out += "\\\""; break;
+        case u'\\': out += "\\\\"; break;
+        case u'\b': out += "\\b"; break;
+        case u'\f': out += "\\f"; break;
+        case u'\n': out += "\\n"; break;
+        case u'\r': out += "\\r"; break;
+        case u'\t': out += "\\t"; break;
+        default: {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c));
+            out += buffer;
+        }
         }
     }
+    appendUtf8(out, text.mid(run));
+}
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    out += '"';
+    appendJsonChars(out, text);
     out += '"';
 }
 
-namespace {
-
-// Writes one JSON object: key() starts each member.
+// Writes one JSON object into the end of `out`: key() starts each member. Values are taken
+// as views of the task's line where they can be, so a listing makes no string per task.
 struct JsonObject {
-    QByteArray out;
+    QByteArray &out;
     bool first = true;
     void key(const char *name)
     {
@@ -329,7 +356,7 @@ struct JsonObject {
         key(name);
         out += value ? "true" : "false";
     }
-    void text(const char *name, const std::optional<QString> &value)
+    void text(const char *name, const std::optional<QStringView> &value)
     {
         key(name);
         if (value)
@@ -339,23 +366,52 @@ struct JsonObject {
     }
     void date(const char *name, const std::optional<QDate> &value)
     {
-        text(name, QuoDateUtility::convertDateToString(value));
+        key(name);
+        int year = 0, month = 0, day = 0;
+        if (value && value->isValid())
+            value->getDate(&year, &month, &day);
+        if (year < 1 || year > 9999) {
+            // Beyond the years a task line holds (or no date): as the date utility writes it.
+            const std::optional<QString> text = QuoDateUtility::convertDateToString(value);
+            if (text)
+                appendJsonString(out, *text);
+            else
+                out += "null";
+            return;
+        }
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02d\"", year, month, day);
+        out += buffer;
+    }
+    // The day a date text names, or null.
+    void dateOfText(const char *name, const std::optional<QStringView> &text)
+    {
+        const QDate day = text ? QuoDateUtility::dateFromText(*text) : QDate();
+        date(name, day.isValid() ? std::optional<QDate>(day) : std::nullopt);
     }
     void number(const char *name, quint64 value)
     {
         key(name);
-        out += QByteArray::number(value);
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(value));
+        out += buffer;
     }
-    void list(const char *name, const QStringList &values)
+    // The projects or the contexts of the task, as an array or joined with ", ".
+    void words(const char *name, const QuoTask &task, bool projects, bool joined)
     {
         key(name);
-        out += '[';
-        for (qsizetype i = 0; i < values.size(); ++i) {
+        const qsizetype count = projects ? task.projectCount() : task.contextCount();
+        out += joined ? '"' : '[';
+        for (qsizetype i = 0; i < count; ++i) {
             if (i)
-                out += ',';
-            appendJsonString(out, values.at(i));
+                out += joined ? ", " : ",";
+            const QStringView word = projects ? task.projectAt(i) : task.contextAt(i);
+            if (joined)
+                appendJsonChars(out, word);
+            else
+                appendJsonString(out, word);
         }
-        out += ']';
+        out += joined ? '"' : ']';
     }
 };
 
@@ -383,66 +439,82 @@ const char *thresholdStateWord(ThresholdState state)
 
 } // namespace
 
-QByteArray jsonLine(const QuoTask &task, bool inArchive)
+void appendJsonLine(QByteArray &out, const QuoTask &task, bool inArchive)
 {
-    JsonObject o;
-    o.out.reserve(384);
+    using F = QuoTask::TextField;
+    JsonObject o{out};
     o.number("number", task.taskId() + 1);
     o.key("file");
-    o.out += inArchive ? "\"archive\"" : "\"list\"";
+    out += inArchive ? "\"archive\"" : "\"list\"";
     o.text("rawText", task.rawText());
     o.boolean("completed", task.isCompleted());
     // Dates from their texts: the task's date fields hold sort placeholders for absent dates.
-    o.date("completionDate", QuoDateUtility::convertStringToDate(task.completionDateText()));
-    o.text("priority", task.isPrioritized() ? task.priorityText() : std::nullopt);
-    o.date("creationDate", QuoDateUtility::convertStringToDate(task.creationDateText()));
-    o.date("dueDate", QuoDateUtility::convertStringToDate(task.dueDateText()));
-    o.date("thresholdDate", QuoDateUtility::convertStringToDate(task.thresholdDateText()));
-    o.list("projects", task.projectsArray());
-    o.list("contexts", task.contextsArray());
+    o.dateOfText("completionDate", task.textView(F::CompletionDate));
+    o.text("priority", task.isPrioritized() ? task.textView(F::Priority) : std::nullopt);
+    o.dateOfText("creationDate", task.textView(F::CreationDate));
+    o.dateOfText("dueDate", task.textView(F::DueDate));
+    o.dateOfText("thresholdDate", task.textView(F::ThresholdDate));
+    o.words("projects", task, true, false);
+    o.words("contexts", task, false, false);
     o.key("dueState");
-    o.out += QByteArray("\"") + dueStateWord(task.dueState()) + '"';
+    out += '"';
+    out += dueStateWord(task.dueState());
+    out += '"';
     o.key("thresholdState");
-    o.out += QByteArray("\"") + thresholdStateWord(task.thresholdState()) + '"';
-    o.text("recurrence", task.recurrencePattern());
+    out += '"';
+    out += thresholdStateWord(task.thresholdState());
+    out += '"';
+    o.text("recurrence", task.textView(F::Recurrence));
     o.boolean("hidden", task.isHidden());
-    o.out += "}\n";
-    return o.out;
+    out += "}\n";
 }
 
-QByteArray jsonLineV0(const QuoTask &task)
+void appendJsonLineV0(QByteArray &out, const QuoTask &task)
 {
-    JsonObject o;
-    o.out.reserve(512);
+    using F = QuoTask::TextField;
+    JsonObject o{out};
     o.number("taskId", task.taskId());
     o.text("rawText", task.rawText());
     o.boolean("isBlank", task.isBlank());
     o.boolean("isCompleted", task.isCompleted());
-    o.text("completionDateText", task.completionDateText());
+    o.text("completionDateText", task.textView(F::CompletionDate));
     o.date("completionDate", task.completionDate());
     o.boolean("isPrioritized", task.isPrioritized());
-    o.text("fullPriorityText", task.fullPriorityText());
-    o.text("priorityText", task.priorityText());
+    o.text("fullPriorityText", task.textView(F::FullPriority));
+    o.text("priorityText", task.textView(F::Priority));
     o.number("priority", quint64(task.priority()));
-    o.text("creationDateText", task.creationDateText());
+    o.text("creationDateText", task.textView(F::CreationDate));
     o.date("creationDate", task.creationDate());
-    o.text("dueDateText", task.dueDateText());
+    o.text("dueDateText", task.textView(F::DueDate));
     o.date("dueDate", task.dueDate());
-    o.text("thresholdDateText", task.thresholdDateText());
+    o.text("thresholdDateText", task.textView(F::ThresholdDate));
     o.date("thresholdDate", task.thresholdDate());
-    o.list("projectsArray", task.projectsArray());
-    o.text("projects", task.projects());
+    o.words("projectsArray", task, true, false);
+    o.words("projects", task, true, true);
     o.boolean("hasProjects", task.hasProjects());
-    o.list("contextsArray", task.contextsArray());
-    o.text("contexts", task.contexts());
+    o.words("contextsArray", task, false, false);
+    o.words("contexts", task, false, true);
     o.boolean("hasContexts", task.hasContexts());
     o.number("dueState", quint64(task.dueState()));
     o.number("thresholdState", quint64(task.thresholdState()));
     o.boolean("isRecurring", task.isRecurring());
-    o.text("recurrencePattern", task.recurrencePattern());
+    o.text("recurrencePattern", task.textView(F::Recurrence));
     o.boolean("isHidden", task.isHidden());
-    o.out += "}\n";
-    return o.out;
+    out += "}\n";
+}
+
+QByteArray jsonLine(const QuoTask &task, bool inArchive)
+{
+    QByteArray out;
+    appendJsonLine(out, task, inArchive);
+    return out;
+}
+
+QByteArray jsonLineV0(const QuoTask &task)
+{
+    QByteArray out;
+    appendJsonLineV0(out, task);
+    return out;
 }
 
 QByteArray colouredLine(const QuoSettings &settings, const QuoTask &task, int width)
@@ -475,6 +547,21 @@ QByteArray colouredLine(const QuoSettings &settings, const QuoTask &task, int wi
     return line;
 }
 
+namespace {
+int g_outputError = 0;
+}
+
+void writeOut(const QuoCliContext &context, const char *data, qsizetype size)
+{
+    if (size > 0 && std::fwrite(data, 1, size_t(size), context.out) != size_t(size) && g_outputError == 0)
+        g_outputError = errno ? errno : EIO;
+}
+
+int outputError()
+{
+    return g_outputError;
+}
+
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
 {
     if (context.color) {
@@ -482,62 +569,79 @@ void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
         QByteArray out;
         for (const QuoTaskPtr &t : tasks)
             out += colouredLine(*context.settings, *t, width);
-        std::fwrite(out.constData(), 1, size_t(out.size()), context.out);
+        writeOut(context, out.constData(), out.size());
         return;
     }
-    // A million-line listing goes out as a few large blocks: each line is encoded straight
-    // into one buffer (number, space, UTF-8 text, LF) with no QByteArray per line, and the
-    // buffer is written whenever the next line might not fit, so memory stays bounded.
-    // Sorted tasks lie all over memory: fetching the task and its text a few lines ahead
-    // overlaps the cache misses instead of taking them one after the other.
+    // A million-line listing goes out as a few large blocks: the lines are encoded straight
+    // into buffers (number, space, UTF-8 text, LF) with no QByteArray per line. The tasks are
+    // taken a window at a time; the chunks of a window are encoded side by side into buffers
+    // of their own, which are then written in order, so the bytes are those of one thread and
+    // memory stays bounded. Sorted tasks lie all over memory: fetching the task and its text a
+    // few lines ahead overlaps the cache misses instead of taking them one after the other.
     constexpr qsizetype taskAhead = 16;
     constexpr qsizetype textAhead = 8;
     const qsizetype count = tasks.size();
-    quint64 largest = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + taskAhead < count)
-            __builtin_prefetch(tasks.at(i + taskAhead).get());
-        largest = std::max(largest, tasks.at(i)->taskId() + 1);
-    }
-    const int width = count ? int(QByteArray::number(largest).size()) : 1;
-    QByteArray out(qsizetype(4) << 20, Qt::Uninitialized);
-    char *p = out.data();
-    auto flush = [&] {
-        std::fwrite(out.constData(), 1, size_t(p - out.constData()), context.out);
-        p = out.data();
-    };
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + taskAhead < count)
-            __builtin_prefetch(tasks.at(i + taskAhead).get());
-        if (i + textAhead < count)
-            __builtin_prefetch(tasks.at(i + textAhead)->rawText().constData());
-        const QuoTaskPtr &t = tasks.at(i);
-        const QString &text = t->rawText();
-        // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
-        const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
-        if (out.constData() + out.size() - p < need) {
-            flush();
-            if (out.size() < need)
-                out.resize(need);
-            p = out.data();
+    const QuoTaskPtr *const all = tasks.constData();
+    std::vector<quint64> largestOf(size_t(std::max(1, QuoParallel::chunkCount(count, 8192))), 0);
+    QuoParallel::forChunkCount(int(largestOf.size()), count, [&](int chunk, qsizetype begin, qsizetype end) {
+        quint64 largest = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + taskAhead < end)
+                __builtin_prefetch(all[i + taskAhead].get());
+            largest = std::max(largest, all[i]->taskId() + 1);
         }
-        char digits[24];
-        char *const digitsEnd = digits + sizeof digits;
-        char *d = digitsEnd;
-        quint64 n = t->taskId() + 1;
-        do {
-            *--d = char('0' + n % 10);
-            n /= 10;
-        } while (n);
-        for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+        largestOf[size_t(chunk)] = largest;
+    });
+    const quint64 largest = *std::max_element(largestOf.begin(), largestOf.end());
+    const int width = count ? int(QByteArray::number(largest).size()) : 1;
+
+    auto encode = [&](QByteArray &out, qsizetype begin, qsizetype end) {
+        out.resize(0);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        qsizetype used = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + taskAhead < end)
+                __builtin_prefetch(all[i + taskAhead].get());
+            if (i + textAhead < end)
+                __builtin_prefetch(all[i + textAhead]->rawText().constData());
+            const QuoTask &t = *all[i];
+            const QString &text = t.rawText();
+            // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
+            const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
+            if (out.size() - used < need)
+                out.resize(std::max(used + need, out.size() * 2));
+            char *p = out.data() + used;
+            char digits[24];
+            char *const digitsEnd = digits + sizeof digits;
+            char *d = digitsEnd;
+            quint64 n = t.taskId() + 1;
+            do {
+                *--d = char('0' + n % 10);
+                n /= 10;
+            } while (n);
+            for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+                *p++ = ' ';
+            p = std::copy(d, digitsEnd, p);
             *p++ = ' ';
-        p = std::copy(d, digitsEnd, p);
-        *p++ = ' ';
-        p = encoder.appendToBuffer(p, text);
-        *p++ = '\n';
+            p = encoder.appendToBuffer(p, text);
+            *p++ = '\n';
+            used = p - out.constData();
+        }
+        out.resize(used);
+    };
+    constexpr qsizetype window = qsizetype(1) << 17;   // tasks encoded before they are written
+    std::vector<QByteArray> buffers;
+    for (qsizetype start = 0; start < count; start += window) {
+        const qsizetype n = std::min(window, count - start);
+        const int chunks = std::max(1, QuoParallel::chunkCount(n, 4096));
+        if (buffers.size() < size_t(chunks))
+            buffers.resize(size_t(chunks));
+        QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            encode(buffers[size_t(chunk)], start + begin, start + end);
+        });
+        for (int chunk = 0; chunk < chunks; ++chunk)
+            writeOut(context, buffers[size_t(chunk)].constData(), buffers[size_t(chunk)].size());
     }
-    flush();
 }
 
 int runAndSave(const QuoCliContext &context, QuoDocument &document, const std::function<int()> &change)

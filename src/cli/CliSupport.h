@@ -77,6 +77,14 @@ int numberWidth(const QList<QuoTaskPtr> &tasks);
 QByteArray jsonLine(const QuoTask &task, bool inArchive = false);
 // The fields of the first JSON form (--json=v0), kept for the scripts written against it.
 QByteArray jsonLineV0(const QuoTask &task);
+// The same lines appended to `out`, for listings that write many through one buffer.
+void appendJsonLine(QByteArray &out, const QuoTask &task, bool inArchive = false);
+void appendJsonLineV0(QByteArray &out, const QuoTask &task);
+
+// Writes to the command's output (context.out); a failed write is remembered for the exit.
+void writeOut(const QuoCliContext &context, const char *data, qsizetype size);
+// The errno of the first write to the output that failed, or 0.
+int outputError();
 
 // Prints tasks as `ls` prints them (plain), coloured when context.color is set.
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks);

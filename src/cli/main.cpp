@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -506,9 +507,18 @@ int main(int argc, char *argv[])
     context.footer = !context.flags.contains(QStringLiteral("--json"))
                      && (parser.isSet(common.footer) || global.isSet(common.footer) || ::isatty(STDOUT_FILENO));
 
-    const int rc = command->run(context);
+    int rc = command->run(context);
     QuoCli::reportHistoryProblems(context);
-    std::fflush(stdout);
+    // Output that could not be written all (a full disk, a closed pipe when SIGPIPE is
+    // ignored) is no success: the reader has less than was listed.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = QuoCli::outputError() ? QuoCli::outputError() : errno ? errno : EIO;
+        print(stderr, QStringLiteral("quo-cli: ")
+                          + QuoCliText::tr("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(error)))
+                          + u'\n');
+        if (rc == QuoCliOk || rc == QuoCliFailure)
+            rc = QuoCliFileError;
+    }
     if (rc == QuoCliUsageError)
         print(stderr, QuoCliText::tr(kHint) + u'\n');
     return rc;

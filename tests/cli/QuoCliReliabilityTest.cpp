@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,81 @@ TEST_F(QuoCliReliability, MillionLineFileIsListedAndEditedWithEveryLineKept)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QByteArray("1000001 one more\n"));
     EXPECT_EQ(readAll(m_file), bytes + "one more\n");
+}
+
+// The JSON listing goes out through one buffer written in blocks: every line of a listing
+// many blocks long is one whole JSON object, in order, with the task's text as the file has it.
+TEST_F(QuoCliReliability, JsonListingOfManyBlocksHasEveryTaskWhole)
+{
+    QByteArray bytes = QuoTaskListGenerator::fileBytes(40000, 11);
+    bytes += "tab\there \x01 \"quoted\" back\\slash caf\xC3\xA9 \xF0\x9F\x98\x80 +p @c\n";
+    ASSERT_TRUE(writeAll(m_file, bytes));
+    const QList<QByteArray> lines = bytes.first(bytes.size() - 1).split('\n');
+    for (const char *version : {"--json", "--json=v0"}) {
+        SCOPED_TRACE(version);
+        const CliRun r = cli({"ls", "--sort", "0", version});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QList<QByteArray> objects = r.out.first(r.out.size() - 1).split('\n');
+        ASSERT_EQ(objects.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QJsonParseError error;
+            const QJsonDocument json = QJsonDocument::fromJson(objects.at(i), &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << objects.at(i).toStdString();
+            ASSERT_EQ(json.object().value(QStringLiteral("rawText")).toString(), QString::fromUtf8(lines.at(i)));
+        }
+        EXPECT_TRUE(objects.last().contains(R"("rawText":"tab\there \u0001 \"quoted\" back\\slash café 😀 +p @c")"))
+            << objects.last().toStdString();
+    }
+}
+
+// Reading, arranging and writing run on as many threads as QUO_THREADS allows: the listings
+// are the same bytes for one thread and for several, over more than one window of output.
+TEST_F(QuoCliReliability, ListingsAreTheSameBytesForAnyThreadCount)
+{
+    ASSERT_TRUE(writeAll(m_file, QuoTaskListGenerator::fileBytes(150000, 13)));
+    for (const QStringList &args : {QStringList{"ls", "--sort", "priority"}, QStringList{"lsp"},
+                                    QStringList{"ls", "--json", "--sort", "due date"}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QByteArray one;
+        for (const char *threads : {"1", "2", "5"}) {
+            QuoTestSupport::CliOptions options;
+            options.workingDirectory = m_dir.path();
+            options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))},
+                           {QStringLiteral("QUO_THREADS"), QString::fromLatin1(threads)}};
+            options.timeoutMs = 120000;
+            const QuoTestSupport::CliResult r = QuoTestSupport::runCli(QStringList{"--file", m_file} + args, options);
+            ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+            ASSERT_GT(r.out.count('\n'), 10000);
+            if (one.isEmpty())
+                one = r.out;
+            else
+                EXPECT_TRUE(r.out == one) << threads << " threads";
+        }
+    }
+}
+
+// A listing that cannot be written whole (here a full disk) is no success: the reason on
+// stderr, exit status 3.
+TEST_F(QuoCliReliability, ListingThatCannotBeWrittenSaysSoAndFails)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    ASSERT_TRUE(writeAll(m_file, QuoTaskListGenerator::fileBytes(2000, 12)));
+    for (const QString &command : {QStringLiteral("ls"), QStringLiteral("ls --json"), QStringLiteral("lsp"),
+                                   QStringLiteral("lsa")}) {
+        SCOPED_TRACE(command.toStdString());
+        QuoTestSupport::CliOptions options;
+        options.workingDirectory = m_dir.path();
+        options.set = {{QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config"))}};
+        options.program = QStringLiteral("/bin/sh");
+        const QuoTestSupport::CliResult r = QuoTestSupport::runCli(
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --file todo.txt %1 > /dev/full").arg(command),
+             QuoTestSupport::cliPath()},
+            options);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_TRUE(r.errText().contains(QStringLiteral("cannot write the output: No space left on device")))
+            << r.errText().toStdString();
+    }
 }
 
 TEST_F(QuoCliReliability, ArchiveThatCannotBeWrittenKeepsTheTasksAndALinkStaysALink)

@@ -4,6 +4,7 @@
 
 #include "TaskListGenerator.h"
 #include "core/document/QuoDocumentFileText.h"
+#include "core/model/QuoTask.h"
 #include "core/parallel/QuoParallel.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,34 @@ void expectDecodesLikeReference(const QByteArray &bytes)
     EXPECT_EQ(got.lineFeedCount, bytes.count('\n'));
     EXPECT_EQ(got.carriageReturnCount, bytes.count('\r'));
     EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
+}
+
+// The pieces of one reading share its characters: they outlive the reading, a piece that is
+// changed changes alone, and a task copied from one gets characters of its own (the undo
+// stack keeps copies, which must not keep a whole file's text alive).
+TEST(QuoDocumentFileText, PiecesShareTheCharactersOfTheReadingAndChangeAlone)
+{
+    QStringList pieces;
+    {
+        QuoDocumentFileText decoded;
+        ASSERT_TRUE(QuoDocumentFileText::decode("first\nsecond caf\xC3\xA9\r\nthird", &decoded, nullptr));
+        pieces = decoded.pieces;
+    }
+    ASSERT_EQ(pieces, (QStringList{"first", QString::fromUtf8("second caf\xC3\xA9"), "third"}));
+    EXPECT_TRUE(pieces[0].isSharedWith(pieces[1]));
+    for (const QString &piece : pieces)
+        EXPECT_EQ(piece.utf16()[piece.size()], 0);   // terminated, as every QString is
+    QString changed = pieces[0];
+    changed.append(QStringLiteral(" and more"));
+    pieces[1].replace(0, 6, QStringLiteral("2nd"));
+    EXPECT_EQ(changed, QStringLiteral("first and more"));
+    EXPECT_EQ(pieces, (QStringList{"first", QString::fromUtf8("2nd caf\xC3\xA9"), "third"}));
+
+    const QuoTask read(pieces[2], 0);
+    EXPECT_TRUE(read.rawText().isSharedWith(pieces[2]));
+    const QuoTask copy(read);
+    EXPECT_EQ(copy.rawText(), QStringLiteral("third"));
+    EXPECT_FALSE(copy.rawText().isSharedWith(pieces[2]));
 }
 
 TEST(QuoDocumentFileText, ErrorNamesTheFirstBadByte)

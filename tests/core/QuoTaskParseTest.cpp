@@ -104,6 +104,11 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         {"+ @", ""},
         {"@ctx +proj\t@tab", "prj=+proj\t@tab ctx=@ctx"},
         {"Call +Über +über +apple @b @B", "prj=+apple,+Über,+über ctx=@B,@b"},
+        // Three words, four, and many more than that (kept apart from the task itself).
+        {"+c +b +a", "prj=+a,+b,+c"},
+        {"+c @z +b +a", "prj=+a,+b,+c ctx=@z"},
+        {"@i +h @g +f @e +d @c +b @a +j +k +l @m",
+         "prj=+b,+d,+f,+h,+j,+k,+l ctx=@a,@c,@e,@g,@i,@m"},
         {"foo (B) 2020-01-01 bar", "crea=2020-01-01/2020-01-01"},
         {"foo(B) 2020-01-01 bar", "crea=2020-01-01/2020-01-01"},
         {"2020-01-01", "crea=2020-01-01/2020-01-01"},
@@ -138,6 +143,20 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         ASSERT_EQ(task.contextCount(), task.contextsArray().size());
         for (qsizetype i = 0; i < task.contextCount(); ++i)
             EXPECT_EQ(task.contextAt(i), task.contextsArray().at(i));
+        // The views of the texts say what the texts say, absent where they are.
+        using F = QuoTask::TextField;
+        const std::pair<F, std::optional<QString>> texts[] = {
+            {F::CompletionDate, task.completionDateText()}, {F::FullPriority, task.fullPriorityText()},
+            {F::Priority, task.priorityText()},             {F::CreationDate, task.creationDateText()},
+            {F::DueDate, task.dueDateText()},               {F::ThresholdDate, task.thresholdDateText()},
+            {F::Recurrence, task.recurrencePattern()},
+        };
+        for (const auto &[field, text] : texts) {
+            const std::optional<QStringView> view = task.textView(field);
+            ASSERT_EQ(view.has_value(), text.has_value()) << int(field);
+            if (view)
+                EXPECT_EQ(view->toString(), *text) << int(field);
+        }
         // The ICU patterns give the same fields as the fast scanner.
         EXPECT_EQ(describe(QuoTask::parsedWithPatterns(QString::fromUtf8(c.line), 7)), c.fields);
     }
@@ -249,6 +268,18 @@ TEST_F(QuoTaskParse, EqualityCopyAndHash)
     EXPECT_FALSE(source.isCompleted());
     source.setRawText(QStringLiteral("again"));
     EXPECT_EQ(source.rawText(), QStringLiteral("again"));
+
+    // Words beyond those the task holds itself go along with a move, and a copy has its own.
+    const QStringList words{"+a", "+b", "+c", "+d", "+e", "+f"};
+    QuoTask many(words.join(u' ') + QStringLiteral(" @x"), 6);
+    const QuoTask manyCopy(many);
+    QuoTask manyMoved;
+    manyMoved = std::move(many);
+    EXPECT_EQ(manyMoved.projectsArray(), words);
+    EXPECT_EQ(manyMoved.contextsArray(), QStringList{"@x"});
+    EXPECT_EQ(manyCopy.projectsArray(), words);
+    EXPECT_EQ(many.projectCount(), 0);
+    EXPECT_EQ(many.contextCount(), 0);
 }
 
 TEST_F(QuoTaskParse, PrependedCreationDate)

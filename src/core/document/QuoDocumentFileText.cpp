@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -214,16 +215,30 @@ namespace {
 // What one chunk of whole lines decodes to; chunks are merged in file order.
 struct DecodedChunk {
     qsizetype lineFeeds = 0;            // LFs in the chunk: its first piece's index follows from them
+    qsizetype slices = 0;               // pieces that share the characters of the reading
     qsizetype carriageReturns = 0;
     qsizetype crLfs = 0;
     QList<qsizetype> piecesWithCarriageReturn;   // indexes into the whole list of pieces
     bool error = false;
 };
 
+// The characters of every line of one reading lie side by side in one allocation that the
+// pieces share: a piece is a QString whose characters are a range of it (followed by a NUL, as
+// every QString's are), holding one reference to it. A million lines are one allocation
+// instead of a million; a piece that is changed gets characters of its own, as any shared
+// QString does, and the allocation goes with the last piece that uses it.
+struct SharedCharacters {
+    QTypedArrayData<char16_t> *header = nullptr;
+    char16_t *base = nullptr;      // the characters of the line at byte offset k start at base + k
+    const char *bytes = nullptr;   // the first byte after a byte-order mark
+};
+
 // Decodes the lines of [line, end) into pieces[0...]: every line there ends with an LF, except
 // after the last one when `final` (the rest of the file, perhaps empty, is one more piece).
+// A line of n bytes has at most n UTF-16 units, so its characters and their NUL fit in the
+// units from its byte offset to that of its line break (or of the end, for the last piece).
 void decodeLines(const char *line, const char *const end, bool final, QString *pieces, qsizetype firstPiece,
-                 DecodedChunk *chunk)
+                 const SharedCharacters &shared, DecodedChunk *chunk)
 {
     // ConvertInitialBom on every line: a U+FEFF that begins a line is text.
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -250,13 +265,21 @@ void decodeLines(const char *line, const char *const end, bool final, QString *p
         const QByteArrayView piece(line, lineEnd - line);
         QString &text = pieces[index - firstPiece];
         if (!piece.isEmpty()) {
-            text = QString(piece.size(), Qt::Uninitialized);
-            const qsizetype units = decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()),
-                                                         piece.size(), reinterpret_cast<char16_t *>(text.data()));
-            if (units < 0)
+            char16_t *const out = shared.base + (line - shared.bytes);
+            const qsizetype units =
+                decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), out);
+            if (units < 0) {
                 text = decoder.decode(piece);
-            else if (units < piece.size())   // not ASCII: fewer units than bytes
-                text.resize(units);
+            } else {
+                out[units] = u'\0';
+                if (shared.header) {
+                    // The reference this piece holds was taken for it in advance (decode()).
+                    text = QString(QStringPrivate(shared.header, out, units));
+                    ++chunk->slices;
+                } else {
+                    text = QString(reinterpret_cast<const QChar *>(out), units);
+                }
+            }
         }
         ++index;
         if (!lf)
@@ -308,11 +331,40 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     result.lineFeedCount = firstPiece[chunks] - 1;
     result.pieces.resize(firstPiece[chunks]);
     QString *const pieces = result.pieces.data();
-    QuoParallel::forChunkCount(chunks, chunks, [&](int k, qsizetype, qsizetype) {
-        if (k > final)
+
+    // One unit for every byte and a NUL after the last: room for every line (decodeLines()).
+    QString characters(view.size() + 1, Qt::Uninitialized);
+    SharedCharacters shared;
+    shared.base = reinterpret_cast<char16_t *>(characters.data());
+    shared.bytes = begin;
+    // Every piece may share the characters: their references are taken at once (not one by
+    // one, on one counter, from every thread), and those not used are given back after. More
+    // pieces than the counter holds (never within the largest file read) copy theirs.
+    const qsizetype reserved = firstPiece[chunks];
+    if (reserved <= std::numeric_limits<int>::max() / 2) {
+        shared.header = characters.data_ptr().d_ptr();
+        shared.header->ref_.fetchAndAddRelaxed(int(reserved));
+    }
+    auto giveBackUnused = [&] {
+        if (!shared.header)
             return;
-        decodeLines(bounds[k], bounds[k + 1], k == final, pieces + firstPiece[k], firstPiece[k], &decoded[k]);
-    });
+        qsizetype used = 0;
+        for (const DecodedChunk &chunk : decoded)
+            used += chunk.slices;
+        shared.header->ref_.fetchAndSubRelaxed(int(reserved - used));
+    };
+    try {
+        QuoParallel::forChunkCount(chunks, chunks, [&](int k, qsizetype, qsizetype) {
+            if (k > final)
+                return;
+            decodeLines(bounds[k], bounds[k + 1], k == final, pieces + firstPiece[k], firstPiece[k], shared,
+                        &decoded[k]);
+        });
+    } catch (...) {
+        giveBackUnused();
+        throw;
+    }
+    giveBackUnused();
 
     // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
     // text turns out to use CR LF somewhere.

@@ -174,17 +174,32 @@ QuoTask::QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDa
     setRawText(rawText, prependedDate);
 }
 
+namespace {
+
+// A line read from a file is a range of the characters of the whole reading, which it keeps
+// alive (QuoDocumentFileText). A copy of a task (the undo stack keeps copies) gets characters
+// of its own, so that it never holds a file's worth of text that nothing else uses.
+QString ownCharacters(const QString &text)
+{
+    const QString::DataPointer &d = text.data_ptr();
+    if (d.freeSpaceAtBegin() > 0 || d.freeSpaceAtEnd() > 64)
+        return QString(text.constData(), text.size());
+    return text;
+}
+
+} // namespace
+
 QuoTask::QuoTask(const QuoTask &other)
     : m_taskId(other.m_taskId)
 {
-    parse(other.m_rawText, Engine::Scanner);
+    parse(ownCharacters(other.m_rawText), Engine::Scanner);
 }
 
 QuoTask &QuoTask::operator=(const QuoTask &other)
 {
     if (this != &other) {
         m_taskId = other.m_taskId;
-        parse(other.m_rawText, Engine::Scanner);
+        parse(ownCharacters(other.m_rawText), Engine::Scanner);
     }
     return *this;
 }
@@ -210,7 +225,6 @@ QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
     m_thresholdDateText = other.m_thresholdDateText;
     m_recurrence = other.m_recurrence;
     m_words = std::move(other.m_words);
-    m_projectCount = other.m_projectCount;
     m_dueState = other.m_dueState;
     m_thresholdState = other.m_thresholdState;
     m_hasParsed = other.m_hasParsed;
@@ -267,7 +281,6 @@ void QuoTask::parse(const QString &text, Engine engine, const QDate *today)
     m_hasParsed = true;
     m_rawText = withoutLineBreaks(text);
     m_words.clear();
-    m_projectCount = 0;
     m_recurrence = {};
 
     // Blank is decided on the stored line: a text of line breaks only stores the empty line,
@@ -301,14 +314,14 @@ void QuoTask::parse(const QString &text, Engine engine, const QDate *today)
 
     for (const QuoTextSpan &w : scan.projects)
         m_words.append(w);
-    m_projectCount = quint32(scan.projects.size());
+    m_words.projectCount = quint32(scan.projects.size());
     for (const QuoTextSpan &w : scan.contexts)
         m_words.append(w);
-    sortWords(m_rawText, m_words.data(), m_words.data() + m_projectCount);
-    sortWords(m_rawText, m_words.data() + m_projectCount, m_words.data() + m_words.size());
+    sortWords(m_rawText, m_words.data(), m_words.data() + m_words.projectCount);
+    sortWords(m_rawText, m_words.data() + m_words.projectCount, m_words.data() + m_words.size());
 
     // A date form that is no real date leaves the empty text and the sentinel.
-    auto dateField = [&](const QuoTextSpan &span, QuoTextSpan *text, QDate *date, const QDate &sentinel) {
+    auto dateField = [&](const QuoTextSpan &span, QuoTextSpan *text, QuoTaskDay *date, const QDate &sentinel) {
         *text = span;
         if (!span.isPresent()) {
             *date = sentinel;
@@ -351,6 +364,34 @@ std::optional<QString> QuoTask::optionalSpanText(const QuoTextSpan &span) const
     return spanText(span);
 }
 
+std::optional<QStringView> QuoTask::textView(TextField field) const
+{
+    auto view = [this](const QuoTextSpan &span) -> std::optional<QStringView> {
+        if (!span.isPresent())
+            return std::nullopt;
+        return QStringView(m_rawText).mid(span.start, span.length);
+    };
+    switch (field) {
+    case TextField::CompletionDate:
+        return view(m_completionDateText);
+    case TextField::FullPriority:
+        return m_isPrioritized ? std::optional<QStringView>(QStringView(m_rawText).left(4)) : std::nullopt;
+    case TextField::Priority:
+        if (m_isBlank)
+            return QStringView(u"");
+        return m_isPrioritized ? std::optional<QStringView>(QStringView(m_rawText).mid(1, 1)) : std::nullopt;
+    case TextField::CreationDate:
+        return view(m_creationDateText);
+    case TextField::DueDate:
+        return view(m_dueDateText);
+    case TextField::ThresholdDate:
+        return view(m_thresholdDateText);
+    case TextField::Recurrence:
+        return view(m_recurrence);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> QuoTask::completionDateText() const
 {
     return optionalSpanText(m_completionDateText);
@@ -390,8 +431,8 @@ std::optional<QString> QuoTask::thresholdDateText() const
 QStringList QuoTask::projectsArray() const
 {
     QStringList out;
-    out.reserve(m_projectCount);
-    for (qsizetype i = 0; i < m_projectCount; ++i)
+    out.reserve(m_words.projectCount);
+    for (qsizetype i = 0; i < m_words.projectCount; ++i)
         out.append(m_rawText.mid(m_words[i].start, m_words[i].length));
     return out;
 }
@@ -405,7 +446,7 @@ QStringView QuoTask::projectAt(qsizetype i) const
 QStringView QuoTask::contextAt(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < contextCount());
-    const QuoTextSpan &w = m_words[m_projectCount + i];
+    const QuoTextSpan &w = m_words[m_words.projectCount + i];
     return QStringView(m_rawText).mid(w.start, w.length);
 }
 
@@ -417,8 +458,8 @@ QString QuoTask::projects() const
 QStringList QuoTask::contextsArray() const
 {
     QStringList out;
-    out.reserve(m_words.size() - m_projectCount);
-    for (qsizetype i = m_projectCount; i < m_words.size(); ++i)
+    out.reserve(m_words.size() - m_words.projectCount);
+    for (qsizetype i = m_words.projectCount; i < m_words.size(); ++i)
         out.append(m_rawText.mid(m_words[i].start, m_words[i].length));
     return out;
 }
@@ -599,7 +640,7 @@ bool QuoTask::postponeTask(qint64 days)
 {
     if (m_isBlank || m_isCompleted || days == 0)
         return true;
-    const QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate
+    const QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? QDate(m_dueDate)
                                                                              : QuoDateUtility::today();
     return setShiftedDate(days, base, &QuoTask::setDueDate);
 }
@@ -610,7 +651,7 @@ bool QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
         return postponeTask(count);
     if (m_isBlank || m_isCompleted || count == 0 || unit == QuoCalendarUnit::None)
         return true;
-    QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? m_dueDate : QuoDateUtility::today();
+    QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? QDate(m_dueDate) : QuoDateUtility::today();
     if (!base.isValid())
         base = QuoDateUtility::today();
     const std::optional<QDate> date = unit == QuoCalendarUnit::BusinessDay
@@ -647,7 +688,7 @@ bool QuoTask::incrementThresholdDate(qint64 days)
 {
     if (m_isBlank || days == 0)
         return true;
-    const QDate base = m_thresholdDateText.isPresent() ? m_thresholdDate : QuoDateUtility::today();
+    const QDate base = m_thresholdDateText.isPresent() ? QDate(m_thresholdDate) : QuoDateUtility::today();
     return setShiftedDate(days, base, &QuoTask::setThresholdDate);
 }
 
@@ -716,7 +757,7 @@ std::optional<QuoTask> QuoTask::newRecurringTask(bool *outsideTaskLineDates) con
     const bool nextHasDue = next.m_dueDateText.isPresent() && next.m_dueDateText.length > 0;
     if (fits && m_thresholdDateText.isPresent() && nextHasDue) {
         const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
-        const qint64 days = QuoDateUtility::daysBetweenDate(m_thresholdDate, hasDue ? m_dueDate : today);
+        const qint64 days = QuoDateUtility::daysBetweenDate(m_thresholdDate, hasDue ? QDate(m_dueDate) : today);
         fits = next.setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(std::max<qint64>(days, 0));
     }
     if (outsideTaskLineDates)
@@ -727,7 +768,7 @@ std::optional<QuoTask> QuoTask::newRecurringTask(bool *outsideTaskLineDates) con
 bool QuoTask::advanceDueDateBasedOnReccurencePattern(const QDate &today)
 {
     const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
-    const QDate base = recurrencePatternIsStrict() && hasDue ? m_dueDate : today;
+    const QDate base = recurrencePatternIsStrict() && hasDue ? QDate(m_dueDate) : today;
     const std::optional<QDate> next = relativeDateBasedOnRecurrencePattern(base);
     if (!next)   // a step no calendar can take, or no pattern at all
         return calendarUnitFromRecurrencePattern() == QuoCalendarUnit::None || !base.isValid();
@@ -793,7 +834,7 @@ qint64 QuoTask::numberOfCalendarUnitsFromRecurrencePattern() const
 
 bool QuoTask::setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(qint64 days)
 {
-    const QDate date = days > 0 ? QuoDateUtility::addDays(-days, m_dueDate) : m_dueDate;
+    const QDate date = days > 0 ? QuoDateUtility::addDays(-days, m_dueDate) : QDate(m_dueDate);
     if (!date.isValid())
         return !m_dueDate.isValid();
     return setThresholdDate(date);

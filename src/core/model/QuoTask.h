@@ -19,10 +19,100 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
 class QuoRegex;
+
+// A day in four bytes: its Julian day number, or no day. Every day a task line can hold
+// (years 1 to 9999) fits; it reads and writes as a QDate.
+class QuoTaskDay {
+public:
+    QuoTaskDay() = default;
+    QuoTaskDay(const QDate &date) // NOLINT: stands in for a QDate
+        : m_day(date.isValid() && date.toJulianDay() > kNone && date.toJulianDay() <= kLast
+                    ? qint32(date.toJulianDay())
+                    : kNone)
+    {
+    }
+    operator QDate() const { return m_day == kNone ? QDate() : QDate::fromJulianDay(m_day); } // NOLINT
+    bool isValid() const { return m_day != kNone; }
+
+private:
+    static constexpr qint32 kNone = std::numeric_limits<qint32>::min();
+    static constexpr qint32 kLast = std::numeric_limits<qint32>::max();
+    qint32 m_day = kNone;
+};
+
+// The ranges of a task's words, projects first: up to three in the task itself (nearly every
+// line has no more), more in an array of their own.
+class QuoTaskWords {
+public:
+    QuoTaskWords() { }
+    QuoTaskWords(const QuoTaskWords &) = delete;
+    QuoTaskWords &operator=(const QuoTaskWords &) = delete;
+    QuoTaskWords(QuoTaskWords &&other) noexcept { take(other); }
+    QuoTaskWords &operator=(QuoTaskWords &&other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            take(other);
+        }
+        return *this;
+    }
+    ~QuoTaskWords() { clear(); }
+
+    void clear()
+    {
+        if (onHeap())
+            delete[] m_store.heap;
+        m_size = 0;
+        projectCount = 0;
+    }
+    void append(const QuoTextSpan &span)
+    {
+        QuoTextSpan *to = data();
+        if (m_size == kInline || (m_size > kInline && (m_size & (m_size - 1)) == 0)) {
+            // Full: the words move to (or within) the heap, to the next power of two.
+            to = new QuoTextSpan[m_size == kInline ? 4 : m_size * 2];
+            std::copy(data(), data() + m_size, to);
+            if (onHeap())
+                delete[] m_store.heap;
+            m_store.heap = to;
+        }
+        to[m_size++] = span;
+    }
+    qsizetype size() const { return m_size; }
+    QuoTextSpan *data() { return onHeap() ? m_store.heap : m_store.inlined; }
+    const QuoTextSpan *data() const { return onHeap() ? m_store.heap : m_store.inlined; }
+    const QuoTextSpan &operator[](qsizetype i) const { return data()[i]; }
+
+private:
+    static constexpr quint32 kInline = 3;
+    // Beyond kInline words the spans live on the heap, in an array of a power of two (>= 4)
+    // that holds them all.
+    bool onHeap() const { return m_size > kInline; }
+    void take(QuoTaskWords &other)
+    {
+        m_store = other.m_store;
+        m_size = other.m_size;
+        projectCount = other.projectCount;
+        other.m_size = 0;
+        other.projectCount = 0;
+    }
+
+    union Store {
+        Store() { }
+        QuoTextSpan inlined[kInline];
+        QuoTextSpan *heap;
+    } m_store;
+    quint32 m_size = 0;
+
+public:
+    quint32 projectCount = 0;   // the words before it are the projects
+};
 
 // Numbers are stored inside saved filter presets; they never change.
 enum class DueState : quint64 { Overdue = 0, DueToday = 1, NotDue = 2, NoDueDate = 3 };
@@ -85,16 +175,16 @@ public:
     std::optional<QDate> thresholdDate() const { return optionalDate(m_thresholdDate); }
     QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
     QString projects() const;            // joined with ", "
-    bool hasProjects() const { return m_projectCount > 0; }
+    bool hasProjects() const { return m_words.projectCount > 0; }
     // The sorted project words without building a list (views into rawText,
     // valid until the line changes).
-    qsizetype projectCount() const { return m_projectCount; }
+    qsizetype projectCount() const { return m_words.projectCount; }
     QStringView projectAt(qsizetype i) const;
     QStringList contextsArray() const;
-    qsizetype contextCount() const { return m_words.size() - m_projectCount; }
+    qsizetype contextCount() const { return m_words.size() - m_words.projectCount; }
     QStringView contextAt(qsizetype i) const;
     QString contexts() const;
-    bool hasContexts() const { return m_words.size() > m_projectCount; }
+    bool hasContexts() const { return m_words.size() > m_words.projectCount; }
     DueState dueState() const { return DueState(m_dueState); }
     ThresholdState thresholdState() const { return ThresholdState(m_thresholdState); }
     // Computed afresh from the fields and today (setRawText stores them).
@@ -105,6 +195,12 @@ public:
     bool isRecurring() const { return m_recurrence.isPresent(); }
     std::optional<QString> recurrencePattern() const;
     bool isHidden() const { return m_isHidden; }
+
+    // The texts above as views into the line (valid until the line changes), for writers that
+    // copy them out and need no string of their own. Absent where the text accessor gives
+    // nothing; an empty view where it gives the empty text.
+    enum class TextField { CompletionDate, FullPriority, Priority, CreationDate, DueDate, ThresholdDate, Recurrence };
+    std::optional<QStringView> textView(TextField field) const;
 
     // Same rawText character for character and same taskId.
     bool operator==(const QuoTask &other) const
@@ -165,9 +261,9 @@ public:
 private:
     // The date accessors are read for every task of every sort and filter: defined here so
     // that they inline.
-    static std::optional<QDate> optionalDate(const QDate &date)
+    static std::optional<QDate> optionalDate(QuoTaskDay day)
     {
-        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        return day.isValid() ? std::optional<QDate>(QDate(day)) : std::nullopt;
     }
     enum class Engine { Scanner, Patterns };
     // `today`, when given, is the day the two states are computed against (else the clock's).
@@ -186,20 +282,21 @@ private:
     std::optional<QString> optionalSpanText(const QuoTextSpan &span) const;
 
 
+    // A million tasks are held at once: the fields are kept small (days in four bytes, the
+    // words' ranges inside the task), and the texts are ranges into the line.
     QString m_rawText;
     quint64 m_taskId = 0;
-    QDate m_completionDate;   // invalid = absent (blank task)
-    QDate m_creationDate;
-    QDate m_dueDate;
-    QDate m_thresholdDate;
+    QuoTaskDay m_completionDate;   // no day = absent (blank task)
+    QuoTaskDay m_creationDate;
+    QuoTaskDay m_dueDate;
+    QuoTaskDay m_thresholdDate;
     // Absent span = absent text; a present span of length 0 = the empty text.
     QuoTextSpan m_completionDateText;
     QuoTextSpan m_creationDateText;
     QuoTextSpan m_dueDateText;
     QuoTextSpan m_thresholdDateText;
     QuoTextSpan m_recurrence;
-    QVarLengthArray<QuoTextSpan, 4> m_words;   // sorted projects, then sorted contexts
-    quint32 m_projectCount = 0;
+    QuoTaskWords m_words;   // sorted projects, then sorted contexts
     quint8 m_dueState = quint8(DueState::NotDue);              // a DueState
     quint8 m_thresholdState = quint8(ThresholdState::NoThresholdDate);
     bool m_hasParsed = false;
