@@ -324,7 +324,10 @@ int QuoTaskTableView::tableViewContentWidth()
 
 namespace {
 
-// Rows gone through per turn of the event loop when a fit takes more: a few milliseconds.
+// Rows measured at once when rows changed (a few thousand: a millisecond or two, so a
+// keystroke in the search field that shows other rows stays a keystroke), and per later turn
+// of the event loop for the rest (a few milliseconds).
+constexpr qint64 kFitAtOnce = 4000;
 constexpr qint64 kFitSlice = 25000;
 
 } // namespace
@@ -341,7 +344,7 @@ void QuoTaskTableView::setTableWidthToWidthOfContents()
     } else if (!m_contentWidthValid) {
         m_fitWaitsForArrangement = false;
         int widest = 0;
-        if (measureRows(kFitSlice, &widest)) {
+        if (measureRows(m_fitSliceRunning ? kFitSlice : kFitAtOnce, &widest)) {
             m_contentWidth = widest;
             m_contentWidthValid = true;
         } else {
@@ -881,7 +884,10 @@ void QuoTaskTableView::scheduleFit()
     m_fitScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_fitScheduled = false;
-        if (!isEditingTask())
+        if (!isEditingTask()) {
+            m_fitSliceRunning = true;
             setTableWidthToWidthOfContents();
+            m_fitSliceRunning = false;
+        }
     });
 }

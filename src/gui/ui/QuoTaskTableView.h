@@ -249,6 +249,7 @@ private:
     std::vector<qint32> m_rowWidths;
     bool m_fitScheduled = false;
     bool m_fitWaitsForArrangement = false;
+    bool m_fitSliceRunning = false;   // a later slice of a fit, from the event loop
     qint64 m_measuredTextCount = 0;
     // Goes on measuring the rows not measured yet, at most `budget` of them (< 0: all);
     // *widest is the widest row gone through. Returns whether all are measured.
