@@ -11,6 +11,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/document/QuoTaskFile.h"
 #include "core/listviews/QuoArrangedChange.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,34 @@ void BM_OneChangeInTheCore(benchmark::State &state)
     state.counters["shown"] = double(doc.arrayController()->arrangedObjects().size());
 }
 QUO_BENCHMARK(BM_OneChangeInTheCore)->Unit(benchmark::kMillisecond);
+
+// What a save does on the GUI thread before its worker takes over (the worker copies the
+// texts from a snapshot of the task objects, joins them into the file's bytes, checks, merges,
+// writes and syncs): the automatic-save timer fires after one x press and the save starts.
+// `started` is the share of iterations in which it did.
+void BM_SaveStartOnTheGuiThread(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QuoUserDefaults::resetForTesting(dir.path());
+    QuoDocument doc(QuoUserDefaults::standard());
+    doc.readFromFile(writeTaskFile(QStringLiteral("snapshot.txt")));
+    doc.setAutosaveDelay(0);
+    doc.arrayController()->setSelectionIndexes({QuoBench::taskCount() / 2});
+    qint64 started = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.toggleTaskCompletion();   // the save waits on the timer
+        state.ResumeTiming();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        started += doc.taskFile()->hasPendingSave() ? 1 : 0;
+        doc.taskFile()->finishSaveInProgress();
+        state.ResumeTiming();
+    }
+    state.counters["started"] = double(started) / double(std::max<qint64>(1, state.iterations()));
+}
+// Every iteration writes the whole file (while the timing is paused): a few are enough.
+QUO_BENCHMARK(BM_SaveStartOnTheGuiThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // `quo-cli do N` as a process, N the first open task; the file is put back before each run
 // (untimed), so every run completes the same task. peak_MB and cpu_ms are the child's.

@@ -82,6 +82,17 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
 
     QuoTaskFile::Content content;
     content.lines = [this] { return taskLines(); };
+    // The tasks are replaced, never written, except by an in-place edit, which first waits
+    // until a save under way has read them (waitUntilTasksRead()).
+    content.linesLater = [this] {
+        return [tasks = taskList()] {
+            QStringList lines;
+            lines.reserve(tasks.size());
+            for (const QuoTaskPtr &t : tasks)
+                lines.append(t->rawText());
+            return lines;
+        };
+    };
     content.replaceWithPieces = [this](const QStringList &pieces) { addTasksFromArray(pieces, true, QString()); };
     content.replaceWithMergedLines = [this](const QStringList &lines) { applyMergedLines(lines); };
     m_file = std::make_unique<QuoTaskFile>(std::move(content));
@@ -956,6 +967,8 @@ bool QuoDocument::updateSelectedTask() const
 
 void QuoDocument::initializeUpdateSelectedTask()
 {
+    // The caller writes the selected task objects next: a save under way reads no more of them.
+    m_file->waitUntilTasksRead();
     m_originalTasks = copiesOf(selectedTasks());
 }
 
@@ -1009,6 +1022,7 @@ void QuoDocument::finishEdit(const QList<QuoTaskPtr> &selection, const QList<Quo
         m_originalTasks.reset();
         // Texts set in place go back; the list never held them.
         if (editedInPlace) {
+            m_file->waitUntilTasksRead();
             for (qsizetype i = 0; i < selection.size() && i < originals.size(); ++i)
                 selection.at(i)->setRawText(originals.at(i).rawText());
         }

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace {
@@ -123,6 +124,9 @@ struct QuoTaskFile::SaveJob {
     QThread *thread = nullptr;
     quint64 revision = 0;
     QStringList lines;
+    // Set once the worker has the texts of the tasks (it reads the task objects until then).
+    std::promise<void> tasksRead;
+    std::shared_future<void> tasksReadFuture = tasksRead.get_future().share();
     // Written by the worker thread; read once it has finished (QThread::wait()).
     std::optional<Outcome> outcome;
 };
@@ -285,14 +289,15 @@ bool QuoTaskFile::readAgain()
 
 // ----- Fingerprint and merge ----------------------------------------------------------------
 
-QuoTaskFile::Work QuoTaskFile::snapshot() const
+QuoTaskFile::Work QuoTaskFile::snapshot(bool withLines) const
 {
     Work work;
     work.path = m_path;
     work.fingerprint = m_fingerprint;
     work.baseBytes = m_baseBytes;
     work.baseWritesBackUnchanged = m_baseWritesBackUnchanged;
-    work.lines = m_content.lines();
+    if (withLines)
+        work.lines = m_content.lines();
     work.usesWindowsLineEndings = m_preferredLineEnding == QLatin1String("\r\n");
     work.hasByteOrderMark = m_hasByteOrderMark;
     work.keepsUnsavedChanges = m_keepsUnsavedChanges;
@@ -721,14 +726,28 @@ void QuoTaskFile::startBackgroundSave()
     m_watcher.suspend();
     auto job = std::make_shared<SaveJob>();
     job->revision = m_revision;
-    Work work = snapshot();
-    job->lines = work.lines;
-    job->thread = QThread::create([job, work = std::move(work)]() mutable {
+    // The texts of a large list are copied on the worker, from a snapshot of the task objects.
+    std::function<QStringList()> readLines = m_content.linesLater ? m_content.linesLater() : nullptr;
+    Work work = snapshot(!readLines);
+    if (!readLines)
+        job->lines = work.lines;
+    job->thread = QThread::create([job, work = std::move(work), readLines = std::move(readLines)]() mutable {
+        if (readLines) {
+            work.lines = readLines();
+            job->lines = work.lines;
+        }
+        job->tasksRead.set_value();
         job->outcome = runSave(std::move(work));
     });
     connect(job->thread, &QThread::finished, this, &QuoTaskFile::onBackgroundSaveDone, Qt::QueuedConnection);
     m_job = job;
     job->thread->start();
+}
+
+void QuoTaskFile::waitUntilTasksRead()
+{
+    if (m_job)
+        m_job->tasksReadFuture.wait();
 }
 
 void QuoTaskFile::onBackgroundSaveDone()

@@ -45,6 +45,11 @@ public:
     struct Content {
         // The tasks' texts in file order.
         std::function<QStringList()> lines;
+        // Optional: called on this thread, gives a reading of the tasks as they are now (a
+        // snapshot of the task objects, which are replaced, never written, while a save may
+        // read them) that the save's worker thread calls to have their texts, so that
+        // copying a large list's texts stays off this thread. Without it, `lines` is called.
+        std::function<std::function<QStringList()>()> linesLater;
         // A reading: every task is replaced by one per non-empty piece, in order.
         std::function<void(const QStringList &pieces)> replaceWithPieces;
         // A merge: the tasks become these lines; the task objects of lines that stayed are kept.
@@ -119,6 +124,9 @@ public:
     // A save under way on the worker thread ends first and its outcome is taken in; for
     // anything that looks at or writes the file on this thread.
     void finishSaveInProgress(bool emitSignals = true);
+    // Returns once a save under way has taken the texts of its tasks (at once when none is
+    // under way): before a task object of the list is written in place.
+    void waitUntilTasksRead();
     // For the end of the document's life: a save that is scheduled or under way is written
     // now, without signals (nobody is left to show them). Nothing is written when there is
     // none (a close that asked about unsaved changes has already tried its save).
@@ -187,7 +195,7 @@ private:
     struct Outcome;
     struct SaveJob;
 
-    Work snapshot() const;
+    Work snapshot(bool withLines = true) const;
     // Takes in the file's state and merged lines of a work done on this thread.
     void adopt(const Work &work);
     static bool fileChangedOnDisk(Work &work);
