@@ -99,6 +99,17 @@ std::vector<Arrangement> searchSession(const QList<QuoTaskPtr> &tasks, QuoSortTy
         a.shown = countsOf(engine.shownMetadata());
         out.push_back(std::move(a));
     }
+    // Then an edit: the one line changed is folded again and the rest stay as kept.
+    engine.setPredicate(QuoPredicate::allOf({hide, QuoTaskFiltering::searchPredicate(QStringLiteral("caf"))}));
+    engine.arrange(list);
+    list.replace(list.size() / 3, std::make_shared<QuoTask>(QStringLiteral("(A) a CAFÉ now +edited"), 999999));
+    engine.arrange(list);
+    Arrangement a;
+    for (const QuoTaskPtr &t : engine.arrangedTasks())
+        a.rows.push_back(t->taskId() == 999999 ? nullptr : t.get());
+    a.all = countsOf(engine.allMetadata());
+    a.shown = countsOf(engine.shownMetadata());
+    out.push_back(std::move(a));
     return out;
 }
 

@@ -112,12 +112,14 @@ QuoTextSearch::FoldedText QuoFoldedLines::Batch::at(size_t position, QStringView
 
 void QuoFoldedLines::commit(std::vector<Batch> &batches)
 {
-    size_t added = 0;
+    size_t added = 0, lines = 0;
     for (const Batch &b : batches) {
-        if (b.m_lines == this)
+        if (b.m_lines == this) {
             added += b.m_bytes.size() + 1;
+            lines += b.m_folded.size();
+        }
     }
-    if (added == 0)
+    if (lines == 0)
         return;
     if (m_bytes.size() > 2 * m_liveBytes + (size_t(1) << 20))
         compact();

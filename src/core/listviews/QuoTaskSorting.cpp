@@ -98,18 +98,22 @@ public:
         return *e;
     }
 
-    // The task's entry, or null; changes nothing (threads may look up at once).
+    // The task's entry, or null; changes nothing. Threads may look up at once, also while
+    // others enter entries with enterShared() (an entry being entered may be missed).
     const CacheEntry *find(const QuoTask *task) const
     {
         if (m_tasks.empty())
             return nullptr;
         size_t i = slotOf(task);
-        while (m_tasks[i]) {
-            if (m_tasks[i] == task)
-                return m_entries[i];
+        for (;;) {
+            const QuoTask *at = std::atomic_ref<const QuoTask *>(const_cast<const QuoTask *&>(m_tasks[i]))
+                                    .load(std::memory_order_acquire);
+            if (!at)
+                return nullptr;
+            if (at == task)
+                return std::atomic_ref<CacheEntry *>(const_cast<CacheEntry *&>(m_entries[i])).load(std::memory_order_acquire);
             i = (i + 1) & m_mask;
         }
-        return nullptr;
     }
 
     // Enters `e` (a new entry of `task`, from a block given to adoptEntries()) for threads
@@ -393,10 +397,17 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         // Each distinct text of words has one key: the texts known are looked up on all
         // cores, the new ones are keyed one by one afterwards (usually few).
         const int which = type == QuoSortType::Project ? 0 : 1;
-        std::vector<std::vector<qsizetype>> missing(static_cast<size_t>(chunks));
-        // Per range, the texts not known, each once.
-        std::vector<std::unordered_map<QString, bool, ViewHash, ViewEqual>> unknown(static_cast<size_t>(chunks));
+        // Per range: the texts not known, each once (by number), and the tasks that have one.
+        struct Range {
+            std::unordered_map<QString, quint32, ViewHash, ViewEqual> numbers;
+            std::vector<QString> texts;
+            std::vector<std::pair<qsizetype, quint32>> waiting;
+            std::vector<TextKeyRef> keys;
+        };
+        std::vector<Range> ranges(static_cast<size_t>(chunks));
+        const bool anyKnown = !m_textKeys.empty();
         QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            Range &range = ranges[size_t(chunk)];
             for (qsizetype i = begin; i < end; ++i) {
                 if (i + ahead < end)
                     __builtin_prefetch(tasks[i + ahead].get());
@@ -407,27 +418,30 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
                 }
                 QVarLengthArray<QChar, 256> joined;
                 joinWords(*t, which, joined);
-                const auto it = m_textKeys.find(QStringView(joined.constData(), joined.size()));
-                if (it == m_textKeys.end()) {
-                    missing[size_t(chunk)].push_back(i);
-                    const QStringView text(joined.constData(), joined.size());
-                    auto &texts = unknown[size_t(chunk)];
-                    if (texts.find(text) == texts.end())
-                        texts.emplace(text.toString(), true);
-                    continue;
+                const QStringView text(joined.constData(), joined.size());
+                if (anyKnown) {
+                    const auto it = m_textKeys.find(text);
+                    if (it != m_textKeys.end()) {
+                        const TextKeyRef key{it->second.constData(), quint32(it->second.size()), false};
+                        out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
+                        continue;
+                    }
                 }
-                const TextKeyRef key{it->second.constData(), quint32(it->second.size()), false};
-                out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
+                auto known = range.numbers.find(text);
+                if (known == range.numbers.end()) {
+                    range.texts.push_back(text.toString());
+                    known = range.numbers.emplace(range.texts.back(), quint32(range.texts.size() - 1)).first;
+                }
+                range.waiting.emplace_back(i, known->second);
             }
         });
-        // The new texts, each once, keyed (on all cores when there are many), then the
-        // tasks that had one looked up again.
+        // The new texts, each once, keyed (on all cores when there are many).
         std::vector<QString> fresh;
         {
             std::unordered_map<QString, bool, ViewHash, ViewEqual> seen;
-            for (const auto &texts : unknown) {
-                for (const auto &[text, _] : texts) {
-                    if (seen.emplace(text, true).second)
+            for (const Range &range : ranges) {
+                for (const QString &text : range.texts) {
+                    if (m_textKeys.find(text) == m_textKeys.end() && seen.emplace(text, true).second)
                         fresh.push_back(text);
                 }
             }
@@ -451,13 +465,17 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
             m_textKeys.emplace(fresh[k], freshKeys[k]);
             ++m_keysComputed;
         }
+        for (Range &range : ranges) {
+            for (const QString &text : range.texts) {
+                const QByteArray &key = m_textKeys.find(text)->second;
+                range.keys.push_back({key.constData(), quint32(key.size()), false});
+            }
+        }
         QuoParallel::forChunkCount(chunks, qsizetype(chunks), [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype c = begin; c < end; ++c) {
-                for (const qsizetype i : missing[size_t(c)]) {
-                    QVarLengthArray<QChar, 256> joined;
-                    joinWords(*tasks[i], which, joined);
-                    const auto it = m_textKeys.find(QStringView(joined.constData(), joined.size()));
-                    const TextKeyRef key{it->second.constData(), quint32(it->second.size()), false};
+                const Range &range = ranges[size_t(c)];
+                for (const auto &[i, number] : range.waiting) {
+                    const TextKeyRef &key = range.keys[number];
                     out[i] = makeItem(*tasks[i], type, quint32(i), [&key](int) { return key; });
                 }
             }
@@ -609,37 +627,37 @@ WholeKey QuoTaskSorter::sharedWholeKey(const QuoTaskPtr *tasks)
 {
     // Comparisons on several threads ask for whole keys (of items that agree on all they
     // hold). Each entry's whole key is made once, under one of several locks (the one for
-    // the entry) with that lock's own collator, and stays where it is once made.
+    // the entry) with that lock's own copy of the collator (made when first needed), and
+    // stays where it is once made.
     constexpr size_t kLocks = 64;
     struct Shared {
         std::mutex locks[kLocks];
-        std::vector<std::unique_ptr<QuoCollationKeys>> keys;
+        std::unique_ptr<QuoCollationKeys> keys[kLocks];
         std::deque<QByteArray> unkept;   // keys of tasks without an entry (under locks[0])
     };
     auto shared = std::make_shared<Shared>();
-    for (size_t k = 0; k < kLocks; ++k) {
-        shared->keys.push_back(m_keys->clone());
-        if (!shared->keys.back()) {
-            // One lock and the sorter's own collator.
-            return [this, tasks, shared](quint32 i) {
-                const std::lock_guard lock(shared->locks[0]);
-                return wholeCollationKey(*const_cast<CacheEntry *>(m_cache->find(tasks[i].get())));
-            };
-        }
-    }
     return [this, tasks, shared](quint32 i) -> QByteArrayView {
         const QuoTask *task = tasks[i].get();
         CacheEntry *e = const_cast<CacheEntry *>(m_cache->find(task));
-        if (!e) {
-            const std::lock_guard lock(shared->locks[0]);
-            return shared->unkept.emplace_back(shared->keys[0]->sortKey(task->rawText()));
-        }
-        if (!e->partial)
+        if (e && !e->partial)
             return QByteArrayView(e->key, e->size);
-        const size_t k = size_t((quintptr(e) >> 4) * 0x9E3779B97F4A7C15ull >> 58) % kLocks;
+        const size_t k = e ? size_t((quintptr(e) >> 4) * 0x9E3779B97F4A7C15ull >> 58) % kLocks : 0;
         const std::lock_guard lock(shared->locks[k]);
+        if (!shared->keys[k])
+            shared->keys[k] = m_keys->clone();
+        // Without a copy of the collator, every whole key is made with the sorter's own one,
+        // under the first lock.
+        std::unique_lock<std::mutex> first;
+        const QuoCollationKeys *collation = shared->keys[k].get();
+        if (!collation) {
+            if (k != 0)
+                first = std::unique_lock(shared->locks[0]);
+            collation = m_keys.get();
+        }
+        if (!e)
+            return shared->unkept.emplace_back(collation->sortKey(task->rawText()));
         if (e->whole.isEmpty()) {
-            e->whole = shared->keys[k]->sortKey(e->raw);
+            e->whole = collation->sortKey(e->raw);
             std::atomic_ref<qint64>(m_keysComputed).fetch_add(1, std::memory_order_relaxed);
         }
         return e->whole;
