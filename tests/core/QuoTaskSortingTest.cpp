@@ -5,6 +5,7 @@
 #include "core/listviews/QuoListViewEngine.h"
 #include "core/listviews/QuoTaskFiltering.h"
 #include "core/model/QuoTaskList.h"
+#include "core/parallel/QuoParallel.h"
 
 #include "QuoTestClock.h"
 #include "TaskListGenerator.h"
@@ -404,6 +405,30 @@ TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
             if (round % 10 == 9 || round % 4 == 3)
                 ASSERT_EQ(linesOf(previous), linesOf(arrangedFresh(content.tasks(), nullptr, type))) << "round " << round;
         }
+    }
+}
+
+// A list just read (ids rising, no null entry) large enough to be sorted by numbers on all
+// cores: the order is the list view's, and the same for 1, 2 and 7 threads.
+TEST(QuoTaskSorting, NumberSortsOfAListJustReadAreTheSameOnAnyNumberOfThreads)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList lines = QuoTaskListGenerator::lines(40000, 37);
+    QList<QuoTaskPtr> tasks;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        tasks.append(std::make_shared<QuoTask>(lines[i], quint64(i / 2)));
+    for (const QuoSortType type : {QuoSortType::File, QuoSortType::Priority, QuoSortType::DueDate,
+                                   QuoSortType::CreationDate, QuoSortType::CompletionDate,
+                                   QuoSortType::ThresholdDate}) {
+        SCOPED_TRACE(testing::Message() << "type " << int(type));
+        const QStringList expected = linesOf(arrangedFresh(tasks, nullptr, type));
+        for (const int threads : {1, 2, 7}) {
+            QuoParallel::setThreadCount(threads);
+            QList<QuoTaskPtr> sorted = tasks;
+            QuoTaskSorter().sort(sorted, type);
+            EXPECT_EQ(linesOf(sorted), expected) << threads << " threads";
+        }
+        QuoParallel::setThreadCount(0);
     }
 }
 

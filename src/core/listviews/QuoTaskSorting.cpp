@@ -17,6 +17,7 @@
 #include <deque>
 #include <thread>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -746,10 +747,129 @@ void radixSortByKey(std::vector<KeyIndex> &items)
     }
 }
 
+// The same sort on all cores: each chunk counts its digits, the chunks' places in every bucket
+// follow in chunk order (so equal keys keep their order), and each chunk scatters its own.
+void parallelRadixSortByKey(std::vector<KeyIndex> &items, int chunks)
+{
+    constexpr int bits = 11;
+    constexpr size_t buckets = size_t(1) << bits;
+    const qsizetype n = qsizetype(items.size());
+    std::vector<quint64> anyOf(static_cast<size_t>(chunks), 0);
+    QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+        quint64 any = 0;
+        for (qsizetype i = begin; i < end; ++i)
+            any |= items[size_t(i)].key;
+        anyOf[size_t(chunk)] = any;
+    });
+    quint64 any = 0;
+    for (const quint64 a : anyOf)
+        any |= a;
+    std::vector<KeyIndex> other(items.size());
+    std::vector<size_t> count(size_t(chunks) * buckets);
+    for (int shift = 0; shift < 64 && (any >> shift) != 0; shift += bits) {
+        QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            size_t *const c = count.data() + size_t(chunk) * buckets;
+            std::fill(c, c + buckets, 0);
+            for (qsizetype i = begin; i < end; ++i)
+                ++c[size_t(items[size_t(i)].key >> shift) & (buckets - 1)];
+        });
+        size_t sum = 0;
+        bool oneDigit = false;
+        for (size_t b = 0; b < buckets; ++b) {
+            const size_t before = sum;
+            for (int chunk = 0; chunk < chunks; ++chunk) {
+                size_t &c = count[size_t(chunk) * buckets + b];
+                const size_t k = c;
+                c = sum;
+                sum += k;
+            }
+            oneDigit = oneDigit || sum - before == items.size();
+        }
+        if (oneDigit)
+            continue;
+        QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            size_t *const c = count.data() + size_t(chunk) * buckets;
+            for (qsizetype i = begin; i < end; ++i) {
+                const KeyIndex &it = items[size_t(i)];
+                other[c[size_t(it.key >> shift) & (buckets - 1)]++] = it;
+            }
+        });
+        items.swap(other);
+    }
+}
+
 } // namespace
+
+bool QuoTaskSorter::sortByNumbersInParallel(QList<QuoTaskPtr> &tasks, QuoSortType type)
+{
+    // A list just read (ids rising with the position, no null entries) is sorted by the first
+    // number alone with the stable radix sort, as sortByNumbers() does, with the keys made,
+    // sorted and the tasks moved on all cores. False, changing nothing, for any other list.
+    const qsizetype n = tasks.size();
+    const int chunks = QuoParallel::chunkCount(n, 16384);
+    if (chunks < 2 || n >= qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
+    std::vector<KeyIndex> keys(size_t(n), KeyIndex{0, 0});
+    struct ChunkCheck {
+        bool usable = true;    // no null entry, ids rising within the chunk
+        bool inOrder = true;   // keys rising within the chunk
+        quint64 firstId = 0, lastId = 0, firstKey = 0, lastKey = 0;
+    };
+    std::vector<ChunkCheck> checks(static_cast<size_t>(chunks));
+    const QuoTaskPtr *const in = std::as_const(tasks).constData();
+    auto noText = [](int) -> TextKeyRef { return {nullptr, 0, false}; };
+    QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+        ChunkCheck &check = checks[size_t(chunk)];
+        constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i + ahead < end)
+                __builtin_prefetch(in[i + ahead].get());
+            const QuoTask *t = in[i].get();
+            if (!t) {
+                check.usable = false;
+                return;
+            }
+            const SortItem it = makeItem(*t, type, quint32(i), noText);
+            if (i == begin) {
+                check.firstId = it.third;
+                check.firstKey = it.first;
+            } else {
+                check.usable = check.usable && check.lastId <= it.third;
+                check.inOrder = check.inOrder && check.lastKey <= it.first;
+            }
+            check.lastId = it.third;
+            check.lastKey = it.first;
+            keys[size_t(i)] = {it.first, quint32(i)};
+        }
+    });
+    bool inOrder = true;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const ChunkCheck &check = checks[size_t(chunk)];
+        if (!check.usable || (chunk > 0 && checks[size_t(chunk - 1)].lastId > check.firstId))
+            return false;
+        inOrder = inOrder && check.inOrder && (chunk == 0 || checks[size_t(chunk - 1)].lastKey <= check.firstKey);
+    }
+    if (inOrder)
+        return true;
+    parallelRadixSortByKey(keys, chunks);
+    QList<QuoTaskPtr> sorted(n);
+    QuoTaskPtr *const out = sorted.data();
+    QuoTaskPtr *const from = tasks.data();
+    QuoParallel::forChunkCount(chunks, n, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            if (k + 16 < end)
+                __builtin_prefetch(from + keys[size_t(k + 16)].index);
+            out[k] = std::move(from[keys[size_t(k)].index]);
+        }
+    });
+    tasks.swap(sorted);
+    return true;
+}
 
 void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
 {
+    if (sortByNumbersInParallel(tasks, type))
+        return;
     // Types without a text key order by two numbers (the second the task id) and the position:
     // small items instead of the full ones, which matters for a million tasks (memory and
     // moves). When the ids rise with the position, as in a list just read, the id adds nothing

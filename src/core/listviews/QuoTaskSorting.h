@@ -99,6 +99,7 @@ private:
     QByteArrayView wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);
     void sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type);
+    bool sortByNumbersInParallel(QList<QuoTaskPtr> &tasks, QuoSortType type);
 
     // Entries by task; they stay where they are while others come and go.
     std::unique_ptr<KeyCache> m_cache;
