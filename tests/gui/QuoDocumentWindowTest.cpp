@@ -5,6 +5,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/document/QuoTestPause.h"
 #include "gui/document/QuoDocumentWindow.h"
 #include "gui/document/QuoPromptSheet.h"
 #include "gui/document/QuoTasklistMetadataSheet.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -107,6 +109,60 @@ protected:
     std::unique_ptr<SettingsScope> m_settings;
     std::unique_ptr<QuoDocumentWindow> m_window;
 };
+
+// A list large enough for the background arrangement: the rows come first in file order with
+// "Counting…", typing and adding a task work meanwhile, and the window then shows the rows
+// arranged, the counts, and the column fitted.
+TEST_F(DocumentWindowTest, ALargeListShowsItsRowsFirstAndIsArrangedAndCountedAfter)
+{
+    QuoUserDefaults::standard().setInteger(8, QStringLiteral("taskListSortType"));   // alphabetical
+    QByteArray bytes;
+    for (int i = 2999; i >= 0; --i)
+        bytes += QStringLiteral("task %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+    ASSERT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
+    // The worker is held at its start until the test lets it go.
+    QSemaphore go;
+    QuoTestPause::setHandler([&go](const char *point) {
+        if (qstrcmp(point, "BACKGROUND_ARRANGEMENT") == 0)
+            go.acquire();
+    });
+    auto *document = new QuoDocument(QuoUserDefaults::standard());
+    document->setAutosaveDelay(0);
+    document->arrayController()->setBackgroundArrangementThreshold(1000);
+    ASSERT_TRUE(document->readFromFile(m_path, nullptr));
+    m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
+    m_window->show();
+    processEvents();
+
+    EXPECT_TRUE(doc()->isArranging());
+    EXPECT_EQ(m_window->statusBarTextField()->text(), QStringLiteral("Counting…"));
+    EXPECT_EQ(table()->model()->rowCount(), 3000);
+    EXPECT_EQ(shownTexts().front(), QStringLiteral("task 2999"));
+    m_window->textField()->setFocus();
+    QTest::keyClicks(m_window->textField(), QStringLiteral("task 1500a"));
+    QTest::keyClick(m_window->textField(), Qt::Key_Return);
+    processEvents();
+    EXPECT_EQ(shownTexts().back(), QStringLiteral("task 1500a"));
+    EXPECT_TRUE(doc()->isArranging());
+
+    go.release();
+    QElapsedTimer waited;
+    waited.start();
+    while ((doc()->isArranging() || table()->isFittingColumn()) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QuoTestPause::setHandler({});
+    ASSERT_FALSE(doc()->isArranging());
+    EXPECT_FALSE(table()->isFittingColumn());
+    const QStringList shown = shownTexts();
+    ASSERT_EQ(shown.size(), 3001);
+    EXPECT_EQ(shown.front(), QStringLiteral("task 0000"));
+    EXPECT_EQ(shown.at(1501), QStringLiteral("task 1500a"));
+    EXPECT_EQ(selectedTexts(), QStringList{QStringLiteral("task 1500a")});
+    EXPECT_NE(m_window->statusBarTextField()->text(), QStringLiteral("Counting…"));
+    EXPECT_EQ(m_window->statusBarTextField()->text(), doc()->statusBarText());
+    EXPECT_EQ(table()->columnWidth(0), std::max(table()->viewport()->width(), table()->tableViewContentWidth()));
+    EXPECT_TRUE(fileBytes().endsWith("task 0000\ntask 1500a\n"));
+}
 
 } // namespace
 
