@@ -173,6 +173,19 @@ QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks()
     return taken;
 }
 
+// Turns the list of arranged tasks into the new rows as the change tells them. Removed rows go
+// from the end, so the rows before them stay where they are; the rows that stayed are then in
+// their new order, and the inserted ones go in front to back.
+void QuoListViewEngine::patchArranged(const QuoTaskList &list, const QuoArrangedChange &change)
+{
+    for (qsizetype k = change.removed.size(); k-- > 0;)
+        m_arranged.removeAt(change.removed[k]);
+    for (const qsizetype j : std::as_const(change.inserted))
+        m_arranged.insert(j, list.at(qsizetype(m_rows[size_t(j)])));
+    for (const qsizetype j : std::as_const(change.changed))
+        m_arranged[j] = list.at(qsizetype(m_rows[size_t(j)]));
+}
+
 void QuoListViewEngine::rebuildArranged(const QuoTaskList &list) const
 {
     if (!m_arrangedWanted) {
@@ -316,14 +329,8 @@ void QuoListViewEngine::patchRows(const QuoTaskList &list, const std::vector<qin
         if (!std::binary_search(stayed.begin(), stayed.end(), o))
             change.removed.append(qsizetype(o));
     }
-    if (m_arrangedKnown) {
-        for (qsizetype k = change.removed.size(); k-- > 0;)
-            m_arranged.removeAt(change.removed[k]);
-        for (const qsizetype j : std::as_const(change.inserted))
-            m_arranged.insert(j, list.at(qsizetype(m_rows[size_t(j)])));
-        for (const qsizetype j : std::as_const(change.changed))
-            m_arranged[j] = list.at(qsizetype(m_rows[size_t(j)]));
-    }
+    if (m_arrangedKnown)
+        patchArranged(list, change);
     for (const quint32 slot : m_changedSlots) {
         if (slot < m_touched.size())
             m_touched[slot] = 0;
@@ -463,15 +470,7 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         } else if (change.reordered || edits > qsizetype(m_rows.size() / 8 + 16)) {
             rebuildArranged(list);
         } else {
-            // Removed rows go from the end, so the rows before them stay where they are; the
-            // rows that stayed are then in their new order, and the inserted ones go in front
-            // to back.
-            for (qsizetype k = change.removed.size(); k-- > 0;)
-                m_arranged.removeAt(change.removed[k]);
-            for (const qsizetype j : std::as_const(change.inserted))
-                m_arranged.insert(j, list.at(qsizetype(m_rows[size_t(j)])));
-            for (const qsizetype j : std::as_const(change.changed))
-                m_arranged[j] = list.at(qsizetype(m_rows[size_t(j)]));
+            patchArranged(list, change);
         }
     }
     m_resetRows = false;

@@ -82,6 +82,7 @@ public:
 
 private:
     void rebuildArranged(const QuoTaskList &list) const;
+    void patchArranged(const QuoTaskList &list, const QuoArrangedChange &change);
     void makeRowOfSlot();
     void patchRows(const QuoTaskList &list, const std::vector<qint64> &oldRow, QuoArrangedChange &change);
 
