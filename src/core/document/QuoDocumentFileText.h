@@ -3,6 +3,8 @@
 // The bytes of a task-list file as text: strict UTF-8 decoding, byte-order mark and line
 // endings. Used for reading the task list, for merging outside changes and for the archive.
 
+#include "core/model/QuoTaskLine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,10 @@ class QuoDocumentFileText {
 public:
     // The pieces between line terminators, as read: with CR LF anywhere in the text, every CR
     // is deleted and the text is cut at LF; otherwise it is cut at LF and a lone CR stays in
-    // its piece. Empty pieces are kept (readers skip them).
-    QStringList pieces;
+    // its piece. Empty pieces are kept (readers skip them). A piece of ASCII only is a range of
+    // the bytes decoded (one byte per character, no copy); the others are UTF-16, side by side
+    // in one allocation for each part of the bytes decoded at once.
+    QList<QuoTaskLine> pieces;
     bool usesWindowsLineEndings = false;
     bool hasByteOrderMark = false;   // the bytes began with EF BB BF (not part of any piece)
     // Line terminator bytes as counted in the bytes decoded: LF, CR (also those inside pieces

@@ -46,6 +46,41 @@ QuoTextView textOf(const QString &line)
     return line;
 }
 
+QuoTextView textOf(const QuoTaskLine &line)
+{
+    return line.view();
+}
+
+// The lines of a save are the tasks' own (shared, in either form); merging works on strings.
+QStringList stringsOf(const QList<QuoTaskLine> &lines)
+{
+    QStringList strings;
+    strings.reserve(lines.size());
+    for (const QuoTaskLine &line : lines)
+        strings.append(line.toString());
+    return strings;
+}
+
+QList<QuoTaskLine> linesOf(const QStringList &strings)
+{
+    QList<QuoTaskLine> lines;
+    lines.reserve(strings.size());
+    for (const QString &s : strings)
+        lines.append(QuoTaskLine(s));
+    return lines;
+}
+
+bool sameTexts(const QStringList &strings, const QList<QuoTaskLine> &lines)
+{
+    if (strings.size() != lines.size())
+        return false;
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        if (lines.at(i).view() != strings.at(i))
+            return false;
+    }
+    return true;
+}
+
 // Encoded straight into one buffer (at most 3 bytes per UTF-16 unit), without building the
 // whole text as a QString first: this runs on every save.
 template <typename Lines>
@@ -95,7 +130,7 @@ struct QuoTaskFile::Work {
     QByteArray baseBytes;
     bool baseWritesBackUnchanged = true;
     // The tasks' texts and the file's form; a merge changes them.
-    QStringList lines;
+    QList<QuoTaskLine> lines;
     bool usesWindowsLineEndings = false;
     bool hasByteOrderMark = false;
     bool keepsUnsavedChanges = true;
@@ -124,7 +159,7 @@ struct QuoTaskFile::Outcome {
 struct QuoTaskFile::SaveJob {
     QThread *thread = nullptr;
     quint64 revision = 0;
-    QStringList lines;
+    QList<QuoTaskLine> lines;
     // Set once the worker has the texts of the tasks (it reads the task objects until then).
     std::promise<void> tasksRead;
     std::shared_future<void> tasksReadFuture = tasksRead.get_future().share();
@@ -320,7 +355,7 @@ void QuoTaskFile::adopt(const Work &work)
     m_preferredLineEnding = lineEndingFor(m_usesWindowsLineEndings);
     m_hasByteOrderMark = work.hasByteOrderMark;
     ++m_revision;
-    m_content.replaceWithMergedLines(work.lines);
+    m_content.replaceWithMergedLines(stringsOf(work.lines));
     setEdited(true);
     emit merged();
 }
@@ -374,7 +409,7 @@ bool QuoTaskFile::holdsTheseLines(const Work &work, const QByteArray &bytes)
     if (work.baseWritesBackUnchanged)
         return false;
     QuoDocumentFileText base;
-    return QuoDocumentFileText::decode(work.baseBytes, &base, nullptr) && base.lines() == work.lines
+    return QuoDocumentFileText::decode(work.baseBytes, &base, nullptr) && sameTexts(base.lines(), work.lines)
         && base.hasByteOrderMark == bytes.startsWith(QuoDocumentFileText::byteOrderMark())
         && base.usesWindowsLineEndings == work.usesWindowsLineEndings;
 }
@@ -425,7 +460,7 @@ bool QuoTaskFile::mergeWith(Work &work, const QByteArray &theirsBytes, const QBy
     QuoDocumentFileText::decode(work.baseBytes, &base, nullptr);
 
     work.versionsRead.append(theirsBytes);
-    work.lines = QuoLineMerge::merge(base.lines(), work.lines, theirs.lines());
+    work.lines = linesOf(QuoLineMerge::merge(base.lines(), stringsOf(work.lines), theirs.lines()));
     work.usesWindowsLineEndings = theirs.usesWindowsLineEndings;
     work.hasByteOrderMark = theirs.hasByteOrderMark;
     work.merged = true;
@@ -522,7 +557,7 @@ void QuoTaskFile::saveBeforeClosing()
     QuoFileWatcher::Suspension suspension(&m_watcher);
     const quint64 revision = m_revision;
     Work work = snapshot();
-    const QStringList lines = work.lines;
+    const QList<QuoTaskLine> lines = work.lines;
     finishSave(runSave(std::move(work)), revision, lines, false);
 }
 
@@ -651,7 +686,7 @@ QuoTaskFile::Outcome QuoTaskFile::runSave(Work work)
     return outcome;
 }
 
-bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, const QStringList &linesSaved,
+bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, const QList<QuoTaskLine> &linesSaved,
                              bool emitSignals)
 {
     if (!emitSignals) {
@@ -672,7 +707,8 @@ bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, cons
     if (outcome.work.merged && changedSince) {
         // The tasks changed while the save ran: those edits go on top of what was merged.
         Work work = outcome.work;
-        work.lines = QuoLineMerge::merge(linesSaved, m_content.lines(), outcome.work.lines);
+        work.lines = linesOf(
+            QuoLineMerge::merge(stringsOf(linesSaved), stringsOf(m_content.lines()), stringsOf(outcome.work.lines)));
         adopt(work);
     } else {
         adopt(outcome.work);
@@ -714,7 +750,7 @@ bool QuoTaskFile::save()
     QuoFileWatcher::Suspension suspension(&m_watcher);
     const quint64 revision = m_revision;
     Work work = snapshot();
-    const QStringList lines = work.lines;
+    const QList<QuoTaskLine> lines = work.lines;
     return finishSave(runSave(std::move(work)), revision, lines);
 }
 
@@ -728,7 +764,7 @@ void QuoTaskFile::startBackgroundSave()
     auto job = std::make_shared<SaveJob>();
     job->revision = m_revision;
     // The texts of a large list are copied on the worker, from a snapshot of the task objects.
-    std::function<QStringList()> readLines = m_content.linesLater ? m_content.linesLater() : nullptr;
+    std::function<QList<QuoTaskLine>()> readLines = m_content.linesLater ? m_content.linesLater() : nullptr;
     Work work = snapshot(!readLines);
     if (!readLines)
         job->lines = work.lines;
