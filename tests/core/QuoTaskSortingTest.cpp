@@ -467,7 +467,7 @@ TEST(QuoTaskSorting, SortedPositionsFollowTheSortOfTheTasksAtThem)
 {
     QuoTestClock clock(QDate(2026, 1, 15));
     const QStringList lines = QuoTaskListGenerator::lines(60000, 41);
-    for (const auto [risingIds, withNull] : {std::pair(true, false), std::pair(true, true), std::pair(false, true)}) {
+    for (const auto &[risingIds, withNull] : {std::pair(true, false), std::pair(true, true), std::pair(false, true)}) {
         QList<QuoTaskPtr> tasks;
         std::mt19937 rng(9);
         for (qsizetype i = 0; i < lines.size(); ++i)
@@ -493,8 +493,9 @@ TEST(QuoTaskSorting, SortedPositionsFollowTheSortOfTheTasksAtThem)
                 std::vector<quint32> positions = subset;
                 QuoTaskSorter().sortPositions(tasks.constData(), positions, type);
                 ASSERT_EQ(positions.size(), subset.size());
-                if (withNull)
+                if (withNull) {
                     EXPECT_EQ(positions.back(), 5u) << "the null entry goes last";
+                }
                 bool same = true;
                 for (size_t k = 0; k < positions.size() && same; ++k)
                     same = tasks[positions[k]].get() == expected[qsizetype(k)].get();
