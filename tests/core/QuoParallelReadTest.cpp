@@ -129,7 +129,7 @@ TEST_F(QuoParallelReadTest, LongLinesThatSpanChunks)
     QByteArray longLine = "(B) long line @home ";
     for (size_t i = 0; longLine.size() < (3 << 20); ++i)
         longLine += words[(i * 7 + i / 3) % std::size(words)];
-    const QByteArray corpus = QuoTaskListGenerator::fileBytes(20000, 3);
+    const QByteArray corpus = QuoTaskListGenerator::fileBytes(40000, 3);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -137,6 +137,8 @@ TEST_F(QuoParallelReadTest, LongLinesThatSpanChunks)
         {"most of the file", "first task\n" + longLine + "\r\nlast task\n"},
         {"among many lines", corpus + longLine + "\n" + corpus},
     };
+    ASSERT_GT(longLine.size(), files[0].bytes.size() / 2);
+    ASSERT_LT(longLine.size(), files[1].bytes.size() / 2);   // the other lines are decoded side by side
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         const Reading one = read(file.bytes, 1);
