@@ -273,7 +273,9 @@ void QuoFilterStage::update(const QuoTaskList &list)
             if (r == kUnknown) {
                 // A kept folded line is used without reading the task.
                 r = folded[j]     ? searches[j]->isInFolded(foldedAt(j, i, *t))
-                    : textOnly[j] ? predicates[j]->evaluateRawText(t->rawText())
+                    : textOnly[j] ? t->rawTextView().withUtf16([&](QStringView line) {
+                          return predicates[j]->evaluateRawText(line);
+                      })
                                   : predicates[j]->evaluate(*t);
             }
             if (r == kFails)
@@ -282,7 +284,8 @@ void QuoFilterStage::update(const QuoTaskList &list)
         m_passes[i] = 1;
     };
     auto keptFolded = [&](size_t j, size_t i, const QuoTask &t) {
-        return folded[j]->knows(i) ? folded[j]->at(i, QStringView()) : folded[j]->at(i, t.rawText());
+        return folded[j]->knows(i) ? folded[j]->at(i, QStringView())
+                                   : t.rawTextView().withUtf16([&](QStringView line) { return folded[j]->at(i, line); });
     };
     constexpr size_t ahead = 16;   // tasks are scattered in memory: ask for them early
 
@@ -371,9 +374,15 @@ void QuoFilterStage::update(const QuoTaskList &list)
                         const QuoTask *t = tasks[i].get();
                         if (!t)
                             continue;   // no task: fails, and has no result
-                        result = lines        ? search->isInFolded(b.at(i, t->rawText()))
-                            : textOnly[j]     ? predicate->evaluateRawText(t->rawText())
-                                              : predicate->evaluate(*t);
+                        if (lines) {
+                            result = t->rawTextView().withUtf16(
+                                [&](QStringView text) { return search->isInFolded(b.at(i, text)); });
+                        } else if (textOnly[j]) {
+                            result = t->rawTextView().withUtf16(
+                                [&](QStringView text) { return predicate->evaluateRawText(text); });
+                        } else {
+                            result = predicate->evaluate(*t);
+                        }
                     }
                     r[i] = result;
                 }
