@@ -149,7 +149,12 @@ void BM_MemoryPerTaskRead(benchmark::State &state)
     double latin1Share = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // Large blocks (the bytes read, the tasks' block) are mapped on their own: counted too.
+        const auto inUse = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const size_t before = inUse();
         QList<QuoTaskPtr> tasks;
         {
             QByteArray bytes(file.constData(), file.size());   // as a read gives them
@@ -157,7 +162,7 @@ void BM_MemoryPerTaskRead(benchmark::State &state)
             QuoDocumentFileText::decode(bytes, &decoded, nullptr);
             tasks = QuoDocument::tasksFromLines(decoded.pieces);
         }
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = inUse();
         bytesPerTask = double(after - before) / double(tasks.size());
         qsizetype latin1 = 0;
         for (const QuoTaskPtr &t : std::as_const(tasks))
