@@ -156,11 +156,11 @@ void expectDecodesLikeReference(const QByteArray &bytes)
         return;
     }
     EXPECT_EQ(textsOf(got.pieces), want.pieces);
-    // A piece is held one byte per character exactly when it is ASCII.
+    // A piece is held one byte per character exactly when its characters are all Latin-1.
     for (const QuoTaskLine &piece : std::as_const(got.pieces)) {
         const QString text = piece.toString();
         EXPECT_EQ(piece.isLatin1(), !piece.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-                                        return c.unicode() < 0x80;
+                                        return c.unicode() < 0x100;
                                     })) << text.toStdString();
     }
     EXPECT_EQ(got.usesWindowsLineEndings, want.crlf);
@@ -170,15 +170,16 @@ void expectDecodesLikeReference(const QByteArray &bytes)
     EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
 }
 
-// The pieces of one reading share its memory: ASCII lines are ranges of the bytes read, the
-// others share one UTF-16 allocation. They outlive the reading and the bytes, a task read from
+// The pieces of one reading share its memory: ASCII lines are ranges of the bytes read (when
+// nearly all are ASCII, or the bytes are kept anyway), other lines of Latin-1 characters share
+// one allocation of one byte per character, the rest one of UTF-16. They outlive the reading and the bytes, a task read from
 // one shares it, and a task copied from one gets characters of its own (the undo stack keeps
 // copies, which must not keep a whole file's text alive).
 TEST(QuoDocumentFileText, PiecesShareTheMemoryOfTheReading)
 {
     QList<QuoTaskLine> pieces;
     {
-        static const char text[] = "first\nsecond caf\xC3\xA9\r\nthird\n\xC3\xA9t\xC3\xA9 +caf\xC3\xA9 +plain\r\nx\0y +a @b";
+        static const char text[] = "first\nsecond caf\xC3\xA9\r\nthird\n\xE2\x82\xAC +caf\xC3\xA9 +plain\r\nx\0y +a @b";
         // A long last line: the others are a small part of the reading.
         const QByteArray bytes = QByteArray(text, sizeof text - 1) + '\n' + QByteArray(500, 'z');
         QuoDocumentFileText decoded;
@@ -190,10 +191,11 @@ TEST(QuoDocumentFileText, PiecesShareTheMemoryOfTheReading)
         EXPECT_EQ(pieces[2].view().data(), bytes.constData() + 20);
     }
     ASSERT_EQ(textsOf(pieces), (QStringList{"first", QString::fromUtf8("second caf\xC3\xA9"), "third",
-                                            QString::fromUtf8("\xC3\xA9t\xC3\xA9 +caf\xC3\xA9 +plain"),
+                                            QString::fromUtf8("\xE2\x82\xAC +caf\xC3\xA9 +plain"),
                                             QString::fromUtf8("x\0y +a @b", 9)}));
     EXPECT_TRUE(pieces[0].isLatin1());
-    EXPECT_FALSE(pieces[1].isLatin1());
+    EXPECT_TRUE(pieces[1].isLatin1());
+    EXPECT_FALSE(pieces[3].isLatin1());
     EXPECT_TRUE(pieces[2].isLatin1());
     EXPECT_TRUE(pieces[4].isLatin1());
 

@@ -52,7 +52,7 @@ TEST_F(QuoTaskLineForms, ReadLinesOfBothFormsParseSaveAndCompareAsStrings)
     ASSERT_TRUE(m_doc->readFromData(bytes, nullptr));
     const QList<QuoTaskPtr> read = m_doc->taskList();
     ASSERT_EQ(read.size(), 6);
-    const bool latin1[] = {true, false, true, false, true, true};
+    const bool latin1[] = {true, true, true, false, true, true};
     for (qsizetype i = 0; i < read.size(); ++i) {
         const QuoTask &t = *read.at(i);
         SCOPED_TRACE(t.rawText().left(60).toStdString());

@@ -195,7 +195,13 @@ namespace {
 // What one chunk of whole lines decodes to; chunks are merged in file order.
 struct DecodedChunk {
     qsizetype lineFeeds = 0;            // LFs in the chunk: its first piece's index follows from them
-    qsizetype wideUnits = 0;            // room the chunk's lines that are not ASCII need in UTF-16
+    qsizetype wideUnits = 0;            // room the chunk's lines beyond Latin-1 need in UTF-16
+    qsizetype asciiBytes = 0;           // bytes of the chunk's ASCII lines
+    qsizetype latin1Bytes = 0;          // bytes of its other lines of Latin-1 characters only
+    QByteArray narrow;                  // the lines held one byte per character that are copied
+    char *narrowData = nullptr;
+    bool narrowReserved = false;
+    qsizetype narrowSlices = 0;
     QString wide;                       // their characters, side by side
     char16_t *wideData = nullptr;       // the first of them (taken before the references: no detach)
     bool wideReserved = false;          // a reference on `wide` was taken for each of its pieces
@@ -224,15 +230,41 @@ bool isAsciiRange(const char *p, const char *end)
     return true;
 }
 
-// Counts the LFs of [line, end) and the UTF-16 room its lines that are not ASCII need: as many
-// units as bytes, and a NUL after each (the last piece, after the last LF, when `final`).
+enum class LineForm { Ascii, Latin1, Wide };
+
+// ASCII; else Latin-1 when every other sequence is a well-formed one of U+0080..U+00FF
+// (C2 or C3 and a continuation byte); else wide.
+LineForm formOf(const char *p, const char *end)
+{
+    if (isAsciiRange(p, end))
+        return LineForm::Ascii;
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const e = reinterpret_cast<const unsigned char *>(end);
+    while (u < e) {
+        if (*u < 0x80) {
+            ++u;
+        } else if ((*u == 0xC2 || *u == 0xC3) && e - u >= 2 && (u[1] & 0xC0) == 0x80) {
+            u += 2;
+        } else {
+            return LineForm::Wide;
+        }
+    }
+    return LineForm::Latin1;
+}
+
+// Counts the LFs of [line, end) and the room its lines need: bytes for those of Latin-1
+// characters (no more characters than bytes), UTF-16 units for the others, as many as bytes
+// and a NUL after each (the last piece, after the last LF, when `final`).
 void measureLines(const char *line, const char *const end, bool final, DecodedChunk *chunk)
 {
     while (line < end || final) {
         const char *lf = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
         const char *lineEnd = lf ? lf : end;
-        if (!isAsciiRange(line, lineEnd))
-            chunk->wideUnits += (lineEnd - line) + 1;
+        switch (formOf(line, lineEnd)) {
+        case LineForm::Ascii: chunk->asciiBytes += lineEnd - line; break;
+        case LineForm::Latin1: chunk->latin1Bytes += lineEnd - line; break;
+        case LineForm::Wide: chunk->wideUnits += (lineEnd - line) + 1; break;
+        }
         if (!lf)
             break;
         ++chunk->lineFeeds;
@@ -247,6 +279,7 @@ void measureLines(const char *line, const char *const end, bool final, DecodedCh
 struct SharedBytes {
     const QByteArray *bytes = nullptr;
     bool bytesReserved = false;
+    bool shareAscii = true;   // else ASCII lines are copied with the Latin-1 ones
 };
 
 // Decodes the lines of [line, end) into pieces[0...]: every line there ends with an LF, except
@@ -259,6 +292,7 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     char16_t *const wideBase = chunk->wideData;
     qsizetype wideUsed = 0;
+    qsizetype narrowUsed = 0;
     qsizetype index = firstPiece;
     while (line < end || final) {
         const char *lf = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
@@ -279,12 +313,31 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
         }
         const QByteArrayView piece(line, lineEnd - line);
         QuoTaskLine &text = pieces[index - firstPiece];
-        if (!piece.isEmpty()) {
-            if (isAsciiRange(line, measuredEnd)) {
-                text = QuoTaskLine::sharingAscii(*shared.bytes, line, piece.size(), shared.bytesReserved);
-                if (shared.bytesReserved)
-                    ++chunk->asciiSlices;
-            } else {
+        const LineForm form = piece.isEmpty() ? LineForm::Ascii : formOf(line, measuredEnd);
+        if (!piece.isEmpty() && form == LineForm::Ascii && shared.shareAscii) {
+            text = QuoTaskLine::sharingLatin1(*shared.bytes, line, piece.size(), shared.bytesReserved);
+            if (shared.bytesReserved)
+                ++chunk->asciiSlices;
+        } else if (!piece.isEmpty() && form != LineForm::Wide) {
+            // One byte per character, copied: a C2 or C3 sequence is one character.
+            char *const out = chunk->narrowData + narrowUsed;
+            char *o = out;
+            const auto *u = reinterpret_cast<const unsigned char *>(piece.data());
+            const auto *const e = u + piece.size();
+            while (u < e) {
+                if (*u < 0x80) {
+                    *o++ = char(*u++);
+                } else {
+                    *o++ = char((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
+                    u += 2;
+                }
+            }
+            text = QuoTaskLine::sharingLatin1(chunk->narrow, out, o - out, chunk->narrowReserved);
+            if (chunk->narrowReserved)
+                ++chunk->narrowSlices;
+            narrowUsed += measuredEnd - line;
+        } else if (!piece.isEmpty()) {
+            {
                 // Well-formed lines are decoded here, much cheaper per line than a run of the
                 // library's decoder; that one reads the others, and its verdict stands. The
                 // line has room for as many units as it has bytes, and a NUL (measureLines()).
@@ -312,7 +365,8 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
 
 } // namespace
 
-bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage)
+bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage,
+                                 bool bytesKept)
 {
     // Each line is decoded straight into its own string: no text of the whole file is built
     // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
@@ -375,13 +429,24 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     // own no allocation, or more pieces than the counter holds, give each line a copy.
     SharedBytes shared;
     shared.bytes = &bytes;
+    // ASCII lines as ranges of the bytes cost nothing where the bytes are kept anyway, or
+    // little where nearly all lines are ASCII; otherwise the bytes of the other lines would be
+    // held for nothing, and the ASCII lines are copied instead.
+    qsizetype asciiBytes = 0;
+    for (const DecodedChunk &chunk : decoded)
+        asciiBytes += chunk.asciiBytes;
+    shared.shareAscii = bytesKept || asciiBytes >= view.size() - view.size() / 8;
     const qsizetype reserved = firstPiece[chunks];
-    shared.bytesReserved = QuoTaskLine::takeReferences(bytes, reserved);
+    shared.bytesReserved = shared.shareAscii && QuoTaskLine::takeReferences(bytes, reserved);
     auto giveBackUnused = [&] {
         qsizetype used = 0;
         for (int k = 0; k < chunks; ++k) {
             DecodedChunk &chunk = decoded[k];
             used += chunk.asciiSlices;
+            if (chunk.narrowReserved) {
+                QuoTaskLine::releaseReferences(chunk.narrow, firstPiece[k + 1] - firstPiece[k] - chunk.narrowSlices);
+                chunk.narrowReserved = false;
+            }
             if (chunk.wideReserved) {
                 QuoTaskLine::releaseReferences(chunk.wide, firstPiece[k + 1] - firstPiece[k] - chunk.wideSlices);
                 chunk.wideReserved = false;
@@ -395,6 +460,12 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
             if (k > final)
                 return;
             DecodedChunk &chunk = decoded[k];
+            const qsizetype narrowBytes = chunk.latin1Bytes + (shared.shareAscii ? 0 : chunk.asciiBytes);
+            if (narrowBytes > 0) {
+                chunk.narrow = QByteArray(narrowBytes, Qt::Uninitialized);
+                chunk.narrowData = chunk.narrow.data();
+                chunk.narrowReserved = QuoTaskLine::takeReferences(chunk.narrow, firstPiece[k + 1] - firstPiece[k]);
+            }
             if (chunk.wideUnits > 0) {
                 chunk.wide = QString(chunk.wideUnits, Qt::Uninitialized);
                 chunk.wideData = reinterpret_cast<char16_t *>(chunk.wide.data());
@@ -408,8 +479,10 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     }
     giveBackUnused();
     // The chunks' UTF-16 stays with the pieces that share it.
-    for (DecodedChunk &chunk : decoded)
+    for (DecodedChunk &chunk : decoded) {
         chunk.wide = QString();
+        chunk.narrow = QByteArray();
+    }
 
     // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
     // text turns out to use CR LF somewhere.
@@ -431,7 +504,7 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
             if (piece.isLatin1()) {
                 QByteArray own(piece.view().latin1().data(), piece.size());
                 own.replace("\r", "");
-                piece = own.isEmpty() ? QuoTaskLine() : QuoTaskLine::sharingAscii(own, own.constData(), own.size());
+                piece = own.isEmpty() ? QuoTaskLine() : QuoTaskLine::sharingLatin1(own, own.constData(), own.size());
             } else {
                 piece = QuoTaskLine(piece.toString().remove(u'\r'));
             }

@@ -13,9 +13,10 @@ class QuoDocumentFileText {
 public:
     // The pieces between line terminators, as read: with CR LF anywhere in the text, every CR
     // is deleted and the text is cut at LF; otherwise it is cut at LF and a lone CR stays in
-    // its piece. Empty pieces are kept (readers skip them). A piece of ASCII only is a range of
-    // the bytes decoded (one byte per character, no copy); the others are UTF-16, side by side
-    // in one allocation for each part of the bytes decoded at once.
+    // its piece. Empty pieces are kept (readers skip them). A piece of Latin-1 characters only
+    // is held one byte per character: an ASCII one as a range of the bytes decoded (no copy)
+    // where that pays, the others side by side in one allocation for each part of the bytes
+    // decoded at once; the rest are UTF-16, side by side in the same way.
     QList<QuoTaskLine> pieces;
     bool usesWindowsLineEndings = false;
     bool hasByteOrderMark = false;   // the bytes began with EF BB BF (not part of any piece)
@@ -32,7 +33,10 @@ public:
     // Decodes `bytes`. Invalid UTF-8 (also a sequence cut off at the end): returns false,
     // sets *errorMessage (when given) to a message naming the offset of the first bad byte,
     // and leaves *out untouched.
-    static bool decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage);
+    // `bytesKept`: the caller keeps `bytes` anyway (as the file's last known content), so its
+    // ASCII lines are best ranges of them.
+    static bool decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage,
+                       bool bytesKept = false);
     // Only the UTF-8 check of decode(): strict decoding into text, without cutting it.
     static bool decodeText(const QByteArray &bytes, QString *text, bool *hasByteOrderMark,
                            QString *errorMessage);

@@ -281,7 +281,8 @@ bool QuoTaskFile::readData(const QByteArray &bytes, QString *errorMessage)
 {
     QuoDocumentFileText decoded;
     QString error;
-    if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
+    // A file read by path keeps its bytes as the base of later merges.
+    if (!QuoDocumentFileText::decode(bytes, &decoded, &error, !m_path.isEmpty())) {
         m_lastError = error;
         if (errorMessage)
             *errorMessage = error;

@@ -30,7 +30,7 @@ QuoTaskLine::QuoTaskLine(const QString &text) noexcept
         m_d->ref();
 }
 
-QuoTaskLine QuoTaskLine::sharingAscii(const QByteArray &bytes, const char *data, qsizetype size, bool reserved)
+QuoTaskLine QuoTaskLine::sharingLatin1(const QByteArray &bytes, const char *data, qsizetype size, bool reserved)
 {
     QuoTaskLine line;
     line.m_bits = quint64(size) << 1 | 1;
@@ -129,7 +129,7 @@ QuoTaskLine QuoTaskLine::ownCharacters() const
         return *this;
     if (isLatin1()) {
         const QByteArray own(static_cast<const char *>(m_data), size());
-        return sharingAscii(own, own.constData(), own.size());
+        return sharingLatin1(own, own.constData(), own.size());
     }
     return QuoTaskLine(QString(static_cast<const QChar *>(m_data), size()));
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The characters of one task line, held once: either one byte per character (a line of ASCII
-// only, the usual case) or in UTF-16. Either way the characters may be a range of a larger
+// The characters of one task line, held once: either one byte per character (a line whose
+// characters are all Latin-1, the usual case; ASCII lines can be ranges of the UTF-8 bytes
+// read) or in UTF-16. Either way the characters may be a range of a larger
 // shared allocation (the bytes of one reading, the UTF-16 of its other lines), which the line
 // keeps alive with one reference; copies share. Offsets count characters in both forms, and
 // both forms of the same text are equal.
@@ -19,10 +20,10 @@ public:
     QuoTaskLine() noexcept = default;
     // Shares the characters of `text`.
     explicit QuoTaskLine(const QString &text) noexcept;
-    // The ASCII characters [data, data + size), which lie inside the allocation of `bytes`:
+    // The Latin-1 characters [data, data + size), which lie inside the allocation of `bytes`:
     // shares it (a copy for bytes that own no allocation). `reserved` says that a reference
     // was already taken for this line (see takeReferences()).
-    static QuoTaskLine sharingAscii(const QByteArray &bytes, const char *data, qsizetype size,
+    static QuoTaskLine sharingLatin1(const QByteArray &bytes, const char *data, qsizetype size,
                                     bool reserved = false);
     // The UTF-16 characters [data, data + size) inside the allocation of `text`, as above.
     static QuoTaskLine sharingUtf16(const QString &text, const char16_t *data, qsizetype size,
