@@ -60,7 +60,11 @@ const QTextLayout &QuoTaskCellDelegate::laidOutText(const QuoDisplayText &displa
     if (found == cache.end() && cache.size() >= kLayoutCacheLimit)
         cache.clear();
 
-    auto layout = std::make_shared<QTextLayout>(display.text, font);
+    // The cache outlives the documents: it keeps characters of its own, for a display text
+    // may share the characters of a whole file as read, which a kept key would hold in memory
+    // after the document has gone.
+    const QString text(display.text.constData(), display.text.size());
+    auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(textOption);
@@ -72,7 +76,7 @@ const QTextLayout &QuoTaskCellDelegate::laidOutText(const QuoDisplayText &displa
         line.setLineWidth(1e6);
     layout->endLayout();
 
-    LayoutEntry &entry = cache[display.text];
+    LayoutEntry &entry = cache[text];
     entry.runs = display.runs;
     entry.font = font;
     entry.layout = std::move(layout);
