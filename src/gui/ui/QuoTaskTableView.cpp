@@ -297,7 +297,7 @@ bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
         if (row + taskAhead < count)
             __builtin_prefetch(rows[row + taskAhead].get());
         if (row + textAhead < count)
-            __builtin_prefetch(rows[row + textAhead]->rawText().constData());
+            __builtin_prefetch(rows[row + textAhead]->rawTextView().data());
         m_rowWidths[row] = measuredWidth(*rows[row]);
         ++measured;
     }
