@@ -96,6 +96,13 @@ qsizetype QuoArrayController::rowOf(const QuoTask *task)
     return -1;
 }
 
+void QuoArrayController::dropRowIndex()
+{
+    // Made again when it is next needed: until then it would only hold some 40 bytes a row.
+    m_rowIndex = QHash<const QuoTask *, qsizetype>();
+    m_rowIndexValid = false;
+}
+
 void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
 {
     // Each change is patched into the arranged objects at once, without filtering or sorting,
@@ -176,7 +183,7 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
             gone.insert(t.get());
         const QList<QuoTaskPtr> selected = selectedObjects();
         const qsizetype rows = m_arranged.size();
-        m_rowIndexValid = false;
+        dropRowIndex();
         m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
         if (m_arranged.size() != rows || !m_selection.isEmpty()) {
             QSet<const QuoTask *> kept;
@@ -723,7 +730,7 @@ void QuoArrayController::arrange()
         m_rowsMatchEngine = true;
         m_arrangedByEngine = true;
     }
-    m_rowIndexValid = false;
+    dropRowIndex();
 
     // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
     // row already held the task that replaced it).
