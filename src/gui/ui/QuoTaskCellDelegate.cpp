@@ -60,9 +60,9 @@ const QTextLayout &QuoTaskCellDelegate::laidOutText(const QuoDisplayText &displa
     if (found == cache.end() && cache.size() >= kLayoutCacheLimit)
         cache.clear();
 
-    // The cache outlives the documents: it keeps characters of its own, for a display text
-    // may share the characters of a whole file as read, which a kept key would hold in memory
-    // after the document has gone.
+    // The cache outlives every document, so it keeps characters of its own: a task's text may
+    // share one allocation with every other line of the file it was read from, and a cached
+    // text would keep all of them after the document is gone.
     const QString text(display.text.constData(), display.text.size());
     auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption textOption;
