@@ -63,8 +63,6 @@ public:
     void makeItems(const QuoTaskPtr *tasks, qsizetype count, QuoSortType type, QuoSortItems::SortItem *out);
     // wholeKey() of tasks[index] for comparisons running on several threads at once.
     QuoSortItems::WholeKey sharedWholeKey(const QuoTaskPtr *tasks);
-    // Whether the items are in the order `less` gives, checked on all cores.
-    static bool isSorted(const QuoSortItems::SortItem *items, qsizetype count, const QuoSortItems::ItemLess &less);
     // Grows when keys that items point at move or are dropped.
     quint64 keyGeneration() const { return m_keyGeneration; }
     // Drops the keys of tasks not in `live`, once those take far more room than the live ones.
