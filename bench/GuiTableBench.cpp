@@ -4,11 +4,12 @@
 //    image through the view and its delegate, settings read for every row
 //    (target: under 8 ms);
 //  - BM_PaintRowsWithDelegate: the same 40 rows painted by the delegate alone;
-//  - BM_FitColumnAfterOneChange: one task's text changed, the table reloaded
+//  - BM_FitColumnAfterOneChange: one task replaced by a longer or shorter form
+//    of it through the task list, as a command replaces it, the table reloaded
 //    and the column fitted to its widest row; "measured_per_fit" shows that
-//    only the changed text is measured;
+//    only the changed row is measured;
 //  - BM_FitColumnCold: the first fit after a font change, measuring every row
-//    (for comparison).
+//    (the later slices of the fit included; for comparison).
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiTableBench
 //   build-release/bench/GuiTableBench
@@ -18,7 +19,9 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/document/QuoUndoManager.h"
 #include "core/model/QuoTask.h"
+#include "core/model/QuoTaskList.h"
 #include "gui/ui/QuoTaskCellDelegate.h"
 #include "gui/ui/QuoTaskTableView.h"
 
@@ -141,20 +144,28 @@ QUO_BENCHMARK(BM_DisplayTextForScreenful)->Unit(benchmark::kMillisecond);
 void BM_FitColumnAfterOneChange(benchmark::State &state)
 {
     TableFixture &f = fixture();
+    // Every row measured first, as the fit's later slices leave them.
+    while (f.table.isFittingColumn())
+        QCoreApplication::processEvents();
     f.table.setTableWidthToWidthOfContents();
-    const QuoTaskPtr task = f.document.arrayController()->arrangedObjects().at(7);
-    const QString base = task->rawText();
+    QuoTaskList &list = *f.document.tasks();
+    const QuoTaskPtr original = f.document.arrayController()->arrangedObjects().at(7);
+    const qsizetype slot = list.indexOf(original.get());
+    const QString base = original->rawText();
     const qint64 measuredBefore = f.table.measuredTextCount();
     static qint64 serial = 0;   // a new text in every iteration of every run
     qint64 round = 0;
     for (auto _ : state) {
         ++round;
-        task->setRawText(base + QStringLiteral(" +edit%1").arg(++serial));
+        {
+            QuoUndoManager::Group action(f.document.undoManager());   // one user action
+            list.replace(slot, std::make_shared<QuoTask>(base + QStringLiteral(" +edit%1").arg(++serial)));
+        }
         f.table.taskModel()->reload();   // reloads and fits, as a refresh does
         f.table.setTableWidthToWidthOfContents();
         benchmark::DoNotOptimize(f.table.columnWidth(0));
     }
-    task->setRawText(base);
+    list.replace(slot, original);
     state.counters["measured_per_fit"] =
         double(f.table.measuredTextCount() - measuredBefore) / double(std::max<qint64>(1, round));
 }
@@ -168,6 +179,9 @@ void BM_FitColumnCold(benchmark::State &state)
     for (auto _ : state) {
         userFont = !userFont;   // a changed font setting drops the measured widths
         f.table.setTaskFont(font, userFont);
+        // The rows past the first few thousand are measured in later turns of the event loop.
+        while (f.table.isFittingColumn())
+            QCoreApplication::processEvents();
         benchmark::DoNotOptimize(f.table.columnWidth(0));
     }
     state.counters["measured"] = double(f.table.measuredTextCount());

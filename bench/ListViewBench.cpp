@@ -13,6 +13,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/document/QuoUndoManager.h"
 #include "core/listviews/QuoDocumentStatusBarText.h"
 #include "core/listviews/QuoListViewEngine.h"
 #include "core/listviews/QuoTaskFiltering.h"
@@ -191,9 +192,10 @@ void BM_SearchBackspace(benchmark::State &state)
 QUO_BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The list-view part of a change of one task in the window (as after toggling completion):
-// hide options on, preset 0, priority order, one task selected; one task's line changes, and
-// the refresh re-sorts and re-filters the shown list, restores the selection, recounts both
-// metadata objects and rebuilds the status bar text (no save).
+// hide options on, preset 0, priority order, one task selected; one task is replaced in the
+// task list by its edited form, as a command replaces it, and the refresh re-sorts and
+// re-filters the shown list, restores the selection, recounts both metadata objects and
+// rebuilds the status bar text (no save).
 void BM_RefreshAfterOneChange(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -202,19 +204,25 @@ void BM_RefreshAfterOneChange(benchmark::State &state)
     QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
     QuoDocument document(QuoUserDefaults::standard());
     document.setAutosaveDelay(-1);
-    const QList<QuoTaskPtr> tasks = readTasks();
-    document.setTaskList(tasks);
+    document.setTaskList(readTasks());
     document.sortTaskList(QuoSortType::Priority);
     document.changeActiveFilterPredicateToPreset(0);
     document.arrayController()->setSelectionIndexes({QuoBench::taskCount() / 4});
+    QuoTaskList &list = *document.tasks();
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QuoTask &changed = *tasks[(n++ * 7919) % tasks.size()];
-        const QString line = changed.rawText();
-        changed.setRawText(line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line);
+        const qsizetype at = (n++ * 7919) % list.size();
+        const QuoTask &task = *list.at(at);
+        const QString line = task.rawText();
+        auto edited = std::make_shared<QuoTask>(line.startsWith(u"x ") ? line.mid(2) : QStringLiteral("x ") + line,
+                                                task.taskId());
         state.ResumeTiming();
-        document.refreshTaskListWithSave(false);
+        {
+            QuoUndoManager::Group action(document.undoManager());   // one user action
+            list.replace(at, edited);
+            document.refreshTaskListWithSave(false);
+        }
         benchmark::DoNotOptimize(document.statusBarText().size());
     }
     state.counters["shown"] = double(document.arrayController()->arrangedObjects().size());

@@ -283,7 +283,7 @@ QByteArray plainLine(const QuoTask &task, int width)
 {
     QByteArray line = QByteArray::number(task.taskId() + 1).rightJustified(width, ' ');
     line += ' ';
-    line += task.rawText().toUtf8();
+    task.rawTextView().appendUtf8To(line);
     line += '\n';
     return line;
 }
@@ -356,11 +356,11 @@ struct JsonObject {
         key(name);
         out += value ? "true" : "false";
     }
-    void text(const char *name, const std::optional<QStringView> &value)
+    void text(const char *name, const std::optional<QuoTextView> &value)
     {
         key(name);
         if (value)
-            appendJsonString(out, *value);
+            value->withUtf16([&](QStringView text) { appendJsonString(out, text); });
         else
             out += "null";
     }
@@ -384,9 +384,10 @@ struct JsonObject {
         out += buffer;
     }
     // The day a date text names, or null.
-    void dateOfText(const char *name, const std::optional<QStringView> &text)
+    void dateOfText(const char *name, const std::optional<QuoTextView> &text)
     {
-        const QDate day = text ? QuoDateUtility::dateFromText(*text) : QDate();
+        const QDate day =
+            text ? text->withUtf16([](QStringView date) { return QuoDateUtility::dateFromText(date); }) : QDate();
         date(name, day.isValid() ? std::optional<QDate>(day) : std::nullopt);
     }
     void number(const char *name, quint64 value)
@@ -405,11 +406,13 @@ struct JsonObject {
         for (qsizetype i = 0; i < count; ++i) {
             if (i)
                 out += joined ? ", " : ",";
-            const QStringView word = projects ? task.projectAt(i) : task.contextAt(i);
-            if (joined)
-                appendJsonChars(out, word);
-            else
-                appendJsonString(out, word);
+            const QuoTextView word = projects ? task.projectAt(i) : task.contextAt(i);
+            word.withUtf16([&](QStringView w) {
+                if (joined)
+                    appendJsonChars(out, w);
+                else
+                    appendJsonString(out, w);
+            });
         }
         out += joined ? '"' : ']';
     }
@@ -603,9 +606,9 @@ void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
             if (i + taskAhead < end)
                 __builtin_prefetch(all[i + taskAhead].get());
             if (i + textAhead < end)
-                __builtin_prefetch(all[i + textAhead]->rawText().constData());
+                __builtin_prefetch(all[i + textAhead]->rawTextView().data());
             const QuoTask &t = *all[i];
-            const QString &text = t.rawText();
+            const QuoTextView text = t.rawTextView();
             // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
             const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
             if (out.size() - used < need)
@@ -623,7 +626,7 @@ void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
                 *p++ = ' ';
             p = std::copy(d, digitsEnd, p);
             *p++ = ' ';
-            p = encoder.appendToBuffer(p, text);
+            p = text.isLatin1() ? QuoTextView::writeUtf8(p, text.latin1()) : encoder.appendToBuffer(p, text.utf16());
             *p++ = '\n';
             used = p - out.constData();
         }

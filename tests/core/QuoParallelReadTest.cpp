@@ -121,4 +121,30 @@ TEST_F(QuoParallelReadTest, GrammarLinesWithEveryLineEnding)
     expectSameForAnyThreadCount(mixed, one.tasks.size());
 }
 
+TEST_F(QuoParallelReadTest, LongLinesThatSpanChunks)
+{
+    // A line of megabytes covers the places where several chunks would begin: those chunks
+    // are empty, and a line that is most of the file is decoded in one go.
+    const QByteArray words[] = {"f\xc3\xbcr ", "\xe6\x97\xa5\xe6\x9c\xac ", "call\rmom ", "+project "};
+    QByteArray longLine = "(B) long line @home ";
+    for (size_t i = 0; longLine.size() < (3 << 20); ++i)
+        longLine += words[(i * 7 + i / 3) % std::size(words)];
+    const QByteArray corpus = QuoTaskListGenerator::fileBytes(40000, 3);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"most of the file", "first task\n" + longLine + "\r\nlast task\n"},
+        {"among many lines", corpus + longLine + "\n" + corpus},
+    };
+    ASSERT_GT(longLine.size(), files[0].bytes.size() / 2);
+    ASSERT_LT(longLine.size(), files[1].bytes.size() / 2);   // the other lines are decoded side by side
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const Reading one = read(file.bytes, 1);
+        ASSERT_TRUE(one.tasks.join(u'\n').contains(QStringLiteral("(B) long line @home ")));
+        expectSameForAnyThreadCount(file.bytes, one.tasks.size());
+    }
+}
+
 } // namespace

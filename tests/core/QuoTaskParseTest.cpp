@@ -152,7 +152,7 @@ TEST_F(QuoTaskParse, FieldsOfLines)
             {F::Recurrence, task.recurrencePattern()},
         };
         for (const auto &[field, text] : texts) {
-            const std::optional<QStringView> view = task.textView(field);
+            const std::optional<QuoTextView> view = task.textView(field);
             ASSERT_EQ(view.has_value(), text.has_value()) << int(field);
             if (view)
                 EXPECT_EQ(view->toString(), *text) << int(field);

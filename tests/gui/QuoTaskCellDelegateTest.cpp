@@ -268,4 +268,21 @@ TEST_F(QuoTaskCellDelegateTest, AHugeLineIsDrawnAndMeasuredByItsShownPrefix)
     EXPECT_GT(count(drawn, [](QColor c) { return c != Qt::white; }), 200);   // the row was drawn
 }
 
+TEST_F(QuoTaskCellDelegateTest, ShapedTextsKeepNoCharactersOfTheTaskTheyWereShapedFor)
+{
+    // Tasks read from a file share one allocation of characters; the shaped layouts outlive
+    // every document, so a layout that held on to a task's text would keep the whole file's
+    // characters after its window closed.
+    QString text = QStringLiteral("(B) shaped once +home ") + QString::number(4711);
+    const QList<QuoTextRun> runs{QuoTextRun{0, int(text.size())}};
+    QuoDisplayText display{text, runs};
+    EXPECT_FALSE(text.isDetached());   // the display text shares the characters
+    const QTextLayout &layout = QuoTaskCellDelegate::laidOutText(display, font);
+    EXPECT_EQ(layout.text(), text);
+    display = QuoDisplayText();
+    EXPECT_TRUE(text.isDetached());
+    // The same text is found again in the cache.
+    EXPECT_EQ(&QuoTaskCellDelegate::laidOutText(QuoDisplayText{text, runs}, font), &layout);
+}
+
 } // namespace

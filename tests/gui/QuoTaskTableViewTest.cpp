@@ -610,4 +610,42 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
     EXPECT_EQ(table->measuredTextCount(), before);
 }
 
+TEST_F(QuoTaskTableViewTest, ReloadOfTheSameRowsKeepsTheirWidthsAndFitsAtOnce)
+{
+    // More rows than a fit measures at once, the widest last: a fit that started afresh would
+    // see only the first few thousand and leave the rest for later turns of the event loop.
+    QByteArray bytes;
+    for (int i = 0; i < 9000; ++i)
+        bytes += "task " + QByteArray::number(i) + '\n';
+    const QString longText = QString("a long task ").repeated(40);
+    bytes += longText.toUtf8() + '\n';
+    ASSERT_TRUE(document.readFromData(bytes));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !table->isFittingColumn(); }, 5000));
+    const int wide = table->columnWidth(0);
+    ASSERT_GT(wide, table->viewport()->width());
+    const qint64 measured = table->measuredTextCount();
+
+    // The same tasks in the same rows: nothing is measured, the column stays as wide.
+    table->taskModel()->reload();
+    table->setTableWidthToWidthOfContents();
+    EXPECT_EQ(table->columnWidth(0), wide);
+    EXPECT_EQ(table->measuredTextCount(), measured);
+
+    // One task in the middle replaced by a longer line: only its row is measured, and the
+    // column is as wide as that line at once, also after a reload.
+    const QuoTask middle = *document.taskList().at(5000);
+    document.replaceTasks({middle}, {QuoTask(longText + "and then some more words")});
+    table->taskModel()->reload();
+    table->setTableWidthToWidthOfContents();
+    EXPECT_GT(table->columnWidth(0), wide);
+    EXPECT_EQ(table->measuredTextCount(), measured + 1);
+    const int wider = table->columnWidth(0);
+
+    // Other rows (another order) are measured anew, and the widths still come out right.
+    document.sortTaskList(QuoSortType::Alphabetical);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !table->isFittingColumn(); }, 5000));
+    EXPECT_EQ(table->columnWidth(0), wider);
+    EXPECT_GT(table->measuredTextCount(), measured + 1);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -321,9 +322,25 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     while (bounds[final + 1] != end)
         ++final;
 
+    // A line that spans most of the chunks leaves the others next to nothing to do, and the
+    // work is that one line's either way: it is then done on this thread, which is running
+    // already, instead of handing it to a worker that has to be woken and scheduled first.
+    qsizetype largest = 0;
+    for (int k = 0; k < chunks; ++k)
+        largest = std::max<qsizetype>(largest, bounds[k + 1] - bounds[k]);
+    const bool parallel = chunks > 1 && largest <= view.size() / 2;
+    auto forEachChunk = [&](const std::function<void(int, qsizetype, qsizetype)> &f) {
+        if (parallel) {
+            QuoParallel::forChunkCount(chunks, chunks, f);
+        } else {
+            for (int k = 0; k < chunks; ++k)
+                f(k, k, k + 1);
+        }
+    };
+
     std::vector<DecodedChunk> decoded(static_cast<size_t>(chunks));
     std::vector<qsizetype> firstPiece(size_t(chunks) + 1, 0);
-    QuoParallel::forChunkCount(chunks, chunks, [&](int k, qsizetype, qsizetype) {
+    forEachChunk([&](int k, qsizetype, qsizetype) {
         decoded[k].lineFeeds = k <= final ? countByte(bounds[k], bounds[k + 1], '\n') : 0;
     });
     for (int k = 0; k < chunks; ++k)
@@ -354,7 +371,7 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
         shared.header->ref_.fetchAndSubRelaxed(int(reserved - used));
     };
     try {
-        QuoParallel::forChunkCount(chunks, chunks, [&](int k, qsizetype, qsizetype) {
+        forEachChunk([&](int k, qsizetype, qsizetype) {
             if (k > final)
                 return;
             decodeLines(bounds[k], bounds[k + 1], k == final, pieces + firstPiece[k], firstPiece[k], shared,

@@ -36,12 +36,12 @@ bool writesBackUnchanged(const QuoDocumentFileText &decoded)
     return cr == 0;
 }
 
-const QString &textOf(const QuoTaskPtr &task)
+QuoTextView textOf(const QuoTaskPtr &task)
 {
-    return task->rawText();
+    return task->rawTextView();
 }
 
-const QString &textOf(const QString &line)
+QuoTextView textOf(const QString &line)
 {
     return line;
 }
@@ -51,7 +51,7 @@ const QString &textOf(const QString &line)
 template <typename Lines>
 QByteArray encodeLines(const Lines &lines, const QString &lineEnding, bool hasByteOrderMark)
 {
-    const bool writeMark = hasByteOrderMark || (!lines.isEmpty() && textOf(lines.first()).startsWith(QChar(0xFEFF)));
+    const bool writeMark = hasByteOrderMark || (!lines.isEmpty() && textOf(lines.first()).startsWith(QStringView(u"\uFEFF")));
     qsizetype capacity = writeMark ? 3 : 0;
     for (const auto &line : lines)
         capacity += 3 * (textOf(line).size() + lineEnding.size());
@@ -65,7 +65,8 @@ QByteArray encodeLines(const Lines &lines, const QString &lineEnding, bool hasBy
     const bool lf = lineEnding == QLatin1String("\n");
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (const auto &line : lines) {
-        out = encoder.appendToBuffer(out, textOf(line));
+        const QuoTextView text = textOf(line);
+        out = text.isLatin1() ? QuoTextView::writeUtf8(out, text.latin1()) : encoder.appendToBuffer(out, text.utf16());
         if (crlf) {
             *out++ = '\r';
             *out++ = '\n';

@@ -7,9 +7,9 @@ namespace {
 
 constexpr quint64 kCountMask = 0xff;
 
-quint64 keyOf(const QString &text)
+quint64 keyOf(QuoTextView text)
 {
-    const quint64 h = quint64(qHash(QStringView(text), size_t(0x9e3779b97f4a7c15ULL)));
+    const quint64 h = quint64(qHash(text, size_t(0x9e3779b97f4a7c15ULL)));
     const quint64 key = h & ~kCountMask;
     return key ? key : (quint64(1) << 8);   // 0 marks an empty slot
 }
@@ -30,7 +30,7 @@ size_t QuoTaskTextCounts::find(quint64 key) const
     return i;
 }
 
-void QuoTaskTextCounts::count(const QString &text, int sign)
+void QuoTaskTextCounts::count(QuoTextView text, int sign)
 {
     const quint64 key = keyOf(text);
     const size_t i = find(key);
@@ -58,12 +58,12 @@ void QuoTaskTextCounts::rebuild()
     m_used = 0;
     for (const QuoTaskPtr &t : m_list->tasks()) {
         if (t)
-            count(t->rawText(), 1);
+            count(t->rawTextView(), 1);
     }
     m_known = true;
 }
 
-bool QuoTaskTextCounts::isOnlyOne(const QString &text)
+bool QuoTaskTextCounts::isOnlyOne(QuoTextView text)
 {
     if (!m_known)
         rebuild();
@@ -85,13 +85,13 @@ void QuoTaskTextCounts::onChangeRecorded(const QuoTaskListChange &change)
     }
     for (const QuoTaskPtr &t : change.before) {
         if (t)
-            count(t->rawText(), -1);
+            count(t->rawTextView(), -1);
     }
     if (change.kind == Kind::Inserted || change.kind == Kind::Changed) {
         for (qsizetype k = 0; k < change.count; ++k) {
             const QuoTaskPtr &t = m_list->at(change.first + k);
             if (t)
-                count(t->rawText(), 1);
+                count(t->rawTextView(), 1);
         }
     }
     // Keys that went still take their slots: start afresh when the table fills up.

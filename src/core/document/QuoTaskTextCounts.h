@@ -20,12 +20,12 @@ public:
     explicit QuoTaskTextCounts(QuoTaskList *list, QObject *parent = nullptr);
 
     // Whether exactly one task of the list has this text.
-    bool isOnlyOne(const QString &text);
+    bool isOnlyOne(QuoTextView text);
 
 private:
     void onChangeRecorded(const QuoTaskListChange &change);
     void rebuild();
-    void count(const QString &text, int sign);
+    void count(QuoTextView text, int sign);
     size_t find(quint64 key) const;   // the slot holding the key, or the empty one it goes into
 
     QuoTaskList *m_list;

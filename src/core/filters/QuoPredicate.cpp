@@ -921,7 +921,7 @@ bool QuoPredicate::evaluateComparison(const QuoTask &task) const
         if (m_constant.kind() != QuoPredicateConstant::Kind::Text)
             return notEqual;
         if (m_key == QuoTaskKey::RawText)
-            return compareText(task.rawText());
+            return task.rawTextView().withUtf16([this](QStringView line) { return compareText(line); });
         const std::optional<QString> v = textField(task, m_key);
         if (!v)
             return notEqual;

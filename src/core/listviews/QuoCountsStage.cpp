@@ -46,9 +46,9 @@ void QuoCountsStage::fill(Entry &e, const QuoTask &task)
     e.projects = quint32(task.projectCount());
     e.contexts = quint32(task.contextCount());
     for (qsizetype i = 0; i < task.projectCount(); ++i)
-        m_ids.push_back(m_projectWords.numberOf(task.projectAt(i)));
+        m_ids.push_back(task.projectAt(i).withUtf16([this](QStringView w) { return m_projectWords.numberOf(w); }));
     for (qsizetype i = 0; i < task.contextCount(); ++i)
-        m_ids.push_back(m_contextWords.numberOf(task.contextAt(i)));
+        m_ids.push_back(task.contextAt(i).withUtf16([this](QStringView w) { return m_contextWords.numberOf(w); }));
     m_liveIds += e.projects + e.contexts;
 }
 

@@ -276,7 +276,9 @@ void QuoFilterStage::update(const QuoTaskList &list)
             if (r == kUnknown) {
                 // A kept folded line is used without reading the task.
                 r = folded[j]     ? searches[j]->isInFolded(foldedAt(j, i, *t))
-                    : textOnly[j] ? predicates[j]->evaluateRawText(t->rawText())
+                    : textOnly[j] ? t->rawTextView().withUtf16([&](QStringView line) {
+                          return predicates[j]->evaluateRawText(line);
+                      })
                                   : predicates[j]->evaluate(*t);
             }
             if (r == kFails)
@@ -285,7 +287,8 @@ void QuoFilterStage::update(const QuoTaskList &list)
         m_passes[i] = 1;
     };
     auto keptFolded = [&](size_t j, size_t i, const QuoTask &t) {
-        return folded[j]->knows(i) ? folded[j]->at(i, QStringView()) : folded[j]->at(i, t.rawText());
+        return folded[j]->knows(i) ? folded[j]->at(i, QStringView())
+                                   : t.rawTextView().withUtf16([&](QStringView line) { return folded[j]->at(i, line); });
     };
     constexpr size_t ahead = 16;   // tasks are scattered in memory: ask for them early
 
@@ -348,7 +351,8 @@ void QuoFilterStage::update(const QuoTaskList &list)
         QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
         auto batchFolded = [&](size_t j, size_t i, const QuoTask &t) {
             QuoFoldedLines::Batch &b = chunkBatches[lineSet[j]];
-            return folded[j]->knows(i) ? b.at(i, QStringView()) : b.at(i, t.rawText());
+            return folded[j]->knows(i) ? b.at(i, QStringView())
+                                       : t.rawTextView().withUtf16([&](QStringView line) { return b.at(i, line); });
         };
         for (size_t k = 0; k < todo.size(); ++k) {
             if (k + ahead < todo.size()) {

@@ -380,8 +380,10 @@ void QuoTaskSorter::joinWords(const QuoTask &task, int which, QVarLengthArray<QC
             joined.append(u',');
             joined.append(u' ');
         }
-        const QStringView word = which == 0 ? task.projectAt(i) : task.contextAt(i);
-        joined.append(word.data(), word.size());
+        const QuoTextView word = which == 0 ? task.projectAt(i) : task.contextAt(i);
+        const qsizetype at = joined.size();
+        joined.resize(at + word.size());
+        word.widen(reinterpret_cast<char16_t *>(joined.data() + at));
     }
 }
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <utility>
 
-void QuoTasklistMetadata::WordCounter::add(QStringView word)
+void QuoTasklistMetadata::WordCounter::add(QuoTextView word)
 {
     size_t h = 1469598103934665603ull;
-    for (const QChar c : word)
-        h = (h ^ c.unicode()) * 1099511628211ull;
+    for (qsizetype k = 0; k < word.size(); ++k)
+        h = (h ^ word.at(k)) * 1099511628211ull;
     if (m_used * 2 >= m_slots.size()) {
         QList<Slot> old = std::move(m_slots);
         m_slots = QList<Slot>(std::max<qsizetype>(64, old.size() * 2));
@@ -174,8 +174,8 @@ void QuoTasklistMetadata::rebuildNamesFromCounts()
 
 void QuoTasklistMetadata::finish()
 {
-    m_projectViews.forEach([this](QStringView w, qint64 n) { m_projectTaskCounts.insert(w.toString(), n); });
-    m_contextViews.forEach([this](QStringView w, qint64 n) { m_contextTaskCounts.insert(w.toString(), n); });
+    m_projectViews.forEach([this](QuoTextView w, qint64 n) { m_projectTaskCounts.insert(w.toString(), n); });
+    m_contextViews.forEach([this](QuoTextView w, qint64 n) { m_contextTaskCounts.insert(w.toString(), n); });
     for (int i = 0; i < 26; ++i) {
         if (m_priorityCounts[i])
             m_priorityTaskCounts.insert(QString(QChar(u'A' + i)), m_priorityCounts[i]);

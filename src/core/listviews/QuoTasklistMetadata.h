@@ -66,7 +66,7 @@ private:
     // table with a cheap hash, since an update looks up every word of every task.
     class WordCounter {
     public:
-        void add(QStringView word);
+        void add(QuoTextView word);
         template <typename F>
         void forEach(F &&f) const
         {
@@ -79,7 +79,7 @@ private:
 
     private:
         struct Slot {
-            QStringView word;
+            QuoTextView word;
             qint64 count = 0;
             size_t hash = 0;
         };

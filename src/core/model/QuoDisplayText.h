@@ -5,6 +5,8 @@
 
 #include "core/model/QuoColor.h"
 
+#include "core/model/QuoTextView.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -50,9 +52,9 @@ inline constexpr qsizetype quoDisplayPrefixLimit = 4096;
 
 // The length of the part of `text` a row shows: all of it up to the limit, cut before a
 // surrogate pair rather than through it.
-inline qsizetype quoDisplayPrefixLength(const QString &text)
+inline qsizetype quoDisplayPrefixLength(QuoTextView text)
 {
     if (text.size() <= quoDisplayPrefixLimit)
         return text.size();
-    return text.at(quoDisplayPrefixLimit - 1).isHighSurrogate() ? quoDisplayPrefixLimit - 1 : quoDisplayPrefixLimit;
+    return QChar::isHighSurrogate(text.at(quoDisplayPrefixLimit - 1)) ? quoDisplayPrefixLimit - 1 : quoDisplayPrefixLimit;
 }

@@ -364,22 +364,23 @@ std::optional<QString> QuoTask::optionalSpanText(const QuoTextSpan &span) const
     return spanText(span);
 }
 
-std::optional<QStringView> QuoTask::textView(TextField field) const
+std::optional<QuoTextView> QuoTask::textView(TextField field) const
 {
-    auto view = [this](const QuoTextSpan &span) -> std::optional<QStringView> {
+    const QuoTextView line = rawTextView();
+    auto view = [&line](const QuoTextSpan &span) -> std::optional<QuoTextView> {
         if (!span.isPresent())
             return std::nullopt;
-        return QStringView(m_rawText).mid(span.start, span.length);
+        return line.mid(span.start, span.length);
     };
     switch (field) {
     case TextField::CompletionDate:
         return view(m_completionDateText);
     case TextField::FullPriority:
-        return m_isPrioritized ? std::optional<QStringView>(QStringView(m_rawText).left(4)) : std::nullopt;
+        return m_isPrioritized ? std::optional<QuoTextView>(line.left(4)) : std::nullopt;
     case TextField::Priority:
         if (m_isBlank)
-            return QStringView(u"");
-        return m_isPrioritized ? std::optional<QStringView>(QStringView(m_rawText).mid(1, 1)) : std::nullopt;
+            return QuoTextView(QLatin1StringView(""));
+        return m_isPrioritized ? std::optional<QuoTextView>(line.mid(1, 1)) : std::nullopt;
     case TextField::CreationDate:
         return view(m_creationDateText);
     case TextField::DueDate:
@@ -437,17 +438,17 @@ QStringList QuoTask::projectsArray() const
     return out;
 }
 
-QStringView QuoTask::projectAt(qsizetype i) const
+QuoTextView QuoTask::projectAt(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < projectCount());
-    return QStringView(m_rawText).mid(m_words[i].start, m_words[i].length);
+    return rawTextView().sliced(m_words[i].start, m_words[i].length);
 }
 
-QStringView QuoTask::contextAt(qsizetype i) const
+QuoTextView QuoTask::contextAt(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < contextCount());
     const QuoTextSpan &w = m_words[m_words.projectCount + i];
-    return QStringView(m_rawText).mid(w.start, w.length);
+    return rawTextView().sliced(w.start, w.length);
 }
 
 QString QuoTask::projects() const
@@ -510,7 +511,7 @@ std::optional<QString> QuoTask::recurrencePattern() const
 
 size_t qHash(const QuoTask &task, size_t seed)
 {
-    return qHash(task.rawText(), seed) ^ qHash(task.taskId(), seed);
+    return qHash(task.rawTextView(), seed) ^ qHash(task.taskId(), seed);
 }
 
 // ---- Editing -------------------------------------------------------------

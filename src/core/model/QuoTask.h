@@ -14,6 +14,7 @@
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoDisplayText.h"
 #include "core/model/QuoTaskScanner.h"
+#include "core/model/QuoTextView.h"
 
 #include <QDate>
 #include <QString>
@@ -155,7 +156,11 @@ public:
     // to a space), at either end it is dropped. setRawText() applies it.
     static QString lineFromTypedText(const QString &text);
 
-    const QString &rawText() const { return m_rawText; }
+    // The line as a string of its own (made on each call where the line is held one byte per
+    // character): for code that keeps or edits it. Hot paths read rawTextView().
+    QString rawText() const { return m_rawText; }
+    // The line without a copy (valid until the line changes or the task goes).
+    QuoTextView rawTextView() const { return m_rawText; }
     quint64 taskId() const { return m_taskId; }
 
     bool isBlank() const { return m_isBlank; }
@@ -176,13 +181,13 @@ public:
     QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
     QString projects() const;            // joined with ", "
     bool hasProjects() const { return m_words.projectCount > 0; }
-    // The sorted project words without building a list (views into rawText,
-    // valid until the line changes).
+    // The sorted project words without building a list (views into the line, valid until the
+    // line changes).
     qsizetype projectCount() const { return m_words.projectCount; }
-    QStringView projectAt(qsizetype i) const;
+    QuoTextView projectAt(qsizetype i) const;
     QStringList contextsArray() const;
     qsizetype contextCount() const { return m_words.size() - m_words.projectCount; }
-    QStringView contextAt(qsizetype i) const;
+    QuoTextView contextAt(qsizetype i) const;
     QString contexts() const;
     bool hasContexts() const { return m_words.size() > m_words.projectCount; }
     DueState dueState() const { return DueState(m_dueState); }
@@ -200,7 +205,7 @@ public:
     // copy them out and need no string of their own. Absent where the text accessor gives
     // nothing; an empty view where it gives the empty text.
     enum class TextField { CompletionDate, FullPriority, Priority, CreationDate, DueDate, ThresholdDate, Recurrence };
-    std::optional<QStringView> textView(TextField field) const;
+    std::optional<QuoTextView> textView(TextField field) const;
 
     // Same rawText character for character and same taskId.
     bool operator==(const QuoTask &other) const

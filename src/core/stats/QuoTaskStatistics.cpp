@@ -29,7 +29,7 @@ bool comesBefore(const QuoNamedCount &a, const QuoNamedCount &b)
 }
 
 // The `top` names with the most tasks of `counts`.
-QList<QuoNamedCount> topNames(const QHash<QStringView, qsizetype> &counts, int top)
+QList<QuoNamedCount> topNames(const QHash<QuoTextView, qsizetype> &counts, int top)
 {
     QList<QuoNamedCount> all;
     all.reserve(counts.size());
@@ -43,10 +43,10 @@ QList<QuoNamedCount> topNames(const QHash<QStringView, qsizetype> &counts, int t
 
 // Adds 1 for each distinct word of words[first, last) of the task.
 template <typename WordAt>
-void countDistinctWords(QHash<QStringView, qsizetype> &counts, qsizetype n, WordAt wordAt)
+void countDistinctWords(QHash<QuoTextView, qsizetype> &counts, qsizetype n, WordAt wordAt)
 {
     for (qsizetype i = 0; i < n; ++i) {
-        const QStringView word = wordAt(i);
+        const QuoTextView word = wordAt(i);
         bool seen = false;
         for (qsizetype j = 0; j < i && !seen; ++j)
             seen = wordAt(j) == word;
@@ -140,8 +140,8 @@ QuoTaskStatistics QuoTaskStatistics::compute(const QList<QuoTaskPtr> &tasks, con
             week->created += it.value();
     s.withoutCreationDate = archive.days.withoutCreationDate();
 
-    QHash<QStringView, qsizetype> projects;
-    QHash<QStringView, qsizetype> contexts;
+    QHash<QuoTextView, qsizetype> projects;
+    QHash<QuoTextView, qsizetype> contexts;
     qsizetype byPriority[27] = {};   // 'A'..'Z', then none
     for (const QuoTaskPtr &taskPtr : tasks) {
         const QuoTask &task = *taskPtr;

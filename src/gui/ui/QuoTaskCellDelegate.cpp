@@ -60,7 +60,11 @@ const QTextLayout &QuoTaskCellDelegate::laidOutText(const QuoDisplayText &displa
     if (found == cache.end() && cache.size() >= kLayoutCacheLimit)
         cache.clear();
 
-    auto layout = std::make_shared<QTextLayout>(display.text, font);
+    // The cache outlives every document, so it keeps characters of its own: a task's text may
+    // share one allocation with every other line of the file it was read from, and a cached
+    // text would keep all of them after the document is gone.
+    const QString text(display.text.constData(), display.text.size());
+    auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(textOption);
@@ -72,7 +76,7 @@ const QTextLayout &QuoTaskCellDelegate::laidOutText(const QuoDisplayText &displa
         line.setLineWidth(1e6);
     layout->endLayout();
 
-    LayoutEntry &entry = cache[display.text];
+    LayoutEntry &entry = cache[text];
     entry.runs = display.runs;
     entry.font = font;
     entry.layout = std::move(layout);

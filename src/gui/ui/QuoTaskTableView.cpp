@@ -130,8 +130,7 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
             [this](const QModelIndex &, int first, int last) { rowsChangedByModel(RowChange::Inserted, first, last); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { rowsChangedByModel(RowChange::Removed, first, last); });
-    connect(m_model, &QAbstractItemModel::layoutChanged, this,
-            [this] { rowsChangedByModel(RowChange::All, 0, -1); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { keepWidthsOfSameTasks(); });
     setTaskFont(font(), false);
 }
 
@@ -141,6 +140,8 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
 {
     if (QuoArrayController *old = m_model->arrayController())
         disconnect(old, nullptr, this, nullptr);
+    // Another list: none of the tasks measured is known to be alive any more.
+    invalidateContentWidth();
     m_model->setArrayController(controller);
     if (controller) {
         connect(controller, &QuoArrayController::selectionChanged, this,
@@ -214,7 +215,6 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     verticalHeader()->setDefaultSectionSize(rowHeight);
     m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
-    m_rowWidths.clear();
     m_measuredTextCount = 0;
     invalidateContentWidth();
     if (!isEditingTask())
@@ -265,7 +265,49 @@ void QuoTaskTableView::invalidateContentWidth()
 {
     m_contentWidthValid = false;
     m_rowWidths.clear();
+    m_rowTasks.clear();
     m_fitNextRow = 0;
+}
+
+void QuoTaskTableView::keepWidthsOfSameTasks()
+{
+    m_contentWidthValid = false;
+    QuoArrayController *controller = m_model->arrayController();
+    if (!controller) {
+        invalidateContentWidth();
+        return;
+    }
+    const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
+    const size_t count = size_t(tasks.size());
+    const size_t known = std::min(count, m_rowTasks.size());
+    const QuoTaskPtr *rows = tasks.constData();
+    // Other rows altogether (another search, another order) are told by a few rows spread over
+    // the list: then nothing is kept, without going through a million rows to learn it.
+    constexpr size_t samples = 64;
+    if (known > 4 * samples) {
+        size_t measured = 0;
+        size_t same = 0;
+        for (size_t k = 0; k < samples; ++k) {
+            const size_t row = k * (known - 1) / (samples - 1);
+            measured += m_rowTasks[row] ? 1 : 0;
+            same += m_rowTasks[row] && m_rowTasks[row] == rows[row].get() ? 1 : 0;
+        }
+        if (2 * same < measured || measured == 0) {
+            invalidateContentWidth();
+            return;
+        }
+    }
+    size_t firstUnknown = count;
+    for (size_t row = 0; row < known; ++row) {
+        if (m_rowTasks[row] != rows[row].get() || m_rowWidths[row] < 0) {
+            m_rowTasks[row] = nullptr;
+            m_rowWidths[row] = -1;
+            firstUnknown = std::min(firstUnknown, row);
+        }
+    }
+    m_rowTasks.resize(count, nullptr);
+    m_rowWidths.resize(count, -1);
+    m_fitNextRow = std::min(firstUnknown, known);
 }
 
 bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
@@ -278,8 +320,9 @@ bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
     }
     const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
     const size_t count = size_t(tasks.size());
-    if (m_rowWidths.size() != count) {
+    if (m_rowWidths.size() != count || m_rowTasks.size() != count) {
         m_rowWidths.assign(count, -1);
+        m_rowTasks.assign(count, nullptr);
         m_fitNextRow = 0;
     }
     // Arranged rows visit the tasks at random places in memory: ask for each task, and then
@@ -297,8 +340,9 @@ bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
         if (row + taskAhead < count)
             __builtin_prefetch(rows[row + taskAhead].get());
         if (row + textAhead < count)
-            __builtin_prefetch(rows[row + textAhead]->rawText().constData());
+            __builtin_prefetch(rows[row + textAhead]->rawTextView().data());
         m_rowWidths[row] = measuredWidth(*rows[row]);
+        m_rowTasks[row] = rows[row].get();
         ++measured;
     }
     m_fitNextRow = row;
@@ -827,7 +871,7 @@ void QuoTaskTableView::applyControllerSelection()
 void QuoTaskTableView::modelWasReset()
 {
     if (m_interruptedEdit && state() != EditingState) {
-        invalidateContentWidth();
+        keepWidthsOfSameTasks();
         applyControllerSelection();
         resumeInterruptedEdit(false);
         return;
@@ -839,7 +883,7 @@ void QuoTaskTableView::modelWasReset()
         m_selectedRawText.reset();
         emit editingChanged(false);
     }
-    invalidateContentWidth();
+    keepWidthsOfSameTasks();
     applyControllerSelection();
     scheduleFit();
 }
@@ -856,24 +900,30 @@ void QuoTaskTableView::rowsChangedByModel(RowChange change, int first, int last)
     switch (change) {
     case RowChange::Inserted:
         fits = known + count == size_t(rows) && from <= known;
-        if (fits)
+        if (fits) {
             m_rowWidths.insert(m_rowWidths.begin() + qsizetype(from), count, -1);
+            m_rowTasks.insert(m_rowTasks.begin() + qsizetype(from), count, nullptr);
+        }
         break;
     case RowChange::Removed:
         fits = known == size_t(rows) + count && from + count <= known;
-        if (fits)
+        if (fits) {
             m_rowWidths.erase(m_rowWidths.begin() + qsizetype(from), m_rowWidths.begin() + qsizetype(from + count));
+            m_rowTasks.erase(m_rowTasks.begin() + qsizetype(from), m_rowTasks.begin() + qsizetype(from + count));
+        }
         break;
     case RowChange::Changed:
         fits = known == size_t(rows) && from + count <= known;
-        if (fits)
+        if (fits) {
             std::fill(m_rowWidths.begin() + qsizetype(from), m_rowWidths.begin() + qsizetype(from + count), -1);
-        break;
-    case RowChange::All:
+            std::fill(m_rowTasks.begin() + qsizetype(from), m_rowTasks.begin() + qsizetype(from + count), nullptr);
+        }
         break;
     }
-    if (!fits)
+    if (!fits) {
         m_rowWidths.clear();
+        m_rowTasks.clear();
+    }
     m_fitNextRow = std::min(m_fitNextRow, fits ? from : 0);
 }
 

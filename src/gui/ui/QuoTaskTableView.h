@@ -208,7 +208,7 @@ private:
     void applyControllerSelection();
     void modelWasReset();
     void modelAboutToReset();
-    enum class RowChange { Inserted, Removed, Changed, All };
+    enum class RowChange { Inserted, Removed, Changed };
     void rowsChangedByModel(RowChange change, int first, int last);
     void scheduleFit();
     // Opens the interrupted edit again; `settled`: the change of the rows is over.
@@ -242,11 +242,15 @@ private:
     bool m_editVanished = false;
     QString m_vanishedTextBefore;
     QString m_vanishedCommittedText;
-    // Widths of shaped texts by text, and the width of each row (-1: not measured yet),
-    // following the model's row changes, so a row is measured once while it stays.
+    // Widths of shaped texts by text, and the width of each row (-1: not measured yet) with
+    // the task it was measured for, following the model's row changes, so a row is measured
+    // once while it stays. A reset of the rows keeps the width of every row that still shows
+    // the same task (tasks in the list are replaced, never edited in place): after a reload
+    // that changed one task, only that row is measured again.
     QuoTextWidthMeter m_meter;
     QHash<QString, int> m_widthCache;
     std::vector<qint32> m_rowWidths;
+    std::vector<const QuoTask *> m_rowTasks;   // null where the width is not known
     bool m_fitScheduled = false;
     bool m_fitWaitsForArrangement = false;
     bool m_fitSliceRunning = false;   // a later slice of a fit, from the event loop
@@ -256,6 +260,11 @@ private:
     bool measureRows(qint64 budget, int *widest);
     // The rows changed: the next fit goes through them from the first.
     void invalidateContentWidth();
+    // The rows are new (a reset, a new layout): the widths of the rows that show the task they
+    // were measured for stay, the others are measured at the next fit. Called at once, while
+    // every task remembered is still one the rows showed, so that an address is never taken
+    // for a task that has since gone and whose memory a new task took.
+    void keepWidthsOfSameTasks();
     size_t m_fitNextRow = 0;   // the rows before it are measured
     int m_contentWidth = 0;
     bool m_contentWidthValid = false;

@@ -43,13 +43,13 @@ QuoTextWidthMeter::QuoTextWidthMeter(const QFont &font)
 {
 }
 
-qreal QuoTextWidthMeter::advances(const QString &text, qsizetype from, qsizetype to, bool bold)
+qreal QuoTextWidthMeter::advances(QuoTextView text, qsizetype from, qsizetype to, bool bold)
 {
     std::vector<float> &table = bold ? m_boldAdvance : m_advance;
     const QFontMetricsF &metrics = bold ? m_boldMetrics : m_metrics;
     qreal sum = 0;
     for (qsizetype i = from; i < to; ++i) {
-        const char16_t ch = text.at(i).unicode();
+        const char16_t ch = text.at(i);
         float *slot = nullptr;
         if (ch < kTableLimit) {
             slot = &table[ch];
@@ -71,7 +71,7 @@ qreal QuoTextWidthMeter::advances(const QString &text, qsizetype from, qsizetype
 
 std::optional<qreal> QuoTextWidthMeter::tableWidth(const QuoTask &task)
 {
-    const QString &text = task.rawText();
+    const QuoTextView text = task.rawTextView();
     const qsizetype shown = quoDisplayPrefixLength(text);
     const bool boldPriority = task.isPrioritized() && !task.isCompleted() && shown >= 3;
     const qreal bold = boldPriority ? advances(text, 0, 3, true) : 0;
@@ -84,7 +84,7 @@ std::optional<qreal> QuoTextWidthMeter::tableWidth(const QuoTask &task)
 qreal QuoTextWidthMeter::width(const QuoTask &task)
 {
     // Only the part of the line a row draws counts (see QuoTask::displayText).
-    const QString &text = task.rawText();
+    const QuoTextView text = task.rawTextView();
     const qsizetype shown = quoDisplayPrefixLength(text);
     const bool boldPriority = task.isPrioritized() && !task.isCompleted() && shown >= 3;
     const qsizetype plainFrom = boldPriority ? 3 : 0;
@@ -92,9 +92,8 @@ qreal QuoTextWidthMeter::width(const QuoTask &task)
     const qreal plain = advances(text, plainFrom, shown, false);
     if (bold >= 0 && plain >= 0)
         return bold + plain;
-    const QStringView view = QStringView(text).first(shown);
+    const QString view = text.left(shown).toString();
     if (!boldPriority)
-        return m_metrics.horizontalAdvance(view.toString());
-    return m_boldMetrics.horizontalAdvance(view.first(3).toString())
-        + m_metrics.horizontalAdvance(view.sliced(3).toString());
+        return m_metrics.horizontalAdvance(view);
+    return m_boldMetrics.horizontalAdvance(view.first(3)) + m_metrics.horizontalAdvance(view.sliced(3));
 }

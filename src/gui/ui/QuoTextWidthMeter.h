@@ -8,6 +8,8 @@
 // (combining marks, complex scripts, joiners, surrogate pairs) are shaped in
 // full instead; punctuation, symbols and CJK are looked up like the others.
 
+#include "core/model/QuoTextView.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
@@ -30,7 +32,7 @@ public:
     std::optional<qreal> tableWidth(const QuoTask &task);
 
 private:
-    qreal advances(const QString &text, qsizetype from, qsizetype to, bool bold);
+    qreal advances(QuoTextView text, qsizetype from, qsizetype to, bool bold);
 
     QFont m_font;
     QFont m_boldFont;
