@@ -71,47 +71,6 @@ std::optional<QuoSortType> QuoTaskSorting::sortTypeFromText(const QString &text)
 }
 
 
-// Copies of task lines for the entries made on one thread. The lines of one read share one
-// allocation and so one reference count, which every thread copying lines at once would fight
-// over: a run of lines sharing one takes its references a batch at a time, and gives back
-// those it did not use.
-class LineCopies {
-public:
-    LineCopies() = default;
-    LineCopies(const LineCopies &) = delete;
-    LineCopies &operator=(const LineCopies &) = delete;
-    ~LineCopies() { giveBack(); }
-
-    QString copy(const QString &line)
-    {
-        QTypedArrayData<char16_t> *const header = const_cast<QString &>(line).data_ptr().d_ptr();
-        if (!header)
-            return line;   // characters of no allocation (a literal): nothing counted
-        if (header != m_header || m_left == 0) {
-            giveBack();
-            header->ref_.fetchAndAddRelaxed(kBatch);
-            m_header = header;
-            m_left = kBatch;
-        }
-        --m_left;
-        // Takes one of the references taken for it.
-        return QString(QStringPrivate(header, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(line.utf16())), line.size()));
-    }
-
-private:
-    static constexpr int kBatch = 4096;
-    void giveBack()
-    {
-        // The lines copied from hold references of their own: the count stays above zero.
-        if (m_header && m_left)
-            m_header->ref_.fetchAndSubRelaxed(m_left);
-        m_header = nullptr;
-        m_left = 0;
-    }
-    QTypedArrayData<char16_t> *m_header = nullptr;
-    int m_left = 0;
-};
-
 // The per-task entries: a deque (entries never move), an open-addressing index by task
 // pointer, and the key bytes in large blocks instead of one allocation per key.
 class QuoTaskSorter::KeyCache {
@@ -596,14 +555,15 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
                 out[i] = empty(i);
                 continue;
             }
-            const QString &raw = t->rawText();
+            const QuoTextView raw = t->rawTextView();
             const CacheEntry *e = anyKept ? m_cache->find(t) : nullptr;
-            if (e && e->have && e->raw == raw && e->raw.isNull() == raw.isNull()) {
+            if (e && e->have && QuoTextView(e->raw) == raw) {
                 const TextKeyRef key{e->key, e->size, e->partial};
                 out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
                 continue;
             }
-            const bool partial = !collation.keyPrefix(raw, scratch, kHeldKeyBytes);
+            const bool partial =
+                !raw.withUtf16([&](QStringView line) { return collation.keyPrefix(line, scratch, kHeldKeyBytes); });
             (e ? range.later : made).push_back({i, bytes.size(), quint32(scratch.size()), partial});
             bytes.insert(bytes.end(), scratch.constData(), scratch.constData() + scratch.size());
         }
@@ -612,7 +572,6 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         std::memcpy(range.block.get(), bytes.data(), bytes.size());
         range.computed = qint64(made.size() + range.later.size());
         range.entries = std::make_unique<CacheEntry[]>(made.size());
-        LineCopies lines;
         for (size_t k = 0; k < made.size(); ++k) {
             // The slots are scattered: ask for them early.
             if (k + ahead < made.size())
@@ -621,7 +580,7 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
             const QuoTask &t = *tasks[m.index];
             CacheEntry *e = &range.entries[range.entered];
             e->task = &t;
-            e->raw = lines.copy(t.rawText());
+            e->raw = t.rawText();
             e->key = range.block.get() + m.offset;
             e->size = m.size;
             e->partial = m.partial;
