@@ -158,8 +158,10 @@ void BM_FitColumnAfterOneChange(benchmark::State &state)
     for (auto _ : state) {
         ++round;
         {
-            QuoUndoManager::Group action(f.document.undoManager());   // one user action
+            // One user action, as a command does it: the task replaced, the list refreshed.
+            QuoUndoManager::Group action(f.document.undoManager());
             list.replace(slot, std::make_shared<QuoTask>(base + QStringLiteral(" +edit%1").arg(++serial)));
+            f.document.refreshTaskListWithSave(false);
         }
         f.table.taskModel()->reload();   // reloads and fits, as a refresh does
         f.table.setTableWidthToWidthOfContents();

@@ -3,6 +3,7 @@
 // order, and what is counted, for the generated list and for random lines of the task-line
 // grammar, with 1, 2 and 7 threads (7 cuts the work at other places than 2).
 
+#include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
 #include "core/listviews/QuoListViewEngine.h"
 #include "core/listviews/QuoTaskFiltering.h"
@@ -268,6 +269,76 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
             engine.setSortType(type);
             engine.arrange(list);
             EXPECT_TRUE(engine.arrangedTasks() == expected) << "the view's order is not the comparison's";
+        }
+    }
+}
+
+// A search field typed into and deleted from at random, with now and then a task edited, a
+// task added or one removed: after every step the kept view (whose filter starts from what
+// earlier texts showed, whose counts follow the slots that changed, and whose rows hand their
+// task pointers on) and the list view of a document both show what a fresh view shows for the
+// same text, task object for task object, and count the same; on 1, 2 and 7 threads.
+TEST_F(QuoParallelListView, RandomTypingShowsWhatAFreshFilterShows)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QuoPredicatePtr hide = QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate;
+    auto predicateFor = [&hide](const QString &text) {
+        const QuoPredicatePtr search = QuoTaskFiltering::searchPredicate(text);
+        return search ? QuoPredicate::allOf({hide, search}) : hide;
+    };
+    auto rowsOf = [](const QList<QuoTaskPtr> &tasks) {
+        std::vector<const QuoTask *> rows;
+        for (const QuoTaskPtr &t : tasks)
+            rows.push_back(t.get());
+        return rows;
+    };
+    // Letters common and rare in the corpus, a letter with a mark, and a space (two words).
+    const QString letters = QStringLiteral("caf\u00e9eE +o@x 1");
+    const QList<QuoTaskPtr> tasks = s_tasks->mid(0, 24000);
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        const Threads use(threads);
+        std::mt19937 rng(1500 + threads);
+        QuoTaskList list;
+        list.reset(tasks);
+        QuoListViewEngine kept;
+        QObject::connect(&list, &QuoTaskList::changed, [&kept](const QuoTaskListBatch &batch) { kept.apply(batch); });
+        kept.setSortType(QuoSortType::Priority);
+        QuoArrayController controller;
+        controller.setTaskList(&list);
+        controller.setSortType(QuoSortType::Priority);
+        QString text;
+        for (int step = 0; step < 60; ++step) {
+            const unsigned action = rng() % 16;
+            if (action < 8 && text.size() < 6) {
+                text += letters[qsizetype(rng() % unsigned(letters.size()))];
+            } else if (action < 13 && !text.isEmpty()) {
+                text.chop(1);
+            } else if (action == 13) {
+                const qsizetype at = qsizetype(rng() % unsigned(list.size()));
+                list.replace(at, std::make_shared<QuoTask>(QStringLiteral("(A) caf\u00e9 edited %1 +o").arg(step), 800000 + step));
+            } else if (action == 14) {
+                list.insert(qsizetype(rng() % unsigned(list.size())),
+                            {std::make_shared<QuoTask>(QStringLiteral("new cafe %1 @x").arg(step), 700000 + step)});
+            } else {
+                list.remove(qsizetype(rng() % unsigned(list.size())), 1);
+            }
+            SCOPED_TRACE(step);
+            SCOPED_TRACE(text.toStdString());
+            const QuoPredicatePtr predicate = predicateFor(text);
+            kept.setPredicate(predicate);
+            kept.arrange(list);
+            controller.setFilterPredicate(predicate);
+            QuoListViewEngine fresh;
+            fresh.setSortType(QuoSortType::Priority);
+            fresh.setPredicate(predicate);
+            fresh.arrange(list);
+            const std::vector<const QuoTask *> expected = rowsOf(fresh.arrangedTasks());
+            ASSERT_TRUE(rowsOf(kept.arrangedTasks()) == expected) << "the kept view shows other rows";
+            ASSERT_TRUE(rowsOf(controller.arrangedObjects()) == expected) << "the document's view shows other rows";
+            ASSERT_EQ(countsOf(kept.shownMetadata()), countsOf(fresh.shownMetadata()));
+            ASSERT_EQ(countsOf(kept.allMetadata()), countsOf(fresh.allMetadata()));
+            ASSERT_EQ(countsOf(*controller.arrangedObjectsMetadata()), countsOf(fresh.shownMetadata()));
         }
     }
 }

@@ -618,7 +618,8 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::rebuildArranged()
 {
     // A list of its own (sharing none with the engine), so that patching it never copies it.
-    m_arranged = m_engine->takeArrangedTasks();
+    // The rows before hand their entries on to the rows that show the same tasks.
+    m_arranged = m_engine->takeArrangedTasks(std::move(m_arranged));
 }
 
 void QuoArrayController::patchArranged(const QuoArrangedChange &change, bool keepUndo)

@@ -90,10 +90,17 @@ QuoTextSearch::FoldedText QuoFoldedLines::Batch::at(size_t position, QStringView
 {
     if (m_lines->knows(position))
         return m_lines->kept(position);
-    // Several words of the same options ask for the same line one after the other.
-    if (!m_folded.empty() && m_folded.back().position == position) {
-        const Folded &f = m_folded.back();
-        return {m_bytes.data() + f.offset, qsizetype(f.wide ? f.size / 2 : f.size), f.wide, f.units};
+    // Several words of the same options ask for the same lines: each word's pass over the
+    // lines finds those an earlier one folded (by position, while they were folded in order).
+    if (!m_folded.empty() && position <= m_folded.back().position) {
+        const Folded *f = &m_folded.back();
+        if (f->position != position && m_inOrder) {
+            const auto it = std::lower_bound(m_folded.begin(), m_folded.end(), position,
+                                             [](const Folded &a, size_t p) { return a.position < p; });
+            f = &*it;
+        }
+        if (f->position == position)
+            return {m_bytes.data() + f->offset, qsizetype(f->wide ? f->size / 2 : f->size), f->wide, f->units};
     }
     const bool wide = QuoTextSearch::foldForSearch(line, m_lines->m_options, m_scratch, m_scratchUnits);
     const size_t size = size_t(m_scratch.size());
@@ -105,6 +112,8 @@ QuoTextSearch::FoldedText QuoFoldedLines::Batch::at(size_t position, QStringView
         m_bytes.push_back(0);
     const size_t offset = m_bytes.size();
     m_bytes.insert(m_bytes.end(), m_scratch.constData(), m_scratch.constData() + size);
+    if (!m_folded.empty() && position < m_folded.back().position)
+        m_inOrder = false;
     m_folded.push_back({position, offset, size, wide, {m_scratchUnits[0], m_scratchUnits[1]}});
     const Folded &f = m_folded.back();
     return {m_bytes.data() + offset, qsizetype(wide ? size / 2 : size), wide, f.units};

@@ -41,6 +41,14 @@ public:
             __builtin_prefetch(m_bytes.data() + m_spans[position].offset);
     }
     bool knows(size_t position) const { return position < m_spans.size() && m_spans[position].known; }
+    // The kept line at `position` into `line`, when it is kept (safe while batches are in use).
+    bool keptAt(size_t position, QuoTextSearch::FoldedText &line) const
+    {
+        if (!knows(position))
+            return false;
+        line = kept(position);
+        return true;
+    }
 
     // Lines looked up and folded by several threads at once, a batch for each: a batch gives
     // the kept lines and folds the others into bytes of its own, which commit() keeps. While
@@ -63,6 +71,7 @@ public:
         const QuoFoldedLines *m_lines = nullptr;
         std::vector<char> m_bytes;
         std::vector<Folded> m_folded;
+        bool m_inOrder = true;   // m_folded ascending by position
         QByteArray m_scratch;
         quint64 m_scratchUnits[2] = {};
     };

@@ -22,6 +22,7 @@ quint32 QuoCountsStage::Words::numberOf(QStringView word)
 void QuoCountsStage::reset(size_t n)
 {
     m_entries.assign(n, Entry());
+    m_shownAt.assign(n, 0);
     m_uncounted.clear();
     m_uncountedUnknown = true;
     m_ids.clear();
@@ -108,6 +109,7 @@ void QuoCountsStage::uncount(size_t slot)
         count(m_shown, e, -1);
     m_liveIds -= e.projects + e.contexts;
     e = Entry();
+    m_shownAt[slot] = 0;
 }
 
 void QuoCountsStage::apply(const QuoTaskListBatch &batch)
@@ -121,6 +123,7 @@ void QuoCountsStage::apply(const QuoTaskListBatch &batch)
         case QuoTaskListChange::Kind::Reset: reset(count); break;
         case QuoTaskListChange::Kind::Inserted:
             m_entries.insert(m_entries.begin() + qsizetype(first), count, Entry());
+            m_shownAt.insert(m_shownAt.begin() + qsizetype(first), count, quint8(0));
             m_uncounted.clear();
             m_uncountedUnknown = true;
             break;
@@ -128,6 +131,7 @@ void QuoCountsStage::apply(const QuoTaskListBatch &batch)
             for (size_t i = first; i < last; ++i)
                 uncount(i);
             m_entries.erase(m_entries.begin() + qsizetype(first), m_entries.begin() + qsizetype(last));
+            m_shownAt.erase(m_shownAt.begin() + qsizetype(first), m_shownAt.begin() + qsizetype(last));
             m_uncounted.clear();
             m_uncountedUnknown = true;
             break;
@@ -205,8 +209,11 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
             return;
         count(m_shown, e, want ? 1 : -1);
         e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
+        m_shownAt[i] = quint8(want);
     };
-    if (flips.all || !known) {
+    if (known && flips.all && countShownChanges(passes.data())) {
+        // Counted by the slots whose shown state changed: fewer than those shown.
+    } else if (flips.all || !known) {
         // Counted afresh: far cheaper than one change at a time when most may differ.
         Tally &s = m_shown;
         s.tasks = s.completed = s.dueToday = s.overdue = s.notDue = s.noDueDate = s.hidden = 0;
@@ -244,6 +251,7 @@ void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
             Entry &e = m_entries[i];
             const bool want = known && passes[i] && (e.flags & Counted);
             e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
+            m_shownAt[i] = quint8(want);
             if (!want)
                 continue;
             countStates(part, e, 1);
@@ -273,6 +281,90 @@ void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
         for (size_t w = 0; w < part.contexts.size(); ++w)
             s.contexts[w] += part.contexts[w];
     }
+}
+
+bool QuoCountsStage::countShownChanges(const quint8 *passes)
+{
+    // How many slots change their shown state, and how many are shown afterwards, on all cores
+    // over one byte per slot each. A slot shown is counted (uncounting one hides it).
+    const size_t n = m_entries.size();
+    const quint8 *shownAt = m_shownAt.data();
+    const qsizetype minChunk = 16384;
+    const int chunks = std::max(1, QuoParallel::chunkCount(qsizetype(n), minChunk));
+    std::vector<size_t> changes(size_t(chunks), 0), shownAfter(size_t(chunks), 0);
+    QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
+        size_t d = 0, s = 0;
+        for (size_t i = size_t(begin); i < size_t(end); ++i) {
+            const quint8 want = passes[i] != 0;
+            d += want != shownAt[i];
+            s += want;
+        }
+        changes[size_t(chunk)] = d;
+        shownAfter[size_t(chunk)] = s;
+    });
+    size_t d = 0, s = 0;
+    for (int c = 0; c < chunks; ++c) {
+        d += changes[size_t(c)];
+        s += shownAfter[size_t(c)];
+    }
+    // Counting afresh reads every slot's entry and counts the shown ones; counting the changes
+    // reads only the entries that change, each at a place of its own.
+    if (d > n / 8 + s - s / 8)
+        return false;
+    // Each range adds what changed into counts of its own, added up afterwards (in range
+    // order, as a walk over all slots would).
+    const size_t projectWords = size_t(m_projectWords.texts.size());
+    const size_t contextWords = size_t(m_contextWords.texts.size());
+    struct Part : States {
+        std::vector<qint64> projects, contexts;
+    };
+    std::vector<Part> parts(static_cast<size_t>(chunks));
+    QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
+        if (changes[size_t(chunk)] == 0)
+            return;
+        Part &part = parts[size_t(chunk)];
+        part.projects.assign(projectWords, 0);
+        part.contexts.assign(contextWords, 0);
+        for (size_t i = size_t(begin); i < size_t(end); ++i) {
+            const quint8 want = passes[i] != 0;
+            if (want == m_shownAt[i])
+                continue;
+            Entry &e = m_entries[i];
+            if (want && !(e.flags & Counted))
+                continue;   // no task: never shown
+            const int sign = want ? 1 : -1;
+            e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
+            m_shownAt[i] = want;
+            countStates(part, e, sign);
+            const quint32 *ids = m_ids.data() + e.first;
+            for (quint32 k = 0; k < e.projects; ++k)
+                part.projects[ids[k]] += sign;
+            ids += e.projects;
+            for (quint32 k = 0; k < e.contexts; ++k)
+                part.contexts[ids[k]] += sign;
+        }
+    });
+    Tally &t = m_shown;
+    t.projects.resize(std::max(t.projects.size(), projectWords), 0);
+    t.contexts.resize(std::max(t.contexts.size(), contextWords), 0);
+    for (const Part &part : parts) {
+        t.tasks += part.tasks;
+        t.completed += part.completed;
+        t.dueToday += part.dueToday;
+        t.overdue += part.overdue;
+        t.notDue += part.notDue;
+        t.noDueDate += part.noDueDate;
+        t.hidden += part.hidden;
+        for (int p = 0; p < 26; ++p)
+            t.priorities[p] += part.priorities[p];
+        for (size_t w = 0; w < part.projects.size(); ++w)
+            t.projects[w] += part.projects[w];
+        for (size_t w = 0; w < part.contexts.size(); ++w)
+            t.contexts[w] += part.contexts[w];
+    }
+    // The names are made again from the counts (many may have changed).
+    t.rebuild = true;
+    return true;
 }
 
 void QuoCountsStage::publish(Tally &t)

@@ -77,11 +77,15 @@ private:
     void count(Tally &tally, const Entry &entry, int sign);
     // The shown counts from nothing (they are zero): the slots `passes` marks, when `known`.
     void countShownAfresh(const quint8 *passes, bool known);
+    // The shown counts changed by the slots whose pass differs from their shown state, when
+    // that is cheaper than counting afresh (else false, and nothing changed).
+    bool countShownChanges(const quint8 *passes);
     void uncount(size_t slot);
     void publish(Tally &tally);
     void compactIds();
 
     std::vector<Entry> m_entries;   // by slot
+    std::vector<quint8> m_shownAt;  // by slot: 1 when its entry is counted as shown
     // The slots made uncounted since the last update while no slot came (so that an update
     // after a few changes visits those only); `m_uncountedUnknown` when slots came.
     std::vector<quint32> m_uncounted;

@@ -40,6 +40,13 @@ void settle(const quint8 *__restrict results, quint8 *__restrict pass, quint8 *_
     }
 }
 
+// Sets `to` to `known` where `from` has it.
+void takeKnown(const quint8 *__restrict from, quint8 *__restrict to, size_t n, quint8 known)
+{
+    for (size_t i = 0; i < n; ++i)
+        to[i] = from[i] == known ? known : to[i];
+}
+
 } // namespace
 
 // One condition of a predicate and its result per slot: 0 fails, 1 holds, 2 not known.
@@ -71,12 +78,14 @@ void QuoFilterStage::resize(size_t n)
     }
     m_everySlot = true;
     m_dirtyUnknown = true;
+    m_revisionsUnknown = true;
 }
 
 void QuoFilterStage::insertSlots(size_t at, size_t count)
 {
     at = std::min(at, m_revisions.size());
     m_dirtyUnknown = true;
+    m_revisionsUnknown = true;
     m_revisions.insert(m_revisions.begin() + qsizetype(at), count, 0);
     m_passes.insert(m_passes.begin() + qsizetype(at), count, 0);
     for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
@@ -120,6 +129,7 @@ void QuoFilterStage::forgetSlot(size_t slot)
         }
     }
     m_revisions[slot] = 0;
+    m_revisionsUnknown = true;
     for (std::vector<Condition> *list : {&m_conditions, &m_retired}) {
         for (Condition &c : *list)
             c.results[slot] = kUnknown;
@@ -184,13 +194,13 @@ void QuoFilterStage::setUpConditions()
                 continue;
             const quint8 *from = o.results.data();
             quint8 *to = c.results.data();
-            if (parts[p]->implies(*o.predicate)) {
-                for (size_t i = 0; i < n; ++i)
-                    to[i] = from[i] == kFails ? kFails : to[i];
-            } else if (o.predicate->implies(*parts[p])) {
-                for (size_t i = 0; i < n; ++i)
-                    to[i] = from[i] == kHolds ? kHolds : to[i];
-            }
+            const bool narrower = parts[p]->implies(*o.predicate);
+            if (!narrower && !o.predicate->implies(*parts[p]))
+                continue;
+            const quint8 known = narrower ? kFails : kHolds;
+            QuoParallel::forChunks(qsizetype(n), kSlotsPerChunk * 4, [&](int, qsizetype begin, qsizetype end) {
+                takeKnown(from + begin, to + begin, size_t(end - begin), known);
+            });
         }
     }
     for (size_t p = 0; p < parts.size(); ++p) {
@@ -242,19 +252,6 @@ void QuoFilterStage::update(const QuoTaskList &list)
         folded.append(lines);
         searches.append(search);
     }
-    // 0: nothing to evaluate (a known failure, or every result known); 1: the line only;
-    // 2: the task object too.
-    auto evaluationNeeds = [&](size_t i) {
-        int needs = 0;
-        for (size_t j = 0; j < conditionCount; ++j) {
-            const quint8 r = results[j][i];
-            if (r == kFails)
-                return 0;
-            if (r == kUnknown)
-                needs = std::max(needs, textOnly[j] ? 1 : 2);
-        }
-        return needs;
-    };
     auto prefetchTask = [](const QuoTask *task) {
         const char *p = reinterpret_cast<const char *>(task);
         for (size_t offset = 0; p && offset < sizeof(QuoTask); offset += 64)
@@ -316,12 +313,16 @@ void QuoFilterStage::update(const QuoTaskList &list)
             evaluate(size_t(s), keptFolded);
             m_revisions[size_t(s)] = list.revisionAt(s);
         }
+        m_revisionsUnknown = false;
         return;
     }
 
     // Every slot, in ranges of slots on all cores (each slot's state is its own): what the
     // kept results settle is worked out for a whole range at once (a few bytes each); only
-    // the slots left open are evaluated. Lines folded on the way are kept afterwards.
+    // the slots left open are evaluated, one condition at a time over all of them (a slot
+    // meets a condition only while the ones before it hold, as when evaluated one by one),
+    // so that a search word runs over the kept folded lines in one tight loop. Lines folded
+    // on the way are kept afterwards.
     m_open.resize(n);
     m_passes.resize(n);
     const int chunks = QuoParallel::chunkCount(qsizetype(n), kSlotsPerChunk);
@@ -334,6 +335,7 @@ void QuoFilterStage::update(const QuoTaskList &list)
         for (size_t k = 0; k < kLineSets; ++k)
             batches[size_t(c) * kLineSets + k] = m_foldedLines[k].batch();
     }
+    const bool revisionsUnknown = m_revisionsUnknown;
     QuoParallel::forChunks(qsizetype(n), kSlotsPerChunk, [&](int chunk, qsizetype begin, qsizetype end) {
         const size_t from = size_t(begin), count = size_t(end - begin);
         quint8 *pass = m_passes.data() + from;
@@ -349,35 +351,60 @@ void QuoFilterStage::update(const QuoTaskList &list)
                 todo.push_back(quint32(from + i));
         }
         QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
-        auto batchFolded = [&](size_t j, size_t i, const QuoTask &t) {
+        for (size_t j = 0; j < conditionCount && !todo.empty(); ++j) {
+            quint8 *r = results[j];
+            const QuoTextSearch *search = searches[j];
+            QuoFoldedLines *lines = folded[j];
             QuoFoldedLines::Batch &b = chunkBatches[lineSet[j]];
-            return folded[j]->knows(i) ? b.at(i, QStringView())
-                                       : t.rawTextView().withUtf16([&](QStringView line) { return b.at(i, line); });
-        };
-        for (size_t k = 0; k < todo.size(); ++k) {
-            if (k + ahead < todo.size()) {
-                const size_t next = todo[k + ahead];
-                bool kept = false;
-                for (size_t j = 0; j < conditionCount; ++j) {
-                    if (folded[j] && folded[j]->knows(next)) {
-                        folded[j]->prefetch(next);
-                        kept = true;
+            const QuoPredicate *predicate = predicates[j];
+            size_t kept = 0;
+            const size_t open = todo.size();
+            for (size_t k = 0; k < open; ++k) {
+                const size_t i = todo[k];
+                quint8 result = r[i];
+                if (result == kUnknown) {
+                    QuoTextSearch::FoldedText line;
+                    if (lines && lines->keptAt(i, line)) {
+                        if (k + ahead < open)
+                            lines->prefetch(todo[k + ahead]);
+                        result = search->isInFolded(line);
+                    } else {
+                        if (k + ahead < open)
+                            prefetchTask(tasks[todo[k + ahead]].get());
+                        const QuoTask *t = tasks[i].get();
+                        if (!t)
+                            continue;   // no task: fails, and has no result
+                        if (lines) {
+                            result = t->rawTextView().withUtf16(
+                                [&](QStringView text) { return search->isInFolded(b.at(i, text)); });
+                        } else if (textOnly[j]) {
+                            result = t->rawTextView().withUtf16(
+                                [&](QStringView text) { return predicate->evaluateRawText(text); });
+                        } else {
+                            result = predicate->evaluate(*t);
+                        }
                     }
+                    r[i] = result;
                 }
-                if (!kept || evaluationNeeds(next) == 2)
-                    prefetchTask(tasks[next].get());
+                if (result == kHolds)
+                    todo[kept++] = quint32(i);
             }
-            evaluate(todo[k], batchFolded);
+            todo.resize(kept);
         }
-        // A slot without a task never has a result, so with a condition it was evaluated (and
-        // fails) above.
-        for (size_t i = from; i < size_t(end); ++i) {
-            if (conditionCount == 0 && !tasks[i])
-                m_passes[i] = 0;
-            if (m_revisions[i] == 0)
-                m_revisions[i] = list.revisionAt(qsizetype(i));
+        // Left: the slots every condition holds for (a slot without a task never got this far:
+        // it has no result, and no folded line is kept for it).
+        for (const quint32 i : todo)
+            m_passes[i] = 1;
+        if (conditionCount == 0 || revisionsUnknown) {
+            for (size_t i = from; i < size_t(end); ++i) {
+                if (conditionCount == 0 && !tasks[i])
+                    m_passes[i] = 0;
+                if (m_revisions[i] == 0)
+                    m_revisions[i] = list.revisionAt(qsizetype(i));
+            }
         }
     });
+    m_revisionsUnknown = false;
     for (QuoFoldedLines &lines : m_foldedLines)
         lines.commit(batches);
 }

@@ -58,6 +58,7 @@ private:
     bool m_predicateChanged = true;
     bool m_everySlot = true;   // the next update() evaluates every slot
     std::vector<quint64> m_revisions;
+    bool m_revisionsUnknown = true;   // some slot has no revision (0) since the last update
     std::vector<quint8> m_passes;
     Flips m_flips;
     // The conditions of the predicate, and those of earlier ones with their results (kept up

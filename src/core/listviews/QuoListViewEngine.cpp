@@ -16,6 +16,19 @@ constexpr size_t kPatchedSlots = 64;
 // Rows (or slots) a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kRowsPerChunk = 8192;
 
+// Frees a list of task pointers in ranges on all cores (each pointer gives up its count).
+void releaseTasks(QList<QuoTaskPtr> &&tasks)
+{
+    QList<QuoTaskPtr> gone = std::move(tasks);
+    if (gone.size() > 0 && gone.isDetached() && QuoParallel::chunkCount(gone.size(), kRowsPerChunk) > 1) {
+        QuoTaskPtr *p = gone.data();
+        QuoParallel::forChunks(gone.size(), kRowsPerChunk, [p](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k)
+                p[k].reset();
+        });
+    }
+}
+
 } // namespace
 
 QuoListViewEngine::QuoListViewEngine(Mode mode)
@@ -64,6 +77,8 @@ void QuoListViewEngine::apply(const QuoTaskListBatch &batch)
         const size_t first = std::min(size_t(std::max<qsizetype>(0, change.first)), n);
         const size_t count = size_t(std::max<qsizetype>(0, change.count));
         const size_t last = std::min(first + count, n);
+        if (change.kind != Kind::Changed)
+            m_previousRows.clear();
         switch (change.kind) {
         case Kind::Reset:
             m_resetRows = true;
@@ -159,14 +174,15 @@ const QList<QuoTaskPtr> &QuoListViewEngine::arrangedTasks() const
     return m_arranged;
 }
 
-QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks()
+QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks(QList<QuoTaskPtr> previous)
 {
     if (!m_arrangedKnown && m_list) {
         const bool wanted = m_arrangedWanted;
         m_arrangedWanted = true;
-        rebuildArranged(*m_list);
+        rebuildArranged(*m_list, &previous);
         m_arrangedWanted = wanted;
     }
+    releaseTasks(std::move(previous));
     m_arrangedKnown = false;
     QList<QuoTaskPtr> taken = std::move(m_arranged);
     m_arranged.clear();
@@ -186,9 +202,10 @@ void QuoListViewEngine::patchArranged(const QuoTaskList &list, const QuoArranged
         m_arranged[j] = list.at(qsizetype(m_rows[size_t(j)]));
 }
 
-void QuoListViewEngine::rebuildArranged(const QuoTaskList &list) const
+void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPtr> *previous) const
 {
     if (!m_arrangedWanted) {
+        releaseTasks(std::move(m_arranged));
         m_arranged.clear();
         m_arrangedKnown = false;
         return;
@@ -198,6 +215,42 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list) const
     const quint32 n = quint32(list.size());
     constexpr size_t ahead = 16;   // the rows visit the list at random places: ask for them early
     const qsizetype rows = qsizetype(m_rows.size());
+    releaseTasks(std::move(m_arranged));
+    m_arranged.clear();
+    // The entries of the list before move to the rows that show their task in the same slot
+    // again (the row of each old row's slot is known now); the other rows are made below.
+    const bool reuse = previous && previous->isDetached() && previous->size() == qsizetype(m_previousRows.size())
+        && m_rowOfSlotKnown && m_rowOfSlot.size() == n;
+    if (reuse) {
+        QList<QuoTaskPtr> arranged(rows);
+        QuoTaskPtr *out = arranged.data();
+        QuoTaskPtr *old = previous->data();
+        QuoParallel::forChunks(previous->size(), kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype o = begin; o < end; ++o) {
+                const quint32 slot = m_previousRows[size_t(o)];
+                if (slot >= n || !old[o] || old[o].get() != tasks[slot].get())
+                    continue;
+                const qint64 j = m_rowOfSlot[slot];
+                if (j >= 0 && j < rows && m_rows[size_t(j)] == slot)
+                    out[j] = std::move(old[o]);
+            }
+        });
+        const QList<QuoTaskPtr> &snapshot = list.tasks();
+        QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+            std::shared_ptr<const QList<QuoTaskPtr>> keep;
+            for (qsizetype k = begin; k < end; ++k) {
+                if (out[k] || m_rows[size_t(k)] >= n)
+                    continue;
+                if (QuoTask *t = tasks[m_rows[size_t(k)]].get()) {
+                    if (!keep)
+                        keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
+                    out[k] = QuoTaskPtr(keep, t);
+                }
+            }
+        });
+        m_arranged = std::move(arranged);
+        return;
+    }
     if (QuoParallel::chunkCount(rows, kRowsPerChunk) <= 1) {
         QList<QuoTaskPtr> arranged;
         arranged.reserve(rows);
@@ -356,7 +409,8 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         for (const quint32 slot : m_changedSlots)
             oldRow.push_back(rowOfSlot(qsizetype(slot)));
     }
-    if (m_list != &list)
+    const bool sameList = m_list == &list;
+    if (!sameList)
         m_arrangedKnown = false;
     m_list = &list;
     m_filter->update(list);
@@ -410,17 +464,25 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
                     part.push_back(order[size_t(k)]);
             }
         });
-        size_t total = 0;
-        for (const std::vector<quint32> &part : parts)
-            total += part.size();
-        rows.reserve(total + 16);
-        for (const std::vector<quint32> &part : parts)
-            rows.insert(rows.end(), part.begin(), part.end());
+        std::vector<size_t> at(parts.size() + 1, 0);
+        for (size_t c = 0; c < parts.size(); ++c)
+            at[c + 1] = at[c] + parts[c].size();
+        rows.reserve(at.back() + 16);
+        rows.resize(at.back());
+        QuoParallel::forChunkCount(rowChunks, rowChunks, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype c = begin; c < end; ++c)
+                std::copy(parts[size_t(c)].begin(), parts[size_t(c)].end(), rows.begin() + qsizetype(at[size_t(c)]));
+        });
     }
     const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
     if (!known) {
+        // The rows before, to be handed back by the slots they showed (apply() drops them
+        // once slots come or go).
+        if (sameList && m_touched.size() == n)
+            m_previousRows = std::move(m_rows);
+        else
+            m_previousRows.clear();
         m_rows = std::move(rows);
-        rebuildArranged(list);
         change.reset = true;
     } else {
         // The rows that stayed keep their old row; a changed task that keeps its place among
@@ -483,6 +545,11 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             m_rowOfSlot[m_rows[size_t(j)]] = j;
     });
     m_rowOfSlotKnown = true;
+    if (change.reset) {
+        QList<QuoTaskPtr> before = m_arrangedKnown ? std::move(m_arranged) : QList<QuoTaskPtr>();
+        rebuildArranged(list, &before);
+        releaseTasks(std::move(before));
+    }
     m_touched.assign(n, 0);
     m_changedSlots.clear();
     m_shifted = false;
