@@ -213,7 +213,7 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
     m_arrangedKnown = true;
     const QuoTaskPtr *tasks = list.tasks().constData();
     const quint32 n = quint32(list.size());
-    constexpr size_t ahead = 16;   // the rows visit the list at random places: ask for them early
+    constexpr size_t ahead = 24;   // the rows visit the list at random places: ask for them early
     const qsizetype rows = qsizetype(m_rows.size());
     releaseTasks(std::move(m_arranged));
     m_arranged.clear();
@@ -227,6 +227,14 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
         QuoTaskPtr *old = previous->data();
         QuoParallel::forChunks(previous->size(), kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype o = begin; o < end; ++o) {
+                // The old rows' slots are scattered: ask for what they look up early.
+                if (o + qsizetype(ahead) < end) {
+                    const quint32 next = m_previousRows[size_t(o) + ahead];
+                    if (next < n) {
+                        __builtin_prefetch(&tasks[next]);
+                        __builtin_prefetch(&m_rowOfSlot[next]);
+                    }
+                }
                 const quint32 slot = m_previousRows[size_t(o)];
                 if (slot >= n || !old[o] || old[o].get() != tasks[slot].get())
                     continue;
@@ -239,6 +247,8 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
         QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
             std::shared_ptr<const QList<QuoTaskPtr>> keep;
             for (qsizetype k = begin; k < end; ++k) {
+                if (k + qsizetype(ahead) < end && !out[k + qsizetype(ahead)] && m_rows[size_t(k) + ahead] < n)
+                    __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
                 if (out[k] || m_rows[size_t(k)] >= n)
                     continue;
                 if (QuoTask *t = tasks[m_rows[size_t(k)]].get()) {
