@@ -40,20 +40,22 @@ void write(const QuoCliContext &context, const QByteArray &bytes)
     QuoCli::writeOut(context, bytes.constData(), bytes.size());
 }
 
-// Prints the shown tasks; tasks numbered from archiveFirstNumber on come from the archive.
-// The footer counts the shown tasks against all of them, per file.
-int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, qsizetype listTotal,
-                 std::optional<qsizetype> archiveTotal)
+// Prints the shown tasks, the tasks at `rows` of `tasks` (as read: the list's, then from
+// position listTotal on the archive's). The footer counts the shown tasks against all of them,
+// per file.
+int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks, const std::vector<quint32> &rows,
+                 qsizetype listTotal, std::optional<qsizetype> archiveTotal)
 {
-    const auto inArchive = [listTotal](const QuoTask &t) { return t.taskId() >= quint64(listTotal); };
+    const QuoCli::TaskRows shown{tasks.constData(), rows.data(), qsizetype(rows.size())};
+    const auto inArchive = [listTotal](quint32 position) { return position >= quint32(listTotal); };
     if (context.flags.contains(QStringLiteral("--json"))) {
         // The tasks a window at a time, the chunks of a window encoded side by side into
         // buffers of their own and written in order: the bytes of one thread, memory bounded.
         const bool v0 = context.jsonVersion == u"v0";
         constexpr qsizetype window = qsizetype(1) << 16;
         std::vector<QByteArray> buffers;
-        for (qsizetype start = 0; start < shown.size(); start += window) {
-            const qsizetype n = std::min(window, shown.size() - start);
+        for (qsizetype start = 0; start < shown.count; start += window) {
+            const qsizetype n = std::min(window, shown.count - start);
             const int chunks = std::max(1, QuoParallel::chunkCount(n, 2048));
             if (buffers.size() < size_t(chunks))
                 buffers.resize(size_t(chunks));
@@ -61,11 +63,11 @@ int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, q
                 QByteArray &out = buffers[size_t(chunk)];
                 out.resize(0);   // keeps its capacity
                 for (qsizetype i = start + begin; i < start + end; ++i) {
-                    const QuoTask &t = *shown.at(i);
+                    const QuoTask &t = shown.at(i);
                     if (v0)
                         QuoCli::appendJsonLineV0(out, t);
                     else
-                        QuoCli::appendJsonLine(out, t, inArchive(t));
+                        QuoCli::appendJsonLine(out, t, inArchive(shown.positionAt(i)));
                 }
             });
             for (int chunk = 0; chunk < chunks; ++chunk)
@@ -73,16 +75,21 @@ int printListing(const QuoCliContext &context, const QList<QuoTaskPtr> &shown, q
         }
         return QuoCliOk;
     }
-    QuoCli::printTasks(context, shown);
+    // The tasks are numbered in the order read, so the largest number shown is that of the
+    // last position shown.
+    quint64 largest = 0;
+    if (!rows.empty())
+        largest = tasks.at(*std::max_element(rows.begin(), rows.end()))->taskId() + 1;
+    QuoCli::printTasks(context, shown, largest);
     if (context.footer) {
         qsizetype fromArchive = 0;
-        for (const QuoTaskPtr &t : shown)
-            fromArchive += inArchive(*t) ? 1 : 0;
-        const qsizetype fromList = shown.size() - fromArchive;
+        for (const quint32 position : rows)
+            fromArchive += inArchive(position) ? 1 : 0;
+        const qsizetype fromList = shown.count - fromArchive;
         QString footer = QLatin1String("--\n") + QuoCliText::tr("TODO: %1 of %2 tasks shown").arg(fromList).arg(listTotal) + u'\n';
         if (archiveTotal) {
             footer += QuoCliText::tr("DONE: %1 of %2 tasks shown").arg(fromArchive).arg(*archiveTotal) + u'\n';
-            footer += QuoCliText::tr("total %1 of %2 tasks shown").arg(shown.size()).arg(listTotal + *archiveTotal) + u'\n';
+            footer += QuoCliText::tr("total %1 of %2 tasks shown").arg(shown.count).arg(listTotal + *archiveTotal) + u'\n';
         }
         write(context, footer.toUtf8());
     }
@@ -126,8 +133,8 @@ int quoCliLs(QuoCliContext &context)
     QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
     if (!QuoCli::readTasksForListing(context, &read))
         return QuoCliFileError;
-    const QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, read, context.values, termsPredicate(context.arguments));
-    return printListing(context, shown, read.size(), std::nullopt);
+    const std::vector<quint32> rows = quoCliShownRows(*context.settings, read, context.values, termsPredicate(context.arguments));
+    return printListing(context, read, rows, read.size(), std::nullopt);
 }
 
 int quoCliLsp(QuoCliContext &context)
@@ -150,14 +157,15 @@ int quoCliLsp(QuoCliContext &context)
     QList<QuoTaskPtr> &read = *new QList<QuoTaskPtr>;
     if (!QuoCli::readTasksForListing(context, &read))
         return QuoCliFileError;
-    QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, read, context.values, termsPredicate(terms),
-                                               context.values.contains(QStringLiteral("--sort"))
-                                                   ? std::nullopt
-                                                   : std::optional<QuoSortType>(QuoSortType::Priority));
-    shown.removeIf([first, last](const QuoTaskPtr &t) {
-        return !t->isPrioritized() || t->priority() < first || t->priority() > last;
+    std::vector<quint32> rows = quoCliShownRows(*context.settings, read, context.values, termsPredicate(terms),
+                                                context.values.contains(QStringLiteral("--sort"))
+                                                    ? std::nullopt
+                                                    : std::optional<QuoSortType>(QuoSortType::Priority));
+    std::erase_if(rows, [&read, first, last](quint32 position) {
+        const QuoTask &t = *read.at(position);
+        return !t.isPrioritized() || t.priority() < first || t.priority() > last;
     });
-    return printListing(context, shown, read.size(), std::nullopt);
+    return printListing(context, read, rows, read.size(), std::nullopt);
 }
 
 int quoCliLsa(QuoCliContext &context)
@@ -172,8 +180,8 @@ int quoCliLsa(QuoCliContext &context)
     if (!QuoCli::readTasksForListing(context, context.archivePath, context.archivePath, &archived, quint64(listTotal), true))
         return QuoCliFileError;
     all += archived;
-    const QList<QuoTaskPtr> shown = quoCliShownTasks(*context.settings, all, context.values, termsPredicate(context.arguments));
-    return printListing(context, shown, listTotal, archived.size());
+    const std::vector<quint32> rows = quoCliShownRows(*context.settings, all, context.values, termsPredicate(context.arguments));
+    return printListing(context, all, rows, listTotal, archived.size());
 }
 
 int quoCliLsprj(QuoCliContext &context) { return printWords(context, true); }

@@ -271,14 +271,6 @@ std::optional<QDate> parseDate(const QString &text)
     return QuoDateUtility::dateFromNaturalLanguageString(text);
 }
 
-int numberWidth(const QList<QuoTaskPtr> &tasks)
-{
-    quint64 largest = 0;
-    for (const QuoTaskPtr &t : tasks)
-        largest = std::max(largest, t->taskId() + 1);
-    return int(QString::number(largest).size());
-}
-
 QByteArray plainLine(const QuoTask &task, int width)
 {
     QByteArray line = QByteArray::number(task.taskId() + 1).rightJustified(width, ' ');
@@ -567,11 +559,20 @@ int outputError()
 
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
 {
+    printTasks(context, TaskRows{tasks.constData(), nullptr, tasks.size()});
+}
+
+void printTasks(const QuoCliContext &context, const TaskRows &shown, std::optional<quint64> largestNumber)
+{
+    const qsizetype count = shown.count;
     if (context.color) {
-        const int width = tasks.isEmpty() ? 1 : numberWidth(tasks);
+        quint64 largest = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            largest = std::max(largest, shown.at(k).taskId() + 1);
+        const int width = count ? int(QByteArray::number(largest).size()) : 1;
         QByteArray out;
-        for (const QuoTaskPtr &t : tasks)
-            out += colouredLine(*context.settings, *t, width);
+        for (qsizetype k = 0; k < count; ++k)
+            out += colouredLine(*context.settings, shown.at(k), width);
         writeOut(context, out.constData(), out.size());
         return;
     }
@@ -583,31 +584,37 @@ void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks)
     // few lines ahead overlaps the cache misses instead of taking them one after the other.
     constexpr qsizetype taskAhead = 16;
     constexpr qsizetype textAhead = 8;
-    const qsizetype count = tasks.size();
-    const QuoTaskPtr *const all = tasks.constData();
-    std::vector<quint64> largestOf(size_t(std::max(1, QuoParallel::chunkCount(count, 8192))), 0);
-    QuoParallel::forChunkCount(int(largestOf.size()), count, [&](int chunk, qsizetype begin, qsizetype end) {
-        quint64 largest = 0;
-        for (qsizetype i = begin; i < end; ++i) {
-            if (i + taskAhead < end)
-                __builtin_prefetch(all[i + taskAhead].get());
-            largest = std::max(largest, all[i]->taskId() + 1);
-        }
-        largestOf[size_t(chunk)] = largest;
-    });
-    const quint64 largest = *std::max_element(largestOf.begin(), largestOf.end());
-    const int width = count ? int(QByteArray::number(largest).size()) : 1;
+    const QuoTaskPtr *const all = shown.tasks;
+    auto taskAt = [&](qsizetype k) { return all[shown.positionAt(k)].get(); };
+    auto prefetch = [&](qsizetype k, qsizetype end) {
+        if (shown.rows && k + 2 * taskAhead < end)
+            __builtin_prefetch(all + shown.rows[k + 2 * taskAhead]);
+        if (k + taskAhead < end)
+            __builtin_prefetch(taskAt(k + taskAhead));
+    };
+    if (!largestNumber) {
+        std::vector<quint64> largestOf(size_t(std::max(1, QuoParallel::chunkCount(count, 8192))), 0);
+        QuoParallel::forChunkCount(int(largestOf.size()), count, [&](int chunk, qsizetype begin, qsizetype end) {
+            quint64 largest = 0;
+            for (qsizetype i = begin; i < end; ++i) {
+                prefetch(i, end);
+                largest = std::max(largest, taskAt(i)->taskId() + 1);
+            }
+            largestOf[size_t(chunk)] = largest;
+        });
+        largestNumber = *std::max_element(largestOf.begin(), largestOf.end());
+    }
+    const int width = count ? int(QByteArray::number(*largestNumber).size()) : 1;
 
     auto encode = [&](QByteArray &out, qsizetype begin, qsizetype end) {
         out.resize(0);
         QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         qsizetype used = 0;
         for (qsizetype i = begin; i < end; ++i) {
-            if (i + taskAhead < end)
-                __builtin_prefetch(all[i + taskAhead].get());
+            prefetch(i, end);
             if (i + textAhead < end)
-                __builtin_prefetch(all[i + textAhead]->rawTextView().data());
-            const QuoTask &t = *all[i];
+                __builtin_prefetch(taskAt(i + textAhead)->rawTextView().data());
+            const QuoTask &t = *taskAt(i);
             const QuoTextView text = t.rawTextView();
             // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
             const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();

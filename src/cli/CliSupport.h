@@ -70,8 +70,6 @@ std::optional<QDate> parseDate(const QString &text);
 
 // Plain listing lines: the number right-aligned to `width`, a space, the raw text.
 QByteArray plainLine(const QuoTask &task, int width);
-// Width of the largest number among the tasks.
-int numberWidth(const QList<QuoTaskPtr> &tasks);
 // One JSON object and a line break: the fields of schema version 1 (docs/cli-json.md), with
 // "file" saying which file the task is in ("list" or "archive").
 QByteArray jsonLine(const QuoTask &task, bool inArchive = false);
@@ -86,8 +84,23 @@ void writeOut(const QuoCliContext &context, const char *data, qsizetype size);
 // The errno of the first write to the output that failed, or 0.
 int outputError();
 
+// Tasks in the order a listing shows them: the tasks at `rows` of `tasks` (every task of
+// `tasks` in order when there are no rows), read where they are.
+struct TaskRows {
+    const QuoTaskPtr *tasks = nullptr;
+    const quint32 *rows = nullptr;
+    qsizetype count = 0;
+    // Position k of the listing in `tasks`, and its task.
+    quint32 positionAt(qsizetype k) const { return rows ? rows[k] : quint32(k); }
+    const QuoTask &at(qsizetype k) const { return *tasks[positionAt(k)]; }
+};
+
 // Prints tasks as `ls` prints them (plain), coloured when context.color is set.
 void printTasks(const QuoCliContext &context, const QList<QuoTaskPtr> &tasks);
+// The same for the tasks of a listing. `largestNumber`, when given, is the largest task
+// number among them (which sets the width of the numbers); else it is looked up.
+void printTasks(const QuoCliContext &context, const TaskRows &shown,
+                std::optional<quint64> largestNumber = std::nullopt);
 // One task line with ANSI colours taken from the editor's colour settings.
 QByteArray colouredLine(const QuoSettings &settings, const QuoTask &task, int width);
 

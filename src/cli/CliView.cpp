@@ -62,10 +62,10 @@ QuoCliView quoCliViewFor(QuoSettings &settings, const QMap<QString, QString> &va
     return view;
 }
 
-QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &tasks,
-                                   const QMap<QString, QString> &values, const QuoPredicatePtr &terms,
-                                   std::optional<QuoSortType> sortType)
+std::vector<quint32> quoCliShownRows(QuoSettings &settings, const QList<QuoTaskPtr> &tasks,
+                                     const QMap<QString, QString> &values, const QuoPredicatePtr &terms,
+                                     std::optional<QuoSortType> sortType)
 {
     const QuoCliView view = quoCliViewFor(settings, values, terms);
-    return QuoListViewEngine::arrangeOnce(tasks, view.predicate, sortType.value_or(view.sortType));
+    return QuoListViewEngine::arrangeOnceRows(tasks, view.predicate, sortType.value_or(view.sortType));
 }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QuoSettings;
 
@@ -37,9 +38,9 @@ bool quoCliCheckViewOptions(const QMap<QString, QString> &values, QString *error
 QuoCliView quoCliViewFor(QuoSettings &settings, const QMap<QString, QString> &values,
                           const QuoPredicatePtr &terms = nullptr);
 
-// The shown tasks of `tasks` (as read, file order) under the view of the options, in shown
-// order; `sortType`, when given, in place of the view's.
-QList<QuoTaskPtr> quoCliShownTasks(QuoSettings &settings, const QList<QuoTaskPtr> &tasks,
-                                   const QMap<QString, QString> &values,
-                                   const QuoPredicatePtr &terms = nullptr,
-                                   std::optional<QuoSortType> sortType = std::nullopt);
+// The shown tasks of `tasks` (as read, file order) under the view of the options, as their
+// positions in `tasks` in shown order; `sortType`, when given, in place of the view's.
+std::vector<quint32> quoCliShownRows(QuoSettings &settings, const QList<QuoTaskPtr> &tasks,
+                                     const QMap<QString, QString> &values,
+                                     const QuoPredicatePtr &terms = nullptr,
+                                     std::optional<QuoSortType> sortType = std::nullopt);

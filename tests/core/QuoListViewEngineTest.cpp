@@ -350,3 +350,34 @@ TEST(QuoListViewEngine, TakenTasksAreTheRowsWhateverListIsHandedBack)
 }
 
 } // namespace
+
+// A listing made once shows what a kept list view shows of the same tasks: the positions of
+// arrangeOnceRows() and the tasks of arrangeOnce(), under a filter and every sort type, on a
+// list large enough to be filtered and sorted on several threads.
+TEST(QuoListViewEngine, ListingMadeOnceShowsWhatAKeptViewShows)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList lines = QuoTaskListGenerator::lines(30000, 23);
+    QList<QuoTaskPtr> tasks;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        tasks.append(task(lines[i], quint64(i)));
+    const QuoPredicatePtr filter = QuoPredicate::parse(QStringLiteral("isCompleted == 0")).predicate;
+    for (qint64 number = 0; number < 9; ++number) {
+        const QuoSortType type = QuoSortType(number);
+        SCOPED_TRACE(testing::Message() << "type " << number);
+        ListView view;
+        view.list.reset(tasks);
+        view.engine.setPredicate(filter);
+        view.engine.setSortType(type);
+        view.engine.arrange(view.list);
+        const QList<QuoTaskPtr> &kept = view.engine.arrangedTasks();
+        ASSERT_LT(kept.size(), tasks.size());
+        const std::vector<quint32> rows = QuoListViewEngine::arrangeOnceRows(tasks, filter, type);
+        ASSERT_EQ(qsizetype(rows.size()), kept.size());
+        bool same = true;
+        for (size_t k = 0; k < rows.size() && same; ++k)
+            same = tasks[rows[k]] == kept[qsizetype(k)];
+        EXPECT_TRUE(same);
+        EXPECT_EQ(QuoListViewEngine::arrangeOnce(tasks, filter, type), kept);
+    }
+}

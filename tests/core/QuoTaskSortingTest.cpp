@@ -459,3 +459,49 @@ TEST(QuoTaskSorting, SortOfLargeListsAgreesWithTheListViewOrder)
         }
     }
 }
+
+// sortPositions() orders the positions of some tasks of a list as sort() orders those tasks:
+// a subset with repeated ids, under every type, on the radix path (ids rising, no null entry)
+// and the comparison path (a null entry, or ids out of order), on 1, 2 and 7 threads.
+TEST(QuoTaskSorting, SortedPositionsFollowTheSortOfTheTasksAtThem)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList lines = QuoTaskListGenerator::lines(60000, 41);
+    for (const auto &[risingIds, withNull] : {std::pair(true, false), std::pair(true, true), std::pair(false, true)}) {
+        QList<QuoTaskPtr> tasks;
+        std::mt19937 rng(9);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            tasks.append(std::make_shared<QuoTask>(lines[i], risingIds ? quint64(i / 2) : quint64(rng() % 20000)));
+        if (withNull)
+            tasks[5] = nullptr;
+        std::vector<quint32> subset;
+        QList<QuoTaskPtr> subsetTasks;
+        for (quint32 i = 0; i < quint32(tasks.size()); ++i) {
+            if (i % 3 != 1) {
+                subset.push_back(i);
+                subsetTasks.append(tasks[i]);
+            }
+        }
+        for (qint64 number = 0; number < 10; ++number) {
+            const QuoSortType type = QuoSortType(number);
+            SCOPED_TRACE(testing::Message() << "type " << number << (risingIds ? " rising ids" : " shuffled ids")
+                                            << (withNull ? ", a null entry" : ""));
+            QList<QuoTaskPtr> expected = subsetTasks;
+            QuoTaskSorter().sort(expected, type);
+            for (const int threads : {1, 2, 7}) {
+                QuoParallel::setThreadCount(threads);
+                std::vector<quint32> positions = subset;
+                QuoTaskSorter().sortPositions(tasks.constData(), positions, type);
+                ASSERT_EQ(positions.size(), subset.size());
+                if (withNull) {
+                    EXPECT_EQ(positions.back(), 5u) << "the null entry goes last";
+                }
+                bool same = true;
+                for (size_t k = 0; k < positions.size() && same; ++k)
+                    same = tasks[positions[k]].get() == expected[qsizetype(k)].get();
+                EXPECT_TRUE(same) << threads << " threads";
+            }
+            QuoParallel::setThreadCount(0);
+        }
+    }
+}

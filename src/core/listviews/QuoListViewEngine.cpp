@@ -431,18 +431,18 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     }
 
     if (m_mode == Mode::OneTime) {
-        // Sorted as a list: no order is kept for a next time.
-        QList<QuoTaskPtr> shown;
-        shown.reserve(qsizetype(std::count(passes.begin(), passes.end(), quint8(1))));
+        // The slots that pass, sorted where they are: no order is kept for a next time, and
+        // the list of tasks is made when asked for.
+        std::vector<quint32> rows;
+        rows.reserve(size_t(std::count(passes.begin(), passes.end(), quint8(1))));
         for (size_t i = 0; i < n; ++i) {
             if (passes[i])
-                shown.append(list.at(qsizetype(i)));
+                rows.push_back(quint32(i));
         }
-        QuoTaskSorter().sort(shown, m_sortType);
-        m_arranged = std::move(shown);
-        m_arrangedKnown = true;
-        m_arrangedWanted = true;
-        m_rows.clear();
+        QuoTaskSorter().sortPositions(list.tasks().constData(), rows, m_sortType);
+        m_rows = std::move(rows);
+        m_arranged.clear();
+        m_arrangedKnown = false;
         change.reset = true;
         return change;
     }
@@ -576,5 +576,17 @@ QList<QuoTaskPtr> QuoListViewEngine::arrangeOnce(const QList<QuoTaskPtr> &tasks,
     engine.setPredicate(predicate);
     engine.setSortType(sortType);
     engine.arrange(list);
-    return engine.arrangedTasks();
+    return engine.takeArrangedTasks();
+}
+
+std::vector<quint32> QuoListViewEngine::arrangeOnceRows(const QList<QuoTaskPtr> &tasks, const QuoPredicatePtr &predicate,
+                                                        QuoSortType sortType)
+{
+    QuoTaskList list;
+    list.reset(tasks);
+    QuoListViewEngine engine(Mode::OneTime);
+    engine.setPredicate(predicate);
+    engine.setSortType(sortType);
+    engine.arrange(list);
+    return std::move(engine.m_rows);
 }

@@ -13,7 +13,7 @@
 // happened to the rows since the last one.
 //
 // A one-time configuration (for a listing that is made once, as quo-cli's) keeps no order:
-// the tasks that pass are sorted as a list, and counting is off unless asked for.
+// the slots that pass are sorted where they are, and counting is off unless asked for.
 
 #include "core/filters/QuoPredicate.h"
 #include "core/listviews/QuoArrangedChange.h"
@@ -82,6 +82,10 @@ public:
     // The shown tasks of `tasks` (file order) for one listing.
     static QList<QuoTaskPtr> arrangeOnce(const QList<QuoTaskPtr> &tasks, const QuoPredicatePtr &predicate,
                                          QuoSortType sortType);
+    // The same as the positions of those tasks in `tasks`, in shown order: for a listing that
+    // reads the tasks where they are (no task pointer copied).
+    static std::vector<quint32> arrangeOnceRows(const QList<QuoTaskPtr> &tasks, const QuoPredicatePtr &predicate,
+                                                QuoSortType sortType);
 
 private:
     void rebuildArranged(const QuoTaskList &list, QList<QuoTaskPtr> *previous = nullptr) const;

@@ -684,6 +684,21 @@ bool QuoTaskSorter::isSorted(const SortItem *items, qsizetype n, const ItemLess 
     return std::all_of(sorted.begin(), sorted.end(), [](quint8 s) { return s != 0; });
 }
 
+std::vector<SortItem> QuoTaskSorter::sortedTextItems(const QuoTaskPtr *in, qsizetype n, QuoSortType type)
+{
+    limitWordKeys();
+    if (m_cache->size() == 0 && type == QuoSortType::Alphabetical)
+        m_cache->reserve(size_t(n));
+    std::vector<SortItem> items(static_cast<size_t>(n));
+    makeItems(in, n, type, items.data());
+    std::erase_if(items, [in](const SortItem &it) { return !in[it.index]; });
+    const WholeKey whole = sharedWholeKey(in);
+    const ItemLess less{&whole, knownTextBytes(type)};
+    if (!isSorted(items.data(), qsizetype(items.size()), less))
+        QuoParallelSort::sort(items, less);
+    return items;
+}
+
 void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
 {
     const QuoSortType type = QuoSortTypes::ordering(sortType);
@@ -692,17 +707,7 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
         sortByNumbers(tasks, type);
         return;
     }
-    limitWordKeys();
-    if (m_cache->size() == 0 && type == QuoSortType::Alphabetical)
-        m_cache->reserve(size_t(tasks.size()));
-    std::vector<SortItem> items(size_t(tasks.size()));
-    makeItems(std::as_const(tasks).constData(), tasks.size(), type, items.data());
-    const QuoTaskPtr *in = std::as_const(tasks).constData();
-    std::erase_if(items, [in](const SortItem &it) { return !in[it.index]; });
-    const WholeKey whole = sharedWholeKey(in);
-    const ItemLess less{&whole, knownTextBytes(type)};
-    if (!isSorted(items.data(), qsizetype(items.size()), less))
-        QuoParallelSort::sort(items, less);
+    const std::vector<SortItem> items = sortedTextItems(std::as_const(tasks).constData(), tasks.size(), type);
     QList<QuoTaskPtr> sorted;
     sorted.reserve(tasks.size());
     for (const SortItem &it : items)
@@ -720,162 +725,142 @@ struct KeyIndex {
     quint32 index;
 };
 
-// A stable LSD radix sort by `key`, eleven bits a pass, over the bits any key has set (a pass
-// where every key has the same digit is skipped).
-void radixSortByKey(std::vector<KeyIndex> &items)
+// A stable LSD radix sort of `n` items by `key`, eleven bits a pass, over the digits in which
+// the keys differ (a digit every key has the same is no pass). With several chunks each chunk
+// counts its digits, the chunks' places in every bucket follow in chunk order (so equal keys
+// keep their order), and each chunk scatters its own, on all cores. `other` is room for n
+// items; returns the one of the two buffers that holds the sorted items.
+KeyIndex *radixSortByKey(KeyIndex *items, KeyIndex *other, qsizetype n, int chunks)
 {
     constexpr int bits = 11;
     constexpr size_t buckets = size_t(1) << bits;
-    quint64 any = 0;
-    for (const KeyIndex &it : items)
-        any |= it.key;
-    std::vector<KeyIndex> other(items.size());
-    std::vector<size_t> count(buckets);
-    for (int shift = 0; shift < 64 && (any >> shift) != 0; shift += bits) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const KeyIndex &it : items)
-            ++count[size_t(it.key >> shift) & (buckets - 1)];
-        if (std::find(count.begin(), count.end(), items.size()) != count.end())
-            continue;
-        size_t sum = 0;
-        for (size_t &c : count) {
-            const size_t n = c;
-            c = sum;
-            sum += n;
-        }
-        for (const KeyIndex &it : items)
-            other[count[size_t(it.key >> shift) & (buckets - 1)]++] = it;
-        items.swap(other);
-    }
-}
-
-// The same sort on all cores: each chunk counts its digits, the chunks' places in every bucket
-// follow in chunk order (so equal keys keep their order), and each chunk scatters its own.
-void parallelRadixSortByKey(std::vector<KeyIndex> &items, int chunks)
-{
-    constexpr int bits = 11;
-    constexpr size_t buckets = size_t(1) << bits;
-    const qsizetype n = qsizetype(items.size());
+    chunks = std::max(1, chunks);
     std::vector<quint64> anyOf(static_cast<size_t>(chunks), 0);
+    std::vector<quint64> allOf(static_cast<size_t>(chunks), ~quint64(0));
     QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
-        quint64 any = 0;
-        for (qsizetype i = begin; i < end; ++i)
-            any |= items[size_t(i)].key;
+        quint64 any = 0, all = ~quint64(0);
+        for (qsizetype i = begin; i < end; ++i) {
+            any |= items[i].key;
+            all &= items[i].key;
+        }
         anyOf[size_t(chunk)] = any;
+        allOf[size_t(chunk)] = all;
     });
-    quint64 any = 0;
-    for (const quint64 a : anyOf)
-        any |= a;
-    std::vector<KeyIndex> other(items.size());
-    std::vector<size_t> count(size_t(chunks) * buckets);
-    for (int shift = 0; shift < 64 && (any >> shift) != 0; shift += bits) {
+    quint64 any = 0, all = ~quint64(0);
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        any |= anyOf[size_t(chunk)];
+        all &= allOf[size_t(chunk)];
+    }
+    const quint64 differ = any & ~all;   // set in some key and clear in another
+    std::unique_ptr<size_t[]> count(new size_t[size_t(chunks) * buckets]);
+    for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += bits) {
+        if (((differ >> shift) & (buckets - 1)) == 0)
+            continue;
         QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
-            size_t *const c = count.data() + size_t(chunk) * buckets;
+            size_t *const c = count.get() + size_t(chunk) * buckets;
             std::fill(c, c + buckets, 0);
             for (qsizetype i = begin; i < end; ++i)
-                ++c[size_t(items[size_t(i)].key >> shift) & (buckets - 1)];
+                ++c[size_t(items[i].key >> shift) & (buckets - 1)];
         });
         size_t sum = 0;
-        bool oneDigit = false;
         for (size_t b = 0; b < buckets; ++b) {
-            const size_t before = sum;
             for (int chunk = 0; chunk < chunks; ++chunk) {
                 size_t &c = count[size_t(chunk) * buckets + b];
                 const size_t k = c;
                 c = sum;
                 sum += k;
             }
-            oneDigit = oneDigit || sum - before == items.size();
         }
-        if (oneDigit)
-            continue;
         QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
-            size_t *const c = count.data() + size_t(chunk) * buckets;
+            size_t *const c = count.get() + size_t(chunk) * buckets;
             for (qsizetype i = begin; i < end; ++i) {
-                const KeyIndex &it = items[size_t(i)];
+                const KeyIndex &it = items[i];
                 other[c[size_t(it.key >> shift) & (buckets - 1)]++] = it;
             }
         });
-        items.swap(other);
+        std::swap(items, other);
     }
+    return items;
 }
 
-} // namespace
-
-bool QuoTaskSorter::sortByNumbersInParallel(QList<QuoTaskPtr> &tasks, QuoSortType type)
+// The order of `n` tasks under a type without a text key, entry k being the task
+// tasks[positions[k]] (tasks[k] without positions). Types without a text key order by two
+// numbers (the second the task id) and the entry (which makes the sort stable). False when the
+// entries are in that order already; else *order holds the entries in sorted order, null tasks
+// last (in their order).
+//
+// When the ids rise with the entries, as in a list just read, the id adds nothing to the entry
+// and a stable radix sort by the first number gives the same order: for many tasks the keys
+// are made, sorted and read out on all cores. Arrays that are written in full are left
+// uninitialised, so that their pages are first touched by the threads that fill them.
+bool numberOrder(const QuoTaskPtr *tasks, const quint32 *positions, qsizetype n, QuoSortType type,
+                 std::unique_ptr<quint32[]> *order)
 {
-    // A list just read (ids rising with the position, no null entries) is sorted by the first
-    // number alone with the stable radix sort, as sortByNumbers() does, with the keys made,
-    // sorted and the tasks moved on all cores. False, changing nothing, for any other list.
-    const qsizetype n = tasks.size();
-    const int chunks = QuoParallel::chunkCount(n, 16384);
-    if (chunks < 2 || n >= qsizetype(std::numeric_limits<quint32>::max()))
-        return false;
-    std::vector<KeyIndex> keys(size_t(n), KeyIndex{0, 0});
-    struct ChunkCheck {
-        bool usable = true;    // no null entry, ids rising within the chunk
-        bool inOrder = true;   // keys rising within the chunk
-        quint64 firstId = 0, lastId = 0, firstKey = 0, lastKey = 0;
-    };
-    std::vector<ChunkCheck> checks(static_cast<size_t>(chunks));
-    const QuoTaskPtr *const in = std::as_const(tasks).constData();
+    using TextKeyRef = QuoSortItems::TextKeyRef;
     auto noText = [](int) -> TextKeyRef { return {nullptr, 0, false}; };
-    QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
-        ChunkCheck &check = checks[size_t(chunk)];
-        constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
-        for (qsizetype i = begin; i < end; ++i) {
-            if (i + ahead < end)
-                __builtin_prefetch(in[i + ahead].get());
-            const QuoTask *t = in[i].get();
-            if (!t) {
-                check.usable = false;
-                return;
+    auto taskAt = [tasks, positions](qsizetype k) { return tasks[positions ? positions[k] : quint32(k)].get(); };
+    // Tasks are scattered in memory: their pointers and the tasks are asked for early.
+    auto prefetch = [&](qsizetype k, qsizetype end) {
+        if (positions && k + 16 < end)
+            __builtin_prefetch(tasks + positions[k + 16]);
+        if (k + 8 < end)
+            __builtin_prefetch(taskAt(k + 8));
+    };
+    if (n <= 0 || n >= qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
+    const int chunks = QuoParallel::chunkCount(n, 16384);
+    if (chunks >= 2) {
+        struct ChunkCheck {
+            bool usable = true;    // no null entry, ids rising within the chunk
+            bool inOrder = true;   // keys rising within the chunk
+            quint64 firstId = 0, lastId = 0, firstKey = 0, lastKey = 0;
+        };
+        std::vector<ChunkCheck> checks(static_cast<size_t>(chunks));
+        std::unique_ptr<KeyIndex[]> keys(new KeyIndex[size_t(n)]);
+        QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+            ChunkCheck &check = checks[size_t(chunk)];
+            for (qsizetype i = begin; i < end; ++i) {
+                prefetch(i, end);
+                const QuoTask *t = taskAt(i);
+                if (!t) {
+                    check.usable = false;
+                    return;
+                }
+                const QuoSortItems::SortItem it = QuoSortItems::makeItem(*t, type, quint32(i), noText);
+                if (i == begin) {
+                    check.firstId = it.third;
+                    check.firstKey = it.first;
+                } else {
+                    check.usable = check.usable && check.lastId <= it.third;
+                    check.inOrder = check.inOrder && check.lastKey <= it.first;
+                }
+                check.lastId = it.third;
+                check.lastKey = it.first;
+                keys[i] = {it.first, quint32(i)};
             }
-            const SortItem it = makeItem(*t, type, quint32(i), noText);
-            if (i == begin) {
-                check.firstId = it.third;
-                check.firstKey = it.first;
-            } else {
-                check.usable = check.usable && check.lastId <= it.third;
-                check.inOrder = check.inOrder && check.lastKey <= it.first;
-            }
-            check.lastId = it.third;
-            check.lastKey = it.first;
-            keys[size_t(i)] = {it.first, quint32(i)};
+        });
+        bool usable = true, inOrder = true;
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            const ChunkCheck &check = checks[size_t(chunk)];
+            usable = usable && check.usable && (chunk == 0 || checks[size_t(chunk - 1)].lastId <= check.firstId);
+            inOrder = inOrder && check.inOrder && (chunk == 0 || checks[size_t(chunk - 1)].lastKey <= check.firstKey);
         }
-    });
-    bool inOrder = true;
-    for (int chunk = 0; chunk < chunks; ++chunk) {
-        const ChunkCheck &check = checks[size_t(chunk)];
-        if (!check.usable || (chunk > 0 && checks[size_t(chunk - 1)].lastId > check.firstId))
-            return false;
-        inOrder = inOrder && check.inOrder && (chunk == 0 || checks[size_t(chunk - 1)].lastKey <= check.firstKey);
+        if (usable) {
+            if (inOrder)
+                return false;
+            std::unique_ptr<KeyIndex[]> other(new KeyIndex[size_t(n)]);
+            const KeyIndex *sorted = radixSortByKey(keys.get(), other.get(), n, chunks);
+            order->reset(new quint32[size_t(n)]);
+            quint32 *const out = order->get();
+            QuoParallel::forChunkCount(chunks, n, [&](int, qsizetype begin, qsizetype end) {
+                for (qsizetype k = begin; k < end; ++k)
+                    out[k] = sorted[k].index;
+            });
+            return true;
+        }
     }
-    if (inOrder)
-        return true;
-    parallelRadixSortByKey(keys, chunks);
-    QList<QuoTaskPtr> sorted(n);
-    QuoTaskPtr *const out = sorted.data();
-    QuoTaskPtr *const from = tasks.data();
-    QuoParallel::forChunkCount(chunks, n, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            if (k + 16 < end)
-                __builtin_prefetch(from + keys[size_t(k + 16)].index);
-            out[k] = std::move(from[keys[size_t(k)].index]);
-        }
-    });
-    tasks.swap(sorted);
-    return true;
-}
-
-void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
-{
-    if (sortByNumbersInParallel(tasks, type))
-        return;
-    // Types without a text key order by two numbers (the second the task id) and the position:
-    // small items instead of the full ones, which matters for a million tasks (memory and
-    // moves). When the ids rise with the position, as in a list just read, the id adds nothing
-    // to the position and a stable radix sort by the first number gives the same order.
+    // On one thread, or a list with null entries or ids that do not rise: small items
+    // instead of the full ones, which matters for a million tasks (memory and moves).
     struct NumberItem {
         quint64 first;
         quint64 third;
@@ -889,16 +874,13 @@ void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
         return a.index < b.index;
     };
     std::vector<NumberItem> items;
-    items.reserve(size_t(tasks.size()));
-    constexpr qsizetype ahead = 8;   // tasks are scattered in memory: ask for them early
-    const QuoTaskPtr *in = std::as_const(tasks).constData();
-    auto noText = [](int) -> TextKeyRef { return {nullptr, 0, false}; };
+    items.reserve(size_t(n));
+    std::vector<quint32> nulls;
     bool idsRise = true, inOrder = true;
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (i + ahead < tasks.size())
-            __builtin_prefetch(in[i + ahead].get());
-        if (const QuoTask *t = in[i].get()) {
-            const SortItem it = makeItem(*t, type, quint32(i), noText);
+    for (qsizetype i = 0; i < n; ++i) {
+        prefetch(i, n);
+        if (const QuoTask *t = taskAt(i)) {
+            const QuoSortItems::SortItem it = QuoSortItems::makeItem(*t, type, quint32(i), noText);
             if (!items.empty()) {
                 idsRise = idsRise && items.back().third <= it.third;
                 inOrder = inOrder && !less({it.first, it.third, it.index}, items.back());
@@ -906,35 +888,83 @@ void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
             items.push_back({it.first, it.third, it.index});
         } else {
             inOrder = false;   // null entries go last
+            nulls.push_back(quint32(i));
         }
     }
     if (inOrder)
-        return;
-    std::vector<quint32> order;
-    order.reserve(items.size());
+        return false;
+    order->reset(new quint32[size_t(n)]);
+    quint32 *out = order->get();
     if (idsRise && items.size() > 4096) {
-        std::vector<KeyIndex> keys;
-        keys.reserve(items.size());
-        for (const NumberItem &it : items)
-            keys.push_back({it.first, it.index});
+        std::unique_ptr<KeyIndex[]> keys(new KeyIndex[items.size()]);
+        for (size_t k = 0; k < items.size(); ++k)
+            keys[k] = {items[k].first, items[k].index};
         items = {};
-        radixSortByKey(keys);
-        for (const KeyIndex &k : keys)
-            order.push_back(k.index);
+        const size_t count = nulls.empty() ? size_t(n) : size_t(n) - nulls.size();
+        std::unique_ptr<KeyIndex[]> other(new KeyIndex[count]);
+        const KeyIndex *sorted = radixSortByKey(keys.get(), other.get(), qsizetype(count), 1);
+        for (size_t k = 0; k < count; ++k)
+            *out++ = sorted[k].index;
     } else {
         std::sort(items.begin(), items.end(), less);
         for (const NumberItem &it : items)
-            order.push_back(it.index);
+            *out++ = it.index;
     }
-    QList<QuoTaskPtr> sorted;
-    sorted.reserve(tasks.size());
-    QuoTaskPtr *from = tasks.data();
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k + 16 < order.size())
-            __builtin_prefetch(from + order[k + 16]);
-        sorted.append(std::move(from[order[k]]));
-    }
-    while (sorted.size() < tasks.size())   // null entries go last
-        sorted.append(nullptr);
+    std::copy(nulls.begin(), nulls.end(), out);
+    return true;
+}
+
+} // namespace
+
+void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
+{
+    const qsizetype n = tasks.size();
+    std::unique_ptr<quint32[]> order;
+    if (!numberOrder(std::as_const(tasks).constData(), nullptr, n, type, &order))
+        return;
+    QList<QuoTaskPtr> sorted(n);
+    QuoTaskPtr *const out = sorted.data();
+    QuoTaskPtr *const from = tasks.data();
+    QuoParallel::forChunks(n, 16384, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            if (k + 16 < end)
+                __builtin_prefetch(from + order[k + 16]);
+            out[k] = std::move(from[order[k]]);
+        }
+    });
     tasks.swap(sorted);
+}
+
+void QuoTaskSorter::sortPositions(const QuoTaskPtr *tasks, std::vector<quint32> &positions, QuoSortType sortType)
+{
+    const QuoSortType type = QuoSortTypes::ordering(sortType);
+    const qsizetype n = qsizetype(positions.size());
+    const bool textKeys = type == QuoSortType::Project || type == QuoSortType::Context || type == QuoSortType::Alphabetical;
+    std::unique_ptr<quint32[]> order;
+    if (!textKeys) {
+        if (!numberOrder(tasks, positions.data(), n, type, &order))
+            return;
+    } else {
+        // The text keys are made from a list of the tasks, whose pointers share no count.
+        std::vector<QuoTaskPtr> view(positions.size());
+        QuoParallel::forChunks(n, 16384, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k)
+                view[size_t(k)] = QuoTaskPtr(QuoTaskPtr(), tasks[positions[size_t(k)]].get());
+        });
+        const std::vector<SortItem> items = sortedTextItems(view.data(), n, type);
+        order.reset(new quint32[size_t(n)]);
+        quint32 *out = order.get();
+        for (const SortItem &it : items)
+            *out++ = it.index;
+        for (qsizetype k = 0; k < n; ++k) {   // null entries go last
+            if (!view[size_t(k)])
+                *out++ = quint32(k);
+        }
+    }
+    quint32 *const o = order.get();
+    QuoParallel::forChunks(n, 16384, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            o[k] = positions[o[k]];
+    });
+    std::copy(o, o + n, positions.begin());
 }

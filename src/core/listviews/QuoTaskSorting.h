@@ -47,6 +47,9 @@ public:
     // Sorts the tasks by the type's keys (a value that names no type sorts like File). Null
     // entries go last.
     void sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType);
+    // The same order for the tasks at `positions` of `tasks`, given as those positions: the
+    // tasks stay where they are (no task pointer is copied or moved). Null tasks go last.
+    void sortPositions(const QuoTaskPtr *tasks, std::vector<quint32> &positions, QuoSortType sortType);
     // <0, 0 or >0 as a orders before, with or after b under the sort type.
     int compare(const QuoTask &a, const QuoTask &b, QuoSortType sortType);
 
@@ -99,7 +102,8 @@ private:
     QByteArrayView wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);
     void sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type);
-    bool sortByNumbersInParallel(QList<QuoTaskPtr> &tasks, QuoSortType type);
+    // The items of the non-null tasks of `in` under a type with a text key, sorted.
+    std::vector<QuoSortItems::SortItem> sortedTextItems(const QuoTaskPtr *in, qsizetype n, QuoSortType type);
 
     // Entries by task; they stay where they are while others come and go.
     std::unique_ptr<KeyCache> m_cache;
