@@ -15,12 +15,17 @@ namespace {
 constexpr size_t kPatchedSlots = 64;
 // Rows (or slots) a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kRowsPerChunk = 8192;
+// Lists shorter than this are freed, and row ranges this long joined, on one thread.
+constexpr qsizetype kRowsFreedInParallel = 65536;
+constexpr size_t kRowsJoinedInParallel = 262144;
 
 // Frees a list of task pointers in ranges on all cores (each pointer gives up its count).
 void releaseTasks(QList<QuoTaskPtr> &&tasks)
 {
     QList<QuoTaskPtr> gone = std::move(tasks);
-    if (gone.size() > 0 && gone.isDetached() && QuoParallel::chunkCount(gone.size(), kRowsPerChunk) > 1) {
+    // Fewer pointers are freed as fast on this thread as the other threads are woken.
+    if (gone.size() >= kRowsFreedInParallel && gone.isDetached()
+        && QuoParallel::chunkCount(gone.size(), kRowsPerChunk) > 1) {
         QuoTaskPtr *p = gone.data();
         QuoParallel::forChunks(gone.size(), kRowsPerChunk, [p](int, qsizetype begin, qsizetype end) {
             for (qsizetype k = begin; k < end; ++k)
@@ -484,10 +489,14 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             at[c + 1] = at[c] + parts[c].size();
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
-        QuoParallel::forChunkCount(rowChunks, rowChunks, [&](int, qsizetype begin, qsizetype end) {
+        auto join = [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype c = begin; c < end; ++c)
                 std::copy(parts[size_t(c)].begin(), parts[size_t(c)].end(), rows.begin() + qsizetype(at[size_t(c)]));
-        });
+        };
+        if (at.back() >= kRowsJoinedInParallel)
+            QuoParallel::forChunkCount(rowChunks, rowChunks, join);
+        else
+            join(0, 0, rowChunks);
     }
     const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
     if (!known) {
