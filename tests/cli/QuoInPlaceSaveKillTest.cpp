@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -84,10 +85,17 @@ protected:
             const QString name = m.captured(1);
             const int n = ++seen[name];
             inSave = inSave || (name == u"openat" && line.contains(u"todo.txt\", O_RDWR"));
-            // getrandom (temporary names) is left out: how often the C library calls it varies
-            // from run to run, and a kill there is a kill at the next call, which changes nothing
-            // on disk either.
-            if (inSave && name != u"exit_group" && name != u"getrandom")
+            // Calls that touch no file and whose count varies from run to run are left out:
+            // getrandom (temporary names), and the memory and thread bookkeeping of the C
+            // library and the thread pool (brk, mmap, …: how often depends on which thread
+            // freed what first). A kill at one of them is a kill at the next call, which
+            // changes nothing on disk either.
+            static const QSet<QString> varying{QStringLiteral("getrandom"), QStringLiteral("brk"),
+                                               QStringLiteral("mmap"),      QStringLiteral("munmap"),
+                                               QStringLiteral("mprotect"),  QStringLiteral("madvise"),
+                                               QStringLiteral("mremap"),    QStringLiteral("futex"),
+                                               QStringLiteral("sched_yield")};
+            if (inSave && name != u"exit_group" && !varying.contains(name))
                 calls.append({name, n});
         }
         return calls;

@@ -8,6 +8,7 @@
 
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoFileIO.h"
+#include "core/document/QuoTestPause.h"
 
 #include "QuoDocumentTestSupport.h"
 #include "TestSupport.h"
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <sys/resource.h>
@@ -494,21 +496,55 @@ TEST_P(ConcurrentSaves, EverySaveSucceedsAndTheFileIsOneOfThemWithNoTemporaryFil
     for (int t = 0; t < threads; ++t)
         contents.push_back(linesOf(char('a' + t), 200 + 50 * t));
     std::atomic<int> failures = 0;
+    std::mutex firstFailureMutex;
+    QString firstFailure;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             for (int i = 0; i < savesEach; ++i) {
-                if (!QuoFileIO::writeFileAtomically(path, contents[size_t(t)]).ok)
-                    ++failures;
+                const QuoFileResult r = QuoFileIO::writeFileAtomically(path, contents[size_t(t)]);
+                if (!r.ok && failures++ == 0) {
+                    const std::lock_guard<std::mutex> lock(firstFailureMutex);
+                    firstFailure = r.message;
+                }
             }
         });
     }
     for (std::thread &w : workers)
         w.join();
     QuoFileIO::setUnnamedTemporaryFilesEnabled(true);
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << firstFailure.toStdString();
     const QByteArray now = readAll(path);
     EXPECT_TRUE(std::find(contents.begin(), contents.end(), now) != contents.end());
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("todo.txt")});
+}
+
+// A save kept waiting between making its named temporary file and locking it finds the file
+// taken by another save's cleanup of stale temporary files, several times in a row: it makes a
+// new one each time and still succeeds, and the file holds its bytes.
+TEST(TemporaryFileTakenByAnotherSave, TheSaveStartsOverWithANewOneAndSucceeds)
+{
+    QuoFileIO::setUnnamedTemporaryFilesEnabled(false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("todo.txt"));
+    ASSERT_TRUE(writeAll(path, "old\n"));
+    int taken = 0;
+    bool inner = false;
+    QuoTestPause::setHandler([&](const char *point) {
+        if (qstrcmp(point, "TEMPORARY_CREATED") != 0 || inner || taken == 5)
+            return;
+        // Another save of the same file runs now: its cleanup sees the fresh, unlocked file.
+        inner = true;
+        EXPECT_TRUE(QuoFileIO::writeFileAtomically(path, "other\n").ok);
+        inner = false;
+        ++taken;
+    });
+    const QuoFileResult r = QuoFileIO::writeFileAtomically(path, "mine\n");
+    QuoTestPause::setHandler({});
+    QuoFileIO::setUnnamedTemporaryFilesEnabled(true);
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(readAll(path), QByteArray("mine\n"));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("todo.txt")});
 }
 

@@ -712,11 +712,15 @@ QuoFileResult QuoFileIO::save(const QString &path, const QByteArray &bytes, cons
             ::flock(fd.get(), LOCK_EX | LOCK_NB);
     }
     const bool unnamed = fd.valid();
-    for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
+    // Each new attempt means another save's cleanup took the fresh file before it was locked;
+    // on a busy machine, with several saves of the same file at once, that can happen a few
+    // times in a row to a save that is kept waiting between the two calls.
+    for (int attempt = 0; attempt < 64 && !fd.valid(); ++attempt) {
         tempPath = tempPrefix + "XXXXXX";
         fd.reset(::mkostemp(tempPath.data(), O_CLOEXEC));
         if (!fd.valid())
             break;
+        QuoTestPause::at("TEMPORARY_CREATED");
         // Between creating and locking, another save's cleanup may have taken the file for a
         // stale one and removed it: then start over with a new one. A file system without
         // locks (ENOLCK) is used without this protection.

@@ -12,7 +12,8 @@
 // AFTER_RENAME (the new file is in place, before the old one is checked for late writes),
 // LOCKED (a writer has just taken the lock of a file), LOCK_BUSY (a writer found the lock taken
 // by another process and starts waiting for it), REPLACED_FILE_BUSY (after a rename, another
-// program still has the replaced file open for writing, and the save waits for it to finish).
+// program still has the replaced file open for writing, and the save waits for it to finish),
+// TEMPORARY_CREATED (a save has made its named temporary file and not locked it yet).
 
 #include <functional>
 
