@@ -16,8 +16,9 @@ namespace QuoCli {
 void prepareHeapForReading(qint64 fileBytes)
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    // Below this the faults cost a few milliseconds at most.
-    constexpr qint64 smallFile = qint64(8) << 20;
+    // Below this the faults cost a millisecond or two at most; a 6 MB list already takes some
+    // twelve thousand of them (over ten milliseconds of a listing's fifty) without huge pages.
+    constexpr qint64 smallFile = qint64(1) << 20;
     if (fileBytes < smallFile)
         return;
     // Measured: seven to eight bytes of heap per byte of a generated task list (UTF-16 lines, the

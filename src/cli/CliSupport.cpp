@@ -639,7 +639,7 @@ void printTasks(const QuoCliContext &context, const TaskRows &shown, std::option
         }
         out.resize(used);
     };
-    constexpr qsizetype window = qsizetype(1) << 17;   // tasks encoded before they are written
+    constexpr qsizetype window = qsizetype(1) << 15;   // tasks encoded before they are written
     std::vector<QByteArray> buffers;
     for (qsizetype start = 0; start < count; start += window) {
         const qsizetype n = std::min(window, count - start);

@@ -429,6 +429,11 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             if (passes[i])
                 rows.push_back(quint32(i));
         }
+        // What the filter keeps per slot serves a next arrangement only: it goes before the
+        // sort takes its room (a next arrange() evaluates every slot again).
+        auto fresh = std::make_unique<QuoFilterStage>();
+        fresh->setPredicate(m_filter->predicate());
+        m_filter = std::move(fresh);
         QuoTaskSorter().sortPositions(list.tasks().constData(), rows, m_sortType);
         m_rows = std::move(rows);
         m_arranged.clear();

@@ -720,10 +720,12 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
 
 namespace {
 
-struct KeyIndex {
+// Twelve bytes, not sixteen: a million of them, twice over, while a list is sorted.
+struct __attribute__((packed)) KeyIndex {
     quint64 key;
     quint32 index;
 };
+static_assert(sizeof(KeyIndex) == 12);
 
 // A stable LSD radix sort of `n` items by `key`, eleven bits a pass, over the digits in which
 // the keys differ (a digit every key has the same is no pass). With several chunks each chunk
