@@ -4,6 +4,8 @@
 
 #include "QuoMemorySettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -157,9 +159,10 @@ TEST_F(QuoTaskCellColorsTest, KeptColoursFollowEveryChangeOfTheStore)
     ASSERT_TRUE(settings.sync());
     EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, builtIn);
     {
-        QuoUserDefaults other(configHome.path());
-        other.setColor(blue, "projectColor");
-        ASSERT_TRUE(other.sync());
+        // Another program's save adds the colour.
+        QFile file(QDir(configHome.path()).filePath("quo/quo.conf"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("projectColor=" + blue.toText().toUtf8() + "\n");
     }
     settings.setBool(true, "useCustomColorForTags");   // a change of its own, saved with a merge
     EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, builtIn);
