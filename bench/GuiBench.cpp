@@ -11,8 +11,15 @@
 //    under 30 ms);
 //  - BM_WindowFirstRowsWithA50MegabyteLine: the same for a file whose task is one line of
 //    50 MB (target: under a second);
-//  - the peak resident memory of the process is reported as "peak_MB" (target:
-//    under 300 MB at 100,000).
+//  - the editor's memory: "peak_MB" is the peak resident memory of the process from the
+//    read to the first rows painted (BM_WindowFirstRows; target: under 300 MB at 100,000,
+//    under 400 MB at 1,000,000) or to the background work done (BM_WindowArranged); the
+//    generated file is written before, with the generator's memory given back, and each
+//    iteration starts from what the process held before it. Beside it: "start_MB" (resident
+//    before the read: the application and what earlier windows left), "read_MB" (resident
+//    after the read), "read_peak_MB" (the read's own peak), "rows_MB" (resident at the first
+//    rows), and for BM_WindowArranged "rows_peak_MB" and "arranged_MB" (resident once
+//    arranged).
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target GuiBench
 //   build-release/bench/GuiBench --tasks=1000000
@@ -30,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,14 +60,47 @@ void waitUntilArranged(QuoDocumentWindow *window)
     window->tableView()->viewport()->repaint();
 }
 
-std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
+// The editor's memory at the steps of opening a window, in MB: resident before the read
+// (the application, and what earlier windows left), resident after the read and
+// the read's own peak, resident at the first rows painted and the peak up to them, resident
+// once arranged and the peak up to then. Every peak counts from just before the read, with
+// the memory of earlier iterations given back.
+struct MemorySteps {
+    double start = 0;
+    double read = 0;
+    double readPeak = 0;
+    double firstRows = 0;
+    double firstRowsPeak = 0;
+    double arranged = 0;
+    double arrangedPeak = 0;
+
+    // The highest of each figure over the iterations.
+    void keepHighest(const MemorySteps &other)
+    {
+        start = std::max(start, other.start);
+        read = std::max(read, other.read);
+        readPeak = std::max(readPeak, other.readPeak);
+        firstRows = std::max(firstRows, other.firstRows);
+        firstRowsPeak = std::max(firstRowsPeak, other.firstRowsPeak);
+        arranged = std::max(arranged, other.arranged);
+        arrangedPeak = std::max(arrangedPeak, other.arrangedPeak);
+    }
+};
+
+std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path, MemorySteps *memory = nullptr)
 {
     auto *document = new QuoDocument(QuoUserDefaults::standard());
     document->setArrangesInBackground(true);   // as the application opens files
+    if (memory)
+        memory->start = QuoBench::residentMegabytes();
     QString error;
     if (!document->readFromFile(path, &error)) {
         delete document;
         return nullptr;
+    }
+    if (memory) {
+        memory->read = QuoBench::residentMegabytes();
+        memory->readPeak = QuoBench::peakSinceResetMegabytes();
     }
     auto window = std::make_unique<QuoDocumentWindow>(document, nullptr);
     window->resize(1000, 700);
@@ -67,24 +108,65 @@ std::unique_ptr<QuoDocumentWindow> openWindow(const QString &path)
     // The first frame: layout and a synchronous paint of the visible rows.
     QCoreApplication::processEvents();
     window->tableView()->viewport()->repaint();
+    if (memory) {
+        memory->firstRows = QuoBench::residentMegabytes();
+        memory->firstRowsPeak = QuoBench::peakSinceResetMegabytes();
+    }
     return window;
 }
 
-// Times opening a window on `path` up to its first painted rows; closing it is not timed.
-bool timeWindowOpens(benchmark::State &state, const QString &path)
+// Closes a window once its background work is done (so that no worker of one iteration runs
+// into the next) and gives its memory back, for the next iteration's peak to be its own.
+void closeWindow(std::unique_ptr<QuoDocumentWindow> window)
 {
+    waitUntilArranged(window.get());
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QuoBench::releaseSetUpMemory();
+}
+
+void reportMemory(benchmark::State &state, const MemorySteps &memory, bool arranged)
+{
+    state.counters["start_MB"] = memory.start;
+    state.counters["read_MB"] = memory.read;
+    state.counters["read_peak_MB"] = memory.readPeak;
+    state.counters["rows_MB"] = memory.firstRows;
+    if (arranged) {
+        state.counters["rows_peak_MB"] = memory.firstRowsPeak;
+        state.counters["arranged_MB"] = memory.arranged;
+        state.counters["peak_MB"] = memory.arrangedPeak;
+    } else {
+        state.counters["peak_MB"] = memory.firstRowsPeak;
+    }
+}
+
+// Times opening a window on `path` up to its first painted rows (`arranged`: up to its
+// background work done); closing it is not timed. peak_MB is the highest peak of one
+// iteration from the read to the last step timed.
+bool timeWindowOpens(benchmark::State &state, const QString &path, bool arranged = false)
+{
+    MemorySteps highest;
+    QuoBench::releaseSetUpMemory();
     for (auto _ : state) {
-        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
+        MemorySteps memory;
+        std::unique_ptr<QuoDocumentWindow> window = openWindow(path, &memory);
         if (!window) {
             state.SkipWithError("the task list could not be read");
             return false;
         }
+        if (arranged) {
+            waitUntilArranged(window.get());
+            memory.arranged = QuoBench::residentMegabytes();
+            memory.arrangedPeak = QuoBench::peakSinceResetMegabytes();
+        }
         benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
         state.PauseTiming();
-        window.reset();
-        QCoreApplication::processEvents();
+        highest.keepHighest(memory);
+        closeWindow(std::move(window));
         state.ResumeTiming();
     }
+    reportMemory(state, highest, arranged);
     return true;
 }
 
@@ -99,20 +181,9 @@ QUO_BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WindowArranged(benchmark::State &state)
 {
-    const QString &path = QuoBench::taskFile();
-    for (auto _ : state) {
-        std::unique_ptr<QuoDocumentWindow> window = openWindow(path);
-        if (!window) {
-            state.SkipWithError("the task list could not be read");
-            return;
-        }
-        waitUntilArranged(window.get());
-        benchmark::DoNotOptimize(window->tableView()->model()->rowCount());
-        state.PauseTiming();
-        window.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    const QString path = QuoBench::taskFile();
+    if (!timeWindowOpens(state, path, true))
+        return;
     state.counters["tasks"] = QuoBench::taskCount();
 }
 QUO_BENCHMARK(BM_WindowArranged)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -60,17 +60,25 @@ bool resetPeakResidentMemory()
     return ok;
 }
 
+// A "Vm…:" figure of /proc/self/status in MB; -1 where there is none.
+double statusMegabytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 // The current peak from /proc (which the reset above lowers); ru_maxrss where there is none.
 double currentPeakMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return peakResidentMegabytes();
+    const double peak = statusMegabytes("VmHWM");
+    return peak >= 0 ? peak : peakResidentMegabytes();
 }
 
 double toMilliseconds(double perIteration, benchmark::TimeUnit unit)
@@ -213,6 +221,16 @@ double peakResidentMegabytes()
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return 0;
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+double residentMegabytes()
+{
+    return std::max(0.0, statusMegabytes("VmRSS"));
+}
+
+double peakSinceResetMegabytes()
+{
+    return g_canResetPeak ? currentPeakMegabytes() : peakResidentMegabytes();
 }
 
 int threadCount()

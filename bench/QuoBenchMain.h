@@ -57,6 +57,13 @@ QString writeWorkFile(const QString &name, const QByteArray &bytes);
 // Peak resident memory of this process (ru_maxrss), in MB.
 double peakResidentMegabytes();
 
+// Resident memory of this process now (VmRSS), in MB.
+double residentMegabytes();
+
+// Peak resident memory since the last reset (releaseSetUpMemory(), or the start of the
+// benchmark), in MB; the process's peak where Linux does not allow the reset.
+double peakSinceResetMegabytes();
+
 // Threads parallel work may use.
 int threadCount();
 

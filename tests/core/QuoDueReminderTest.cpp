@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -55,6 +56,37 @@ TEST(QuoDueReminder, CountsOpenTasksDueTodayOrEarlierAndTheFilterShowsExactlyThe
     EXPECT_TRUE(QuoDueReminder::summarize(tasks, kToday.addDays(-10)).isEmpty());
     EXPECT_EQ(QuoDueReminder::summarize(tasks, kToday.addDays(1)).overdue, 4);
     EXPECT_EQ(QuoDueReminder::summarize(tasks, kToday.addDays(1)).dueToday, 1);
+}
+
+TEST(QuoDueReminder, FirstTasksAreTheEarliestDueInFileOrderWhateverHowManyAreShown)
+{
+    // Many reminded tasks on a few dates, with ties across the cut, against the whole list
+    // sorted by date (stable: file order among equal dates).
+    QuoTestClock clock(kToday);
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) {
+        const int daysBack = (i * 37 + i / 7) % 6;   // 0 = today, 5 = five days overdue
+        lines << QStringLiteral("task %1 due:%2").arg(i).arg(kToday.addDays(-daysBack).toString(Qt::ISODate));
+        if (i % 11 == 0)
+            lines << QStringLiteral("x 2026-12-02 done %1 due:2026-12-01").arg(i);   // done: not reminded
+    }
+    const QList<QuoTaskPtr> tasks = tasksOf(lines);
+    QList<QuoTaskPtr> reminded;
+    for (const QuoTaskPtr &t : tasks) {
+        if (QuoDueReminder::isReminded(*t, kToday))
+            reminded << t;
+    }
+    std::stable_sort(reminded.begin(), reminded.end(),
+                     [](const QuoTaskPtr &a, const QuoTaskPtr &b) { return *a->dueDate() < *b->dueDate(); });
+    for (const int shown : {0, 1, 3, 49, 50, 51, 300, 400}) {
+        SCOPED_TRACE(shown);
+        QStringList expected;
+        for (qsizetype k = 0; k < reminded.size() && k < shown; ++k)
+            expected << reminded.at(k)->rawText();
+        const QuoDueSummary summary = QuoDueReminder::summarize(tasks, kToday, shown);
+        EXPECT_EQ(summary.firstTasks, expected);
+        EXPECT_EQ(summary.dueToday + summary.overdue, 300);
+    }
 }
 
 TEST(QuoDueReminder, SummaryTextsWithSingularAndPlural)

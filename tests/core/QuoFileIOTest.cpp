@@ -72,6 +72,8 @@ TEST_F(FileIOTest, ReadFileReturnsEveryByte)
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         EXPECT_TRUE(r.message.isEmpty());
         EXPECT_EQ(bytes, content);
+        // The bytes of a document's file are kept as long as it is open: no room to spare.
+        EXPECT_LE(bytes.capacity(), content.size() + 64 * 1024);
     }
 }
 

@@ -219,6 +219,60 @@ TEST_F(QuoParallelListView, SortsAreTheSameOnAnyNumberOfThreads)
     }
 }
 
+// Lines made to tie: long shared starts that differ only past the key bytes a sort item holds,
+// lines equal but for case (equal keys), accents and case against each other, blank lines,
+// characters outside the prefix tables early in a line, shared and case-variant projects and
+// contexts, repeated task ids. Sorted whole and through a list view, on 1, 2 and 7 threads,
+// every type gives the order of a plain stable sort by the sorter's own comparison.
+TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    std::mt19937_64 rng(42);
+    const QString starts[] = {
+        QStringLiteral("(B) 2026-01-02 the same long start of a line shared by many tasks "),
+        QStringLiteral("x 2026-01-03 2025-12-30 another long start that many lines share "),
+        QStringLiteral("2026-01-04 "),
+        QString(),
+    };
+    const QString words[] = {QStringLiteral("cafe"), QStringLiteral("caf\u00e9"), QStringLiteral("Caf\u00e9"),
+                             QStringLiteral("CAFE"), QStringLiteral("call"), QStringLiteral("Call"),
+                             QStringLiteral("\u65e5\u672c"), QStringLiteral("z\u00f3\u0142w"), QStringLiteral("+Home"),
+                             QStringLiteral("+home"), QStringLiteral("@Phone"), QStringLiteral("@phone"),
+                             QStringLiteral("due:2026-01-20"), QStringLiteral("t:2026-01-10"), QStringLiteral("a")};
+    QList<QuoTaskPtr> tasks;
+    for (int i = 0; i < 40000; ++i) {
+        QString line = starts[rng() % std::size(starts)];
+        const int count = int(rng() % 4);
+        for (int w = 0; w < count; ++w)
+            line += (w ? QStringLiteral(" ") : QString()) + words[rng() % std::size(words)];
+        if (rng() % 50 == 0)
+            line.clear();   // a blank line
+        tasks.append(std::make_shared<QuoTask>(line, quint64(rng() % 30000)));
+    }
+    for (const QuoSortType type : QuoSortTypes::all) {
+        SCOPED_TRACE(QuoTaskSorting::sortTypeName(type).toStdString());
+        QList<QuoTaskPtr> expected = tasks;
+        QuoTaskSorter reference;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QuoTaskPtr &a, const QuoTaskPtr &b) {
+            return reference.compare(*a, *b, type) < 0;
+        });
+        for (const int threads : kThreadCounts) {
+            SCOPED_TRACE(threads);
+            const Threads use(threads);
+            QList<QuoTaskPtr> sorted = tasks;
+            QuoTaskSorter().sort(sorted, type);
+            EXPECT_TRUE(sorted == expected) << "the sort is not the comparison's order";
+            QuoTaskList list;
+            list.reset(tasks);
+            QuoListViewEngine engine;
+            engine.setCounting(false);
+            engine.setSortType(type);
+            engine.arrange(list);
+            EXPECT_TRUE(engine.arrangedTasks() == expected) << "the view's order is not the comparison's";
+        }
+    }
+}
+
 // A search field typed into and deleted from at random, with now and then a task edited, a
 // task added or one removed: after every step the kept view (whose filter starts from what
 // earlier texts showed, whose counts follow the slots that changed, and whose rows hand their

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/document/QuoArrayController.h"
 
+#include "core/document/QuoFreedMemory.h"
 #include "core/document/QuoTestPause.h"
 #include "core/model/QuoTaskList.h"
 
@@ -95,6 +96,13 @@ qsizetype QuoArrayController::rowOf(const QuoTask *task)
     return -1;
 }
 
+void QuoArrayController::dropRowIndex()
+{
+    // Made again when it is next needed: until then it would only hold some 40 bytes a row.
+    m_rowIndex = QHash<const QuoTask *, qsizetype>();
+    m_rowIndexValid = false;
+}
+
 void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
 {
     // Each change is patched into the arranged objects at once, without filtering or sorting,
@@ -104,10 +112,17 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
     // The engine's stages follow each change as it is made, so that an arrangement in the
     // middle of a batch sees the list as it is.
     // In the background mode the worker's engine follows them later, from the record.
-    if (m_backgroundPending)
+    if (m_backgroundPending) {
         m_sinceSnapshot.append(change);
-    else
+    } else if (change.kind == QuoTaskListChange::Kind::Reset && m_backgroundThreshold > 0
+               && change.count >= m_backgroundThreshold) {
+        // The worker's engine arranges this list and takes this one's place: this one would
+        // only hold tens of megabytes of state per slot meanwhile.
+        m_engine = std::make_unique<QuoListViewEngine>();
+        m_engine->setRowPatching(m_rowPatching);
+    } else {
         m_engine->apply(QuoTaskListBatch{{change}});
+    }
     m_arrangedByEngine = false;
     m_announcePending = true;
     // The rows of replaced tasks tell the change only while nothing else happened since the
@@ -168,7 +183,7 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
             gone.insert(t.get());
         const QList<QuoTaskPtr> selected = selectedObjects();
         const qsizetype rows = m_arranged.size();
-        m_rowIndexValid = false;
+        dropRowIndex();
         m_arranged.removeIf([&gone](const QuoTaskPtr &t) { return gone.contains(t.get()); });
         if (m_arranged.size() != rows || !m_selection.isEmpty()) {
             QSet<const QuoTask *> kept;
@@ -716,7 +731,7 @@ void QuoArrayController::arrange()
         m_rowsMatchEngine = true;
         m_arrangedByEngine = true;
     }
-    m_rowIndexValid = false;
+    dropRowIndex();
 
     // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
     // row already held the task that replaced it).
@@ -827,6 +842,7 @@ void QuoArrayController::startBackgroundJob()
     job->predicate = m_filter;
     job->sortType = m_sortType;
     job->engine = std::make_unique<QuoListViewEngine>();
+    job->engine->setRowPatching(m_rowPatching);
     m_sinceSnapshot.clear();
     m_jobRunning = true;
     m_worker = std::thread([this, job] {
@@ -840,6 +856,12 @@ void QuoArrayController::startBackgroundJob()
             engine.setSortType(job->sortType);
             engine.arrange(list);
         }
+        // The engine keeps what it needs of the tasks; the snapshot is a copy of its own once
+        // the list changed meanwhile, and need not wait for the result to be adopted.
+        job->snapshot = QList<QuoTaskPtr>();
+        // The sort's and the stages' transient buffers are freed by now: given back here,
+        // off the window's thread.
+        QuoFreedMemory::release();
         // The controller is alive until this thread ends (its destructor joins it); a call
         // still queued when it is deleted is dropped with it.
         QMetaObject::invokeMethod(this, [this, job] { backgroundJobFinished(job); }, Qt::QueuedConnection);

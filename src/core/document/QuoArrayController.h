@@ -195,6 +195,7 @@ private:
     QHash<const QuoTask *, const QuoTask *> m_replacedOf;
     QList<QuoTaskPtr> m_keepAlive;    // the tasks that left, so that no address is reused meanwhile
     QHash<const QuoTask *, qsizetype> m_rowIndex;   // row of each arranged task, while valid
+    void dropRowIndex();
     bool m_rowIndexValid = false;
     int m_rowLookups = 0;
     bool m_resetPending = false;

@@ -193,21 +193,28 @@ bool readAllFd(int fd, QByteArray *out, qint64 expected, qint64 maxBytes, bool *
         qint64 done = 0;
         for (;;) {
             if (done == out->size()) {
-                // The file may have grown since it was measured: read on until the end.
-                const qint64 grow = std::max<qint64>(out->size() / 2, 64 * 1024);
-                if (out->size() >= maxBytes) {
-                    char probe;
-                    const ssize_t n = ::pread(fd, &probe, 1, off_t(done));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n < 0)
-                        return false;
-                    if (n == 0)
-                        break;
+                // The file may have grown since it was measured: a small read tells whether
+                // there is more before the buffer grows, so that a file read at the size
+                // measured (nearly always) keeps a buffer of its own size, not half again.
+                char probe[16 * 1024];
+                const qint64 room = maxBytes - done;
+                const size_t wanted = size_t(std::min<qint64>(qint64(sizeof probe), std::max<qint64>(room, 0) + 1));
+                const ssize_t n = ::pread(fd, probe, wanted, off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    break;
+                if (n > room) {
                     *tooLarge = true;
                     return false;
                 }
-                out->resize(qsizetype(std::min<qint64>(out->size() + grow, maxBytes)));
+                const qint64 grow = std::max<qint64>(out->size() / 2, 64 * 1024);
+                out->resize(qsizetype(std::max<qint64>(done + n, std::min<qint64>(out->size() + grow, maxBytes))));
+                std::memcpy(out->data() + done, probe, size_t(n));
+                done += n;
+                continue;
             }
             const ssize_t n = ::pread(fd, out->data() + done, size_t(out->size() - done), off_t(done));
             if (n < 0) {
@@ -220,6 +227,10 @@ bool readAllFd(int fd, QByteArray *out, qint64 expected, qint64 maxBytes, bool *
             done += n;
         }
         out->resize(qsizetype(done));
+        // A file that grew or shrank while it was read leaves room that the bytes, which are
+        // kept as long as the document, need not hold on to.
+        if (out->capacity() - done > done / 16 + 64 * 1024)
+            out->squeeze();
         return true;
     } catch (const std::bad_alloc &) {
         out->clear();

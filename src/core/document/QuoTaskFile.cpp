@@ -4,6 +4,7 @@
 #include "core/document/QuoDocumentFileText.h"
 #include "core/document/QuoFileIO.h"
 #include "core/document/QuoFileLock.h"
+#include "core/document/QuoFreedMemory.h"
 #include "core/document/QuoLineMerge.h"
 #include "core/history/QuoHistory.h"
 
@@ -18,6 +19,10 @@
 namespace {
 
 qint64 maximumFileBytes = QuoFileIO::defaultMaxBytes;
+
+// Reading a file of this size or more gives the memory its transient buffers took back to the
+// system (some ten thousand lines and up).
+constexpr qsizetype kReleaseAfterReadingBytes = qsizetype(1) << 20;
 
 // True when writing back the tasks decoded as `decoded` gives exactly the bytes decoded.
 bool writesBackUnchanged(const QuoDocumentFileText &decoded)
@@ -260,15 +265,23 @@ bool QuoTaskFile::readData(const QByteArray &bytes, QString *errorMessage)
     ++m_revision;
     m_autosaveTimer.stop();
     m_content.replaceWithPieces(decoded.pieces);
+    // The pieces are the tasks' now: a million of them are tens of megabytes not to keep
+    // while the rest of the reading is done.
+    const bool writesBack = writesBackUnchanged(decoded);
+    decoded = QuoDocumentFileText();
     if (!m_path.isEmpty()) {
-        Work work = snapshot();
+        // The fingerprint and the merge base are of the bytes; the tasks' texts are not needed.
+        Work work = snapshot(false);
         recordFingerprint(work, bytes);
-        work.baseWritesBackUnchanged = writesBackUnchanged(decoded);
+        work.baseWritesBackUnchanged = writesBack;
         m_fingerprint = work.fingerprint;
         m_baseBytes = work.baseBytes;
         m_baseWritesBackUnchanged = work.baseWritesBackUnchanged;
         keepVersion(bytes, QuoHistorySource::Outside);
     }
+    // The decoding's and the parse's transient buffers of a large file are freed by now.
+    if (bytes.size() >= kReleaseAfterReadingBytes)
+        QuoFreedMemory::release();
     m_lastError.clear();
     setEdited(false);
     return true;
@@ -358,7 +371,7 @@ bool QuoTaskFile::fileChangedOnDisk(Work &work)
 bool QuoTaskFile::fileChangedOnDisk()
 {
     finishSaveInProgress();
-    Work work = snapshot();
+    Work work = snapshot(false);
     const bool changed = fileChangedOnDisk(work);
     m_fingerprint = work.fingerprint;
     return changed;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/listviews/QuoOrderStage.h"
 
-#include "core/listviews/QuoParallelSort.h"
+#include "core/listviews/QuoSortOrder.h"
 #include "core/parallel/QuoParallel.h"
 
 #include <algorithm>
@@ -105,31 +105,12 @@ void QuoOrderStage::sortAfresh(const QuoTaskList &list)
     });
     m_formerSlot.clear();
     m_shifted = false;
-    // The items of the slots holding a task, copied on all cores into memory that the copy is
-    // the first to write.
-    const auto items = std::make_unique_for_overwrite<SortItem[]>(size_t(std::max<qsizetype>(1, n)));
-    std::atomic<bool> gaps{false};
-    QuoParallel::forChunks(n, kSlotsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-        std::copy(m_itemAt.begin() + begin, m_itemAt.begin() + end, items.get() + begin);
-        for (qsizetype i = begin; i < end; ++i) {
-            if (!tasks[i])
-                gaps.store(true, std::memory_order_relaxed);
-        }
-    });
-    qsizetype count = n;
-    if (gaps.load())
-        count = std::remove_if(items.get(), items.get() + n, [tasks](const SortItem &it) { return !tasks[it.index]; }) - items.get();
     const WholeKey whole = m_sorter.sharedWholeKey(tasks);
     const ItemLess less{&whole, knownTextBytes(m_type)};
-    m_itemsPlaced += qint64(count);
-    // Already in sort order (file order of a file just read) or sorted.
-    if (!QuoTaskSorter::isSorted(items.get(), count, less))
-        QuoParallelSort::sort(items.get(), count, less);
-    m_sorted.resize(size_t(count));
-    QuoParallel::forChunks(count, kSlotsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            m_sorted[size_t(k)] = items[size_t(k)].index;
-    });
+    // The slots holding a task, in sort order.
+    m_sorted.resize(size_t(n));
+    m_sorted.resize(size_t(sortedIndexes(m_itemAt.data(), tasks, n, m_type, less, m_sorted.data())));
+    m_itemsPlaced += qint64(m_sorted.size());
     m_keyGeneration = m_sorter.keyGeneration();
     m_valid = true;
     m_lastFull = true;
@@ -177,7 +158,7 @@ void QuoOrderStage::update(const QuoTaskList &list)
         // Where each slot of the last update is now (-1: gone or changed).
         const size_t formerCount = m_itemAt.size();
         std::vector<qint64> slotOfFormer(formerCount, -1);
-        std::vector<SortItem> itemAt(size_t(n), SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, 0});
+        ItemVector itemAt(size_t(n), SortItem{0, 0, 0, 0, 0, nullptr, 0, 0, 0});
         for (qsizetype i = 0; i < n; ++i) {
             const qint64 former = m_formerSlot[size_t(i)];
             if (former >= 0 && size_t(former) < formerCount) {

@@ -9,6 +9,7 @@
 // same comparison as the full sort. Many changes at once are sorted afresh.
 
 #include "core/listviews/QuoSortItem.h"
+#include "core/listviews/QuoSortOrder.h"
 #include "core/listviews/QuoSortType.h"
 #include "core/listviews/QuoTaskSorting.h"
 #include "core/model/QuoTaskList.h"
@@ -56,7 +57,9 @@ private:
     quint64 m_keyGeneration = 0;
     // The item of each slot (an item's index is its slot), and the slots holding a task in
     // sort order.
-    std::vector<QuoSortItems::SortItem> m_itemAt;
+    // (Made for all slots at once on all cores: new elements are not zeroed first.)
+    using ItemVector = std::vector<QuoSortItems::SortItem, QuoSortItems::UninitialisedAllocator<QuoSortItems::SortItem>>;
+    ItemVector m_itemAt;
     std::vector<quint32> m_sorted;
     // Per slot: the revision its item was made at, 0 when the slot is to be placed again.
     std::vector<quint64> m_revisions;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Sorting on all cores: ranges sorted side by side, then merged pairwise, each merge split
-// into pieces that are merged side by side. The order must be a strict total order (no two
-// elements equivalent, as a tie-break by position makes it): the result is then the one
-// std::sort gives, whatever the number of threads.
+// Sorting on all cores by samples: elements taken at even steps through the input are
+// sorted, and every sixteenth of them splits the order into buckets; each element goes to
+// its bucket (found by binary search among the splitters, the counts of each range kept apart
+// so that every range writes its own places), and the buckets, small enough for the caches,
+// are sorted side by side. The order must be a strict total order (no two elements
+// equivalent, as a tie-break by position makes it): the result is then the one std::sort
+// gives, whatever the number of threads (which only moves the splitters).
 
 #include "core/parallel/QuoParallel.h"
 
@@ -16,85 +19,78 @@ namespace QuoParallelSort {
 // Elements a range holds at least: fewer are sorted on one thread.
 constexpr qsizetype kMinRange = 16384;
 
-namespace detail {
-
-// How many of the first k elements of merge(a, b) come from a.
-template <typename T, typename Less>
-qsizetype splitPoint(const T *a, qsizetype na, const T *b, qsizetype nb, qsizetype k, const Less &less)
-{
-    qsizetype lo = std::max<qsizetype>(0, k - nb), hi = std::min(k, na);
-    while (lo < hi) {
-        const qsizetype i = lo + (hi - lo) / 2;
-        // a[i] comes after the first k when b[k - i - 1] orders before it.
-        if (less(b[k - i - 1], a[i]))
-            hi = i;
-        else
-            lo = i + 1;
-    }
-    return lo;
-}
-
-} // namespace detail
-
-// Sorts the `n` elements at `items` (trivially copyable ones: the merges go through a
-// buffer that is not initialised).
-template <typename T, typename Less>
-void sort(T *items, qsizetype n, const Less &less)
+// Sorts the `n` elements at `items` (trivially copyable ones: they go through a buffer that
+// is not initialised). `coarse`, which finds the buckets, may be a cheaper order that
+// `less` refines (a coarse-before b means a before b; elements coarse leaves unordered share a
+// bucket): the splitters never need the costly part of the comparison.
+template <typename T, typename Less, typename Coarse>
+void sort(T *items, qsizetype n, const Less &less, const Coarse &coarse)
 {
     const int threads = QuoParallel::threadCount();
-    const int ranges = int(std::min<qsizetype>(threads, n / kMinRange));
-    if (ranges <= 1) {
+    if (threads <= 1 || n < 2 * kMinRange) {
         std::sort(items, items + n, less);
         return;
     }
-    std::vector<qsizetype> bounds(size_t(ranges) + 1);
-    for (int r = 0; r <= ranges; ++r)
-        bounds[size_t(r)] = n * r / ranges;
-    QuoParallel::forChunkCount(ranges, ranges, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype r = begin; r < end; ++r)
-            std::sort(items + bounds[size_t(r)], items + bounds[size_t(r) + 1], less);
-    });
-    const std::unique_ptr<T[]> buffer = std::make_unique_for_overwrite<T[]>(size_t(n));
-    T *from = items, *to = buffer.get();
-    while (bounds.size() > 2) {
-        // Pairs of neighbouring runs merged into one; an odd run at the end is copied.
-        std::vector<qsizetype> merged;
-        struct Piece {
-            qsizetype aBegin, aEnd, bBegin, bEnd, out;
-        };
-        std::vector<Piece> pieces;
-        const size_t runs = bounds.size() - 1;
-        for (size_t r = 0; r < runs; r += 2) {
-            merged.push_back(bounds[r]);
-            const qsizetype a = bounds[r], mid = bounds[std::min(r + 1, runs)], end = bounds[std::min(r + 2, runs)];
-            const qsizetype total = end - a;
-            const qsizetype parts = std::max<qsizetype>(1, std::min<qsizetype>(threads, total / kMinRange));
-            const T *pa = from + a;
-            const T *pb = from + mid;
-            qsizetype lastI = 0;
-            for (qsizetype p = 1; p <= parts; ++p) {
-                const qsizetype k = total * p / parts;
-                const qsizetype i = p == parts ? mid - a : detail::splitPoint(pa, mid - a, pb, end - mid, k, less);
-                const qsizetype prevK = total * (p - 1) / parts;
-                pieces.push_back({a + lastI, a + i, mid + (prevK - lastI), mid + (k - i), a + prevK});
-                lastI = i;
-            }
+    // Some 4,000 elements a bucket, at least a few buckets a thread.
+    const qsizetype buckets = std::clamp<qsizetype>(n / 4096, qsizetype(threads) * 4, 4096);
+    constexpr qsizetype oversample = 16;
+    const qsizetype sampleCount = std::min(n, buckets * oversample);
+    std::vector<T> samples;
+    samples.reserve(size_t(sampleCount));
+    for (qsizetype i = 0; i < sampleCount; ++i)
+        samples.push_back(items[size_t(i * n / sampleCount + (n / sampleCount) / 2)]);
+    std::sort(samples.begin(), samples.end(), less);
+    std::vector<T> splitters;
+    splitters.reserve(size_t(buckets));
+    for (qsizetype b = 1; b < buckets; ++b)
+        splitters.push_back(samples[size_t(b * sampleCount / buckets)]);
+    samples = {};
+
+    const int chunks = QuoParallel::chunkCount(n, kMinRange);
+    const std::unique_ptr<quint16[]> bucketOf = std::make_unique_for_overwrite<quint16[]>(size_t(n));
+    std::vector<qsizetype> place(size_t(chunks) * size_t(buckets), 0);
+    QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+        qsizetype *const count = place.data() + size_t(chunk) * size_t(buckets);
+        for (qsizetype i = begin; i < end; ++i) {
+            const qsizetype b = std::upper_bound(splitters.begin(), splitters.end(), items[size_t(i)], coarse) - splitters.begin();
+            bucketOf[size_t(i)] = quint16(b);
+            ++count[b];
         }
-        merged.push_back(n);
-        QuoParallel::forChunkCount(int(pieces.size()), qsizetype(pieces.size()), [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype q = begin; q < end; ++q) {
-                const Piece &p = pieces[size_t(q)];
-                std::merge(from + p.aBegin, from + p.aEnd, from + p.bBegin, from + p.bEnd, to + p.out, less);
-            }
-        });
-        bounds = std::move(merged);
-        std::swap(from, to);
+    });
+    // Each range's first place in each bucket: the buckets in order, within a bucket the
+    // ranges in order (so the buckets take their elements in input order).
+    std::vector<qsizetype> bucketStart(size_t(buckets) + 1, 0);
+    qsizetype sum = 0;
+    for (qsizetype b = 0; b < buckets; ++b) {
+        bucketStart[size_t(b)] = sum;
+        for (int c = 0; c < chunks; ++c) {
+            qsizetype &at = place[size_t(c) * size_t(buckets) + size_t(b)];
+            const qsizetype k = at;
+            at = sum;
+            sum += k;
+        }
     }
-    if (from != items) {
-        QuoParallel::forChunks(n, kMinRange, [&](int, qsizetype begin, qsizetype end) {
-            std::copy(from + begin, from + end, items + begin);
-        });
-    }
+    bucketStart[size_t(buckets)] = n;
+    const std::unique_ptr<T[]> buffer = std::make_unique_for_overwrite<T[]>(size_t(n));
+    QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
+        qsizetype *const at = place.data() + size_t(chunk) * size_t(buckets);
+        for (qsizetype i = begin; i < end; ++i)
+            buffer[size_t(at[bucketOf[size_t(i)]]++)] = items[size_t(i)];
+    });
+    QuoParallel::forChunkCount(int(buckets), buckets, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype b = begin; b < end; ++b) {
+            T *const from = buffer.get() + bucketStart[size_t(b)];
+            T *const to = buffer.get() + bucketStart[size_t(b) + 1];
+            std::sort(from, to, less);
+            std::copy(from, to, items + bucketStart[size_t(b)]);
+        }
+    });
+}
+
+template <typename T, typename Less>
+void sort(T *items, qsizetype n, const Less &less)
+{
+    sort(items, n, less, less);
 }
 
 template <typename T, typename Less>

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "core/listviews/QuoCollationKeys.h"
-#include "core/listviews/QuoParallelSort.h"
+#include "core/listviews/QuoSortOrder.h"
 #include "core/listviews/QuoSortItem.h"
 #include "core/parallel/QuoParallel.h"
 
@@ -12,6 +12,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <atomic>
 #include <deque>
@@ -77,12 +79,12 @@ public:
 
     CacheEntry &entryFor(const QuoTask *task)
     {
-        if (2 * (m_count + 1) > m_tasks.size())
-            grow();
+        if (2 * (m_count + 1) > m_capacity)
+            rehash(std::max<size_t>(1024, 2 * m_capacity));
         size_t i = slotOf(task);
-        while (m_tasks[i]) {
-            if (m_tasks[i] == task)
-                return *m_entries[i];
+        while (m_slots[i].task) {
+            if (m_slots[i].task == task)
+                return *m_slots[i].entry;
             i = (i + 1) & m_mask;
         }
         CacheEntry *e;
@@ -93,8 +95,7 @@ public:
             e = &m_storage.emplace_back();
         }
         e->task = task;
-        m_tasks[i] = task;
-        m_entries[i] = e;
+        m_slots[i] = {task, e};
         ++m_count;
         return *e;
     }
@@ -103,16 +104,16 @@ public:
     // others enter entries with enterShared() (an entry being entered may be missed).
     const CacheEntry *find(const QuoTask *task) const
     {
-        if (m_tasks.empty())
+        if (m_count == 0)
             return nullptr;
         size_t i = slotOf(task);
         for (;;) {
-            const QuoTask *at = std::atomic_ref<const QuoTask *>(const_cast<const QuoTask *&>(m_tasks[i]))
+            const QuoTask *at = std::atomic_ref<const QuoTask *>(const_cast<const QuoTask *&>(m_slots[i].task))
                                     .load(std::memory_order_acquire);
             if (!at)
                 return nullptr;
             if (at == task)
-                return std::atomic_ref<CacheEntry *>(const_cast<CacheEntry *&>(m_entries[i])).load(std::memory_order_acquire);
+                return std::atomic_ref<CacheEntry *>(const_cast<CacheEntry *&>(m_slots[i].entry)).load(std::memory_order_acquire);
             i = (i + 1) & m_mask;
         }
     }
@@ -124,15 +125,15 @@ public:
     {
         size_t i = slotOf(task);
         for (;;) {
-            std::atomic_ref<const QuoTask *> slot(m_tasks[i]);
+            std::atomic_ref<const QuoTask *> slot(m_slots[i].task);
             const QuoTask *current = slot.load(std::memory_order_acquire);
             if (!current && slot.compare_exchange_strong(current, task, std::memory_order_acq_rel)) {
-                std::atomic_ref<CacheEntry *>(m_entries[i]).store(e, std::memory_order_release);
+                std::atomic_ref<CacheEntry *>(m_slots[i].entry).store(e, std::memory_order_release);
                 return e;
             }
             if (current == task) {
                 CacheEntry *other;
-                while (!(other = std::atomic_ref<CacheEntry *>(m_entries[i]).load(std::memory_order_acquire)))
+                while (!(other = std::atomic_ref<CacheEntry *>(m_slots[i].entry).load(std::memory_order_acquire)))
                     std::this_thread::yield();
                 return other;
             }
@@ -156,17 +157,17 @@ public:
     // Asks the memory for where the task's entry is looked up.
     void prefetch(const QuoTask *task) const
     {
-        if (!m_tasks.empty()) {
-            const size_t i = slotOf(task);
-            __builtin_prefetch(&m_tasks[i]);
-            __builtin_prefetch(&m_entries[i]);
-        }
+        if (m_capacity)
+            __builtin_prefetch(&m_slots[slotOf(task)]);
     }
 
     void reserve(size_t n)
     {
-        while (2 * n > m_tasks.size())
-            grow();
+        size_t capacity = std::max<size_t>(1024, m_capacity);
+        while (2 * n > capacity)
+            capacity *= 2;
+        if (capacity > m_capacity)
+            rehash(capacity);
     }
 
     // Stores a key's bytes; they stay until the cache is compacted or cleared.
@@ -207,25 +208,25 @@ public:
     {
         std::vector<CacheEntry *> live;
         live.reserve(m_count);
-        for (size_t i = 0; i < m_tasks.size(); ++i) {
-            if (!m_tasks[i])
+        for (size_t i = 0; i < m_capacity; ++i) {
+            const Slot slot = m_slots[i];
+            if (!slot.task)
                 continue;
-            if (alive.contains(m_tasks[i])) {
-                live.push_back(m_entries[i]);
+            if (alive.contains(slot.task)) {
+                live.push_back(slot.entry);
             } else {
-                reset(*m_entries[i]);
-                m_entries[i]->task = nullptr;
-                m_free.push_back(m_entries[i]);
+                reset(*slot.entry);
+                slot.entry->task = nullptr;
+                m_free.push_back(slot.entry);
             }
         }
-        std::fill(m_tasks.begin(), m_tasks.end(), nullptr);
+        std::fill(m_slots.get(), m_slots.get() + m_capacity, Slot{nullptr, nullptr});
         m_count = 0;
         for (CacheEntry *e : live) {
             size_t i = slotOf(e->task);
-            while (m_tasks[i])
+            while (m_slots[i].task)
                 i = (i + 1) & m_mask;
-            m_tasks[i] = e->task;
-            m_entries[i] = e;
+            m_slots[i] = {e->task, e};
             ++m_count;
         }
         if (m_arenaBytes <= 2 * m_liveBytes + (size_t(4) << 20))
@@ -250,30 +251,41 @@ private:
         return size_t((quintptr(task) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & m_mask;
     }
 
-    void grow()
+    // One slot holds a task and its entry, so that a look-up reads one place in memory.
+    struct Slot {
+        const QuoTask *task;
+        CacheEntry *entry;
+    };
+    struct FreeSlots {
+        void operator()(Slot *table) const { std::free(table); }
+    };
+
+    void rehash(size_t capacity)
     {
-        const size_t capacity = std::max<size_t>(1024, 2 * m_tasks.size());
-        std::vector<const QuoTask *> tasks(capacity, nullptr);
-        std::vector<CacheEntry *> entries(capacity, nullptr);
-        m_tasks.swap(tasks);
-        m_entries.swap(entries);
+        // Zeroed memory (null slots) straight from the system for a large table, so that no
+        // thread writes a million empty slots before they are filled.
+        std::unique_ptr<Slot[], FreeSlots> table(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
+        if (!table)
+            throw std::bad_alloc();
+        table.swap(m_slots);
+        const size_t old = m_capacity;
+        m_capacity = capacity;
         m_mask = capacity - 1;
-        for (size_t i = 0; i < tasks.size(); ++i) {
-            if (!tasks[i])
+        for (size_t i = 0; i < old; ++i) {
+            if (!table[i].task)
                 continue;
-            size_t j = slotOf(tasks[i]);
-            while (m_tasks[j])
+            size_t j = slotOf(table[i].task);
+            while (m_slots[j].task)
                 j = (j + 1) & m_mask;
-            m_tasks[j] = tasks[i];
-            m_entries[j] = entries[i];
+            m_slots[j] = table[i];
         }
     }
 
     std::deque<CacheEntry> m_storage;
     std::vector<std::unique_ptr<CacheEntry[]>> m_entryBlocks;
     std::vector<CacheEntry *> m_free;
-    std::vector<const QuoTask *> m_tasks;
-    std::vector<CacheEntry *> m_entries;
+    std::unique_ptr<Slot[], FreeSlots> m_slots;
+    size_t m_capacity = 0;
     size_t m_mask = 0;
     size_t m_count = 0;
     std::vector<std::unique_ptr<char[]>> m_blocks;
@@ -524,6 +536,8 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         std::vector<Made> later;   // tasks that had an entry already: taken one by one
     };
     std::vector<Range> ranges(static_cast<size_t>(chunks));
+    // A fresh sorter has no keys to look up (the first sort of a list).
+    const bool anyKept = m_cache->size() > 0;
     QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
         Range &range = ranges[size_t(chunk)];
         QuoCollationKeys &collation = *keys[size_t(chunk)];
@@ -533,21 +547,23 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         for (qsizetype i = begin; i < end; ++i) {
             if (i + ahead < end) {
                 __builtin_prefetch(tasks[i + ahead].get());
-                m_cache->prefetch(tasks[i + ahead].get());
+                if (anyKept)
+                    m_cache->prefetch(tasks[i + ahead].get());
             }
             const QuoTask *t = tasks[i].get();
             if (!t) {
                 out[i] = empty(i);
                 continue;
             }
-            const QString &raw = t->rawText();
-            const CacheEntry *e = m_cache->find(t);
-            if (e && e->have && e->raw == raw && e->raw.isNull() == raw.isNull()) {
+            const QuoTextView raw = t->rawTextView();
+            const CacheEntry *e = anyKept ? m_cache->find(t) : nullptr;
+            if (e && e->have && QuoTextView(e->raw) == raw) {
                 const TextKeyRef key{e->key, e->size, e->partial};
                 out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
                 continue;
             }
-            const bool partial = !collation.keyPrefix(raw, scratch, kHeldKeyBytes);
+            const bool partial =
+                !raw.withUtf16([&](QStringView line) { return collation.keyPrefix(line, scratch, kHeldKeyBytes); });
             (e ? range.later : made).push_back({i, bytes.size(), quint32(scratch.size()), partial});
             bytes.insert(bytes.end(), scratch.constData(), scratch.constData() + scratch.size());
         }
@@ -556,7 +572,11 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         std::memcpy(range.block.get(), bytes.data(), bytes.size());
         range.computed = qint64(made.size() + range.later.size());
         range.entries = std::make_unique<CacheEntry[]>(made.size());
-        for (const Made &m : made) {
+        for (size_t k = 0; k < made.size(); ++k) {
+            // The slots are scattered: ask for them early.
+            if (k + ahead < made.size())
+                m_cache->prefetch(tasks[made[k + ahead].index].get());
+            const Made &m = made[k];
             const QuoTask &t = *tasks[m.index];
             CacheEntry *e = &range.entries[range.entered];
             e->task = &t;
@@ -667,36 +687,17 @@ WholeKey QuoTaskSorter::sharedWholeKey(const QuoTaskPtr *tasks)
     };
 }
 
-bool QuoTaskSorter::isSorted(const SortItem *items, qsizetype n, const ItemLess &less)
-{
-    // Each range and the step into the next one, on all cores.
-    const int chunks = QuoParallel::chunkCount(n, kItemsPerChunk);
-    std::vector<quint8> sorted(static_cast<size_t>(std::max(chunks, 1)), 1);
-    QuoParallel::forChunkCount(std::max(chunks, 1), n, [&](int chunk, qsizetype begin, qsizetype end) {
-        const qsizetype from = std::max<qsizetype>(1, begin);
-        for (qsizetype i = from; i < end; ++i) {
-            if (less(items[size_t(i)], items[size_t(i) - 1])) {
-                sorted[size_t(chunk)] = 0;
-                return;
-            }
-        }
-    });
-    return std::all_of(sorted.begin(), sorted.end(), [](quint8 s) { return s != 0; });
-}
-
-std::vector<SortItem> QuoTaskSorter::sortedTextItems(const QuoTaskPtr *in, qsizetype n, QuoSortType type)
+qsizetype QuoTaskSorter::sortedTextOrder(const QuoTaskPtr *in, qsizetype n, QuoSortType type, quint32 *out)
 {
     limitWordKeys();
     if (m_cache->size() == 0 && type == QuoSortType::Alphabetical)
         m_cache->reserve(size_t(n));
-    std::vector<SortItem> items(static_cast<size_t>(n));
+    // Every item is written by makeItems() (on all cores), the order found without moving them.
+    std::vector<SortItem, UninitialisedAllocator<SortItem>> items(static_cast<size_t>(n));
     makeItems(in, n, type, items.data());
-    std::erase_if(items, [in](const SortItem &it) { return !in[it.index]; });
     const WholeKey whole = sharedWholeKey(in);
     const ItemLess less{&whole, knownTextBytes(type)};
-    if (!isSorted(items.data(), qsizetype(items.size()), less))
-        QuoParallelSort::sort(items, less);
-    return items;
+    return sortedIndexes(items.data(), in, n, type, less, out);
 }
 
 void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
@@ -707,13 +708,39 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
         sortByNumbers(tasks, type);
         return;
     }
-    const std::vector<SortItem> items = sortedTextItems(std::as_const(tasks).constData(), tasks.size(), type);
-    QList<QuoTaskPtr> sorted;
-    sorted.reserve(tasks.size());
-    for (const SortItem &it : items)
-        sorted.append(std::move(tasks[it.index]));
-    while (sorted.size() < tasks.size())   // null entries go last
-        sorted.append(nullptr);
+    const qsizetype n = tasks.size();
+    const QuoTaskPtr *in = std::as_const(tasks).constData();
+    std::vector<quint32, UninitialisedAllocator<quint32>> order(static_cast<size_t>(n));
+    const qsizetype count = sortedTextOrder(in, n, type, order.data());
+    // The tasks in their new places, on all cores (null entries go last): moved when the list
+    // is this one's alone, else copied (the list shared with another stays as it is). Tasks
+    // of one read share one count, which threads copying at once would fight over: such a
+    // list is detached first, on one thread, and then moved.
+    auto oneOwner = [&] {
+        const QuoTaskPtr &a = in[0], &b = in[n / 2], &c = in[n - 1];
+        return a && b && c && !a.owner_before(b) && !b.owner_before(a) && !a.owner_before(c) && !c.owner_before(a);
+    };
+    if (!tasks.isDetached() && n > 0 && oneOwner())
+        tasks.detach();
+    QList<QuoTaskPtr> sorted(n);
+    QuoTaskPtr *const to = sorted.data();
+    if (tasks.isDetached()) {
+        QuoTaskPtr *const from = tasks.data();
+        QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k)
+                to[k] = std::move(from[order[size_t(k)]]);
+        });
+    } else {
+        QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k) {
+                // Each copy counts on the task's control block, which a task made on its own
+                // has right before the task: ask for that memory early.
+                if (k + 16 < end)
+                    __builtin_prefetch(reinterpret_cast<const void *>(quintptr(in[order[size_t(k + 16)]].get()) - 16), 1);
+                to[k] = in[order[size_t(k)]];
+            }
+        });
+    }
     tasks.swap(sorted);
     trimCache(tasks);
 }
@@ -953,11 +980,8 @@ void QuoTaskSorter::sortPositions(const QuoTaskPtr *tasks, std::vector<quint32> 
             for (qsizetype k = begin; k < end; ++k)
                 view[size_t(k)] = QuoTaskPtr(QuoTaskPtr(), tasks[positions[size_t(k)]].get());
         });
-        const std::vector<SortItem> items = sortedTextItems(view.data(), n, type);
         order.reset(new quint32[size_t(n)]);
-        quint32 *out = order.get();
-        for (const SortItem &it : items)
-            *out++ = it.index;
+        quint32 *out = order.get() + sortedTextOrder(view.data(), n, type, order.get());
         for (qsizetype k = 0; k < n; ++k) {   // null entries go last
             if (!view[size_t(k)])
                 *out++ = quint32(k);

@@ -66,8 +66,6 @@ public:
     void makeItems(const QuoTaskPtr *tasks, qsizetype count, QuoSortType type, QuoSortItems::SortItem *out);
     // wholeKey() of tasks[index] for comparisons running on several threads at once.
     QuoSortItems::WholeKey sharedWholeKey(const QuoTaskPtr *tasks);
-    // Whether the items are in the order `less` gives, checked on all cores.
-    static bool isSorted(const QuoSortItems::SortItem *items, qsizetype count, const QuoSortItems::ItemLess &less);
     // Grows when keys that items point at move or are dropped.
     quint64 keyGeneration() const { return m_keyGeneration; }
     // Drops the keys of tasks not in `live`, once those take far more room than the live ones.
@@ -102,8 +100,9 @@ private:
     QByteArrayView wholeCollationKey(CacheEntry &entry);
     QByteArray makeCollationKey(const QString &text);
     void sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type);
-    // The items of the non-null tasks of `in` under a type with a text key, sorted.
-    std::vector<QuoSortItems::SortItem> sortedTextItems(const QuoTaskPtr *in, qsizetype n, QuoSortType type);
+    // The positions of the non-null tasks of `in` under a type with a text key, sorted, written
+    // to `out`; returns how many.
+    qsizetype sortedTextOrder(const QuoTaskPtr *in, qsizetype n, QuoSortType type, quint32 *out);
 
     // Entries by task; they stay where they are while others come and go.
     std::unique_ptr<KeyCache> m_cache;

@@ -19,6 +19,7 @@ void QuoTaskList::insert(qsizetype position, const QList<QuoTaskPtr> &tasks)
     Q_ASSERT(position >= 0 && position <= m_tasks.size());
     if (tasks.isEmpty())
         return;
+    keepRevisionsPerSlot();
     QList<quint64> revisions;
     revisions.reserve(tasks.size());
     for (qsizetype i = 0; i < tasks.size(); ++i)
@@ -37,6 +38,7 @@ void QuoTaskList::remove(qsizetype position, qsizetype count)
     Q_ASSERT(position >= 0 && count >= 0 && position + count <= m_tasks.size());
     if (count <= 0)
         return;
+    keepRevisionsPerSlot();
     QList<QuoTaskPtr> before = m_tasks.mid(position, count);
     m_tasks.remove(position, count);
     m_revisions.remove(position, count);
@@ -47,6 +49,7 @@ void QuoTaskList::remove(qsizetype position, qsizetype count)
 void QuoTaskList::replace(qsizetype position, const QuoTaskPtr &task)
 {
     Q_ASSERT(position >= 0 && position < m_tasks.size());
+    keepRevisionsPerSlot();
     QuoTaskPtr before = std::exchange(m_tasks[position], task);
     m_revisions[position] = ++m_revision;
     record(QuoTaskListChange::Kind::Changed, position, 1, {std::move(before)});
@@ -55,11 +58,24 @@ void QuoTaskList::replace(qsizetype position, const QuoTaskPtr &task)
 void QuoTaskList::reset(const QList<QuoTaskPtr> &tasks)
 {
     m_tasks = tasks;
-    m_revisions.resize(tasks.size());
-    for (quint64 &revision : m_revisions)
-        revision = ++m_revision;
+    // Slot i has revision m_resetRevision + i, as if each had been counted in turn.
+    m_revisions.clear();
+    m_revisions.squeeze();
+    m_revisionsFollowReset = true;
+    m_resetRevision = m_revision + 1;
+    m_revision += quint64(tasks.size());
     ++m_revision;   // an empty list reset to empty still counts as a change
     record(QuoTaskListChange::Kind::Reset, 0, tasks.size());
+}
+
+void QuoTaskList::keepRevisionsPerSlot()
+{
+    if (!m_revisionsFollowReset)
+        return;
+    m_revisions.resize(m_tasks.size());
+    for (qsizetype i = 0; i < m_revisions.size(); ++i)
+        m_revisions[i] = m_resetRevision + quint64(i);
+    m_revisionsFollowReset = false;
 }
 
 void QuoTaskList::beginBatch()

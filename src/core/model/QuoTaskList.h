@@ -41,7 +41,11 @@ public:
     // Changes whenever the task in that slot is replaced, inserted or edited; never reused
     // within this list (a list-wide counter), so a stage keyed by it never mistakes a new task
     // for an old one.
-    quint64 revisionAt(qsizetype position) const { return m_revisions.at(position); }
+    quint64 revisionAt(qsizetype position) const
+    {
+        Q_ASSERT(position >= 0 && position < m_tasks.size());
+        return m_revisionsFollowReset ? m_resetRevision + quint64(position) : m_revisions.at(position);
+    }
     quint64 revision() const { return m_revision; }   // of the whole list: bumps on every change
 
     void insert(qsizetype position, const QList<QuoTaskPtr> &tasks);
@@ -66,7 +70,15 @@ private:
     void record(QuoTaskListChange::Kind kind, qsizetype first, qsizetype count, QList<QuoTaskPtr> before = {});
 
     QList<QuoTaskPtr> m_tasks;
+    // Writes out the revisions a reset gave, before a slot gets another one.
+    void keepRevisionsPerSlot();
+
+    // The revision of each slot; until the first change after a reset, the slots hold
+    // consecutive revisions from m_resetRevision on and none is stored (a list of a million
+    // tasks read and only looked at needs no 8 MB for them).
     QList<quint64> m_revisions;
+    bool m_revisionsFollowReset = false;
+    quint64 m_resetRevision = 0;
     quint64 m_revision = 0;
     int m_batchDepth = 0;
     QuoTaskListBatch m_pending;

@@ -2,6 +2,7 @@
 #include "core/reminders/QuoDueReminder.h"
 
 #include <algorithm>
+#include <vector>
 
 bool QuoDueReminder::isReminded(const QuoTask &task, const QDate &today)
 {
@@ -13,8 +14,16 @@ bool QuoDueReminder::isReminded(const QuoTask &task, const QDate &today)
 
 QuoDueSummary QuoDueReminder::summarize(const QList<QuoTaskPtr> &tasks, const QDate &today, int shown)
 {
+    // Only the first `shown` reminded tasks are kept, in order, while the list is walked: a
+    // million tasks are summarised without a list or a sort of all those due.
+    struct Kept {
+        QDate due;
+        const QuoTask *task;
+    };
     QuoDueSummary summary;
-    QList<const QuoTask *> reminded;
+    std::vector<Kept> first;
+    const size_t wanted = size_t(std::max(0, shown));
+    first.reserve(wanted + 1);
     for (const QuoTaskPtr &task : tasks) {
         if (!task || !isReminded(*task, today))
             continue;
@@ -22,13 +31,20 @@ QuoDueSummary QuoDueReminder::summarize(const QList<QuoTaskPtr> &tasks, const QD
             ++summary.overdue;
         else
             ++summary.dueToday;
-        reminded.append(task.get());
+        if (wanted == 0)
+            continue;
+        const QDate due = task->dueDate().value_or(QDate());
+        if (first.size() == wanted && !(due < first.back().due))
+            continue;   // not earlier than the last kept, and later in the file
+        // After the kept ones of the same date: those come first in the file.
+        const auto at = std::upper_bound(first.begin(), first.end(), due,
+                                         [](const QDate &d, const Kept &k) { return d < k.due; });
+        first.insert(at, Kept{due, task.get()});
+        if (first.size() > wanted)
+            first.pop_back();
     }
-    std::stable_sort(reminded.begin(), reminded.end(), [](const QuoTask *a, const QuoTask *b) {
-        return a->dueDate().value_or(QDate()) < b->dueDate().value_or(QDate());
-    });
-    for (qsizetype i = 0; i < reminded.size() && i < shown; ++i)
-        summary.firstTasks << reminded[i]->rawText();
+    for (const Kept &k : first)
+        summary.firstTasks << k.task->rawText();
     return summary;
 }
 
