@@ -580,10 +580,9 @@ void printTasks(const QuoCliContext &context, const TaskRows &shown, std::option
     // into buffers (number, space, UTF-8 text, LF) with no QByteArray per line. The tasks are
     // taken a window at a time; the chunks of a window are encoded side by side into buffers
     // of their own, which are then written in order, so the bytes are those of one thread and
-    // memory stays bounded. Sorted tasks lie all over memory: fetching the task and its text a
-    // few lines ahead overlaps the cache misses instead of taking them one after the other.
+    // memory stays bounded. Sorted tasks lie all over memory: their fetches are overlapped
+    // instead of taken one after the other.
     constexpr qsizetype taskAhead = 16;
-    constexpr qsizetype textAhead = 8;
     const QuoTaskPtr *const all = shown.tasks;
     auto taskAt = [&](qsizetype k) { return all[shown.positionAt(k)].get(); };
     auto prefetch = [&](qsizetype k, qsizetype end) {
@@ -606,36 +605,54 @@ void printTasks(const QuoCliContext &context, const TaskRows &shown, std::option
     }
     const int width = count ? int(QByteArray::number(*largestNumber).size()) : 1;
 
+    // The lines are taken a block at a time, in steps that each ask for the memory of the
+    // next: the task pointers of the block, then the tasks, then their texts. The fetches of
+    // one step do not wait for each other, so the cache misses of a block overlap.
+    constexpr qsizetype block = 32;
     auto encode = [&](QByteArray &out, qsizetype begin, qsizetype end) {
         out.resize(0);
         QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         qsizetype used = 0;
-        for (qsizetype i = begin; i < end; ++i) {
-            prefetch(i, end);
-            if (i + textAhead < end)
-                __builtin_prefetch(taskAt(i + textAhead)->rawTextView().data());
-            const QuoTask &t = *taskAt(i);
-            const QuoTextView text = t.rawTextView();
-            // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
-            const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
-            if (out.size() - used < need)
-                out.resize(std::max(used + need, out.size() * 2));
-            char *p = out.data() + used;
-            char digits[24];
-            char *const digitsEnd = digits + sizeof digits;
-            char *d = digitsEnd;
-            quint64 n = t.taskId() + 1;
-            do {
-                *--d = char('0' + n % 10);
-                n /= 10;
-            } while (n);
-            for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+        const QuoTask *tasksOfBlock[block];
+        QuoTextView textsOfBlock[block];
+        for (qsizetype first = begin; first < end; first += block) {
+            const qsizetype size = std::min(block, end - first);
+            if (shown.rows) {
+                for (qsizetype j = 0; j < size; ++j)
+                    __builtin_prefetch(all + shown.rows[first + j]);
+            }
+            for (qsizetype j = 0; j < size; ++j) {
+                tasksOfBlock[j] = taskAt(first + j);
+                __builtin_prefetch(tasksOfBlock[j]);
+            }
+            for (qsizetype j = 0; j < size; ++j) {
+                textsOfBlock[j] = tasksOfBlock[j]->rawTextView();
+                __builtin_prefetch(textsOfBlock[j].data());
+            }
+            for (qsizetype j = 0; j < size; ++j) {
+                const QuoTask &t = *tasksOfBlock[j];
+                const QuoTextView &text = textsOfBlock[j];
+                // Padding and digits of a quint64, a space, at most 3 bytes per UTF-16 unit, LF.
+                const qsizetype need = std::max(width, 20) + 2 + 3 * text.size();
+                if (out.size() - used < need)
+                    out.resize(std::max(used + need, out.size() * 2));
+                char *p = out.data() + used;
+                char digits[24];
+                char *const digitsEnd = digits + sizeof digits;
+                char *d = digitsEnd;
+                quint64 n = t.taskId() + 1;
+                do {
+                    *--d = char('0' + n % 10);
+                    n /= 10;
+                } while (n);
+                for (qsizetype pad = width - (digitsEnd - d); pad > 0; --pad)
+                    *p++ = ' ';
+                p = std::copy(d, digitsEnd, p);
                 *p++ = ' ';
-            p = std::copy(d, digitsEnd, p);
-            *p++ = ' ';
-            p = text.isLatin1() ? QuoTextView::writeUtf8(p, text.latin1()) : encoder.appendToBuffer(p, text.utf16());
-            *p++ = '\n';
-            used = p - out.constData();
+                p = text.isLatin1() ? QuoTextView::writeUtf8(p, text.latin1()) : encoder.appendToBuffer(p, text.utf16());
+                *p++ = '\n';
+                used = p - out.constData();
+            }
         }
         out.resize(used);
     };

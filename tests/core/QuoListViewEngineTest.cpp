@@ -303,6 +303,52 @@ TEST(QuoListViewEngine, PatchedRowsOfAFewReplacedTasksAreThoseOfTheWalkOverAllRo
     }
 }
 
+// The list handed back to takeArrangedTasks() gives its entries only to rows that show the
+// same task object: one that holds other objects (a listener that is behind) changes nothing
+// of what is shown, and the handed-back entries of the rows that stay are the very pointers.
+TEST(QuoListViewEngine, TakenTasksAreTheRowsWhateverListIsHandedBack)
+{
+    ListView view;
+    QList<QuoTaskPtr> tasks;
+    for (int i = 0; i < 40; ++i)
+        tasks.append(task(QStringLiteral("(%1) task %2 %3").arg(QChar(u'A' + i % 5)).arg(i).arg(i % 3 ? "cafe" : "tea"), quint64(i)));
+    view.list.reset(tasks);
+    view.engine.setSortType(QuoSortType::Priority);
+    view.engine.arrange(view.list);
+    const QList<QuoTaskPtr> all = view.engine.takeArrangedTasks();
+    ASSERT_EQ(all.size(), 40);
+    const auto search = [](const char *word) {
+        return QuoPredicate::comparison(QStringLiteral("rawText"), QuoPredicateOperator::Contains,
+                                        QuoPredicateConstant::text(QString::fromLatin1(word)), QuoPredicate::CaseInsensitive);
+    };
+    view.engine.setPredicate(search("cafe"));
+    view.engine.arrange(view.list);
+    // Others: copies of the tasks, one per row shown before.
+    QList<QuoTaskPtr> others;
+    for (const QuoTaskPtr &t : all)
+        others.append(task(t->rawText(), t->taskId()));
+    const QList<QuoTaskPtr> fromOthers = view.engine.takeArrangedTasks(std::move(others));
+    QList<QuoTaskPtr> expected;
+    for (const QuoTaskPtr &t : all) {
+        if (t->rawText().contains(QStringLiteral("cafe")))
+            expected.append(t);
+    }
+    EXPECT_EQ(fromOthers, expected);
+    view.engine.setPredicate(search("e"));
+    view.engine.arrange(view.list);
+    view.engine.takeArrangedTasks();
+    view.engine.setPredicate(search("cafe"));
+    view.engine.arrange(view.list);
+    QList<QuoTaskPtr> handed = all;
+    handed.detach();
+    const QuoTask *first = expected.first().get();
+    const long before = expected.first().use_count();
+    const QList<QuoTaskPtr> fromRows = view.engine.takeArrangedTasks(std::move(handed));
+    EXPECT_EQ(fromRows, expected);
+    EXPECT_EQ(fromRows.first().get(), first);
+    EXPECT_EQ(expected.first().use_count(), before) << "the pointer was copied, not handed on";
+}
+
 } // namespace
 
 // A listing made once shows what a kept list view shows of the same tasks: the positions of

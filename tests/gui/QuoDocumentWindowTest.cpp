@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -162,6 +163,54 @@ TEST_F(DocumentWindowTest, ALargeListShowsItsRowsFirstAndIsArrangedAndCountedAft
     EXPECT_EQ(m_window->statusBarTextField()->text(), doc()->statusBarText());
     EXPECT_EQ(table()->columnWidth(0), std::max(table()->viewport()->width(), table()->tableViewContentWidth()));
     EXPECT_TRUE(fileBytes().endsWith("task 0000\ntask 1500a\n"));
+}
+
+// A task selected while a large list is still in file order stays selected when the arranged
+// rows arrive, and is shown whole, though it moved and the fitted column brought a scroll bar.
+TEST_F(DocumentWindowTest, ATaskSelectedBeforeTheArrangementIsShownAfterIt)
+{
+    QuoUserDefaults::standard().setInteger(8, QStringLiteral("taskListSortType"));   // alphabetical
+    QByteArray bytes = "task 9999 " + QByteArray(400, 'x') + "\n";
+    for (int i = 2999; i >= 0; --i)
+        bytes += QStringLiteral("task %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+    ASSERT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
+    QSemaphore go;
+    QuoTestPause::setHandler([&go](const char *point) {
+        if (qstrcmp(point, "BACKGROUND_ARRANGEMENT") == 0)
+            go.acquire();
+    });
+    auto *document = new QuoDocument(QuoUserDefaults::standard());
+    document->setAutosaveDelay(0);
+    document->arrayController()->setBackgroundArrangementThreshold(1000);
+    ASSERT_TRUE(document->readFromFile(m_path, nullptr));
+    m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
+    m_window->resize(640, 480);
+    m_window->show();
+    processEvents();
+
+    ASSERT_TRUE(doc()->isArranging());
+    const QModelIndex fileOrderRow = table()->model()->index(1000, 0);   // "task 2000"
+    table()->scrollTo(fileOrderRow, QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualRect(fileOrderRow).center());
+    processEvents();
+    ASSERT_EQ(selectedTexts(), QStringList{QStringLiteral("task 2000")});
+
+    go.release();
+    QElapsedTimer waited;
+    waited.start();
+    while ((doc()->isArranging() || table()->isFittingColumn()) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QuoTestPause::setHandler({});
+    ASSERT_FALSE(doc()->isArranging());
+    processEvents();
+
+    EXPECT_EQ(selectedTexts(), QStringList{QStringLiteral("task 2000")});
+    EXPECT_EQ(shownTexts().at(2000), QStringLiteral("task 2000"));
+    EXPECT_TRUE(table()->horizontalScrollBar()->isVisible());
+    const QRect shown = table()->visualRect(table()->selectionModel()->currentIndex());
+    EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < table()->viewport()->height())
+        << "row at " << shown.top() << ".." << shown.bottom() << " of a viewport "
+        << table()->viewport()->height() << " high";
 }
 
 } // namespace

@@ -289,7 +289,11 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
     // over one byte per slot each. A slot shown is counted (uncounting one hides it).
     const size_t n = m_entries.size();
     const quint8 *shownAt = m_shownAt.data();
-    const qsizetype minChunk = 16384;
+    // The word counts of a range are as long as the words known, so ranges are made long
+    // enough for adding them up to cost little beside the counting (as when counting afresh).
+    const size_t projectWords = size_t(m_projectWords.texts.size());
+    const size_t contextWords = size_t(m_contextWords.texts.size());
+    const qsizetype minChunk = std::max<qsizetype>(16384, qsizetype(4 * (projectWords + contextWords)));
     const int chunks = std::max(1, QuoParallel::chunkCount(qsizetype(n), minChunk));
     std::vector<size_t> changes(size_t(chunks), 0), shownAfter(size_t(chunks), 0);
     QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
@@ -313,8 +317,6 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
         return false;
     // Each range adds what changed into counts of its own, added up afterwards (in range
     // order, as a walk over all slots would).
-    const size_t projectWords = size_t(m_projectWords.texts.size());
-    const size_t contextWords = size_t(m_contextWords.texts.size());
     struct Part : States {
         std::vector<qint64> projects, contexts;
     };

@@ -15,12 +15,17 @@ namespace {
 constexpr size_t kPatchedSlots = 64;
 // Rows (or slots) a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kRowsPerChunk = 8192;
+// Lists shorter than this are freed, and row ranges this long joined, on one thread.
+constexpr qsizetype kRowsFreedInParallel = 65536;
+constexpr size_t kRowsJoinedInParallel = 262144;
 
 // Frees a list of task pointers in ranges on all cores (each pointer gives up its count).
 void releaseTasks(QList<QuoTaskPtr> &&tasks)
 {
     QList<QuoTaskPtr> gone = std::move(tasks);
-    if (gone.size() > 0 && gone.isDetached() && QuoParallel::chunkCount(gone.size(), kRowsPerChunk) > 1) {
+    // Fewer pointers are freed as fast on this thread as the other threads are woken.
+    if (gone.size() >= kRowsFreedInParallel && gone.isDetached()
+        && QuoParallel::chunkCount(gone.size(), kRowsPerChunk) > 1) {
         QuoTaskPtr *p = gone.data();
         QuoParallel::forChunks(gone.size(), kRowsPerChunk, [p](int, qsizetype begin, qsizetype end) {
             for (qsizetype k = begin; k < end; ++k)
@@ -213,7 +218,7 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
     m_arrangedKnown = true;
     const QuoTaskPtr *tasks = list.tasks().constData();
     const quint32 n = quint32(list.size());
-    constexpr size_t ahead = 16;   // the rows visit the list at random places: ask for them early
+    constexpr size_t ahead = 24;   // the rows visit the list at random places: ask for them early
     const qsizetype rows = qsizetype(m_rows.size());
     releaseTasks(std::move(m_arranged));
     m_arranged.clear();
@@ -227,6 +232,14 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
         QuoTaskPtr *old = previous->data();
         QuoParallel::forChunks(previous->size(), kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype o = begin; o < end; ++o) {
+                // The old rows' slots are scattered: ask for what they look up early.
+                if (o + qsizetype(ahead) < end) {
+                    const quint32 next = m_previousRows[size_t(o) + ahead];
+                    if (next < n) {
+                        __builtin_prefetch(&tasks[next]);
+                        __builtin_prefetch(&m_rowOfSlot[next]);
+                    }
+                }
                 const quint32 slot = m_previousRows[size_t(o)];
                 if (slot >= n || !old[o] || old[o].get() != tasks[slot].get())
                     continue;
@@ -239,6 +252,8 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
         QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
             std::shared_ptr<const QList<QuoTaskPtr>> keep;
             for (qsizetype k = begin; k < end; ++k) {
+                if (k + qsizetype(ahead) < end && !out[k + qsizetype(ahead)] && m_rows[size_t(k) + ahead] < n)
+                    __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
                 if (out[k] || m_rows[size_t(k)] >= n)
                     continue;
                 if (QuoTask *t = tasks[m_rows[size_t(k)]].get()) {
@@ -474,10 +489,14 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             at[c + 1] = at[c] + parts[c].size();
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
-        QuoParallel::forChunkCount(rowChunks, rowChunks, [&](int, qsizetype begin, qsizetype end) {
+        auto join = [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype c = begin; c < end; ++c)
                 std::copy(parts[size_t(c)].begin(), parts[size_t(c)].end(), rows.begin() + qsizetype(at[size_t(c)]));
-        });
+        };
+        if (at.back() >= kRowsJoinedInParallel)
+            QuoParallel::forChunkCount(rowChunks, rowChunks, join);
+        else
+            join(0, 0, rowChunks);
     }
     const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
     if (!known) {

@@ -152,6 +152,14 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
             if (!isEditingTask())
                 setTableWidthToWidthOfContents();
         });
+        // The rows of a large list were shown in file order while it was arranged: the task
+        // selected meanwhile is now elsewhere, and is brought to the middle of the view (at an
+        // edge, the scroll bar that the fitted column may bring would cover it).
+        connect(controller, &QuoArrayController::backgroundArrangementFinished, this, [this] {
+            const QModelIndex current = selectionModel()->currentIndex();
+            if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()))
+                scrollTo(current, QAbstractItemView::PositionAtCenter);
+        });
     }
     applyControllerSelection();
 }
