@@ -7,6 +7,8 @@
 
 #include "QuoBenchMain.h"
 #include "TaskListGenerator.h"
+#include "core/document/QuoDocument.h"
+#include "core/document/QuoDocumentFileText.h"
 #include "core/model/QuoTask.h"
 #include "core/model/QuoTaskScanner.h"
 
@@ -136,6 +138,43 @@ void BM_MemoryPerTask(benchmark::State &state)
     state.counters["sizeof_QuoTask"] = double(sizeof(QuoTask));
 }
 QUO_BENCHMARK(BM_MemoryPerTask)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the tasks of one reading hold once it is done: the tasks, their pointers and the
+// characters of their lines (the bytes read are all the memory the reading keeps of them
+// when the lines are ASCII). The file's bytes themselves are counted as they were read.
+void BM_MemoryPerTaskRead(benchmark::State &state)
+{
+    const QByteArray file = corpus().join(u'\n').toUtf8() + '\n';
+    double bytesPerTask = 0;
+    double latin1Share = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        // Large blocks (the bytes read, the tasks' block) are mapped on their own: counted too.
+        const auto inUse = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const size_t before = inUse();
+        QList<QuoTaskPtr> tasks;
+        {
+            QByteArray bytes(file.constData(), file.size());   // as a read gives them
+            QuoDocumentFileText decoded;
+            QuoDocumentFileText::decode(bytes, &decoded, nullptr);
+            tasks = QuoDocument::tasksFromLines(decoded.pieces);
+        }
+        const size_t after = inUse();
+        bytesPerTask = double(after - before) / double(tasks.size());
+        qsizetype latin1 = 0;
+        for (const QuoTaskPtr &t : std::as_const(tasks))
+            latin1 += t->rawLine().isLatin1() ? 1 : 0;
+        latin1Share = double(latin1) / double(tasks.size());
+        benchmark::DoNotOptimize(tasks.data());
+    }
+    state.counters["bytes_per_task"] = bytesPerTask;
+    state.counters["file_bytes_per_line"] = double(file.size()) / double(corpus().size());
+    state.counters["latin1_share"] = latin1Share;
+}
+QUO_BENCHMARK(BM_MemoryPerTaskRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

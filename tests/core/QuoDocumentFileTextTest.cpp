@@ -132,6 +132,14 @@ TEST(QuoDocumentFileText, ChunkedDecodingIsTheSameForAnyThreadCount)
     QuoParallel::setThreadCount(0);
 }
 
+QStringList textsOf(const QList<QuoTaskLine> &pieces)
+{
+    QStringList texts;
+    for (const QuoTaskLine &piece : pieces)
+        texts.append(piece.toString());
+    return texts;
+}
+
 void expectDecodesLikeReference(const QByteArray &bytes)
 {
     SCOPED_TRACE(bytes.size() > 2000 ? bytes.left(40).toPercentEncoding().toStdString() + "... ("
@@ -139,15 +147,22 @@ void expectDecodesLikeReference(const QByteArray &bytes)
                                       : bytes.toPercentEncoding().toStdString());
     const Reference want = reference(bytes);
     QuoDocumentFileText got;
-    got.pieces = {QStringLiteral("untouched")};
+    got.pieces = {QuoTaskLine(QStringLiteral("untouched"))};
     QString error;
     ASSERT_EQ(QuoDocumentFileText::decode(bytes, &got, &error), want.ok);
     if (!want.ok) {
         EXPECT_TRUE(error.contains(QLatin1String("not valid UTF-8")));
-        EXPECT_EQ(got.pieces, QStringList{QStringLiteral("untouched")});
+        EXPECT_EQ(textsOf(got.pieces), QStringList{QStringLiteral("untouched")});
         return;
     }
-    EXPECT_EQ(got.pieces, want.pieces);
+    EXPECT_EQ(textsOf(got.pieces), want.pieces);
+    // A piece is held one byte per character exactly when its characters are all Latin-1.
+    for (const QuoTaskLine &piece : std::as_const(got.pieces)) {
+        const QString text = piece.toString();
+        EXPECT_EQ(piece.isLatin1(), !piece.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                                        return c.unicode() < 0x100;
+                                    })) << text.toStdString();
+    }
     EXPECT_EQ(got.usesWindowsLineEndings, want.crlf);
     EXPECT_EQ(got.hasByteOrderMark, want.bom);
     EXPECT_EQ(got.lineFeedCount, bytes.count('\n'));
@@ -155,32 +170,43 @@ void expectDecodesLikeReference(const QByteArray &bytes)
     EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
 }
 
-// The pieces of one reading share its characters: they outlive the reading, a piece that is
-// changed changes alone, and a task copied from one gets characters of its own (the undo
-// stack keeps copies, which must not keep a whole file's text alive).
-TEST(QuoDocumentFileText, PiecesShareTheCharactersOfTheReadingAndChangeAlone)
+// The pieces of one reading share its memory: ASCII lines are ranges of the bytes read (when
+// nearly all are ASCII, or the bytes are kept anyway), other lines of Latin-1 characters share
+// one allocation of one byte per character, the rest one of UTF-16. They outlive the reading and the bytes, a task read from
+// one shares it, and a task copied from one gets characters of its own (the undo stack keeps
+// copies, which must not keep a whole file's text alive).
+TEST(QuoDocumentFileText, PiecesShareTheMemoryOfTheReading)
 {
-    QStringList pieces;
+    QList<QuoTaskLine> pieces;
     {
+        static const char text[] = "first\nsecond caf\xC3\xA9\r\nthird\n\xE2\x82\xAC +caf\xC3\xA9 +plain\r\nx\0y +a @b";
+        // A long last line: the others are a small part of the reading.
+        const QByteArray bytes = QByteArray(text, sizeof text - 1) + '\n' + QByteArray(500, 'z');
         QuoDocumentFileText decoded;
-        ASSERT_TRUE(QuoDocumentFileText::decode("first\nsecond caf\xC3\xA9\r\nthird", &decoded, nullptr));
+        ASSERT_TRUE(QuoDocumentFileText::decode(bytes, &decoded, nullptr));
         pieces = decoded.pieces;
+        ASSERT_EQ(pieces.size(), 6);
+        pieces.removeLast();
+        EXPECT_EQ(pieces[0].view().data(), bytes.constData());
+        EXPECT_EQ(pieces[2].view().data(), bytes.constData() + 20);
     }
-    ASSERT_EQ(pieces, (QStringList{"first", QString::fromUtf8("second caf\xC3\xA9"), "third"}));
-    EXPECT_TRUE(pieces[0].isSharedWith(pieces[1]));
-    for (const QString &piece : pieces)
-        EXPECT_EQ(piece.utf16()[piece.size()], 0);   // terminated, as every QString is
-    QString changed = pieces[0];
-    changed.append(QStringLiteral(" and more"));
-    pieces[1].replace(0, 6, QStringLiteral("2nd"));
-    EXPECT_EQ(changed, QStringLiteral("first and more"));
-    EXPECT_EQ(pieces, (QStringList{"first", QString::fromUtf8("2nd caf\xC3\xA9"), "third"}));
+    ASSERT_EQ(textsOf(pieces), (QStringList{"first", QString::fromUtf8("second caf\xC3\xA9"), "third",
+                                            QString::fromUtf8("\xE2\x82\xAC +caf\xC3\xA9 +plain"),
+                                            QString::fromUtf8("x\0y +a @b", 9)}));
+    EXPECT_TRUE(pieces[0].isLatin1());
+    EXPECT_TRUE(pieces[1].isLatin1());
+    EXPECT_FALSE(pieces[3].isLatin1());
+    EXPECT_TRUE(pieces[2].isLatin1());
+    EXPECT_TRUE(pieces[4].isLatin1());
 
-    const QuoTask read(pieces[2], 0);
-    EXPECT_TRUE(read.rawText().isSharedWith(pieces[2]));
+    const QuoTask read(pieces[2], 0, QuoTask::StatesOn{QDate(2026, 1, 1)});
+    EXPECT_TRUE(read.rawLine().isSharedWith(pieces[2]));
+    EXPECT_EQ(read.rawText(), QStringLiteral("third"));
     const QuoTask copy(read);
     EXPECT_EQ(copy.rawText(), QStringLiteral("third"));
-    EXPECT_FALSE(copy.rawText().isSharedWith(pieces[2]));
+    EXPECT_TRUE(copy.rawLine().isLatin1());
+    EXPECT_FALSE(copy.rawLine().isSharedWith(pieces[2]));
+    EXPECT_EQ(copy, read);
 }
 
 TEST(QuoDocumentFileText, ErrorNamesTheFirstBadByte)

@@ -81,19 +81,26 @@ QuoDocument::QuoDocument(QuoSettings &settings, QObject *parent) : QObject(paren
     m_undoManager->enableUndoRegistration();
 
     QuoTaskFile::Content content;
-    content.lines = [this] { return taskLines(); };
+    // The lines of a save are the tasks' own, shared: no characters are copied.
+    content.lines = [this] {
+        QList<QuoTaskLine> lines;
+        lines.reserve(taskList().size());
+        for (const QuoTaskPtr &t : taskList())
+            lines.append(t->rawLine());
+        return lines;
+    };
     // The tasks are replaced, never written, except by an in-place edit, which first waits
     // until a save under way has read them (waitUntilTasksRead()).
     content.linesLater = [this] {
         return [tasks = taskList()] {
-            QStringList lines;
+            QList<QuoTaskLine> lines;
             lines.reserve(tasks.size());
             for (const QuoTaskPtr &t : tasks)
-                lines.append(t->rawText());
+                lines.append(t->rawLine());
             return lines;
         };
     };
-    content.replaceWithPieces = [this](const QStringList &pieces) { addTasksFromArray(pieces, true, QString()); };
+    content.replaceWithPieces = [this](const QList<QuoTaskLine> &pieces) { readTasksFromPieces(pieces); };
     content.replaceWithMergedLines = [this](const QStringList &lines) { applyMergedLines(lines); };
     m_file = std::make_unique<QuoTaskFile>(std::move(content));
     m_file->setHistoryLimits(historyLimits(m_settings));
@@ -382,16 +389,17 @@ void QuoDocument::applyMergedLines(const QStringList &lines)
 {
     // Keep the task objects of lines that survived (same text), so that selections, undo
     // arguments (matched by text and id) and ids stay valid; new lines become new tasks.
-    QHash<QString, QList<QuoTaskPtr>> pool;
+    // Keyed by views into the lines of the tasks, which the list holds until the reset below.
+    QHash<QuoTextView, QList<QuoTaskPtr>> pool;
     pool.reserve(taskList().size());
     for (const QuoTaskPtr &t : taskList())
-        pool[t->rawText()].append(t);
+        pool[t->rawTextView()].append(t);
     QHash<QString, qsizetype> used;
     quint64 nextId = numberOfShownTasks();
     QList<QuoTaskPtr> result;
     result.reserve(lines.size());
     for (const QString &line : lines) {
-        auto it = pool.find(line);
+        auto it = pool.find(QuoTextView(line));
         qsizetype &n = used[line];
         if (it != pool.end() && n < it->size()) {
             result.append(it->at(n));
@@ -730,7 +738,10 @@ private:
 
 } // namespace
 
-QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 firstTaskId)
+namespace {
+
+template <typename Lines>
+QList<QuoTaskPtr> tasksFromPieces(const Lines &texts, quint64 firstTaskId)
 {
     // Empty pieces make no task: each chunk of the pieces counts its tasks first, so that it
     // knows where in the block its tasks begin, and then builds them there. The tasks and
@@ -759,7 +770,7 @@ QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 
             QuoTask *at = first;
             try {
                 for (qsizetype i = begin; i < end; ++i) {
-                    const QString &text = texts.at(i);
+                    const auto &text = texts.at(i);
                     if (!text.isEmpty()) {
                         new (at) QuoTask(text, firstTaskId + quint64(at - tasks), day);
                         ++at;
@@ -788,6 +799,29 @@ QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 
     for (qsizetype i = 0; i < count; ++i)
         result.append(QuoTaskPtr(block, tasks + i));
     return result;
+}
+
+} // namespace
+
+QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 firstTaskId)
+{
+    return tasksFromPieces(texts, firstTaskId);
+}
+
+QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QList<QuoTaskLine> &texts, quint64 firstTaskId)
+{
+    return tasksFromPieces(texts, firstTaskId);
+}
+
+void QuoDocument::readTasksFromPieces(const QList<QuoTaskLine> &pieces)
+{
+    // As addTasksFromArray(pieces, true, QString()) for the lines as read.
+    QuoUndoManager::Group group(m_undoManager);
+    removeAllTasks();
+    const QList<QuoTaskPtr> added = tasksFromLines(pieces, numberOfShownTasks());
+    m_tasks->reset(added);
+    m_arrayController->setSelectionIndexes({});
+    visualRefreshOnly();
 }
 
 QString QuoDocument::textWithDateWords(const QString &text)
@@ -910,7 +944,7 @@ void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &
         for (qsizetype i = 0; same && i < tasks->size(); ++i) {
             const QuoTask *t = tasks->at(i).get();
             same = std::any_of(current.cbegin(), current.cend(), [t](const QuoTaskPtr &c) { return c.get() == t; })
-                && m_textCounts->isOnlyOne(t->rawText());
+                && m_textCounts->isOnlyOne(t->rawTextView());
         }
         for (qsizetype i = 0; same && i < current.size(); ++i) {
             const QuoTask *c = current.at(i).get();
@@ -925,14 +959,15 @@ void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &
     QList<QuoTaskPtr> result;
     const qsizetype wantedCount = tasks->size();
     if (wantedCount > 0 && wantedCount <= 16) {
-        QStringList wanted;
+        // Views into the lines of `tasks`, which hold them for this call.
+        QVarLengthArray<QuoTextView, 16> wanted;
         for (const QuoTaskPtr &t : *tasks)
-            wanted.append(t->rawText());
+            wanted.append(t->rawTextView());
         for (const QuoTaskPtr &shown : m_arrayController->arrangedObjects()) {
-            const QString &text = shown->rawText();
+            const QuoTextView text = shown->rawTextView();
             for (qsizetype i = 0; i < wanted.size(); ++i) {
                 if (wanted.at(i) == text) {
-                    wanted.removeAt(i);
+                    wanted.remove(i);
                     result.append(shown);
                     break;
                 }
@@ -941,12 +976,12 @@ void QuoDocument::setTaskListSelections(const std::optional<QList<QuoTaskPtr>> &
                 break;
         }
     } else if (wantedCount > 16) {
-        QHash<QString, int> wanted;
+        QHash<QuoTextView, int> wanted;
         wanted.reserve(wantedCount);
         for (const QuoTaskPtr &t : *tasks)
-            ++wanted[t->rawText()];
+            ++wanted[t->rawTextView()];
         for (const QuoTaskPtr &shown : m_arrayController->arrangedObjects()) {
-            auto it = wanted.find(shown->rawText());
+            auto it = wanted.find(shown->rawTextView());
             if (it == wanted.end() || it.value() == 0)
                 continue;
             --it.value();

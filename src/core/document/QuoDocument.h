@@ -210,10 +210,13 @@ public:
     // metadata updated. Returns the added task objects.
     QList<QuoTaskPtr> addTasksFromArray(const QStringList &texts, bool removeAllTasksFirst,
                                      const QString &undoActionName);
+    // All tasks replaced by those of the pieces read (empty ones make none), without undo.
+    void readTasksFromPieces(const QList<QuoTaskLine> &pieces);
     // The tasks of one reading, as readFromData() makes them: one per non-empty text, in order,
     // task ids counting from `firstTaskId`, due and threshold states judged against one day.
     // They live in one block that their pointers share, freed when the last of them goes.
     static QList<QuoTaskPtr> tasksFromLines(const QStringList &texts, quint64 firstTaskId = 0);
+    static QList<QuoTaskPtr> tasksFromLines(const QList<QuoTaskLine> &texts, quint64 firstTaskId = 0);
     // Typed text with date words turned into dates: the word after the first "due:", and
     // the one after the first "t:" that starts a word, becomes its date text (yyyy-MM-dd)
     // when it is a date word (today, tomorrow, a weekday name, ...); every other occurrence

@@ -63,27 +63,6 @@ qsizetype firstInvalidUtf8Offset(QByteArrayView bytes)
     return -1;
 }
 
-// Number of bytes equal to `byte` in [p, end), sixteen at a time where SSE2 is available.
-qsizetype countByte(const char *p, const char *end, char byte)
-{
-    qsizetype count = 0;
-#if defined(__SSE2__)
-    // Each lane counts its matches (a match compares as -1) for at most 255 blocks, then the
-    // lanes are summed.
-    const __m128i wanted = _mm_set1_epi8(byte);
-    while (end - p >= 16) {
-        __m128i lanes = _mm_setzero_si128();
-        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, wanted));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
-    }
-#endif
-    return count + std::count(p, end, byte);
-}
-
 // Decodes the UTF-8 of [p, p + n) into `out`, which has room for n units (no sequence gives
 // more UTF-16 units than it has bytes). Returns the units written, or -1 at the first
 // sequence that firstInvalidUtf8Offset() refuses; the strict decoder then decides. Runs of
@@ -167,13 +146,13 @@ QStringList QuoDocumentFileText::lines() const
 {
     QStringList result;
     result.reserve(pieces.size());
-    for (const QString &piece : pieces) {
+    for (const QuoTaskLine &piece : pieces) {
         if (piece.isEmpty())
             continue;
-        if (piece.contains(u'\r'))
-            result.append(QString(piece).remove(u'\r'));
-        else
-            result.append(piece);
+        QString text = piece.toString();
+        if (text.contains(u'\r'))
+            text.remove(u'\r');
+        result.append(std::move(text));
     }
     return result;
 }
@@ -216,38 +195,109 @@ namespace {
 // What one chunk of whole lines decodes to; chunks are merged in file order.
 struct DecodedChunk {
     qsizetype lineFeeds = 0;            // LFs in the chunk: its first piece's index follows from them
-    qsizetype slices = 0;               // pieces that share the characters of the reading
+    qsizetype wideUnits = 0;            // room the chunk's lines beyond Latin-1 need in UTF-16
+    qsizetype asciiBytes = 0;           // bytes of the chunk's ASCII lines
+    qsizetype latin1Bytes = 0;          // bytes of its other lines of Latin-1 characters only
+    QByteArray narrow;                  // the lines held one byte per character that are copied
+    char *narrowData = nullptr;
+    bool narrowReserved = false;
+    qsizetype narrowSlices = 0;
+    QString wide;                       // their characters, side by side
+    char16_t *wideData = nullptr;       // the first of them (taken before the references: no detach)
+    bool wideReserved = false;          // a reference on `wide` was taken for each of its pieces
+    qsizetype wideSlices = 0;           // pieces that share `wide`
+    qsizetype asciiSlices = 0;          // pieces that share the bytes decoded
     qsizetype carriageReturns = 0;
     qsizetype crLfs = 0;
     QList<qsizetype> piecesWithCarriageReturn;   // indexes into the whole list of pieces
     bool error = false;
 };
 
-// The characters of every line of one reading lie side by side in one allocation that the
-// pieces share: a piece is a QString whose characters are a range of it (followed by a NUL, as
-// every QString's are), holding one reference to it. A million lines are one allocation
-// instead of a million; a piece that is changed gets characters of its own, as any shared
-// QString does, and the allocation goes with the last piece that uses it.
-struct SharedCharacters {
-    QTypedArrayData<char16_t> *header = nullptr;
-    char16_t *base = nullptr;      // the characters of the line at byte offset k start at base + k
-    const char *bytes = nullptr;   // the first byte after a byte-order mark
+// Whether every byte of [p, end) is ASCII, sixteen at a time where SSE2 is available.
+bool isAsciiRange(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    __m128i high = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16)
+        high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    if (_mm_movemask_epi8(high) != 0)
+        return false;
+#endif
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+enum class LineForm { Ascii, Latin1, Wide };
+
+// ASCII; else Latin-1 when every other sequence is a well-formed one of U+0080..U+00FF
+// (C2 or C3 and a continuation byte); else wide.
+LineForm formOf(const char *p, const char *end)
+{
+    if (isAsciiRange(p, end))
+        return LineForm::Ascii;
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *const e = reinterpret_cast<const unsigned char *>(end);
+    while (u < e) {
+        if (*u < 0x80) {
+            ++u;
+        } else if ((*u == 0xC2 || *u == 0xC3) && e - u >= 2 && (u[1] & 0xC0) == 0x80) {
+            u += 2;
+        } else {
+            return LineForm::Wide;
+        }
+    }
+    return LineForm::Latin1;
+}
+
+// Counts the LFs of [line, end) and the room its lines need: bytes for those of Latin-1
+// characters (no more characters than bytes), UTF-16 units for the others, as many as bytes
+// and a NUL after each (the last piece, after the last LF, when `final`).
+void measureLines(const char *line, const char *const end, bool final, DecodedChunk *chunk)
+{
+    while (line < end || final) {
+        const char *lf = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        const char *lineEnd = lf ? lf : end;
+        switch (formOf(line, lineEnd)) {
+        case LineForm::Ascii: chunk->asciiBytes += lineEnd - line; break;
+        case LineForm::Latin1: chunk->latin1Bytes += lineEnd - line; break;
+        case LineForm::Wide: chunk->wideUnits += (lineEnd - line) + 1; break;
+        }
+        if (!lf)
+            break;
+        ++chunk->lineFeeds;
+        line = lf + 1;
+    }
+}
+
+// Lines of ASCII only (nearly all) are ranges of the bytes decoded, one byte per character:
+// their UTF-8 is their text, so they are checked and not converted. Each holds one reference
+// to the bytes' allocation, taken in advance for all pieces (when `bytesReserved`) and given
+// back for those that did not use it. The others are decoded into their chunk's UTF-16.
+struct SharedBytes {
+    const QByteArray *bytes = nullptr;
+    bool bytesReserved = false;
+    bool shareAscii = true;   // else ASCII lines are copied with the Latin-1 ones
 };
 
 // Decodes the lines of [line, end) into pieces[0...]: every line there ends with an LF, except
 // after the last one when `final` (the rest of the file, perhaps empty, is one more piece).
-// A line of n bytes has at most n UTF-16 units, so its characters and their NUL fit in the
-// units from its byte offset to that of its line break (or of the end, for the last piece).
-void decodeLines(const char *line, const char *const end, bool final, QString *pieces, qsizetype firstPiece,
-                 const SharedCharacters &shared, DecodedChunk *chunk)
+void decodeLines(const char *line, const char *const end, bool final, QuoTaskLine *pieces, qsizetype firstPiece,
+                 const SharedBytes &shared, DecodedChunk *chunk)
 {
     // ConvertInitialBom on every line: a U+FEFF that begins a line is text.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    char16_t *const wideBase = chunk->wideData;
+    qsizetype wideUsed = 0;
+    qsizetype narrowUsed = 0;
     qsizetype index = firstPiece;
     while (line < end || final) {
         const char *lf = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
         const char *lineEnd = lf ? lf : end;
+        const char *const measuredEnd = lineEnd;
         if (lf && lineEnd > line && lineEnd[-1] == '\r') {
             // CR LF: the text uses Windows line endings, and this CR is dropped.
             ++chunk->carriageReturns;
@@ -261,25 +311,48 @@ void decodeLines(const char *line, const char *const end, bool final, QString *p
                 chunk->carriageReturns += std::count(cr, lineEnd, '\r');
             }
         }
-        // Well-formed lines (nearly all) are decoded here, much cheaper per line than a run of
-        // the library's decoder; that one reads the others, and its verdict stands.
         const QByteArrayView piece(line, lineEnd - line);
-        QString &text = pieces[index - firstPiece];
-        if (!piece.isEmpty()) {
-            char16_t *const out = shared.base + (line - shared.bytes);
-            const qsizetype units =
-                decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), out);
-            if (units < 0) {
-                text = decoder.decode(piece);
-            } else {
-                out[units] = u'\0';
-                if (shared.header) {
-                    // The reference this piece holds was taken for it in advance (decode()).
-                    text = QString(QStringPrivate(shared.header, out, units));
-                    ++chunk->slices;
+        QuoTaskLine &text = pieces[index - firstPiece];
+        const LineForm form = piece.isEmpty() ? LineForm::Ascii : formOf(line, measuredEnd);
+        if (!piece.isEmpty() && form == LineForm::Ascii && shared.shareAscii) {
+            text = QuoTaskLine::sharingLatin1(*shared.bytes, line, piece.size(), shared.bytesReserved);
+            if (shared.bytesReserved)
+                ++chunk->asciiSlices;
+        } else if (!piece.isEmpty() && form != LineForm::Wide) {
+            // One byte per character, copied: a C2 or C3 sequence is one character.
+            char *const out = chunk->narrowData + narrowUsed;
+            char *o = out;
+            const auto *u = reinterpret_cast<const unsigned char *>(piece.data());
+            const auto *const e = u + piece.size();
+            while (u < e) {
+                if (*u < 0x80) {
+                    *o++ = char(*u++);
                 } else {
-                    text = QString(reinterpret_cast<const QChar *>(out), units);
+                    *o++ = char((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
+                    u += 2;
                 }
+            }
+            text = QuoTaskLine::sharingLatin1(chunk->narrow, out, o - out, chunk->narrowReserved);
+            if (chunk->narrowReserved)
+                ++chunk->narrowSlices;
+            narrowUsed += measuredEnd - line;
+        } else if (!piece.isEmpty()) {
+            {
+                // Well-formed lines are decoded here, much cheaper per line than a run of the
+                // library's decoder; that one reads the others, and its verdict stands. The
+                // line has room for as many units as it has bytes, and a NUL (measureLines()).
+                char16_t *const out = wideBase + wideUsed;
+                const qsizetype units = decodeWellFormedUtf8(reinterpret_cast<const unsigned char *>(piece.data()),
+                                                             piece.size(), out);
+                if (units < 0) {
+                    text = QuoTaskLine(decoder.decode(piece));
+                } else {
+                    out[units] = u'\0';
+                    text = QuoTaskLine::sharingUtf16(chunk->wide, out, units, chunk->wideReserved);
+                    if (chunk->wideReserved)
+                        ++chunk->wideSlices;
+                }
+                wideUsed += (measuredEnd - line) + 1;
             }
         }
         ++index;
@@ -292,7 +365,8 @@ void decodeLines(const char *line, const char *const end, bool final, QString *p
 
 } // namespace
 
-bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage)
+bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage,
+                                 bool bytesKept)
 {
     // Each line is decoded straight into its own string: no text of the whole file is built
     // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
@@ -341,47 +415,74 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     std::vector<DecodedChunk> decoded(static_cast<size_t>(chunks));
     std::vector<qsizetype> firstPiece(size_t(chunks) + 1, 0);
     forEachChunk([&](int k, qsizetype, qsizetype) {
-        decoded[k].lineFeeds = k <= final ? countByte(bounds[k], bounds[k + 1], '\n') : 0;
+        if (k <= final)
+            measureLines(bounds[k], bounds[k + 1], k == final, &decoded[k]);
     });
     for (int k = 0; k < chunks; ++k)
         firstPiece[k + 1] = firstPiece[k] + decoded[k].lineFeeds + (k == final ? 1 : 0);
     result.lineFeedCount = firstPiece[chunks] - 1;
     result.pieces.resize(firstPiece[chunks]);
-    QString *const pieces = result.pieces.data();
+    QuoTaskLine *const pieces = result.pieces.data();
 
-    // One unit for every byte and a NUL after the last: room for every line (decodeLines()).
-    QString characters(view.size() + 1, Qt::Uninitialized);
-    SharedCharacters shared;
-    shared.base = reinterpret_cast<char16_t *>(characters.data());
-    shared.bytes = begin;
-    // Every piece may share the characters: their references are taken at once (not one by
-    // one, on one counter, from every thread), and those not used are given back after. More
-    // pieces than the counter holds (never within the largest file read) copy theirs.
+    // Every piece may share the bytes: their references are taken at once (not one by one, on
+    // one counter, from every thread), and those not used are given back after. Bytes that
+    // own no allocation, or more pieces than the counter holds, give each line a copy.
+    SharedBytes shared;
+    shared.bytes = &bytes;
+    // ASCII lines as ranges of the bytes cost nothing where the bytes are kept anyway, or
+    // little where nearly all lines are ASCII; otherwise the bytes of the other lines would be
+    // held for nothing, and the ASCII lines are copied instead.
+    qsizetype asciiBytes = 0;
+    for (const DecodedChunk &chunk : decoded)
+        asciiBytes += chunk.asciiBytes;
+    shared.shareAscii = bytesKept || asciiBytes >= view.size() - view.size() / 8;
     const qsizetype reserved = firstPiece[chunks];
-    if (reserved <= std::numeric_limits<int>::max() / 2) {
-        shared.header = characters.data_ptr().d_ptr();
-        shared.header->ref_.fetchAndAddRelaxed(int(reserved));
-    }
+    shared.bytesReserved = shared.shareAscii && QuoTaskLine::takeReferences(bytes, reserved);
     auto giveBackUnused = [&] {
-        if (!shared.header)
-            return;
         qsizetype used = 0;
-        for (const DecodedChunk &chunk : decoded)
-            used += chunk.slices;
-        shared.header->ref_.fetchAndSubRelaxed(int(reserved - used));
+        for (int k = 0; k < chunks; ++k) {
+            DecodedChunk &chunk = decoded[k];
+            used += chunk.asciiSlices;
+            if (chunk.narrowReserved) {
+                QuoTaskLine::releaseReferences(chunk.narrow, firstPiece[k + 1] - firstPiece[k] - chunk.narrowSlices);
+                chunk.narrowReserved = false;
+            }
+            if (chunk.wideReserved) {
+                QuoTaskLine::releaseReferences(chunk.wide, firstPiece[k + 1] - firstPiece[k] - chunk.wideSlices);
+                chunk.wideReserved = false;
+            }
+        }
+        if (shared.bytesReserved)
+            QuoTaskLine::releaseReferences(bytes, reserved - used);
     };
     try {
         forEachChunk([&](int k, qsizetype, qsizetype) {
             if (k > final)
                 return;
-            decodeLines(bounds[k], bounds[k + 1], k == final, pieces + firstPiece[k], firstPiece[k], shared,
-                        &decoded[k]);
+            DecodedChunk &chunk = decoded[k];
+            const qsizetype narrowBytes = chunk.latin1Bytes + (shared.shareAscii ? 0 : chunk.asciiBytes);
+            if (narrowBytes > 0) {
+                chunk.narrow = QByteArray(narrowBytes, Qt::Uninitialized);
+                chunk.narrowData = chunk.narrow.data();
+                chunk.narrowReserved = QuoTaskLine::takeReferences(chunk.narrow, firstPiece[k + 1] - firstPiece[k]);
+            }
+            if (chunk.wideUnits > 0) {
+                chunk.wide = QString(chunk.wideUnits, Qt::Uninitialized);
+                chunk.wideData = reinterpret_cast<char16_t *>(chunk.wide.data());
+                chunk.wideReserved = QuoTaskLine::takeReferences(chunk.wide, firstPiece[k + 1] - firstPiece[k]);
+            }
+            decodeLines(bounds[k], bounds[k + 1], k == final, pieces + firstPiece[k], firstPiece[k], shared, &chunk);
         });
     } catch (...) {
         giveBackUnused();
         throw;
     }
     giveBackUnused();
+    // The chunks' UTF-16 stays with the pieces that share it.
+    for (DecodedChunk &chunk : decoded) {
+        chunk.wide = QString();
+        chunk.narrow = QByteArray();
+    }
 
     // Pieces that hold a CR other than the one of a CR LF ending; those CRs go only when the
     // text turns out to use CR LF somewhere.
@@ -398,8 +499,16 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     }
     result.usesWindowsLineEndings = result.crLfCount > 0;
     if (result.usesWindowsLineEndings) {
-        for (qsizetype i : std::as_const(piecesWithCarriageReturn))
-            result.pieces[i].remove(u'\r');
+        for (qsizetype i : std::as_const(piecesWithCarriageReturn)) {
+            QuoTaskLine &piece = result.pieces[i];
+            if (piece.isLatin1()) {
+                QByteArray own(piece.view().latin1().data(), piece.size());
+                own.replace("\r", "");
+                piece = own.isEmpty() ? QuoTaskLine() : QuoTaskLine::sharingLatin1(own, own.constData(), own.size());
+            } else {
+                piece = QuoTaskLine(piece.toString().remove(u'\r'));
+            }
+        }
     }
     if (out)
         *out = std::move(result);

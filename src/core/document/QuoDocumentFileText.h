@@ -3,6 +3,8 @@
 // The bytes of a task-list file as text: strict UTF-8 decoding, byte-order mark and line
 // endings. Used for reading the task list, for merging outside changes and for the archive.
 
+#include "core/model/QuoTaskLine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,11 @@ class QuoDocumentFileText {
 public:
     // The pieces between line terminators, as read: with CR LF anywhere in the text, every CR
     // is deleted and the text is cut at LF; otherwise it is cut at LF and a lone CR stays in
-    // its piece. Empty pieces are kept (readers skip them).
-    QStringList pieces;
+    // its piece. Empty pieces are kept (readers skip them). A piece of Latin-1 characters only
+    // is held one byte per character: an ASCII one as a range of the bytes decoded (no copy)
+    // where that pays, the others side by side in one allocation for each part of the bytes
+    // decoded at once; the rest are UTF-16, side by side in the same way.
+    QList<QuoTaskLine> pieces;
     bool usesWindowsLineEndings = false;
     bool hasByteOrderMark = false;   // the bytes began with EF BB BF (not part of any piece)
     // Line terminator bytes as counted in the bytes decoded: LF, CR (also those inside pieces
@@ -28,7 +33,10 @@ public:
     // Decodes `bytes`. Invalid UTF-8 (also a sequence cut off at the end): returns false,
     // sets *errorMessage (when given) to a message naming the offset of the first bad byte,
     // and leaves *out untouched.
-    static bool decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage);
+    // `bytesKept`: the caller keeps `bytes` anyway (as the file's last known content), so its
+    // ASCII lines are best ranges of them.
+    static bool decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage,
+                       bool bytesKept = false);
     // Only the UTF-8 check of decode(): strict decoding into text, without cutting it.
     static bool decodeText(const QByteArray &bytes, QString *text, bool *hasByteOrderMark,
                            QString *errorMessage);

@@ -51,6 +51,41 @@ QuoTextView textOf(const QString &line)
     return line;
 }
 
+QuoTextView textOf(const QuoTaskLine &line)
+{
+    return line.view();
+}
+
+// The lines of a save are the tasks' own (shared, in either form); merging works on strings.
+QStringList stringsOf(const QList<QuoTaskLine> &lines)
+{
+    QStringList strings;
+    strings.reserve(lines.size());
+    for (const QuoTaskLine &line : lines)
+        strings.append(line.toString());
+    return strings;
+}
+
+QList<QuoTaskLine> linesOf(const QStringList &strings)
+{
+    QList<QuoTaskLine> lines;
+    lines.reserve(strings.size());
+    for (const QString &s : strings)
+        lines.append(QuoTaskLine(s));
+    return lines;
+}
+
+bool sameTexts(const QStringList &strings, const QList<QuoTaskLine> &lines)
+{
+    if (strings.size() != lines.size())
+        return false;
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        if (lines.at(i).view() != strings.at(i))
+            return false;
+    }
+    return true;
+}
+
 // Encoded straight into one buffer (at most 3 bytes per UTF-16 unit), without building the
 // whole text as a QString first: this runs on every save.
 template <typename Lines>
@@ -100,7 +135,7 @@ struct QuoTaskFile::Work {
     QByteArray baseBytes;
     bool baseWritesBackUnchanged = true;
     // The tasks' texts and the file's form; a merge changes them.
-    QStringList lines;
+    QList<QuoTaskLine> lines;
     bool usesWindowsLineEndings = false;
     bool hasByteOrderMark = false;
     bool keepsUnsavedChanges = true;
@@ -129,7 +164,7 @@ struct QuoTaskFile::Outcome {
 struct QuoTaskFile::SaveJob {
     QThread *thread = nullptr;
     quint64 revision = 0;
-    QStringList lines;
+    QList<QuoTaskLine> lines;
     // Set once the worker has the texts of the tasks (it reads the task objects until then).
     std::promise<void> tasksRead;
     std::shared_future<void> tasksReadFuture = tasksRead.get_future().share();
@@ -251,7 +286,8 @@ bool QuoTaskFile::readData(const QByteArray &bytes, QString *errorMessage)
 {
     QuoDocumentFileText decoded;
     QString error;
-    if (!QuoDocumentFileText::decode(bytes, &decoded, &error)) {
+    // A file read by path keeps its bytes as the base of later merges.
+    if (!QuoDocumentFileText::decode(bytes, &decoded, &error, !m_path.isEmpty())) {
         m_lastError = error;
         if (errorMessage)
             *errorMessage = error;
@@ -333,7 +369,7 @@ void QuoTaskFile::adopt(const Work &work)
     m_preferredLineEnding = lineEndingFor(m_usesWindowsLineEndings);
     m_hasByteOrderMark = work.hasByteOrderMark;
     ++m_revision;
-    m_content.replaceWithMergedLines(work.lines);
+    m_content.replaceWithMergedLines(stringsOf(work.lines));
     setEdited(true);
     emit merged();
 }
@@ -387,7 +423,7 @@ bool QuoTaskFile::holdsTheseLines(const Work &work, const QByteArray &bytes)
     if (work.baseWritesBackUnchanged)
         return false;
     QuoDocumentFileText base;
-    return QuoDocumentFileText::decode(work.baseBytes, &base, nullptr) && base.lines() == work.lines
+    return QuoDocumentFileText::decode(work.baseBytes, &base, nullptr) && sameTexts(base.lines(), work.lines)
         && base.hasByteOrderMark == bytes.startsWith(QuoDocumentFileText::byteOrderMark())
         && base.usesWindowsLineEndings == work.usesWindowsLineEndings;
 }
@@ -438,7 +474,7 @@ bool QuoTaskFile::mergeWith(Work &work, const QByteArray &theirsBytes, const QBy
     QuoDocumentFileText::decode(work.baseBytes, &base, nullptr);
 
     work.versionsRead.append(theirsBytes);
-    work.lines = QuoLineMerge::merge(base.lines(), work.lines, theirs.lines());
+    work.lines = linesOf(QuoLineMerge::merge(base.lines(), stringsOf(work.lines), theirs.lines()));
     work.usesWindowsLineEndings = theirs.usesWindowsLineEndings;
     work.hasByteOrderMark = theirs.hasByteOrderMark;
     work.merged = true;
@@ -535,7 +571,7 @@ void QuoTaskFile::saveBeforeClosing()
     QuoFileWatcher::Suspension suspension(&m_watcher);
     const quint64 revision = m_revision;
     Work work = snapshot();
-    const QStringList lines = work.lines;
+    const QList<QuoTaskLine> lines = work.lines;
     finishSave(runSave(std::move(work)), revision, lines, false);
 }
 
@@ -664,7 +700,7 @@ QuoTaskFile::Outcome QuoTaskFile::runSave(Work work)
     return outcome;
 }
 
-bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, const QStringList &linesSaved,
+bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, const QList<QuoTaskLine> &linesSaved,
                              bool emitSignals)
 {
     if (!emitSignals) {
@@ -685,7 +721,8 @@ bool QuoTaskFile::finishSave(const Outcome &outcome, quint64 revisionSaved, cons
     if (outcome.work.merged && changedSince) {
         // The tasks changed while the save ran: those edits go on top of what was merged.
         Work work = outcome.work;
-        work.lines = QuoLineMerge::merge(linesSaved, m_content.lines(), outcome.work.lines);
+        work.lines = linesOf(
+            QuoLineMerge::merge(stringsOf(linesSaved), stringsOf(m_content.lines()), stringsOf(outcome.work.lines)));
         adopt(work);
     } else {
         adopt(outcome.work);
@@ -727,7 +764,7 @@ bool QuoTaskFile::save()
     QuoFileWatcher::Suspension suspension(&m_watcher);
     const quint64 revision = m_revision;
     Work work = snapshot();
-    const QStringList lines = work.lines;
+    const QList<QuoTaskLine> lines = work.lines;
     return finishSave(runSave(std::move(work)), revision, lines);
 }
 
@@ -741,7 +778,7 @@ void QuoTaskFile::startBackgroundSave()
     auto job = std::make_shared<SaveJob>();
     job->revision = m_revision;
     // The texts of a large list are copied on the worker, from a snapshot of the task objects.
-    std::function<QStringList()> readLines = m_content.linesLater ? m_content.linesLater() : nullptr;
+    std::function<QList<QuoTaskLine>()> readLines = m_content.linesLater ? m_content.linesLater() : nullptr;
     Work work = snapshot(!readLines);
     if (!readLines)
         job->lines = work.lines;

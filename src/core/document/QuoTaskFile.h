@@ -44,14 +44,14 @@ public:
     // What the file needs of the tasks it holds.
     struct Content {
         // The tasks' texts in file order.
-        std::function<QStringList()> lines;
+        std::function<QList<QuoTaskLine>()> lines;
         // Optional: called on this thread, gives a reading of the tasks as they are now (a
         // snapshot of the task objects, which are replaced, never written, while a save may
         // read them) that the save's worker thread calls to have their texts, so that
         // copying a large list's texts stays off this thread. Without it, `lines` is called.
-        std::function<std::function<QStringList()>()> linesLater;
+        std::function<std::function<QList<QuoTaskLine>()>()> linesLater;
         // A reading: every task is replaced by one per non-empty piece, in order.
-        std::function<void(const QStringList &pieces)> replaceWithPieces;
+        std::function<void(const QList<QuoTaskLine> &pieces)> replaceWithPieces;
         // A merge: the tasks become these lines; the task objects of lines that stayed are kept.
         std::function<void(const QStringList &lines)> replaceWithMergedLines;
     };
@@ -207,7 +207,7 @@ private:
     // thread; touches nothing but the work.
     static Outcome runSave(Work work);
     // The outcome on this thread: state, merged lines, edited flag, signals.
-    bool finishSave(const Outcome &outcome, quint64 revisionSaved, const QStringList &linesSaved,
+    bool finishSave(const Outcome &outcome, quint64 revisionSaved, const QList<QuoTaskLine> &linesSaved,
                     bool emitSignals = true);
     // Finishes an interrupted save of `path` under its lock.
     static bool finishInterruptedSave(const QString &path, QString *notice, QString *error);

@@ -314,7 +314,7 @@ TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task)
 {
     // An entry belongs to one task object; its key stands while the task's line is the one
     // the key was made from.
-    const QString &raw = task.rawText();
+    const QuoTaskLine &raw = task.rawLine();
     if (e.raw != raw || e.raw.isNull() != raw.isNull()) {
         m_cache->reset(e);
         e.raw = raw;
@@ -323,7 +323,9 @@ TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task)
         // The start of the key will do while it tells the line from the others; the whole
         // key is made when a comparison needs it.
         ++m_keysComputed;
-        e.partial = !m_keys->keyPrefix(raw, m_scratch, kHeldKeyBytes);
+        e.partial = !raw.view().withUtf16([&](QStringView line) {
+            return m_keys->keyPrefix(line, m_scratch, kHeldKeyBytes);
+        });
         e.key = m_cache->store(m_scratch.constData(), size_t(m_scratch.size()));
         e.size = quint32(m_scratch.size());
         e.have = true;
@@ -375,7 +377,7 @@ QByteArrayView QuoTaskSorter::wholeCollationKey(CacheEntry &e)
     if (!e.partial)
         return QByteArrayView(e.key, e.size);
     if (e.whole.isEmpty())
-        e.whole = makeCollationKey(e.raw);
+        e.whole = makeCollationKey(e.raw.toString());
     return e.whole;
 }
 
@@ -555,15 +557,15 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
                 out[i] = empty(i);
                 continue;
             }
-            const QuoTextView raw = t->rawTextView();
+            const QuoTaskLine &raw = t->rawLine();
             const CacheEntry *e = anyKept ? m_cache->find(t) : nullptr;
-            if (e && e->have && QuoTextView(e->raw) == raw) {
+            if (e && e->have && e->raw == raw && e->raw.isNull() == raw.isNull()) {
                 const TextKeyRef key{e->key, e->size, e->partial};
                 out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
                 continue;
             }
-            const bool partial =
-                !raw.withUtf16([&](QStringView line) { return collation.keyPrefix(line, scratch, kHeldKeyBytes); });
+            const bool partial = !raw.view().withUtf16(
+                [&](QStringView line) { return collation.keyPrefix(line, scratch, kHeldKeyBytes); });
             (e ? range.later : made).push_back({i, bytes.size(), quint32(scratch.size()), partial});
             bytes.insert(bytes.end(), scratch.constData(), scratch.constData() + scratch.size());
         }
@@ -580,7 +582,7 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
             const QuoTask &t = *tasks[m.index];
             CacheEntry *e = &range.entries[range.entered];
             e->task = &t;
-            e->raw = t.rawText();
+            e->raw = t.rawLine();
             e->key = range.block.get() + m.offset;
             e->size = m.size;
             e->partial = m.partial;
@@ -607,7 +609,7 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
             const QuoTask &t = *tasks[m.index];
             CacheEntry &e = entryFor(t);
             m_cache->reset(e);
-            e.raw = t.rawText();
+            e.raw = t.rawLine();
             e.key = block + m.offset;
             e.size = m.size;
             e.partial = m.partial;
@@ -678,9 +680,10 @@ WholeKey QuoTaskSorter::sharedWholeKey(const QuoTaskPtr *tasks)
             collation = m_keys.get();
         }
         if (!e)
-            return shared->unkept.emplace_back(collation->sortKey(task->rawText()));
+            return shared->unkept.emplace_back(task->rawTextView().withUtf16(
+                [&](QStringView line) { return collation->sortKey(line); }));
         if (e->whole.isEmpty()) {
-            e->whole = collation->sortKey(e->raw);
+            e->whole = e->raw.view().withUtf16([&](QStringView line) { return collation->sortKey(line); });
             std::atomic_ref<qint64>(m_keysComputed).fetch_add(1, std::memory_order_relaxed);
         }
         return e->whole;

@@ -81,7 +81,7 @@ private:
     // (`partial`); `whole` then gets the whole key once a comparison needs it.
     struct CacheEntry {
         const QuoTask *task = nullptr;
-        QString raw;
+        QuoTaskLine raw;
         const char *key = nullptr;
         quint32 size = 0;
         bool have = false;

@@ -57,7 +57,7 @@ const icu::Collator *wordCollator()
 // Sorts word ranges of `line` in the collator's order; words that compare
 // equal are ordered by their code units, so the order never depends on where
 // the words stood.
-void sortWords(const QString &line, QuoTextSpan *first, QuoTextSpan *last)
+void sortWords(QStringView line, QuoTextSpan *first, QuoTextSpan *last)
 {
     if (last - first < 2)
         return;
@@ -71,7 +71,7 @@ void sortWords(const QString &line, QuoTextSpan *first, QuoTextSpan *last)
             if (U_SUCCESS(status) && r != UCOL_EQUAL)
                 return r == UCOL_LESS;
         }
-        return QStringView(line).mid(a.start, a.length) < QStringView(line).mid(b.start, b.length);
+        return line.mid(a.start, a.length) < line.mid(b.start, b.length);
     };
     std::sort(first, last, less);
 }
@@ -159,10 +159,16 @@ int digitValueAt(const QString &s, qsizetype i, int *length)
 QuoTask::QuoTask(const QString &rawText, quint64 taskId)
     : m_taskId(taskId)
 {
-    parse(rawText, Engine::Scanner);
+    parse(QuoTaskLine(rawText), Engine::Scanner);
 }
 
 QuoTask::QuoTask(const QString &rawText, quint64 taskId, StatesOn day)
+    : m_taskId(taskId)
+{
+    parse(QuoTaskLine(rawText), Engine::Scanner, &day.today);
+}
+
+QuoTask::QuoTask(const QuoTaskLine &rawText, quint64 taskId, StatesOn day)
     : m_taskId(taskId)
 {
     parse(rawText, Engine::Scanner, &day.today);
@@ -174,32 +180,20 @@ QuoTask::QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDa
     setRawText(rawText, prependedDate);
 }
 
-namespace {
-
 // A line read from a file is a range of the characters of the whole reading, which it keeps
 // alive (QuoDocumentFileText). A copy of a task (the undo stack keeps copies) gets characters
 // of its own, so that it never holds a file's worth of text that nothing else uses.
-QString ownCharacters(const QString &text)
-{
-    const QString::DataPointer &d = text.data_ptr();
-    if (d.freeSpaceAtBegin() > 0 || d.freeSpaceAtEnd() > 64)
-        return QString(text.constData(), text.size());
-    return text;
-}
-
-} // namespace
-
 QuoTask::QuoTask(const QuoTask &other)
     : m_taskId(other.m_taskId)
 {
-    parse(ownCharacters(other.m_rawText), Engine::Scanner);
+    parse(other.m_rawText.ownCharacters(), Engine::Scanner);
 }
 
 QuoTask &QuoTask::operator=(const QuoTask &other)
 {
     if (this != &other) {
         m_taskId = other.m_taskId;
-        parse(ownCharacters(other.m_rawText), Engine::Scanner);
+        parse(other.m_rawText.ownCharacters(), Engine::Scanner);
     }
     return *this;
 }
@@ -233,7 +227,7 @@ QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
     m_isPrioritized = other.m_isPrioritized;
     m_isHidden = other.m_isHidden;
     // Parsing the empty text allocates nothing.
-    other.parse(QString(), Engine::Scanner);
+    other.parse(QuoTaskLine(), Engine::Scanner);
     return *this;
 }
 
@@ -241,7 +235,7 @@ QuoTask QuoTask::parsedWithPatterns(const QString &rawText, quint64 taskId)
 {
     QuoTask task;
     task.m_taskId = taskId;
-    task.parse(rawText, Engine::Patterns);
+    task.parse(QuoTaskLine(rawText), Engine::Patterns);
     return task;
 }
 
@@ -252,9 +246,9 @@ QString QuoTask::lineFromTypedText(const QString &text)
 
 void QuoTask::setRawText(const QString &text)
 {
-    if (m_hasParsed && text == m_rawText)
+    if (m_hasParsed && m_rawText.view() == text)
         return;
-    parse(lineBreaksAsSpaces(text), Engine::Scanner);
+    parse(QuoTaskLine(lineBreaksAsSpaces(text)), Engine::Scanner);
 }
 
 void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prependedDate)
@@ -276,10 +270,14 @@ void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prepen
         setRawText(*dateText + u' ' + line);
 }
 
-void QuoTask::parse(const QString &text, Engine engine, const QDate *today)
+void QuoTask::parse(const QuoTaskLine &text, Engine engine, const QDate *today)
 {
     m_hasParsed = true;
-    m_rawText = withoutLineBreaks(text);
+    // Lines read hold no line break (nearly all): they are kept as they are, in their form.
+    const bool breaks = text.view().visit([](auto view) {
+        return view.contains(QLatin1Char('\n')) || view.contains(QLatin1Char('\r'));
+    });
+    m_rawText = breaks ? QuoTaskLine(withoutLineBreaks(text.toString())) : text;
     m_words.clear();
     m_recurrence = {};
 
@@ -296,9 +294,14 @@ void QuoTask::parse(const QString &text, Engine engine, const QDate *today)
     }
     m_isBlank = false;
 
-    const QuoTaskScan scan = engine == Engine::Scanner ? QuoTaskScanner::scan(m_rawText)
-                                                       : QuoTaskScanner::scanWithPatterns(m_rawText);
-    const QStringView line(m_rawText);
+    // The scanner reads UTF-16: a line of one byte per character is widened on the stack.
+    m_rawText.view().withUtf16<1024>([&](QStringView line) { parseFields(line, engine, today); });
+}
+
+void QuoTask::parseFields(QStringView line, Engine engine, const QDate *today)
+{
+    const QuoTaskScan scan = engine == Engine::Scanner ? QuoTaskScanner::scan(line)
+                                                       : QuoTaskScanner::scanWithPatterns(line.toString());
     auto readDate = [&](const QuoTextSpan &span) {
         return span.isPresent() ? QuoDateUtility::dateFromText(line.mid(span.start, span.length)) : QDate();
     };
@@ -317,8 +320,8 @@ void QuoTask::parse(const QString &text, Engine engine, const QDate *today)
     m_words.projectCount = quint32(scan.projects.size());
     for (const QuoTextSpan &w : scan.contexts)
         m_words.append(w);
-    sortWords(m_rawText, m_words.data(), m_words.data() + m_words.projectCount);
-    sortWords(m_rawText, m_words.data() + m_words.projectCount, m_words.data() + m_words.size());
+    sortWords(line, m_words.data(), m_words.data() + m_words.projectCount);
+    sortWords(line, m_words.data() + m_words.projectCount, m_words.data() + m_words.size());
 
     // A date form that is no real date leaves the empty text and the sentinel.
     auto dateField = [&](const QuoTextSpan &span, QuoTextSpan *text, QuoTaskDay *date, const QDate &sentinel) {
@@ -354,7 +357,7 @@ QString QuoTask::spanText(const QuoTextSpan &span) const
 {
     if (span.length == 0)
         return QString(u""_qs);
-    return m_rawText.mid(span.start, span.length);
+    return rawTextView().sliced(span.start, span.length).toString();
 }
 
 std::optional<QString> QuoTask::optionalSpanText(const QuoTextSpan &span) const
@@ -402,7 +405,7 @@ std::optional<QString> QuoTask::fullPriorityText() const
 {
     if (!m_isPrioritized)
         return std::nullopt;
-    return m_rawText.left(4);
+    return rawTextView().left(4).toString();
 }
 
 std::optional<QString> QuoTask::priorityText() const
@@ -411,7 +414,7 @@ std::optional<QString> QuoTask::priorityText() const
         return QString(u""_qs);
     if (!m_isPrioritized)
         return std::nullopt;
-    return m_rawText.mid(1, 1);
+    return rawTextView().mid(1, 1).toString();
 }
 
 std::optional<QString> QuoTask::creationDateText() const
@@ -434,7 +437,7 @@ QStringList QuoTask::projectsArray() const
     QStringList out;
     out.reserve(m_words.projectCount);
     for (qsizetype i = 0; i < m_words.projectCount; ++i)
-        out.append(m_rawText.mid(m_words[i].start, m_words[i].length));
+        out.append(rawTextView().sliced(m_words[i].start, m_words[i].length).toString());
     return out;
 }
 
@@ -461,7 +464,7 @@ QStringList QuoTask::contextsArray() const
     QStringList out;
     out.reserve(m_words.size() - m_words.projectCount);
     for (qsizetype i = m_words.projectCount; i < m_words.size(); ++i)
-        out.append(m_rawText.mid(m_words[i].start, m_words[i].length));
+        out.append(rawTextView().sliced(m_words[i].start, m_words[i].length).toString());
     return out;
 }
 
@@ -521,7 +524,7 @@ void QuoTask::appendText(const QString &text)
     if (m_isBlank)
         setRawText(text);
     else
-        setRawText(m_rawText + u' ' + text);
+        setRawText(rawText() + u' ' + text);
 }
 
 void QuoTask::prependText(const QString &text)
@@ -543,17 +546,17 @@ void QuoTask::prependText(const QString &text)
     else if (hasCreation && m_creationDateText.start == 0)
         prefix = 11;
     if (prefix == 0) {
-        setRawText(text + u' ' + m_rawText);
+        setRawText(text + u' ' + rawText());
         return;
     }
-    setRawText(m_rawText.left(prefix - 1) + u' ' + text + u' ' + m_rawText.mid(prefix));
+    setRawText(rawText().left(prefix - 1) + u' ' + text + u' ' + rawText().mid(prefix));
 }
 
 void QuoTask::replaceText(const QString &find, const QString &replacement)
 {
     if (m_isBlank || find.isEmpty())
         return;
-    QString line = m_rawText;
+    QString line = rawText();
     line.replace(find, replacement, Qt::CaseSensitive);
     setRawText(line);
 }
@@ -564,9 +567,9 @@ void QuoTask::setPriority(char16_t priority)
         return;
     const QString newPriority = u'(' + QString(QChar(priority)) + QStringLiteral(") ");
     if (m_isPrioritized)
-        setRawText(newPriority + m_rawText.mid(4));
+        setRawText(newPriority + rawText().mid(4));
     else
-        setRawText(newPriority + m_rawText);
+        setRawText(newPriority + rawText());
 }
 
 void QuoTask::increasePriority()
@@ -593,7 +596,7 @@ void QuoTask::removePriority()
 {
     if (m_isBlank || m_isCompleted || !m_isPrioritized)
         return;
-    setRawText(QuoTaskPatterns::priority().replaceAll(m_rawText, QString()));
+    setRawText(QuoTaskPatterns::priority().replaceAll(rawText(), QString()));
 }
 
 bool QuoTask::setDateTag(const std::optional<QDate> &date, const QuoTextSpan &current, const QuoRegex &value,
@@ -605,9 +608,9 @@ bool QuoTask::setDateTag(const std::optional<QDate> &date, const QuoTextSpan &cu
     if (!QuoDateUtility::isTaskLineDate(*date))
         return false;
     if (current.isPresent())
-        setRawText(value.replaceAll(m_rawText, *dateText));
+        setRawText(value.replaceAll(rawText(), *dateText));
     else
-        setRawText(m_rawText + QLatin1Char(' ') + tag + *dateText);
+        setRawText(rawText() + QLatin1Char(' ') + tag + *dateText);
     return true;
 }
 
@@ -615,7 +618,7 @@ void QuoTask::removeDateTag(const QuoRegex &leading, const QuoRegex &spaced)
 {
     if (m_isBlank)
         return;
-    const QString line = leading.replaceAll(m_rawText, QString());
+    const QString line = leading.replaceAll(rawText(), QString());
     setRawText(spaced.replaceAll(line, QString()));
 }
 
@@ -704,7 +707,7 @@ void QuoTask::markComplete()
 {
     if (m_isBlank || m_isCompleted)
         return;
-    QString line = m_rawText;
+    QString line = rawText();
     if (m_isPrioritized)
         line = QuoTaskPatterns::priority().replaceAll(line, QString());
     setRawText(QStringLiteral("x ") + QuoDateUtility::todayAsString() + u' ' + line);
@@ -714,7 +717,7 @@ void QuoTask::markIncomplete()
 {
     if (m_isBlank || !m_isCompleted)
         return;
-    setRawText(QuoTaskPatterns::completed().replaceAll(m_rawText, QString()));
+    setRawText(QuoTaskPatterns::completed().replaceAll(rawText(), QString()));
 }
 
 void QuoTask::toggleCompletionStatus()
@@ -730,16 +733,16 @@ void QuoTask::removeCreationDate()
     if (m_isBlank)
         return;
     if (m_isCompleted) {
-        const QuoTextSpan date = QuoTaskPatterns::completedCreationDate().firstMatchRange(m_rawText);
+        const QuoTextSpan date = QuoTaskPatterns::completedCreationDate().firstMatchRange(rawText());
         if (!date.isPresent())
             return;
         qsizetype end = date.end();
-        if (end < m_rawText.size() && m_rawText.at(end) == u' ')
+        if (end < rawText().size() && rawText().at(end) == u' ')
             ++end;
-        setRawText(m_rawText.left(date.start) + m_rawText.mid(end));
+        setRawText(rawText().left(date.start) + rawText().mid(end));
         return;
     }
-    setRawText(QuoTaskPatterns::creationDateWithSpace().replaceAll(m_rawText, QString()));
+    setRawText(QuoTaskPatterns::creationDateWithSpace().replaceAll(rawText(), QString()));
 }
 
 // ---- Recurrence ----------------------------------------------------------
@@ -789,14 +792,14 @@ std::optional<QDate> QuoTask::relativeDateBasedOnRecurrencePattern(const QDate &
 
 bool QuoTask::recurrencePatternIsStrict() const
 {
-    return m_recurrence.isPresent() && m_recurrence.length > 0 && m_rawText.at(m_recurrence.start) == u'+';
+    return m_recurrence.isPresent() && m_recurrence.length > 0 && rawTextView().at(m_recurrence.start) == u'+';
 }
 
 QuoCalendarUnit QuoTask::calendarUnitFromRecurrencePattern() const
 {
     if (!m_recurrence.isPresent() || m_recurrence.length == 0)
         return QuoCalendarUnit::None;
-    switch (m_rawText.at(m_recurrence.end() - 1).unicode()) {
+    switch (rawTextView().at(m_recurrence.end() - 1)) {
     case u'd': case u'D':
         return QuoCalendarUnit::Day;
     case u'w': case u'W':
@@ -816,14 +819,15 @@ qint64 QuoTask::numberOfCalendarUnitsFromRecurrencePattern() const
 {
     if (!m_recurrence.isPresent())
         return 0;
+    const QString line = rawText();
     qsizetype i = m_recurrence.start;
     const qsizetype end = m_recurrence.end();
-    if (i < end && m_rawText.at(i) == u'+')
+    if (i < end && rawTextView().at(i) == u'+')
         ++i;
     qint64 count = 0;
     while (i < end) {
         int length = 0;
-        const int digit = digitValueAt(m_rawText, i, &length);
+        const int digit = digitValueAt(line, i, &length);
         if (length == 0)
             break;
         if (qMulOverflow(count, qint64(10), &count) || qAddOverflow(count, qint64(digit), &count))
@@ -847,8 +851,8 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
                                     const QuoDisplayColors &colors) const
 {
     QuoDisplayText out;
-    const qsizetype n = quoDisplayPrefixLength(m_rawText);
-    out.text = n == m_rawText.size() ? m_rawText : m_rawText.left(n);
+    const qsizetype n = quoDisplayPrefixLength(rawTextView());
+    out.text = n == m_rawText.size() ? rawText() : rawTextView().left(n).toString();
     if (n == 0)
         return out;
 

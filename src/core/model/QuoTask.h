@@ -13,6 +13,7 @@
 
 #include "core/model/QuoDateUtility.h"
 #include "core/model/QuoDisplayText.h"
+#include "core/model/QuoTaskLine.h"
 #include "core/model/QuoTaskScanner.h"
 #include "core/model/QuoTextView.h"
 
@@ -131,6 +132,8 @@ public:
     // the caller reads once for the pass, instead of against the clock at this call. Otherwise
     // the same as QuoTask(rawText, taskId).
     QuoTask(const QString &rawText, quint64 taskId, StatesOn day);
+    // The same for a line as read (which the task shares).
+    QuoTask(const QuoTaskLine &rawText, quint64 taskId, StatesOn day);
     QuoTask(const QuoTask &other);
     QuoTask &operator=(const QuoTask &other);
     // Moving takes the fields as they are (no re-parse) and leaves `other`
@@ -158,9 +161,11 @@ public:
 
     // The line as a string of its own (made on each call where the line is held one byte per
     // character): for code that keeps or edits it. Hot paths read rawTextView().
-    QString rawText() const { return m_rawText; }
+    QString rawText() const { return m_rawText.toString(); }
     // The line without a copy (valid until the line changes or the task goes).
-    QuoTextView rawTextView() const { return m_rawText; }
+    QuoTextView rawTextView() const { return m_rawText.view(); }
+    // The line itself, shared (no characters are copied in either form).
+    const QuoTaskLine &rawLine() const { return m_rawText; }
     quint64 taskId() const { return m_taskId; }
 
     bool isBlank() const { return m_isBlank; }
@@ -171,7 +176,7 @@ public:
     std::optional<QString> fullPriorityText() const;
     std::optional<QString> priorityText() const;
     // 'A'..'Z', or u'~' (126) without priority
-    char16_t priority() const { return m_isPrioritized ? m_rawText.at(1).unicode() : u'~'; }
+    char16_t priority() const { return m_isPrioritized ? m_rawText.view().at(1) : u'~'; }
     std::optional<QString> creationDateText() const;
     std::optional<QDate> creationDate() const { return optionalDate(m_creationDate); }
     std::optional<QString> dueDateText() const;
@@ -272,7 +277,9 @@ private:
     }
     enum class Engine { Scanner, Patterns };
     // `today`, when given, is the day the two states are computed against (else the clock's).
-    void parse(const QString &text, Engine engine, const QDate *today = nullptr);
+    void parse(const QuoTaskLine &text, Engine engine, const QDate *today = nullptr);
+    // The fields of `line`, the stored line as UTF-16.
+    void parseFields(QStringView line, Engine engine, const QDate *today);
     ThresholdState thresholdStateOn(const QDate &today) const;
     QString spanText(const QuoTextSpan &span) const;
     // The shared bodies of the due and threshold date edits. setDateTag() writes `date` into
@@ -289,7 +296,7 @@ private:
 
     // A million tasks are held at once: the fields are kept small (days in four bytes, the
     // words' ranges inside the task), and the texts are ranges into the line.
-    QString m_rawText;
+    QuoTaskLine m_rawText;
     quint64 m_taskId = 0;
     QuoTaskDay m_completionDate;   // no day = absent (blank task)
     QuoTaskDay m_creationDate;

@@ -111,7 +111,7 @@ bool QuoTaskScanner::isDateForm(const QChar *text, qsizetype start, qsizetype en
     return dateFormEnd(text, start, end) == end;
 }
 
-QuoTaskScan QuoTaskScanner::scan(const QString &line)
+QuoTaskScan QuoTaskScanner::scan(QStringView line)
 {
     QuoTaskScan r;
     const QChar *s = line.constData();

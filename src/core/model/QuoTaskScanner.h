@@ -45,7 +45,7 @@ struct QuoTaskScan {
 class QuoTaskScanner {
 public:
     // One pass over `line` (a stored line: no CR or LF). Never fails.
-    static QuoTaskScan scan(const QString &line);
+    static QuoTaskScan scan(QStringView line);
     // The same matches found with the ICU patterns, for comparison and for
     // measuring the scanner against them.
     static QuoTaskScan scanWithPatterns(const QString &line);

@@ -20,7 +20,14 @@ void QuoTextView::appendUtf8To(QByteArray &out) const
         out.append(latin1().data(), m_size);
         return;
     }
-    out.append(m_latin1 ? QString(latin1()).toUtf8() : utf16().toUtf8());
+    if (m_latin1) {
+        const qsizetype at = out.size();
+        out.resize(at + 2 * m_size);
+        char *const end = writeUtf8(out.data() + at, latin1());
+        out.truncate(end - out.constData());
+        return;
+    }
+    out.append(utf16().toUtf8());
 }
 
 int QuoTextView::compare(QuoTextView a, QuoTextView b, Qt::CaseSensitivity cs) noexcept
