@@ -2,8 +2,14 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/listviews/QuoTaskCellColors.h"
 
+#include "QuoMemorySettings.h"
+
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -123,3 +129,51 @@ TEST_F(QuoTaskCellColorsTest, UnreadableStoredColourGivesTheBuiltInOne)
 }
 
 } // namespace
+
+// The colours are kept between reads; every way the values of a store change shows at once.
+TEST_F(QuoTaskCellColorsTest, KeptColoursFollowEveryChangeOfTheStore)
+{
+    const QuoColor red{200, 0, 0, 255};
+    const QuoColor blue{0, 0, 200, 255};
+    const QuoColor builtIn = QuoTaskCellColors::displayColors(QuoUserDefaults::standard()).projectColor;
+
+    // Two stores read in turn each give their own colours, also one made where another was.
+    auto first = std::make_unique<QuoMemorySettings>();
+    first->setBool(true, "useCustomColorForProjects");
+    first->setColor(red, "projectColor");
+    QuoMemorySettings second;
+    EXPECT_EQ(QuoTaskCellColors::displayColors(*first).projectColor, red);
+    EXPECT_EQ(QuoTaskCellColors::displayColors(second).projectColor, builtIn);
+    EXPECT_EQ(QuoTaskCellColors::displayColors(*first).projectColor, red);
+    first.reset();
+    auto third = std::make_unique<QuoMemorySettings>();
+    EXPECT_EQ(QuoTaskCellColors::displayColors(*third).projectColor, builtIn);
+
+    // The palette is part of the answer.
+    EXPECT_NE(QuoTaskCellColors::displayColors(second, QuoCellPalette::fusionDark()).projectColor,
+              QuoTaskCellColors::displayColors(second, QuoCellPalette::defaultLight()).projectColor);
+
+    // A value another program saved arrives with the next save of this one.
+    QuoUserDefaults &settings = QuoUserDefaults::standard();
+    settings.setBool(true, "useCustomColorForProjects");
+    ASSERT_TRUE(settings.sync());
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, builtIn);
+    {
+        // Another program's save adds the colour.
+        QFile file(QDir(configHome.path()).filePath("quo/quo.conf"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("projectColor=" + blue.toText().toUtf8() + "\n");
+    }
+    settings.setBool(true, "useCustomColorForTags");   // a change of its own, saved with a merge
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, builtIn);
+    ASSERT_TRUE(settings.sync());
+    EXPECT_EQ(settings.colorForKey("projectColor"), blue);
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, blue);
+
+    // A store read afresh from its file.
+    QuoUserDefaults::resetForTesting(configHome.path());
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, blue);
+    QTemporaryDir emptyHome;
+    QuoUserDefaults::resetForTesting(emptyHome.path());
+    EXPECT_EQ(QuoTaskCellColors::displayColors(settings).projectColor, builtIn);
+}

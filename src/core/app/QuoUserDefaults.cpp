@@ -278,6 +278,7 @@ void QuoUserDefaults::resetForTesting(const QString &configHome)
     d.m_damageReported = false;
     d.m_unusableReported = false;
     d.m_damageFingerprint.reset();
+    d.noteValuesChanged();
     if (d.m_syncTimer)
         d.m_syncTimer->stop();
     d.load();
@@ -327,6 +328,7 @@ void QuoUserDefaults::setLaunchArguments(const QStringList &args)
             ++i;
         }
     }
+    noteValuesChanged();
 }
 
 void QuoUserDefaults::registerDefaults()
@@ -334,6 +336,7 @@ void QuoUserDefaults::registerDefaults()
     m_defaults.clear();
     for (const QuoDefaultEntry &e : QuoDefaultsTable::entries())
         m_defaults.insert(e.key, e.value);
+    noteValuesChanged();
 }
 
 void QuoUserDefaults::parseFile(const QByteArray &bytes, QMap<QString, QString> *values, bool *damaged) const
@@ -418,6 +421,7 @@ void QuoUserDefaults::handleDamagedFile(const QByteArray &bytes)
 void QuoUserDefaults::load()
 {
     m_stored.clear();
+    noteValuesChanged();
     QByteArray bytes;
     QString why;
     const FileRead read = readSettingsFile(m_path, &bytes, &why);
@@ -432,6 +436,7 @@ void QuoUserDefaults::load()
     }
     bool damaged = false;
     parseFile(bytes, &m_stored, &damaged);
+    noteValuesChanged();
     if (damaged)
         handleDamagedFile(bytes);
 }
@@ -534,6 +539,7 @@ bool QuoUserDefaults::sync(QString *error)
         return fail(out.errorString());
     m_stored = merged;
     m_pending.clear();
+    noteValuesChanged();
     return true;
 }
 

@@ -37,6 +37,25 @@ QuoDisplayColors QuoTaskCellColors::builtInColors(const QuoCellPalette &palette)
 QuoDisplayColors QuoTaskCellColors::displayColors(const QuoSettings &s,
                                                   const QuoCellPalette &palette)
 {
+    // Every painted row asks; the answer is kept until the settings or the palette change.
+    struct Remembered {
+        quint64 identity = 0;
+        quint64 revision = 0;
+        QuoCellPalette palette;
+        QuoDisplayColors colors;
+    };
+    thread_local Remembered remembered;
+    const quint64 revision = s.revision();
+    if (remembered.identity == s.identity() && remembered.revision == revision
+        && remembered.palette.window == palette.window && remembered.palette.base == palette.base)
+        return remembered.colors;
+    remembered = {s.identity(), revision, palette, readDisplayColors(s, palette)};
+    return remembered.colors;
+}
+
+QuoDisplayColors QuoTaskCellColors::readDisplayColors(const QuoSettings &s,
+                                                      const QuoCellPalette &palette)
+{
     const QuoDisplayColors builtIn = builtInColors(palette);
     QuoDisplayColors colors = builtIn;
     colors.dueTodayColor = chosenColor(s, QStringLiteral("useCustomColorForDueTodayTasks"),

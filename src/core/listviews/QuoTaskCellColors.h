@@ -8,7 +8,8 @@
 // and light grey for completed tasks; on a dark window light variants of
 // them. Every built-in colour is adjusted, if need be, to reach
 // `minimumContrast` against the table's base colour. Read afresh at every
-// call, so a changed setting shows at the next redraw.
+// call (the answer is kept while the settings' revision and the
+// palette stay the same), so a changed setting shows at the next redraw.
 
 #include "core/model/QuoDisplayText.h"
 
@@ -33,4 +34,7 @@ public:
     // A switch that is on with no colour stored for its key gives the built-in colour.
     static QuoDisplayColors displayColors(const QuoSettings &settings,
                                           const QuoCellPalette &palette = QuoCellPalette::defaultLight());
+
+private:
+    static QuoDisplayColors readDisplayColors(const QuoSettings &settings, const QuoCellPalette &palette);
 };

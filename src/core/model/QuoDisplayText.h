@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <optional>
 
 // A run of characters [start, start + length) of QuoDisplayText::text, in
@@ -58,3 +60,27 @@ inline qsizetype quoDisplayPrefixLength(QuoTextView text)
         return text.size();
     return QChar::isHighSurrogate(text.at(quoDisplayPrefixLimit - 1)) ? quoDisplayPrefixLimit - 1 : quoDisplayPrefixLimit;
 }
+
+// The kinds of highlighted words in a line, in the order they are layered: where two
+// overlap (a tag that is also a project, "due:" that is also a tag) the later kind shows.
+enum class QuoHighlightKind : qint8 { Project, Context, Tag, DueDate, ThresholdDate, CreationDate };
+
+struct QuoHighlightSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QuoHighlightKind kind = QuoHighlightKind::Project;
+    friend bool operator==(const QuoHighlightSpan &, const QuoHighlightSpan &) = default;
+};
+
+// The highlighted words of `text`, kind by kind in layer order (all projects, then all
+// contexts, ...), each kind's spans left to right:
+//  - projects "+word" and contexts "@word" at the start of the line or after a space, up to
+//    the next space;
+//  - tags "key:value" there: the run of visible characters (no space, control or
+//    unassigned character) from that start, when it holds a ':' with a character on each side;
+//  - "due:DATE" and "t:DATE" at the very start (with one following space) or after a space
+//    (the space included) and followed by a space or the end of the line;
+//  - a creation date at the start of the line or after "(A) ", followed by a space or the end.
+// A DATE is NNNN-NN-NN in decimal digits of any script. One left-to-right pass per kind, with
+// no regular expression: the table computes this for every row it paints.
+QVarLengthArray<QuoHighlightSpan, 16> quoHighlightSpans(QStringView text);

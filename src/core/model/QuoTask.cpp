@@ -888,22 +888,12 @@ QuoDisplayText QuoTask::displayText(bool selected, bool useHighlightColorsInTask
         auto paint = [&](qsizetype start, qsizetype length, int color) {
             std::fill(colorOf.begin() + start, colorOf.begin() + start + length, qint8(color));
         };
-        auto paintMatches = [&](const QuoRegex &re, int color) {
-            for (const QuoTextSpan &r : re.allMatchRanges(out.text))
-                paint(r.start, r.length, color);
-        };
         if (dueState() == DueState::DueToday)
             paint(0, n, DueToday);
         if (dueState() == DueState::Overdue)
             paint(0, n, Overdue);
-        paintMatches(QuoTaskPatterns::project(), Project);
-        paintMatches(QuoTaskPatterns::context(), Context);
-        paintMatches(QuoTaskPatterns::tag(), Tag);
-        paintMatches(QuoTaskPatterns::leadingDueTag(), DueTag);
-        paintMatches(QuoTaskPatterns::spacedDueTag(), DueTag);
-        paintMatches(QuoTaskPatterns::leadingThresholdTag(), ThresholdTag);
-        paintMatches(QuoTaskPatterns::spacedThresholdTag(), ThresholdTag);
-        paintMatches(QuoTaskPatterns::creationDate(), Creation);
+        for (const QuoHighlightSpan &span : quoHighlightSpans(out.text))
+            paint(span.start, span.length, Project + int(span.kind));
     }
 
     qsizetype runStart = 0;

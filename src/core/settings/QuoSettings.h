@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <optional>
 
 // The user font of the task table (face name and point size); kept under its own keys
@@ -28,8 +29,15 @@ struct QuoUserFont {
 class QuoSettings : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit QuoSettings(QObject *parent = nullptr);
     ~QuoSettings() override;
+
+    // Tells this store from every other one, also from one created later at the same address.
+    quint64 identity() const { return m_identity; }
+    // Moves on at every change of what the store reads (each valueChanged, and a store loaded
+    // or merged with the disk), so a reader may keep what it derived from the values until it
+    // moves.
+    quint64 revision() const { return m_revision.load(std::memory_order_acquire); }
 
     virtual QVariant objectForKey(const QString &key) const = 0;
     virtual bool boolForKey(const QString &key) const = 0;
@@ -56,7 +64,15 @@ public:
     // Passes a message about the settings (a failed save, a damaged value) to the person.
     virtual void reportProblem(const QString &message) const = 0;
 
+protected:
+    // For a change of the values that emits no valueChanged.
+    void noteValuesChanged() { m_revision.fetch_add(1, std::memory_order_acq_rel); }
+
 signals:
     // Emitted after the stored value of `key` changed (set, removed or reset).
     void valueChanged(const QString &key);
+
+private:
+    quint64 m_identity = 0;
+    std::atomic<quint64> m_revision{0};
 };

@@ -228,9 +228,10 @@ void QuoTaskCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    paintTask(painter, opt, *task, m_settings);
+    // The row is drawn from the task alone: the model's roles hold no font, colour or icon
+    // (so the style option the view made needs nothing from initStyleOption, which would ask
+    // the model for each role of every painted row).
+    paintTask(painter, option, *task, m_settings);
 }
 
 QSize QuoTaskCellDelegate::sizeHint(const QStyleOptionViewItem &option,
