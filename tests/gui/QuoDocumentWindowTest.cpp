@@ -105,6 +105,42 @@ protected:
         processEvents();
     }
 
+    // Opens a list sorted alphabetically, `firstLine` then "task 2999" down to "task 0000",
+    // large enough for the background arrangement, whose worker is held at its start until
+    // finishArrangement().
+    void openLargeListWhileItIsArranged(const QByteArray &firstLine, QSize windowSize = QSize())
+    {
+        QuoUserDefaults::standard().setInteger(8, QStringLiteral("taskListSortType"));   // alphabetical
+        QByteArray bytes = firstLine;
+        for (int i = 2999; i >= 0; --i)
+            bytes += QStringLiteral("task %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        ASSERT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
+        QuoTestPause::setHandler([this](const char *point) {
+            if (qstrcmp(point, "BACKGROUND_ARRANGEMENT") == 0)
+                m_arrangementMayStart.acquire();
+        });
+        auto *document = new QuoDocument(QuoUserDefaults::standard());
+        document->setAutosaveDelay(0);
+        document->arrayController()->setBackgroundArrangementThreshold(1000);
+        ASSERT_TRUE(document->readFromFile(m_path, nullptr));
+        m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
+        if (windowSize.isValid())
+            m_window->resize(windowSize);
+        m_window->show();
+        processEvents();
+    }
+    // Lets the held worker go and waits until the arrangement has landed and the column is fitted.
+    void finishArrangement()
+    {
+        m_arrangementMayStart.release();
+        QElapsedTimer waited;
+        waited.start();
+        while ((doc()->isArranging() || table()->isFittingColumn()) && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QuoTestPause::setHandler({});
+    }
+
+    QSemaphore m_arrangementMayStart;
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<SettingsScope> m_settings;
@@ -116,24 +152,7 @@ protected:
 // arranged, the counts, and the column fitted.
 TEST_F(DocumentWindowTest, ALargeListShowsItsRowsFirstAndIsArrangedAndCountedAfter)
 {
-    QuoUserDefaults::standard().setInteger(8, QStringLiteral("taskListSortType"));   // alphabetical
-    QByteArray bytes;
-    for (int i = 2999; i >= 0; --i)
-        bytes += QStringLiteral("task %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
-    ASSERT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
-    // The worker is held at its start until the test lets it go.
-    QSemaphore go;
-    QuoTestPause::setHandler([&go](const char *point) {
-        if (qstrcmp(point, "BACKGROUND_ARRANGEMENT") == 0)
-            go.acquire();
-    });
-    auto *document = new QuoDocument(QuoUserDefaults::standard());
-    document->setAutosaveDelay(0);
-    document->arrayController()->setBackgroundArrangementThreshold(1000);
-    ASSERT_TRUE(document->readFromFile(m_path, nullptr));
-    m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
-    m_window->show();
-    processEvents();
+    openLargeListWhileItIsArranged(QByteArray());
 
     EXPECT_TRUE(doc()->isArranging());
     EXPECT_EQ(m_window->statusBarTextField()->text(), QStringLiteral("Counting…"));
@@ -146,12 +165,7 @@ TEST_F(DocumentWindowTest, ALargeListShowsItsRowsFirstAndIsArrangedAndCountedAft
     EXPECT_EQ(shownTexts().back(), QStringLiteral("task 1500a"));
     EXPECT_TRUE(doc()->isArranging());
 
-    go.release();
-    QElapsedTimer waited;
-    waited.start();
-    while ((doc()->isArranging() || table()->isFittingColumn()) && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QuoTestPause::setHandler({});
+    finishArrangement();
     ASSERT_FALSE(doc()->isArranging());
     EXPECT_FALSE(table()->isFittingColumn());
     const QStringList shown = shownTexts();
@@ -169,24 +183,7 @@ TEST_F(DocumentWindowTest, ALargeListShowsItsRowsFirstAndIsArrangedAndCountedAft
 // rows arrive, and is shown whole, though it moved and the fitted column brought a scroll bar.
 TEST_F(DocumentWindowTest, ATaskSelectedBeforeTheArrangementIsShownAfterIt)
 {
-    QuoUserDefaults::standard().setInteger(8, QStringLiteral("taskListSortType"));   // alphabetical
-    QByteArray bytes = "task 9999 " + QByteArray(400, 'x') + "\n";
-    for (int i = 2999; i >= 0; --i)
-        bytes += QStringLiteral("task %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
-    ASSERT_TRUE(QuoTestSupport::writeAll(m_path, bytes));
-    QSemaphore go;
-    QuoTestPause::setHandler([&go](const char *point) {
-        if (qstrcmp(point, "BACKGROUND_ARRANGEMENT") == 0)
-            go.acquire();
-    });
-    auto *document = new QuoDocument(QuoUserDefaults::standard());
-    document->setAutosaveDelay(0);
-    document->arrayController()->setBackgroundArrangementThreshold(1000);
-    ASSERT_TRUE(document->readFromFile(m_path, nullptr));
-    m_window = std::make_unique<QuoDocumentWindow>(document, nullptr);
-    m_window->resize(640, 480);
-    m_window->show();
-    processEvents();
+    openLargeListWhileItIsArranged("task 9999 " + QByteArray(400, 'x') + "\n", QSize(640, 480));
 
     ASSERT_TRUE(doc()->isArranging());
     const QModelIndex fileOrderRow = table()->model()->index(1000, 0);   // "task 2000"
@@ -195,12 +192,7 @@ TEST_F(DocumentWindowTest, ATaskSelectedBeforeTheArrangementIsShownAfterIt)
     processEvents();
     ASSERT_EQ(selectedTexts(), QStringList{QStringLiteral("task 2000")});
 
-    go.release();
-    QElapsedTimer waited;
-    waited.start();
-    while ((doc()->isArranging() || table()->isFittingColumn()) && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QuoTestPause::setHandler({});
+    finishArrangement();
     ASSERT_FALSE(doc()->isArranging());
     processEvents();
 

@@ -584,13 +584,12 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
 QList<QuoTaskPtr> QuoListViewEngine::arrangeOnce(const QList<QuoTaskPtr> &tasks, const QuoPredicatePtr &predicate,
                                                  QuoSortType sortType)
 {
-    QuoTaskList list;
-    list.reset(tasks);
-    QuoListViewEngine engine(Mode::OneTime);
-    engine.setPredicate(predicate);
-    engine.setSortType(sortType);
-    engine.arrange(list);
-    return engine.takeArrangedTasks();
+    QList<QuoTaskPtr> arranged;
+    const std::vector<quint32> rows = arrangeOnceRows(tasks, predicate, sortType);
+    arranged.reserve(qsizetype(rows.size()));
+    for (const quint32 row : rows)
+        arranged.append(tasks.at(row));
+    return arranged;
 }
 
 std::vector<quint32> QuoListViewEngine::arrangeOnceRows(const QList<QuoTaskPtr> &tasks, const QuoPredicatePtr &predicate,

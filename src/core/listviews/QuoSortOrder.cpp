@@ -21,6 +21,18 @@ struct Record {
     quint32 spare;
 };
 
+// The records' numbers in order: negative, zero or positive.
+inline int compareNumbers(const Record &a, const Record &b)
+{
+    if (a.k0 != b.k0)
+        return a.k0 < b.k0 ? -1 : 1;
+    if (a.k1 != b.k1)
+        return a.k1 < b.k1 ? -1 : 1;
+    if (a.k2 != b.k2)
+        return a.k2 < b.k2 ? -1 : 1;
+    return 0;
+}
+
 // Records that agree on their numbers compare their items, unless the numbers are the whole
 // comparison (then the index decides).
 struct RecordLess {
@@ -29,12 +41,8 @@ struct RecordLess {
     bool complete;
     bool operator()(const Record &a, const Record &b) const
     {
-        if (a.k0 != b.k0)
-            return a.k0 < b.k0;
-        if (a.k1 != b.k1)
-            return a.k1 < b.k1;
-        if (a.k2 != b.k2)
-            return a.k2 < b.k2;
+        if (const int numbers = compareNumbers(a, b))
+            return numbers < 0;
         if (complete)
             return a.index < b.index;
         return (*less)(items[a.index], items[b.index]);
@@ -47,12 +55,8 @@ struct RecordNumbersLess {
     bool complete;
     bool operator()(const Record &a, const Record &b) const
     {
-        if (a.k0 != b.k0)
-            return a.k0 < b.k0;
-        if (a.k1 != b.k1)
-            return a.k1 < b.k1;
-        if (a.k2 != b.k2)
-            return a.k2 < b.k2;
+        if (const int numbers = compareNumbers(a, b))
+            return numbers < 0;
         return complete && a.index < b.index;
     }
 };
