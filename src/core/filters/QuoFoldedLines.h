@@ -50,6 +50,21 @@ public:
         return true;
     }
 
+    // Where the kept line at `position` is among keptBytes(), when it is kept as bytes (not
+    // wide units): lines folded one after another lie one after another there, so that a run
+    // of them can be searched as one text.
+    bool keptNarrow(size_t position, size_t &offset, size_t &size) const
+    {
+        if (!knows(position) || m_spans[position].wide)
+            return false;
+        offset = m_spans[position].offset;
+        size = m_spans[position].size;
+        return true;
+    }
+    const char *keptBytes() const { return m_bytes.data(); }
+    // The units the kept line at `position` has (as FoldedText::units), when it is kept.
+    const quint64 *keptUnits(size_t position) const { return knows(position) ? m_units.data() + 2 * position : nullptr; }
+
     // Lines looked up and folded by several threads at once, a batch for each: a batch gives
     // the kept lines and folds the others into bytes of its own, which commit() keeps. While
     // batches are in use, nothing but batches may touch the lines.
