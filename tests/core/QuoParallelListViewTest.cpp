@@ -279,11 +279,12 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
 // earlier texts showed, whose counts follow the slots that changed, and whose rows hand their
 // task pointers on) and the list view of a document both show what a fresh view shows for the
 // same text, task object for task object, and count the same; on 1, 2 and 7 threads.
-// A view keeps the lines folded for search one after another and searches a stretch of them
-// as one text: a word counts only where it lies within one line, never where the end of one
-// line and the start of the next spell it. Each line is checked against the word searched in
-// that line alone, on 1, 2 and 7 threads (the list is long enough to be cut into ranges).
-TEST_F(QuoParallelListView, KeptLinesSearchedAsOneTextFindAWordWithinALineOnly)
+// A view keeps the lines folded for search one after another in one block and searches them
+// again for each later word: a word counts only where it lies within one line, never where
+// the end of one line and the start of the next spell it. Each line is checked against the
+// predicate on the task itself, on 1, 2 and 7 threads (the list is long enough to be cut
+// into ranges).
+TEST_F(QuoParallelListView, KeptFoldedLinesFindAWordWithinALineOnly)
 {
     const QStringList fixture = {
         QStringLiteral("caf\u00e9 first line"),        // the word at the very start of a stretch

@@ -50,18 +50,6 @@ public:
         return true;
     }
 
-    // Where the kept line at `position` is among keptBytes(), when it is kept as bytes (not
-    // wide units): lines folded one after another lie one after another there, so that a run
-    // of them can be searched as one text.
-    bool keptNarrow(size_t position, size_t &offset, size_t &size) const
-    {
-        if (!knows(position) || m_spans[position].wide)
-            return false;
-        offset = m_spans[position].offset;
-        size = m_spans[position].size;
-        return true;
-    }
-    const char *keptBytes() const { return m_bytes.data(); }
     // The units the kept line at `position` has (as FoldedText::units), when it is kept.
     const quint64 *keptUnits(size_t position) const { return knows(position) ? m_units.data() + 2 * position : nullptr; }
 

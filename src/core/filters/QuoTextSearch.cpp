@@ -445,11 +445,6 @@ bool QuoTextSearch::isIn(QStringView value) const
     return findUnits(fold(value, m_options, storage), needle) >= 0;
 }
 
-qsizetype QuoTextSearch::findInFoldedBytes(const char *bytes, qsizetype size) const
-{
-    return m_isNarrow ? findBytes(bytes, size, m_narrowNeedle.constData(), m_narrowNeedle.size()) : -1;
-}
-
 bool QuoTextSearch::isInFolded(FoldedText line) const
 {
     if (line.units) {

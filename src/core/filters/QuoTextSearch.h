@@ -51,12 +51,6 @@ public:
     bool isIn(QStringView line) const;
     // The same for a line folded under options() by foldForSearch().
     bool isInFolded(FoldedText line) const;
-    // Whether the folded word is Latin-1 bytes (it can occur in a line of bytes), and the
-    // place where it first starts in `size` such bytes, or -1: for folded lines kept one after
-    // another in one block, searched as one text (the caller tells which line a place is in).
-    bool isNarrow() const { return m_isNarrow && !m_narrowNeedle.isEmpty(); }
-    qsizetype findInFoldedBytes(const char *bytes, qsizetype size) const;
-    qsizetype narrowSize() const { return m_narrowNeedle.size(); }
     // The word's unit when it is one ASCII unit (which FoldedText::units answers alone), else 0.
     char16_t oneAsciiUnit() const { return m_isOneAsciiUnit ? m_needle[0].unicode() : 0; }
 

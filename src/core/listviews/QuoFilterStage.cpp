@@ -50,47 +50,6 @@ void takeKnown(const quint8 *__restrict from, quint8 *__restrict to, size_t n, q
 
 // A slot without a task: it fails, and has no result.
 constexpr quint8 kNoTask = 3;
-// Bytes of other lines a run of kept lines searched as one text may hold between two of its
-// lines: searching them costs less than searching the lines one by one.
-constexpr size_t kLargestGap = 512;
-
-// A kept folded line among others in one block: its bytes [begin, end), and whether the
-// word was found in it.
-struct KeptLine {
-    size_t begin;
-    size_t end;
-    quint32 slot;
-    bool found;
-};
-
-// Finds the word in the lines of `run` (ascending, not overlapping, in `bytes`) by searching
-// the whole stretch from the first to the last as one text. A place found counts for the
-// line it lies in as a whole; one that starts before a line or runs past its end (into the
-// bytes after it) counts for none, and the search goes on from the next line's start.
-void findInRun(const QuoTextSearch &search, const char *bytes, std::vector<KeptLine> &run)
-{
-    const size_t m = size_t(search.narrowSize());
-    const size_t end = run.back().end;
-    size_t line = 0;
-    size_t from = run.front().begin;
-    while (line < run.size()) {
-        const qsizetype found = search.findInFoldedBytes(bytes + from, qsizetype(end - from));
-        if (found < 0)
-            return;
-        const size_t at = from + size_t(found);
-        // The lines that end before the place's end do not hold the word: no place in them
-        // starts at or after `from` before `at`.
-        while (line < run.size() && run[line].end < at + m)
-            ++line;
-        if (line == run.size())
-            return;
-        if (run[line].begin <= at)
-            run[line++].found = true;
-        if (line < run.size())
-            from = run[line].begin;
-    }
-}
-
 } // namespace
 
 // One condition of a predicate and its result per slot: 0 fails, 1 holds, 2 not known.
@@ -397,7 +356,6 @@ void QuoFilterStage::update(const QuoTaskList &list)
         }
         todo.resize(opened);
         QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
-        std::vector<KeptLine> run;
         for (size_t j = 0; j < conditionCount && !todo.empty(); ++j) {
             quint8 *r = results[j];
             // A condition known for every slot of the range was settled above: the open
@@ -442,10 +400,8 @@ void QuoFilterStage::update(const QuoTaskList &list)
                 return result;
             };
             const char16_t oneUnit = lines ? search->oneAsciiUnit() : 0;
-            const bool asText = lines && !oneUnit && search->isNarrow();
             for (size_t k = 0; k < open;) {
                 const size_t i = todo[k];
-                size_t offset = 0, size = 0;
                 if (oneUnit && r[i] == kUnknown && lines->knows(i)) {
                     // A word of one ASCII unit: the units the line has tell.
                     const quint64 *units = lines->keptUnits(i);
@@ -455,40 +411,9 @@ void QuoFilterStage::update(const QuoTaskList &list)
                     ++k;
                     continue;
                 }
-                if (!asText || r[i] != kUnknown || !lines->keptNarrow(i, offset, size)) {
-                    const quint8 result = resultAt(k++);
-                    if (result == kHolds)
-                        todo[kept++] = quint32(i);
-                    continue;
-                }
-                // A run of open slots whose kept lines lie one after another in the block
-                // (a few bytes of other lines between them at most) is searched as one text;
-                // a line kept as wide units among them is searched on its own.
-                run.clear();
-                run.push_back({offset, offset + size, quint32(i), false});
-                size_t next = k + 1;
-                for (; next < open; ++next) {
-                    const size_t s = todo[next];
-                    if (r[s] != kUnknown || !lines->knows(s))
-                        break;
-                    if (!lines->keptNarrow(s, offset, size)) {
-                        resultAt(next);
-                        continue;
-                    }
-                    if (offset < run.back().end || offset - run.back().end > kLargestGap)
-                        break;
-                    run.push_back({offset, offset + size, quint32(s), false});
-                }
-                findInRun(*search, lines->keptBytes(), run);
-                size_t inRun = 0;
-                for (size_t q = k; q < next; ++q) {
-                    const quint32 slot = todo[q];
-                    if (inRun < run.size() && run[inRun].slot == slot)
-                        r[slot] = run[inRun++].found ? kHolds : kFails;
-                    if (r[slot] == kHolds)
-                        todo[kept++] = slot;
-                }
-                k = next;
+                const quint8 result = resultAt(k++);
+                if (result == kHolds)
+                    todo[kept++] = quint32(i);
             }
             todo.resize(kept);
         }
