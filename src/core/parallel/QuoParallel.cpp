@@ -37,7 +37,13 @@ int defaultThreadCount()
 // last chunk for a caller) before it goes to sleep in the kernel. Passes come back to back
 // (a search keystroke runs a dozen): a worker that is still awake takes the next one without
 // a wake-up, which under load can cost more than the pass. Bounded, so an idle pool sleeps.
-constexpr auto kSpinTime = std::chrono::microseconds(200);
+// Long enough for the serial step between two passes, short enough that spinning workers take
+// little from other work on a loaded machine.
+constexpr auto kSpinTime = std::chrono::microseconds(30);
+
+// Sleeping workers each waker wakes: the caller pays for two wake-ups, each worker woken for
+// two more, so 14 helpers are all awake after three rounds.
+constexpr int kFanout = 2;
 
 inline void cpuRelax()
 {
@@ -143,7 +149,7 @@ public:
             job->places.store(helpers, std::memory_order_relaxed);
             m_offers.push_back(job);
             m_open.fetch_add(helpers, std::memory_order_relaxed);
-            wakes = issueWakesLocked(2);
+            wakes = issueWakesLocked(kFanout);
         }
         for (int i = 0; i < wakes; ++i)
             m_wake.notify_one();
@@ -215,7 +221,7 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (std::shared_ptr<Job> job = takeLocked()) {
-                const int wakes = issueWakesLocked(2);
+                const int wakes = issueWakesLocked(kFanout);
                 lock.unlock();
                 for (int i = 0; i < wakes; ++i)
                     m_wake.notify_one();
