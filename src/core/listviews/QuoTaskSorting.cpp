@@ -823,35 +823,35 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
     const QuoTaskPtr *in = std::as_const(tasks).constData();
     std::vector<quint32, UninitialisedAllocator<quint32>> order(static_cast<size_t>(n));
     const qsizetype count = sortedTextOrder(in, n, type, order.data());
-    // The tasks in their new places, on all cores (null entries go last): moved when the list
-    // is this one's alone, else copied (the list shared with another stays as it is). Tasks
-    // of one read share one count, which threads copying at once would fight over: such a
-    // list is detached first, on one thread, and then moved.
+    // The tasks in their new places, on all cores (null entries go last), moved from a list
+    // that is this one's alone. A list shared with another (which stays as it is) is copied
+    // first, in its own order: each copy counts on the task's control block, and in list order
+    // those lie mostly one after the other in memory, as the tasks were made, where in sorted
+    // order each one would be a miss. Tasks of one read share one count, which threads copying
+    // at once would fight over: such a list is copied on one thread.
     auto oneOwner = [&] {
         const QuoTaskPtr &a = in[0], &b = in[n / 2], &c = in[n - 1];
         return a && b && c && !a.owner_before(b) && !b.owner_before(a) && !a.owner_before(c) && !c.owner_before(a);
     };
-    if (!tasks.isDetached() && n > 0 && oneOwner())
-        tasks.detach();
+    if (!tasks.isDetached() && n > 0) {
+        if (oneOwner() || QuoParallel::chunkCount(n, kItemsPerChunk) <= 1) {
+            tasks.detach();
+        } else {
+            QList<QuoTaskPtr> own(n);
+            QuoTaskPtr *const copies = own.data();
+            QuoParallel::forChunks(n, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+                std::copy(in + begin, in + end, copies + begin);
+            });
+            tasks.swap(own);
+        }
+    }
     QList<QuoTaskPtr> sorted(n);
     QuoTaskPtr *const to = sorted.data();
-    if (tasks.isDetached()) {
-        QuoTaskPtr *const from = tasks.data();
-        QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k)
-                to[k] = std::move(from[order[size_t(k)]]);
-        });
-    } else {
-        QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k) {
-                // Each copy counts on the task's control block, which a task made on its own
-                // has right before the task: ask for that memory early.
-                if (k + 16 < end)
-                    __builtin_prefetch(reinterpret_cast<const void *>(quintptr(in[order[size_t(k + 16)]].get()) - 16), 1);
-                to[k] = in[order[size_t(k)]];
-            }
-        });
-    }
+    QuoTaskPtr *const from = tasks.data();
+    QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            to[k] = std::move(from[order[size_t(k)]]);
+    });
     tasks.swap(sorted);
     trimCache(tasks);
 }
