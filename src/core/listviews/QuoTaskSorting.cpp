@@ -31,6 +31,61 @@ namespace {
 // Tasks a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kItemsPerChunk = 8192;
 
+// A list of `n` tasks whose elements `make(k, at)` constructs at `at`, on all cores: the
+// memory of a long list is first touched by the threads that fill it, where a list made with
+// its size would first be filled with null pointers on one thread. `make` must not throw.
+template <typename Make>
+QList<QuoTaskPtr> listMadeInParallel(qsizetype n, const Make &make);
+
+// Puts tasks[order[k]] at place k for k below `count`, the rest of the list null, on all
+// cores: moved when the list is its own, else copied (the list shared with another stays as
+// it is). Tasks of one read share one count, which threads copying at once would fight over:
+// such a list is detached first, on one thread, and then moved.
+void placeTasks(QList<QuoTaskPtr> &tasks, const quint32 *order, qsizetype count)
+{
+    const qsizetype n = tasks.size();
+    const QuoTaskPtr *const in = std::as_const(tasks).constData();
+    auto oneOwner = [&] {
+        const QuoTaskPtr &a = in[0], &b = in[n / 2], &c = in[n - 1];
+        return a && b && c && !a.owner_before(b) && !b.owner_before(a) && !a.owner_before(c) && !c.owner_before(a);
+    };
+    if (!tasks.isDetached() && n > 0 && oneOwner())
+        tasks.detach();
+    const bool own = tasks.isDetached();
+    QuoTaskPtr *const from = own ? tasks.data() : nullptr;
+    QList<QuoTaskPtr> sorted = listMadeInParallel(n, [&](qsizetype k, QuoTaskPtr *at) {
+        if (k >= count) {
+            new (at) QuoTaskPtr();
+        } else if (own) {
+            if (k + 16 < count)
+                __builtin_prefetch(from + order[k + 16]);
+            new (at) QuoTaskPtr(std::move(from[order[k]]));
+        } else {
+            // Each copy counts on the task's control block, which a task made on its own has
+            // right before the task: ask for that memory early.
+            if (k + 16 < count)
+                __builtin_prefetch(reinterpret_cast<const void *>(quintptr(in[order[k + 16]].get()) - 16), 1);
+            new (at) QuoTaskPtr(in[order[k]]);
+        }
+    });
+    tasks.swap(sorted);
+}
+
+template <typename Make>
+QList<QuoTaskPtr> listMadeInParallel(qsizetype n, const Make &make)
+{
+    if (n <= 0)
+        return {};
+    auto [header, data] = QTypedArrayData<QuoTaskPtr>::allocate(n);
+    if (!header)
+        throw std::bad_alloc();
+    QuoParallel::forChunks(n, kItemsPerChunk, [&, data = data](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            make(k, data + k);
+    });
+    return QList<QuoTaskPtr>(QArrayDataPointer<QuoTaskPtr>(header, data, n));
+}
+
 // English names (read by sortTypeFromText), marked for the translated names
 // the status bar shows.
 const char *const kSortNames[] = {
@@ -823,36 +878,7 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
     const QuoTaskPtr *in = std::as_const(tasks).constData();
     std::vector<quint32, UninitialisedAllocator<quint32>> order(static_cast<size_t>(n));
     const qsizetype count = sortedTextOrder(in, n, type, order.data());
-    // The tasks in their new places, on all cores (null entries go last), moved from a list
-    // that is this one's alone. A list shared with another (which stays as it is) is copied
-    // first, in its own order: each copy counts on the task's control block, and in list order
-    // those lie mostly one after the other in memory, as the tasks were made, where in sorted
-    // order each one would be a miss. Tasks of one read share one count, which threads copying
-    // at once would fight over: such a list is copied on one thread.
-    auto oneOwner = [&] {
-        const QuoTaskPtr &a = in[0], &b = in[n / 2], &c = in[n - 1];
-        return a && b && c && !a.owner_before(b) && !b.owner_before(a) && !a.owner_before(c) && !c.owner_before(a);
-    };
-    if (!tasks.isDetached() && n > 0) {
-        if (oneOwner() || QuoParallel::chunkCount(n, kItemsPerChunk) <= 1) {
-            tasks.detach();
-        } else {
-            QList<QuoTaskPtr> own(n);
-            QuoTaskPtr *const copies = own.data();
-            QuoParallel::forChunks(n, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-                std::copy(in + begin, in + end, copies + begin);
-            });
-            tasks.swap(own);
-        }
-    }
-    QList<QuoTaskPtr> sorted(n);
-    QuoTaskPtr *const to = sorted.data();
-    QuoTaskPtr *const from = tasks.data();
-    QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            to[k] = std::move(from[order[size_t(k)]]);
-    });
-    tasks.swap(sorted);
+    placeTasks(tasks, order.data(), count);
     trimCache(tasks);
 }
 
@@ -1062,17 +1088,7 @@ void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
     std::unique_ptr<quint32[]> order;
     if (!numberOrder(std::as_const(tasks).constData(), nullptr, n, type, &order))
         return;
-    QList<QuoTaskPtr> sorted(n);
-    QuoTaskPtr *const out = sorted.data();
-    QuoTaskPtr *const from = tasks.data();
-    QuoParallel::forChunks(n, 16384, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            if (k + 16 < end)
-                __builtin_prefetch(from + order[k + 16]);
-            out[k] = std::move(from[order[k]]);
-        }
-    });
-    tasks.swap(sorted);
+    placeTasks(tasks, order.get(), n);
 }
 
 void QuoTaskSorter::sortPositions(const QuoTaskPtr *tasks, std::vector<quint32> &positions, QuoSortType sortType)
