@@ -6,9 +6,12 @@
 //    follow in the background;
 //  - BM_WindowArranged: the same up to the background work done, the rows arranged,
 //    counted, fitted and painted again;
-//  - BM_SearchKeystroke: one character typed into the search field, with the
-//    list filtered, counted and the table and status bar repainted (target:
-//    under 30 ms);
+//  - BM_SearchKeystroke/1..4 and BM_SearchBackspace/0..3: one keystroke in the search field,
+//    the letters of "café" typed one after another (the argument: the length after it) and
+//    deleted again, each from the key event to the list filtered and counted, the table's model
+//    and column following and the table and status bar painted again, every deferred update of
+//    the window done (target: one frame, 16 ms, at 1,000,000 tasks); the ...CoreOnly rows time
+//    the same keystrokes in the document alone;
 //  - BM_WindowFirstRowsWithA50MegabyteLine: the same for a file whose task is one line of
 //    50 MB (target: under a second);
 //  - the editor's memory: "peak_MB" is the peak resident memory of the process from the
@@ -30,6 +33,7 @@
 #include "core/document/QuoDocument.h"
 #include "gui/document/QuoDocumentWindow.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,63 +212,187 @@ void BM_WindowFirstRowsWithA50MegabyteLine(benchmark::State &state)
 }
 QUO_BENCHMARK(BM_WindowFirstRowsWithA50MegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The window of the search keystrokes, opened once for all of them: hide options on, preset 0
+// and priority order (as ListViewBench's search keystrokes), arranged and fitted.
+struct SearchWindow {
+    std::unique_ptr<QuoDocumentWindow> window;
+    QWidget *table = nullptr;
+    QWidget *status = nullptr;
+};
+
+SearchWindow *searchWindow()
+{
+    static std::unique_ptr<SearchWindow> shared = [] {
+        QuoUserDefaults::standard().setBool(true, QStringLiteral("hideFutureTasks"));
+        QuoUserDefaults::standard().setBool(true, QStringLiteral("hideHiddenTasks"));
+        auto s = std::make_unique<SearchWindow>();
+        s->window = openWindow(QuoBench::taskFile());
+        if (!s->window)
+            return std::unique_ptr<SearchWindow>();
+        s->window->document()->setAutosaveDelay(-1);
+        s->window->document()->sortTaskList(QuoSortType::Priority);
+        s->window->document()->changeActiveFilterPredicateToPreset(0);
+        waitUntilArranged(s->window.get());
+        s->table = s->window->tableView()->viewport();
+        s->status = s->window->statusBarTextField();
+        QuoBench::atShutdown([] { shared.reset(); });
+        return s;
+    }();
+    return shared.get();
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until nothing a change of the search set off is left: the arrangement
+// (were it made in the background), the column fit, the layouts and the paints the window system
+// asks for, which the user waits for before the frame is complete.
+void settle(QuoDocumentWindow *window)
+{
+    for (;;) {
+        while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) {
+        }
+        if (!window->document()->isArranging() && !window->tableView()->isFittingColumn())
+            return;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// Untimed, before each keystroke: the search field goes through texts that match nothing, so that
+// what the list view keeps about earlier search words is gone, and then gets `before`, typed
+// letter by letter or pasted whole.
+void prepareSearch(QuoDocumentWindow *window, const QString &before, bool typed)
+{
+    QuoDocument *document = window->document();
+    for (int i = 1; i <= 12; ++i)
+        document->setSearchText(QStringLiteral("zzq") + QString(i, u'x'));
+    document->setSearchText(QString());
+    QLineEdit *search = window->searchField();
+    search->clear();
+    if (typed) {
+        for (qsizetype k = 1; k <= before.size(); ++k)
+            search->setText(before.left(k));
+    } else {
+        search->setText(before);
+    }
+    search->setFocus();
+    search->end(false);
+    settle(window);
+}
+
+// One keystroke in the search field of the window, from `before` to `text` (typed: the last
+// letter of `text`; else Backspace): from the key event to the list filtered, counted, the
+// model and the column following, and the table and the status bar painted again, with every
+// deferred update of the window done (see settle()). A paint the event loop did not deliver is
+// made at the end, so that each keystroke has its frame.
+void timeWindowKeystroke(benchmark::State &state, const QString &before, const QString &text, bool typed)
+{
+    SearchWindow *s = searchWindow();
+    if (!s) {
+        state.SkipWithError("the task list could not be read");
+        return;
+    }
+    QuoDocumentWindow *window = s->window.get();
+    PaintCounter tablePaints;
+    PaintCounter statusPaints;
+    s->table->installEventFilter(&tablePaints);
+    s->status->installEventFilter(&statusPaints);
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareSearch(window, before, typed);
+        tablePaints.paints = 0;
+        statusPaints.paints = 0;
+        state.ResumeTiming();
+        if (typed)
+            typeKey(window->searchField(), text.back().toUpper().unicode(), text.right(1));
+        else
+            typeKey(window->searchField(), Qt::Key_Backspace, QString());
+        settle(window);
+        if (tablePaints.paints == 0)
+            s->table->repaint();
+        if (statusPaints.paints == 0)
+            s->status->repaint();
+    }
+    s->table->removeEventFilter(&tablePaints);
+    s->status->removeEventFilter(&statusPaints);
+    if (window->searchField()->text() != text) {
+        state.SkipWithError("the search field does not hold the text typed");
+        return;
+    }
+    state.counters["shown"] = double(window->document()->arrayController()->arrangedObjects().size());
+    state.counters["tasks"] = QuoBench::taskCount();
+    state.SetLabel(before.toStdString() + " -> " + text.toStdString());
+}
+
+// The same keystrokes without widgets: the document's filter, sort, counts and status bar text
+// alone (the table detached meanwhile), to show how the time splits between core and window.
+void timeCoreKeystroke(benchmark::State &state, const QString &before, const QString &text, bool typed)
+{
+    SearchWindow *s = searchWindow();
+    if (!s) {
+        state.SkipWithError("the task list could not be read");
+        return;
+    }
+    QuoDocumentWindow *window = s->window.get();
+    QuoDocument *document = window->document();
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareSearch(window, before, typed);
+        window->tableView()->setParentDocument(nullptr);
+        state.ResumeTiming();
+        document->setSearchText(text);
+        benchmark::DoNotOptimize(document->statusBarText().size());
+        state.PauseTiming();
+        window->tableView()->setParentDocument(document);
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = double(document->arrayController()->arrangedObjects().size());
+    state.SetLabel(before.toStdString() + " -> " + text.toStdString());
+}
+
+const QString kSearchWord = QStringLiteral("caf\u00e9");
+
+// The letters of "café" typed one after another: the argument is the length of the text after
+// the keystroke ("c", "ca", "caf", "café"), each typed after the letters before it.
 void BM_SearchKeystroke(benchmark::State &state)
 {
-    std::unique_ptr<QuoDocumentWindow> window = openWindow(QuoBench::taskFile());
-    if (!window) {
-        state.SkipWithError("the task list could not be read");
-        return;
-    }
-    waitUntilArranged(window.get());
-    QLineEdit *search = window->searchField();
-    search->setFocus();
-    // Each keystroke narrows or widens the search by one character, as typing
-    // and deleting do; the table and status bar are repainted each time.
-    const QString word = QStringLiteral("+work");
-    qsizetype shown = 0;
-    int step = 0;
-    for (auto _ : state) {
-        const int length = step % (2 * int(word.size()));
-        const bool typing = length < word.size();
-        if (typing)
-            typeKey(search, word.at(length).toUpper().unicode(), word.mid(length, 1));
-        else
-            typeKey(search, Qt::Key_Backspace, QString());
-        window->tableView()->viewport()->repaint();
-        window->statusBarTextField()->repaint();
-        shown = window->document()->arrayController()->arrangedObjects().size();
-        ++step;
-    }
-    benchmark::DoNotOptimize(shown);
-    state.counters["tasks"] = QuoBench::taskCount();
+    const QString text = kSearchWord.left(int(state.range(0)));
+    timeWindowKeystroke(state, text.left(text.size() - 1), text, true);
 }
-QUO_BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
+QUO_BENCHMARK(BM_SearchKeystroke)->DenseRange(1, 4)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The same keystrokes without widgets: the document's filter, sort and counts
-// alone, to show how the keystroke time splits between core and window.
+// Backspace from the text one letter longer back to "caf", "ca", "c" or the empty field (the
+// argument is the length after it); the longer text was pasted, so the shorter one is new to the
+// list view.
+void BM_SearchBackspace(benchmark::State &state)
+{
+    const QString text = kSearchWord.left(int(state.range(0)));
+    timeWindowKeystroke(state, kSearchWord.left(int(state.range(0)) + 1), text, false);
+}
+QUO_BENCHMARK(BM_SearchBackspace)->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 void BM_SearchKeystrokeCoreOnly(benchmark::State &state)
 {
-    std::unique_ptr<QuoDocumentWindow> window = openWindow(QuoBench::taskFile());
-    if (!window) {
-        state.SkipWithError("the task list could not be read");
-        return;
-    }
-    waitUntilArranged(window.get());
-    QuoDocument *document = window->document();
-    // Detached from the window so only the core's work is timed.
-    window->tableView()->setParentDocument(nullptr);
-    window->tableView()->setArrayController(nullptr);
-    const QString word = QStringLiteral("+work");
-    int step = 0;
-    for (auto _ : state) {
-        const int length = step % (2 * int(word.size()));
-        const int shownLength = length < word.size() ? length + 1 : int(2 * word.size()) - length - 1;
-        document->setSearchText(word.left(shownLength));
-        benchmark::DoNotOptimize(document->statusBarText());
-        ++step;
-    }
+    const QString text = kSearchWord.left(int(state.range(0)));
+    timeCoreKeystroke(state, text.left(text.size() - 1), text, true);
 }
-QUO_BENCHMARK(BM_SearchKeystrokeCoreOnly)->Unit(benchmark::kMillisecond)->Iterations(40);
+QUO_BENCHMARK(BM_SearchKeystrokeCoreOnly)->DenseRange(1, 4)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_SearchBackspaceCoreOnly(benchmark::State &state)
+{
+    const QString text = kSearchWord.left(int(state.range(0)));
+    timeCoreKeystroke(state, kSearchWord.left(int(state.range(0)) + 1), text, false);
+}
+QUO_BENCHMARK(BM_SearchBackspaceCoreOnly)->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -108,6 +108,38 @@ TEST_F(ArrayControllerTest, RemovesByEqualityAndByArrangedIndex)
     EXPECT_EQ(texts(controller.selectedObjects()), (QStringList{"c"}));
 }
 
+// The slots of the arranged objects name the very tasks shown, whatever arranged them; while a
+// change is only patched in (the rows not arranged since), there are none.
+TEST_F(ArrayControllerTest, ArrangedSlotsNameTheTasksShownOnlyWhileTheRowsAreArranged)
+{
+    auto slotsMatch = [this] {
+        const std::vector<quint32> *rowSlots = controller.arrangedSlots();
+        if (!rowSlots || rowSlots->size() != size_t(controller.arrangedObjects().size()))
+            return false;
+        for (size_t row = 0; row < rowSlots->size(); ++row) {
+            if (controller.taskList()->at((*rowSlots)[row]) != controller.arrangedObjects().at(qsizetype(row)))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(slotsMatch());
+    controller.setSortType(QuoSortType::Priority);
+    EXPECT_TRUE(slotsMatch());
+    controller.setFilterPredicate(QuoPredicate::parse(QStringLiteral("rawText != 'c'")).predicate);
+    EXPECT_TRUE(slotsMatch());
+    controller.taskList()->replace(0, task("(C) b again", 0));
+    controller.rearrangeObjects();
+    EXPECT_TRUE(slotsMatch());
+    // Added at the end, shown though not arranged: no slots until the next arrangement.
+    controller.addObject(task("e", 8));
+    EXPECT_EQ(controller.arrangedSlots(), nullptr);
+    controller.rearrangeObjects();
+    EXPECT_TRUE(slotsMatch());
+    controller.taskList()->remove(1, 1);
+    EXPECT_EQ(controller.arrangedSlots(), nullptr);
+    controller.rearrangeObjects();
+    EXPECT_TRUE(slotsMatch());
+}
 
 // Every announcement of the arranged objects, with the rows it names.
 struct ChangeRecorder {

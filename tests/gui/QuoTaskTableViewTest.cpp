@@ -641,11 +641,38 @@ TEST_F(QuoTaskTableViewTest, ReloadOfTheSameRowsKeepsTheirWidthsAndFitsAtOnce)
     EXPECT_EQ(table->measuredTextCount(), measured + 1);
     const int wider = table->columnWidth(0);
 
-    // Other rows (another order) are measured anew, and the widths still come out right.
+    // Other rows (another order, a search) take the widths their tasks had in any row before:
+    // nothing is measured again, the column fits the rows shown at once, and it is as wide as
+    // a table that measures them all afresh makes it.
+    auto search = [this](const QString &text) {
+        document.setSearchText(text);
+        document.reapplyActiveFilterPredicate();
+    };
     document.sortTaskList(QuoSortType::Alphabetical);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !table->isFittingColumn(); }, 5000));
     EXPECT_EQ(table->columnWidth(0), wider);
-    EXPECT_GT(table->measuredTextCount(), measured + 1);
+    search(QStringLiteral("task 12"));
+    ASSERT_GT(table->model()->rowCount(), 0);
+    ASSERT_LT(table->model()->rowCount(), 1000);
+    EXPECT_EQ(table->columnWidth(0), table->viewport()->width());
+    const int searched = table->tableViewContentWidth();
+    EXPECT_GT(searched, 0);
+    EXPECT_LT(searched, wide);
+    QuoTaskTableView fresh;
+    fresh.setParentDocument(&document);
+    EXPECT_EQ(fresh.tableViewContentWidth(), searched);
+    search(QStringLiteral("long task"));
+    EXPECT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(table->columnWidth(0), wider);
+    search(QString());
+    EXPECT_EQ(table->columnWidth(0), wider);
+    EXPECT_EQ(table->measuredTextCount(), measured + 1);
+    // The font changed: every width is measured again.
+    QFont bigger = table->font();
+    bigger.setPointSize(bigger.pointSize() + 4);
+    table->setTaskFont(bigger, true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !table->isFittingColumn(); }, 5000));
+    EXPECT_GT(table->columnWidth(0), wider);
+    EXPECT_EQ(table->measuredTextCount(), qint64(document.taskList().size()));
 }
 
 } // namespace

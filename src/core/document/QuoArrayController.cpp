@@ -912,3 +912,10 @@ const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
 {
     return m_arrangedByEngine ? &m_engine->shownMetadata() : nullptr;
 }
+
+const std::vector<quint32> *QuoArrayController::arrangedSlots() const
+{
+    return m_arrangedByEngine && m_engine->arrangedSlots().size() == size_t(m_arranged.size())
+        ? &m_engine->arrangedSlots()
+        : nullptr;
+}

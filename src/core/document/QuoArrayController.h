@@ -98,6 +98,10 @@ public:
     // since.
     const QuoTasklistMetadata *contentMetadata() const;
     const QuoTasklistMetadata *arrangedObjectsMetadata() const;
+    // The slot of the task list that each arranged object is in, when the arranged objects are
+    // the last arrangement as it stands (as for the metadata above); null otherwise (changes
+    // patched in since, or the rows in file order while arranging in the background).
+    const std::vector<quint32> *arrangedSlots() const;
 
     // Resets of the task list to at least `tasks` tasks are arranged in the background (0 or
     // less: never, the default). Needs a running event loop to finish.

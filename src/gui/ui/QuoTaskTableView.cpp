@@ -5,6 +5,7 @@
 #include "core/document/QuoDocument.h"
 #include "core/listviews/QuoCompletion.h"
 #include "core/model/QuoTask.h"
+#include "core/parallel/QuoParallel.h"
 #include "gui/ui/QuoFieldEditor.h"
 #include "gui/ui/QuoTaskCellDelegate.h"
 
@@ -142,6 +143,10 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
         disconnect(old, nullptr, this, nullptr);
     // Another list: none of the tasks measured is known to be alive any more.
     invalidateContentWidth();
+    // The widths by slot stay good for as long as their list lives (a slot's revision is never
+    // given twice in one list); another list forgets them.
+    if (controller)
+        m_slotWidths.setList(controller->taskList());
     m_model->setArrayController(controller);
     if (controller) {
         connect(controller, &QuoArrayController::selectionChanged, this,
@@ -223,6 +228,7 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     verticalHeader()->setDefaultSectionSize(rowHeight);
     m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
+    m_slotWidths.clear();
     m_measuredTextCount = 0;
     invalidateContentWidth();
     if (!isEditingTask())
@@ -285,6 +291,13 @@ void QuoTaskTableView::keepWidthsOfSameTasks()
         invalidateContentWidth();
         return;
     }
+    if (controller->arrangedSlots()) {
+        // The widths come by slot (measureRowsBySlot): nothing to keep by row.
+        m_rowWidths.clear();
+        m_rowTasks.clear();
+        m_fitNextRow = 0;
+        return;
+    }
     const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
     const size_t count = size_t(tasks.size());
     const size_t known = std::min(count, m_rowTasks.size());
@@ -326,6 +339,9 @@ bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
         *widest = 0;
         return true;
     }
+    // Rows whose slots are known take the widths their tasks had in any arrangement before.
+    if (const std::vector<quint32> *rowSlots = controller->arrangedSlots())
+        return measureRowsBySlot(*rowSlots, budget, widest);
     const QList<QuoTaskPtr> &tasks = controller->arrangedObjects();
     const size_t count = size_t(tasks.size());
     if (m_rowWidths.size() != count || m_rowTasks.size() != count) {
@@ -361,6 +377,75 @@ bool QuoTaskTableView::measureRows(qint64 budget, int *widest)
     if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount()))
         m_widthCache.clear();
     return row >= count;
+}
+
+bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, qint64 budget, int *widest)
+{
+    QuoArrayController *controller = m_model->arrayController();
+    const QuoTaskList *list = controller->taskList();
+    m_slotWidths.setList(list);
+    // The widths by row are not followed meanwhile: a fit without slots starts afresh.
+    m_rowWidths.clear();
+    m_rowTasks.clear();
+    m_fitNextRow = 0;
+    // The rows visit the slots in the order of the sort: they are marked in a byte per slot
+    // (a few writes each into a megabyte), and then the slots are gone through in their own
+    // order, which reads the remembered widths one after another instead of at random places.
+    const qsizetype slotCount = list ? list->size() : 0;
+    m_shownSlots.assign(size_t(slotCount), 0);
+    quint8 *shown = m_shownSlots.data();
+    const quint32 *slotOf = rowSlots.data();
+    QuoParallel::forChunks(qsizetype(rowSlots.size()), 65536, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype row = begin; row < end; ++row) {
+            if (qsizetype(slotOf[row]) < slotCount)
+                shown[slotOf[row]] = 1;
+        }
+    });
+    // Each chunk of slots: the widest width remembered, and its first shown slots with none (as
+    // many as the budget lets be measured).
+    const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
+    const int chunks = memo ? QuoParallel::chunkCount(slotCount, 65536) : 0;
+    std::vector<qint32> chunkWidest(size_t(chunks), 0);
+    std::vector<std::vector<quint32>> unknown{size_t(chunks)};
+    std::vector<quint8> chunkFull(size_t(chunks), 0);
+    QuoParallel::forChunkCount(chunks, slotCount, [&](int chunk, qsizetype begin, qsizetype end) {
+        // Whether a slot is shown follows no pattern: it picks the value, it does not branch.
+        const QuoSlotMemo::Reader widths = *memo;
+        const quint8 *isShown = shown;
+        qint32 most = 0;
+        std::vector<quint32> &missing = unknown[size_t(chunk)];
+        for (qsizetype slot = begin; slot < end; ++slot) {
+            const qint32 width = widths.valueOr(slot, -1);
+            const bool wanted = isShown[slot] != 0;
+            most = std::max(most, wanted ? width : 0);
+            if (wanted && width < 0) [[unlikely]] {
+                if (budget < 0 || qint64(missing.size()) < budget)
+                    missing.push_back(quint32(slot));
+                else
+                    chunkFull[size_t(chunk)] = 1;
+            }
+        }
+        chunkWidest[size_t(chunk)] = most;
+    });
+    int most = chunks > 0 ? *std::max_element(chunkWidest.cbegin(), chunkWidest.cend()) : 0;
+    qint64 measured = 0;
+    bool done = std::find(chunkFull.cbegin(), chunkFull.cend(), 1) == chunkFull.cend();
+    for (const std::vector<quint32> &missing : unknown) {
+        for (const quint32 slot : missing) {
+            if (budget >= 0 && measured >= budget) {
+                done = false;
+                break;
+            }
+            const int width = measuredWidth(*list->at(slot));
+            m_slotWidths.set(qsizetype(slot), width);
+            most = std::max(most, width);
+            ++measured;
+        }
+    }
+    *widest = most;
+    if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount()))
+        m_widthCache.clear();
+    return done;
 }
 
 int QuoTaskTableView::tableViewContentWidth()

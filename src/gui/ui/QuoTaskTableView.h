@@ -60,6 +60,7 @@
 // rows follow the list view's changes through the model, and the column is
 // fitted again after each change (not while editing).
 
+#include "core/model/QuoSlotMemo.h"
 #include "gui/ui/QuoTaskTableModel.h"
 #include "gui/ui/QuoTextWidthMeter.h"
 
@@ -251,6 +252,14 @@ private:
     QHash<QString, int> m_widthCache;
     std::vector<qint32> m_rowWidths;
     std::vector<const QuoTask *> m_rowTasks;   // null where the width is not known
+    // The width of each task measured so far by its slot in the task list, for as long as the
+    // slot holds that task: another search or order shows other rows, whose widths come from
+    // here (on all cores) instead of being measured again.
+    QuoSlotMemo m_slotWidths;
+    std::vector<quint8> m_shownSlots;   // a fit's mark of the slots the rows show
+    // measureRows() for rows whose slots are known: the widest of the widths the slots
+    // remember (on all cores), the rows not measured yet measured in row order.
+    bool measureRowsBySlot(const std::vector<quint32> &rowSlots, qint64 budget, int *widest);
     bool m_fitScheduled = false;
     bool m_fitWaitsForArrangement = false;
     bool m_fitSliceRunning = false;   // a later slice of a fit, from the event loop
