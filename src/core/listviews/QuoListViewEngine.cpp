@@ -477,11 +477,13 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     const int rowChunks = QuoParallel::chunkCount(qsizetype(order.size()), kRowsPerChunk);
     if (rowChunks <= 1) {
         rows.resize(order.size());
+        if (rowOfSlotOnTheWay)
+            std::fill_n(rowOfSlot, n, qint64(-1));
         size_t shown = 0;
         for (const quint32 slot : order) {
             rows[shown] = slot;
-            if (rowOfSlotOnTheWay)
-                rowOfSlot[slot] = passes[slot] ? qint64(shown) : -1;
+            if (rowOfSlotOnTheWay && passes[slot])
+                rowOfSlot[slot] = qint64(shown);
             shown += passes[slot] != 0;
         }
         rows.resize(shown);
@@ -495,10 +497,12 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
                 const quint32 slot = order[size_t(k)];
                 part[shown] = slot;
                 shown += passes[slot] != 0;
-                if (rowOfSlotOnTheWay)
-                    rowOfSlot[slot] = -1;   // the shown ones get their row when joined
             }
             part.resize(shown);
+            // The order holds every slot once, so the range of places is also a range of
+            // slots: filled in order here, the shown ones get their row when joined.
+            if (rowOfSlotOnTheWay)
+                std::fill(rowOfSlot + begin, rowOfSlot + end, qint64(-1));
         });
         std::vector<size_t> at(parts.size() + 1, 0);
         for (size_t c = 0; c < parts.size(); ++c)
