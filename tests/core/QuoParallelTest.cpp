@@ -117,11 +117,13 @@ TEST(QuoParallelTest, MergedResultsAreTheSameForAnyThreadCount)
     }
 }
 
-TEST(QuoParallelTest, WorkRunsOnMoreThanOneThread)
+namespace {
+
+// Runs a pass whose every chunk waits until two distinct threads have started one: with the
+// caller alone, the first chunk would never see a second thread, so it ends only by real
+// company (and hangs if no worker comes). Returns the threads seen.
+size_t threadsOfAPassThatNeedsTwo()
 {
-    ThreadCountGuard guard(4);
-    // Every chunk waits until two distinct threads have started one: with the caller alone,
-    // the first chunk would never see a second thread, so the wait ends only by real company.
     std::mutex mutex;
     std::condition_variable seen;
     std::vector<std::thread::id> ids;
@@ -132,42 +134,128 @@ TEST(QuoParallelTest, WorkRunsOnMoreThanOneThread)
         seen.notify_all();
         seen.wait(lock, [&] { return ids.size() >= 2; });
     });
-    EXPECT_GE(ids.size(), 2u);
+    return ids.size();
+}
+
+} // namespace
+
+TEST(QuoParallelTest, WorkRunsOnMoreThanOneThread)
+{
+    ThreadCountGuard guard(4);
+    EXPECT_GE(threadsOfAPassThatNeedsTwo(), 2u);
 }
 
 TEST(QuoParallelTest, NestedCallsAndCallsFromBackgroundThreadsFinish)
 {
-    ThreadCountGuard guard(3);
-    // Outer chunks each run an inner loop while every worker may be busy with outer chunks:
-    // the caller of each inner loop runs what nobody took, so this always finishes.
+    // Outer chunks each run an inner loop (itself running a third level) while every worker
+    // may be busy with outer chunks: the caller of each inner loop runs what nobody took, so
+    // this always finishes, with fewer threads than levels too.
     auto nestedSum = [] {
         std::atomic<qsizetype> sum{0};
         QuoParallel::forChunks(12 * 100, 100, [&](int, qsizetype begin, qsizetype end) {
             QuoParallel::forChunks(8 * 50, 50, [&](int, qsizetype innerBegin, qsizetype innerEnd) {
-                sum += (end - begin) * (innerEnd - innerBegin);
+                QuoParallel::forChunks(4 * 10, 10, [&](int, qsizetype lastBegin, qsizetype lastEnd) {
+                    sum += (end - begin) * (innerEnd - innerBegin) * (lastEnd - lastBegin);
+                });
             });
         });
         return sum.load();
     };
-    EXPECT_EQ(nestedSum(), qsizetype(1200) * 400);
+    const qsizetype expected = qsizetype(1200) * 400 * 40;
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        ThreadCountGuard guard(threads);
+        EXPECT_EQ(nestedSum(), expected);
 
-    std::vector<std::future<qsizetype>> background;
-    for (int i = 0; i < 4; ++i)
-        background.push_back(std::async(std::launch::async, nestedSum));
-    for (auto &result : background)
-        EXPECT_EQ(result.get(), qsizetype(1200) * 400);
+        std::vector<std::future<qsizetype>> background;
+        for (int i = 0; i < 4; ++i)
+            background.push_back(std::async(std::launch::async, nestedSum));
+        for (auto &result : background)
+            EXPECT_EQ(result.get(), expected);
+    }
+}
+
+TEST(QuoParallelTest, ShortPassesBackToBackFromSeveralThreadsGiveTheirOwnResults)
+{
+    // Passes of a few chunks each, one right after another from four threads at once, so that
+    // offers meet workers that are still awake from the last pass, sleeping ones and ones busy
+    // with another caller's pass. Every pass must see exactly its own chunks.
+    ThreadCountGuard guard(6);
+    auto passes = [](int seed) {
+        int wrong = 0;
+        for (int pass = 0; pass < 300; ++pass) {
+            const qsizetype size = 64 + (pass * 37 + seed * 11) % 900;
+            const int chunks = QuoParallel::chunkCount(size, 16);
+            std::vector<qsizetype> sums(size_t(std::max(chunks, 0)), 0);
+            QuoParallel::forChunks(size, 16, [&](int chunk, qsizetype begin, qsizetype end) {
+                for (qsizetype i = begin; i < end; ++i)
+                    sums[size_t(chunk)] += i + seed;
+            });
+            qsizetype total = 0;
+            for (qsizetype s : sums)
+                total += s;
+            if (total != size * (size - 1) / 2 + size * seed)
+                ++wrong;
+        }
+        return wrong;
+    };
+    std::vector<std::future<int>> callers;
+    for (int seed = 1; seed <= 4; ++seed)
+        callers.push_back(std::async(std::launch::async, passes, seed));
+    for (auto &wrong : callers)
+        EXPECT_EQ(wrong.get(), 0);
+}
+
+TEST(QuoParallelTest, WorkersFallAsleepAfterPasses)
+{
+    // After passes (single, back to back, nested) every worker parks: a pool at rest uses no
+    // CPU. Were a worker to keep spinning, waitUntilIdle() would never return.
+    ThreadCountGuard guard(8);
+    std::atomic<qsizetype> sum{0};
+    for (int pass = 0; pass < 20; ++pass) {
+        QuoParallel::forChunks(32 * 100, 100, [&](int, qsizetype begin, qsizetype end) {
+            QuoParallel::forChunks(4 * 10, 10, [&](int, qsizetype b, qsizetype e) { sum += (end - begin) * (e - b); });
+        });
+    }
+    EXPECT_EQ(sum.load(), qsizetype(20) * 3200 * 40);
+    QuoParallel::waitUntilIdle();
+    // A pass after the pool slept wakes a worker again, and the pool sleeps again after it.
+    EXPECT_GE(threadsOfAPassThatNeedsTwo(), 2u);
+    QuoParallel::waitUntilIdle();
+}
+
+TEST(QuoParallelTest, OneChunkOrOneThreadRunsOnTheCallingThreadInOrder)
+{
+    for (auto [threads, size] : {std::pair{8, qsizetype(1500)}, std::pair{1, qsizetype(100'000)}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << size << " items");
+        ThreadCountGuard guard(threads);
+        std::vector<int> order;
+        bool elsewhere = false;
+        const auto caller = std::this_thread::get_id();
+        QuoParallel::forChunkCount(threads == 1 ? 5 : 1, size, [&](int chunk, qsizetype, qsizetype) {
+            elsewhere |= std::this_thread::get_id() != caller;
+            order.push_back(chunk);
+        });
+        EXPECT_FALSE(elsewhere);
+        std::vector<int> expected(threads == 1 ? 5 : 1);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(order, expected);
+    }
 }
 
 TEST(QuoParallelTest, AnExceptionReachesTheCallerAfterEveryChunkFinished)
 {
-    ThreadCountGuard guard(4);
-    std::atomic<int> finished{0};
-    EXPECT_THROW(QuoParallel::forChunks(16 * 100, 100,
-                                        [&](int chunk, qsizetype, qsizetype) {
-                                            ++finished;
-                                            if (chunk == 3)
-                                                throw std::runtime_error("chunk 3");
-                                        }),
-                 std::runtime_error);
-    EXPECT_EQ(finished.load(), QuoParallel::chunkCount(16 * 100, 100));
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        ThreadCountGuard guard(threads);
+        std::atomic<int> finished{0};
+        EXPECT_THROW(QuoParallel::forChunkCount(16, 16 * 100,
+                                                [&](int chunk, qsizetype, qsizetype) {
+                                                    ++finished;
+                                                    if (chunk == 3)
+                                                        throw std::runtime_error("chunk 3");
+                                                }),
+                     std::runtime_error);
+        EXPECT_EQ(finished.load(), 16);
+    }
 }

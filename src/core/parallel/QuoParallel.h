@@ -38,4 +38,9 @@ void forChunks(qsizetype size, qsizetype minChunk,
 void forChunkCount(int chunks, qsizetype size,
                    const std::function<void(int chunk, qsizetype begin, qsizetype end)> &f);
 
+// Returns once every worker thread of the pool is asleep, waiting for work without using the
+// CPU. Workers stay awake briefly after a pass, for the next one, and then sleep: this is how
+// tests and benchmarks see a pool at rest.
+void waitUntilIdle();
+
 } // namespace QuoParallel
