@@ -13,6 +13,7 @@
 #include "core/app/QuoUserDefaults.h"
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/document/QuoDocumentFileText.h"
 #include "core/document/QuoUndoManager.h"
 #include "core/listviews/QuoDocumentStatusBarText.h"
 #include "core/listviews/QuoListViewEngine.h"
@@ -49,6 +50,19 @@ QList<QuoTaskPtr> readTasks()
 const QList<QuoTaskPtr> &corpus()
 {
     static const QList<QuoTaskPtr> tasks = makeTasks();
+    return tasks;
+}
+
+// The same tasks as the editor holds those of a file it read: the bytes decoded as a read
+// decodes them (the characters of all lines in a few shared allocations), the tasks in one
+// block.
+const QList<QuoTaskPtr> &fileCorpus()
+{
+    static const QList<QuoTaskPtr> tasks = [] {
+        QuoDocumentFileText text;
+        QuoDocumentFileText::decode(QuoTaskListGenerator::fileBytes(QuoBench::taskCount()), &text, nullptr);
+        return QuoDocument::tasksFromLines(text.pieces);
+    }();
     return tasks;
 }
 
@@ -96,6 +110,47 @@ void BM_FilterAndSortCold(benchmark::State &state)
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
 QUO_BENCHMARK(BM_FilterAndSortCold)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+
+// Both on the tasks of a file read (see fileCorpus()), for the types with text keys.
+void BM_SortColdFileRead(benchmark::State &state)
+{
+    const QuoSortType type = QuoSortType(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tasks = std::make_unique<QList<QuoTaskPtr>>(fileCorpus());
+        auto sorter = std::make_unique<QuoTaskSorter>();
+        state.ResumeTiming();
+        sorter->sort(*tasks, type);
+        benchmark::DoNotOptimize(tasks->data());
+        state.PauseTiming();
+        sorter.reset();
+        tasks.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
+}
+QUO_BENCHMARK(BM_SortColdFileRead)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_FilterAndSortColdFileRead(benchmark::State &state)
+{
+    const QuoSortType type = QuoSortType(state.range(0));
+    QuoTaskList list;
+    list.reset(fileCorpus());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<QuoListViewEngine>();
+        engine->setCounting(false);
+        engine->setSortType(type);
+        state.ResumeTiming();
+        engine->arrange(list);
+        benchmark::DoNotOptimize(engine->arrangedTasks().data());
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
+}
+QUO_BENCHMARK(BM_FilterAndSortColdFileRead)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The window's case: the list view re-sorts its content (in file order) after one task's line
 // changed (the task list replaced it with the edited task); only that task's collation key is

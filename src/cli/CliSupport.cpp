@@ -121,10 +121,13 @@ int openDocument(const QuoCliContext &context, QuoDocument &document, bool creat
 // A listing of a list whose history is kept keeps an outside change it finds, as opening the
 // list does. A listing never starts a history (that would put a full copy of the file into
 // every first listing); the first command that saves, or the editor, does.
+static bool keepsListedVersions(const QuoCliContext &context)
+{
+    return QuoHistory::isRecording() && QFileInfo::exists(QuoHistoryStore::storePathFor(context.filePath));
+}
+
 static void keepListedVersion(const QuoCliContext &context, const QByteArray &bytes)
 {
-    if (!QuoHistory::isRecording() || !QFileInfo::exists(QuoHistoryStore::storePathFor(context.filePath)))
-        return;
     QuoHistoryStore store(context.filePath,
                           QuoHistory::limitsFromSettings(context.settings->integerForKey(QStringLiteral("historyKeepDays")),
                                                          context.settings->integerForKey(QStringLiteral("historyMaxMegabytes"))));
@@ -172,12 +175,16 @@ bool readTasksForListing(const QuoCliContext &context, const QString &path, cons
         if (!read.ok)
             return report(read.message);
         QString error;
-        if (!QuoDocumentFileText::decode(bytes, &decoded, &error))
-            return report(error);
-        if (path == context.filePath)
+        if (path == context.filePath && keepsListedVersions(context)) {
+            if (!QuoDocumentFileText::decode(bytes, &decoded, &error))
+                return report(error);
             keepListedVersion(context, bytes);
+        } else if (!QuoDocumentFileText::decodeInPlace(bytes, &decoded, &error)) {
+            // The bytes are read for nothing else: their lines are decoded where they stand.
+            return report(error);
+        }
     }
-    *tasks = QuoDocument::tasksFromLines(decoded.pieces, firstTaskId);
+    *tasks = QuoDocument::tasksFromLines(std::move(decoded.pieces), firstTaskId);
     return true;
 }
 

@@ -41,8 +41,8 @@ int openDocument(const QuoCliContext &context, QuoDocument &document, bool creat
 void reportHistoryProblems(const QuoCliContext &context);
 
 // Reads the task list's tasks for a listing that changes nothing: the same tasks, task ids and
-// failures as openDocument() gives, without a document (the file's bytes are let go once
-// decoded, and nothing is kept for saving or noticing outside changes). Failure is reported;
+// failures as openDocument() gives, without a document (the file's bytes are decoded where they
+// are and hold the tasks' lines, and nothing is kept for saving or noticing outside changes). Failure is reported;
 // returns false. Task ids count from firstTaskId; with missingIsEmpty a file that does not
 // exist reads as no tasks.
 bool readTasksForListing(const QuoCliContext &context, QList<QuoTaskPtr> *tasks);

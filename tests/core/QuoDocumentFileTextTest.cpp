@@ -22,6 +22,7 @@ struct Reference {
 };
 
 void expectDecodesLikeReference(const QByteArray &bytes);
+void expectDecodesInPlaceLikeDecode(const QByteArray &bytes);
 
 Reference reference(const QByteArray &bytes)
 {
@@ -85,8 +86,10 @@ TEST(QuoDocumentFileText, DecodesLikeWholeTextDecoding)
         QuoTaskListGenerator::fileBytes(500, 3),
         QuoTaskListGenerator::fileBytes(200, 4).replace("\n", "\r\n"),
     };
-    for (const QByteArray &bytes : cases)
+    for (const QByteArray &bytes : cases) {
         expectDecodesLikeReference(bytes);
+        expectDecodesInPlaceLikeDecode(bytes);
+    }
 }
 
 // Files large enough to be cut into chunks of lines decoded side by side: whatever the number
@@ -121,13 +124,21 @@ TEST(QuoDocumentFileText, ChunkedDecodingIsTheSameForAnyThreadCount)
     for (int threads : {1, 2, 7}) {
         QuoParallel::setThreadCount(threads);
         SCOPED_TRACE(testing::Message() << threads << " threads");
-        for (const QByteArray &bytes : cases)
+        for (const QByteArray &bytes : cases) {
             expectDecodesLikeReference(bytes);
-        QString error;
-        ASSERT_FALSE(QuoDocumentFileText::decode(badLate, nullptr, &error));
+            expectDecodesInPlaceLikeDecode(bytes);
+        }
+        // Decoded in place, the Latin-1 lines before the bad byte are rewritten first: the
+        // offset is still that of the bytes as read.
         const qsizetype offset = badLate.size() - 5000;
-        EXPECT_TRUE(error.contains(QStringLiteral("at byte %1 (offset %2)").arg(offset + 1).arg(offset)))
-            << error.toStdString();
+        for (const bool inPlace : {false, true}) {
+            QString error;
+            QByteArray bytes = badLate;
+            ASSERT_FALSE(inPlace ? QuoDocumentFileText::decodeInPlace(bytes, nullptr, &error)
+                                 : QuoDocumentFileText::decode(bytes, nullptr, &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("at byte %1 (offset %2)").arg(offset + 1).arg(offset)))
+                << error.toStdString();
+        }
     }
     QuoParallel::setThreadCount(0);
 }
@@ -168,6 +179,43 @@ void expectDecodesLikeReference(const QByteArray &bytes)
     EXPECT_EQ(got.lineFeedCount, bytes.count('\n'));
     EXPECT_EQ(got.carriageReturnCount, bytes.count('\r'));
     EXPECT_EQ(got.crLfCount, bytes.count(QByteArrayView("\r\n")));
+}
+
+// Decoding bytes in place gives what decode() gives (the same pieces in the same forms, the
+// same flags and counts, or the same error), and its pieces of one byte per character are
+// ranges of the bytes themselves, apart from those a CR was taken out of.
+void expectDecodesInPlaceLikeDecode(const QByteArray &bytes)
+{
+    QuoDocumentFileText want;
+    QString wantError;
+    const bool ok = QuoDocumentFileText::decode(bytes, &want, &wantError);
+    QByteArray given = bytes;
+    given.detach();
+    const char *const from = given.constData();
+    QuoDocumentFileText got;
+    QString error;
+    ASSERT_EQ(QuoDocumentFileText::decodeInPlace(given, &got, &error), ok);
+    if (!ok) {
+        EXPECT_EQ(error, wantError);
+        return;
+    }
+    EXPECT_EQ(textsOf(got.pieces), textsOf(want.pieces));
+    ASSERT_EQ(got.pieces.size(), want.pieces.size());
+    // Lone CRs are taken out of their pieces (into copies) when the text uses CR LF.
+    const bool copiesWithoutCarriageReturn =
+        want.usesWindowsLineEndings && bytes.count('\r') != bytes.count(QByteArrayView("\r\n"));
+    for (qsizetype i = 0; i < got.pieces.size(); ++i) {
+        const QuoTaskLine &piece = got.pieces[i];
+        EXPECT_EQ(piece.isLatin1(), want.pieces[i].isLatin1()) << i;
+        const char *at = piece.isLatin1() ? piece.view().latin1().data() : nullptr;
+        if (at && !copiesWithoutCarriageReturn)
+            EXPECT_TRUE(at >= from && at < from + bytes.size()) << "piece " << i << " is a copy";
+    }
+    EXPECT_EQ(got.usesWindowsLineEndings, want.usesWindowsLineEndings);
+    EXPECT_EQ(got.hasByteOrderMark, want.hasByteOrderMark);
+    EXPECT_EQ(got.lineFeedCount, want.lineFeedCount);
+    EXPECT_EQ(got.carriageReturnCount, want.carriageReturnCount);
+    EXPECT_EQ(got.crLfCount, want.crLfCount);
 }
 
 // The pieces of one reading share its memory: ASCII lines are ranges of the bytes read (when
@@ -218,14 +266,21 @@ TEST(QuoDocumentFileText, ErrorNamesTheFirstBadByte)
         {"ab\n\xFF\n", 3},
         {"\xEF\xBB\xBF" "a\n\xC3\n", 5},
         {"a\nb\xE2\x82", 3},
+        // Lines of Latin-1 before the bad one, which decoding in place rewrites first.
+        {"caf\xC3\xA9\n\xC3\xA9t\xC3\xA9 \xFF\n", 12},
+        {"\xC3\xA9\n\xE2\x82\xAC\n\xC3\xA9\xC3\n", 9},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.toPercentEncoding().toStdString());
-        QString error;
-        ASSERT_FALSE(QuoDocumentFileText::decode(c.bytes, nullptr, &error));
-        // Counted from 1, with the offset from 0 beside it.
-        EXPECT_TRUE(error.contains(QStringLiteral("at byte %1 (offset %2)").arg(c.offset + 1).arg(c.offset)))
-            << error.toStdString();
+        for (const bool inPlace : {false, true}) {
+            QString error;
+            QByteArray bytes = c.bytes;
+            ASSERT_FALSE(inPlace ? QuoDocumentFileText::decodeInPlace(bytes, nullptr, &error)
+                                 : QuoDocumentFileText::decode(bytes, nullptr, &error));
+            // Counted from 1, with the offset from 0 beside it.
+            EXPECT_TRUE(error.contains(QStringLiteral("at byte %1 (offset %2)").arg(c.offset + 1).arg(c.offset)))
+                << inPlace << " " << error.toStdString();
+        }
     }
 }
 

@@ -239,6 +239,7 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
                              QStringLiteral("\u65e5\u672c"), QStringLiteral("z\u00f3\u0142w"), QStringLiteral("+Home"),
                              QStringLiteral("+home"), QStringLiteral("@Phone"), QStringLiteral("@phone"),
                              QStringLiteral("due:2026-01-20"), QStringLiteral("t:2026-01-10"), QStringLiteral("a")};
+    QStringList lines;
     QList<QuoTaskPtr> tasks;
     for (int i = 0; i < 40000; ++i) {
         QString line = starts[rng() % std::size(starts)];
@@ -247,15 +248,37 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
             line += (w ? QStringLiteral(" ") : QString()) + words[rng() % std::size(words)];
         if (rng() % 50 == 0)
             line.clear();   // a blank line
+        lines.append(line);
         tasks.append(std::make_shared<QuoTask>(line, quint64(rng() % 30000)));
     }
-    for (const QuoSortType type : QuoSortTypes::all) {
-        SCOPED_TRACE(QuoTaskSorting::sortTypeName(type).toStdString());
-        QList<QuoTaskPtr> expected = tasks;
+    // The same lines as a read makes them: the characters of all lines in one allocation (one
+    // byte per character where they are Latin-1, in UTF-16 in another), and some task objects
+    // at two places of the list.
+    const QString utf16 = lines.join(QString());
+    const QByteArray latin1 = utf16.toLatin1();
+    QList<QuoTaskLine> pieces;
+    qsizetype at = 0;
+    for (const QString &line : std::as_const(lines)) {
+        const bool isLatin1 = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x100; });
+        pieces.append(isLatin1 ? QuoTaskLine::sharingLatin1(latin1, latin1.constData() + at, line.size())
+                               : QuoTaskLine::sharingUtf16(utf16, reinterpret_cast<const char16_t *>(utf16.utf16()) + at,
+                                                          line.size()));
+        at += line.size();
+    }
+    QList<QuoTaskPtr> read = QuoDocument::tasksFromLines(pieces);
+    for (int i = 0; i < 200; ++i)
+        read.insert(qsizetype(rng() % quint64(read.size())), read.at(qsizetype(rng() % quint64(read.size()))));
+    auto comparisonOrder = [](QList<QuoTaskPtr> expected, QuoSortType type) {
         QuoTaskSorter reference;
         std::stable_sort(expected.begin(), expected.end(), [&](const QuoTaskPtr &a, const QuoTaskPtr &b) {
             return reference.compare(*a, *b, type) < 0;
         });
+        return expected;
+    };
+    for (const QuoSortType type : QuoSortTypes::all) {
+        SCOPED_TRACE(QuoTaskSorting::sortTypeName(type).toStdString());
+        const QList<QuoTaskPtr> expected = comparisonOrder(tasks, type);
+        const QList<QuoTaskPtr> expectedRead = comparisonOrder(read, type);
         for (const int threads : kThreadCounts) {
             SCOPED_TRACE(threads);
             const Threads use(threads);
@@ -269,6 +292,27 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
             engine.setSortType(type);
             engine.arrange(list);
             EXPECT_TRUE(engine.arrangedTasks() == expected) << "the view's order is not the comparison's";
+
+            // Sorted again by the same sorter after a tenth of the lines changed (in their task
+            // objects and by new ones): the keys kept and the keys made again give that order too.
+            QuoTaskSorter sorter;
+            QList<QuoTaskPtr> again = read;
+            sorter.sort(again, type);
+            EXPECT_TRUE(again == expectedRead) << "the sort of the lines as read is not the comparison's order";
+            QList<QuoTaskPtr> changed;
+            std::mt19937_64 edits(7);
+            for (const QuoTaskPtr &t : std::as_const(read)) {
+                const quint64 e = edits() % 20;
+                if (e == 0)
+                    changed.append(std::make_shared<QuoTask>(t->rawText() + QStringLiteral(" caf\u00e9"), t->taskId()));
+                else if (e == 1)
+                    changed.append(std::make_shared<QuoTask>(words[edits() % std::size(words)], t->taskId()));
+                else
+                    changed.append(t);
+            }
+            QList<QuoTaskPtr> resorted = changed;
+            sorter.sort(resorted, type);
+            EXPECT_TRUE(resorted == comparisonOrder(changed, type)) << "the re-sort is not the comparison's order";
         }
     }
 }

@@ -113,4 +113,27 @@ TEST(QuoTextView, FormsCompareAndHashAlike)
     EXPECT_EQ(QuoTextView::compare(QLatin1StringView("ABC"), QStringView(u"abc"), Qt::CaseInsensitive), 0);
 }
 
+// Latin-1 written as UTF-8 is what the string's own encoder gives, for every length around the
+// sixteen-byte steps and with characters beyond ASCII at every place (alone, in runs, last),
+// and nothing is written beyond the room of two bytes per character.
+TEST(QuoTextView, Latin1WritesAsUtf8)
+{
+    for (qsizetype length = 0; length <= 40; ++length) {
+        for (qsizetype at = -1; at < length; ++at) {
+            for (const int run : {1, 2, 17}) {
+                QByteArray latin1(length, 'a');
+                for (qsizetype i = 0; i < length; ++i)
+                    latin1[i] = char('a' + i % 26);
+                for (qsizetype i = at; i >= 0 && i < std::min(length, at + run); ++i)
+                    latin1[i] = char(i % 2 ? 0xE9 : 0x80 + i);
+                const QByteArray want = QString::fromLatin1(latin1).toUtf8();
+                QByteArray out(2 * length + 1, '#');
+                char *const end = QuoTextView::writeUtf8(out.data(), QLatin1StringView(latin1));
+                ASSERT_EQ(QByteArray(out.constData(), end - out.constData()), want) << length << " " << at << " " << run;
+                EXPECT_EQ(out.back(), '#');   // the byte after the room of two per character
+            }
+        }
+    }
+}
+
 } // namespace

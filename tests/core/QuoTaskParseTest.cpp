@@ -97,6 +97,7 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         {"Task due:2020-01-05 due:2020-02-01", "due=2020-01-05/2020-01-05 dueState=0"},
         {"Task due:2021-02-29 due:2020-02-01", "due=''/9999-12-31"},
         {"Task due:9999-12-31", "due=9999-12-31/9999-12-31 dueState=2"},
+        {"Task due:0001-01-01 t:0001-01-02", "due=0001-01-01/0001-01-01 thr=0001-01-02/0001-01-02 dueState=0 thrState=1"},
         {"due:2020-01-15 t:2020-01-16", "due=2020-01-15/2020-01-15 thr=2020-01-16/2020-01-16 dueState=1 thrState=3"},
         {"+b +A +b", "prj=+A,+b,+b"},
         {"a+b c", ""},
@@ -159,6 +160,45 @@ TEST_F(QuoTaskParse, FieldsOfLines)
         }
         // The ICU patterns give the same fields as the fast scanner.
         EXPECT_EQ(describe(QuoTask::parsedWithPatterns(QString::fromUtf8(c.line), 7)), c.fields);
+    }
+}
+
+// Lines around and beyond 65,535 units, where the texts and words can no longer be held in
+// 16-bit offsets, with the fields on both sides of that mark, and with few and many words: the
+// fields are the same as those of a short line, and survive a move and a copy.
+TEST_F(QuoTaskParse, FieldsOfLongLines)
+{
+    const QString head = QStringLiteral("x 2020-01-02 2020-01-01 ");
+    const QString tail = QStringLiteral(" +p2 @c due:2020-01-20 t:2020-01-10 rec:+1w +p1 h:1");
+    const std::string fields = "x compl=2020-01-02/2020-01-02 crea=2020-01-01/2020-01-01 due=2020-01-20/2020-01-20 "
+                               "thr=2020-01-10/2020-01-10 prj=+p1,+p2 ctx=@c dueState=2 thrState=1 rec=+1w hidden";
+    const std::string manyFields = "x compl=2020-01-02/2020-01-02 crea=2020-01-01/2020-01-01 due=2020-01-20/2020-01-20 "
+                                   "thr=2020-01-10/2020-01-10 prj=+a,+b,+p1,+p2 ctx=@c,@d dueState=2 thrState=1 "
+                                   "rec=+1w hidden";
+    for (const qsizetype length : {qsizetype(100), qsizetype(65533), qsizetype(65534), qsizetype(65535),
+                                   qsizetype(65536), qsizetype(200000)}) {
+        for (const bool many : {false, true}) {
+            SCOPED_TRACE(testing::Message() << length << " units, " << (many ? "many words" : "few words"));
+            const QString end = many ? tail + QStringLiteral(" +b @d +a") : tail;
+            const QString line = head + QString(length - head.size() - end.size(), u'w') + end;
+            ASSERT_EQ(line.size(), length);
+            const std::string want = many ? manyFields : fields;
+            QuoTask task(line, 3);
+            EXPECT_EQ(describe(task), want);
+            EXPECT_EQ(task.dueDateText(), QStringLiteral("2020-01-20"));
+            EXPECT_EQ(task.contextAt(task.contextCount() - 1).toString(), many ? QStringLiteral("@d") : QStringLiteral("@c"));
+            const QuoTask copy(task);
+            EXPECT_EQ(describe(copy), want);
+            QuoTask moved(std::move(task));
+            EXPECT_EQ(describe(moved), want);
+            EXPECT_TRUE(task.isBlank());
+            EXPECT_EQ(task.projectCount(), 0);
+            // A long line edited short, and back.
+            moved.setRawText(QStringLiteral("short +p"));
+            EXPECT_EQ(describe(moved), "prj=+p");
+            moved.setRawText(line);
+            EXPECT_EQ(describe(moved), want);
+        }
     }
 }
 

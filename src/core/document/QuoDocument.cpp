@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -740,8 +741,11 @@ private:
 
 namespace {
 
+// With `taken`, the tasks move the lines out of `texts` (which must then be a list of
+// QuoTaskLine the caller lets go), and the emptied list is freed before the task pointers
+// take their room.
 template <typename Lines>
-QList<QuoTaskPtr> tasksFromPieces(const Lines &texts, quint64 firstTaskId)
+QList<QuoTaskPtr> tasksFromPieces(Lines &texts, quint64 firstTaskId, bool taken)
 {
     // Empty pieces make no task: each chunk of the pieces counts its tasks first, so that it
     // knows where in the block its tasks begin, and then builds them there. The tasks and
@@ -764,6 +768,10 @@ QList<QuoTaskPtr> tasksFromPieces(const Lines &texts, quint64 firstTaskId)
     // Every task of one reading is judged against the same day, read once.
     const QuoTask::StatesOn day{QuoDateUtility::today()};
     std::vector<char> built(size_t(chunks), 0);
+    // Taken once, before the threads start (data() of a shared list would detach it).
+    QuoTaskLine *movable = nullptr;
+    if constexpr (std::is_same_v<Lines, QList<QuoTaskLine>>)
+        movable = taken ? texts.data() : nullptr;
     try {
         QuoParallel::forChunkCount(chunks, texts.size(), [&](int chunk, qsizetype begin, qsizetype end) {
             QuoTask *const first = tasks + firstTask[chunk];
@@ -771,10 +779,13 @@ QList<QuoTaskPtr> tasksFromPieces(const Lines &texts, quint64 firstTaskId)
             try {
                 for (qsizetype i = begin; i < end; ++i) {
                     const auto &text = texts.at(i);
-                    if (!text.isEmpty()) {
+                    if (text.isEmpty())
+                        continue;
+                    if (movable)
+                        new (at) QuoTask(std::move(movable[i]), firstTaskId + quint64(at - tasks), day);
+                    else
                         new (at) QuoTask(text, firstTaskId + quint64(at - tasks), day);
-                        ++at;
-                    }
+                    ++at;
                 }
             } catch (...) {
                 std::destroy(first, at);
@@ -791,6 +802,10 @@ QList<QuoTaskPtr> tasksFromPieces(const Lines &texts, quint64 firstTaskId)
         throw;
     }
     block->setBuilt();
+    if constexpr (std::is_same_v<Lines, QList<QuoTaskLine>>) {
+        if (movable)
+            texts = QList<QuoTaskLine>();
+    }
 
     // On one thread: every pointer counts on the block's one counter, which threads would
     // only contend for.
@@ -805,12 +820,17 @@ QList<QuoTaskPtr> tasksFromPieces(const Lines &texts, quint64 firstTaskId)
 
 QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QStringList &texts, quint64 firstTaskId)
 {
-    return tasksFromPieces(texts, firstTaskId);
+    return tasksFromPieces(texts, firstTaskId, false);
 }
 
 QList<QuoTaskPtr> QuoDocument::tasksFromLines(const QList<QuoTaskLine> &texts, quint64 firstTaskId)
 {
-    return tasksFromPieces(texts, firstTaskId);
+    return tasksFromPieces(texts, firstTaskId, false);
+}
+
+QList<QuoTaskPtr> QuoDocument::tasksFromLines(QList<QuoTaskLine> &&texts, quint64 firstTaskId)
+{
+    return tasksFromPieces(texts, firstTaskId, true);
 }
 
 void QuoDocument::readTasksFromPieces(const QList<QuoTaskLine> &pieces)

@@ -217,6 +217,9 @@ public:
     // They live in one block that their pointers share, freed when the last of them goes.
     static QList<QuoTaskPtr> tasksFromLines(const QStringList &texts, quint64 firstTaskId = 0);
     static QList<QuoTaskPtr> tasksFromLines(const QList<QuoTaskLine> &texts, quint64 firstTaskId = 0);
+    // The same for lines the caller lets go: the tasks take them over (no reference is counted
+    // for each), and the list is freed before the task pointers are made.
+    static QList<QuoTaskPtr> tasksFromLines(QList<QuoTaskLine> &&texts, quint64 firstTaskId = 0);
     // Typed text with date words turned into dates: the word after the first "due:", and
     // the one after the first "t:" that starts a word, becomes its date text (yyyy-MM-dd)
     // when it is a date word (today, tomorrow, a weekday name, ...); every other occurrence

@@ -126,10 +126,12 @@ qsizetype decodeWellFormedUtf8(const unsigned char *p, qsizetype n, char16_t *ou
 }
 
 // The message for bytes that are not UTF-8; `view` is the bytes after a byte-order mark.
-QString invalidUtf8Message(QByteArrayView view, bool bom)
+// Everything before `from` is known to be valid, and the first bad byte is looked for in
+// [from, to) (the rest of the view by default).
+QString invalidUtf8Message(QByteArrayView view, bool bom, qsizetype from = 0, qsizetype to = -1)
 {
-    const qsizetype bad = firstInvalidUtf8Offset(view);
-    const qsizetype offset = (bad >= 0 ? bad : view.size()) + (bom ? 3 : 0);
+    const qsizetype bad = firstInvalidUtf8Offset(view.sliced(from, (to < 0 ? view.size() : to) - from));
+    const qsizetype offset = (bad >= 0 ? from + bad : view.size()) + (bom ? 3 : 0);
     // Bytes are counted from 1, as a person counts them; the offset from 0 is what a hex
     // editor shows.
     return QCoreApplication::translate("QuoDocument",
@@ -211,6 +213,9 @@ struct DecodedChunk {
     qsizetype crLfs = 0;
     QList<qsizetype> piecesWithCarriageReturn;   // indexes into the whole list of pieces
     bool error = false;
+    // The first line the strict decoder refused: the first bad byte of the chunk lies in it.
+    const char *errorLine = nullptr;
+    const char *errorLineEnd = nullptr;
 };
 
 // Whether every byte of [p, end) is ASCII, sixteen at a time where SSE2 is available.
@@ -280,6 +285,9 @@ struct SharedBytes {
     const QByteArray *bytes = nullptr;
     bool bytesReserved = false;
     bool shareAscii = true;   // else ASCII lines are copied with the Latin-1 ones
+    // Where the bytes may be rewritten (the caller lets them go), the same bytes writable:
+    // Latin-1 lines are then rewritten where they stand and share the bytes like ASCII ones.
+    char *writable = nullptr;
 };
 
 // Decodes the lines of [line, end) into pieces[0...]: every line there ends with an LF, except
@@ -319,8 +327,11 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
             if (shared.bytesReserved)
                 ++chunk->asciiSlices;
         } else if (!piece.isEmpty() && form != LineForm::Wide) {
-            // One byte per character, copied: a C2 or C3 sequence is one character.
-            char *const out = chunk->narrowData + narrowUsed;
+            // One byte per character: a C2 or C3 sequence is one character. Written where the
+            // line stands when the bytes may be rewritten (the line only shrinks, and nothing
+            // reads its bytes again), else copied.
+            char *const out = shared.writable ? shared.writable + (line - shared.bytes->constData())
+                                              : chunk->narrowData + narrowUsed;
             char *o = out;
             const auto *u = reinterpret_cast<const unsigned char *>(piece.data());
             const auto *const e = u + piece.size();
@@ -332,10 +343,16 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
                     u += 2;
                 }
             }
-            text = QuoTaskLine::sharingLatin1(chunk->narrow, out, o - out, chunk->narrowReserved);
-            if (chunk->narrowReserved)
-                ++chunk->narrowSlices;
-            narrowUsed += measuredEnd - line;
+            if (shared.writable) {
+                text = QuoTaskLine::sharingLatin1(*shared.bytes, out, o - out, shared.bytesReserved);
+                if (shared.bytesReserved)
+                    ++chunk->asciiSlices;
+            } else {
+                text = QuoTaskLine::sharingLatin1(chunk->narrow, out, o - out, chunk->narrowReserved);
+                if (chunk->narrowReserved)
+                    ++chunk->narrowSlices;
+                narrowUsed += measuredEnd - line;
+            }
         } else if (!piece.isEmpty()) {
             {
                 // Well-formed lines are decoded here, much cheaper per line than a run of the
@@ -346,6 +363,10 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
                                                              piece.size(), out);
                 if (units < 0) {
                     text = QuoTaskLine(decoder.decode(piece));
+                    if (decoder.hasError() && !chunk->errorLine) {
+                        chunk->errorLine = line;
+                        chunk->errorLineEnd = measuredEnd;
+                    }
                 } else {
                     out[units] = u'\0';
                     text = QuoTaskLine::sharingUtf16(chunk->wide, out, units, chunk->wideReserved);
@@ -365,8 +386,30 @@ void decodeLines(const char *line, const char *const end, bool final, QuoTaskLin
 
 } // namespace
 
+namespace {
+
+bool decodeBytes(const QByteArray &bytes, char *writable, QuoDocumentFileText *out, QString *errorMessage,
+                 bool bytesKept);
+
+} // namespace
+
 bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage,
                                  bool bytesKept)
+{
+    return decodeBytes(bytes, nullptr, out, errorMessage, bytesKept);
+}
+
+bool QuoDocumentFileText::decodeInPlace(QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage)
+{
+    // data() makes the bytes the caller's own (a copy only for shared or raw bytes).
+    char *const writable = bytes.isEmpty() ? nullptr : bytes.data();
+    return decodeBytes(bytes, writable, out, errorMessage, false);
+}
+
+namespace {
+
+bool decodeBytes(const QByteArray &bytes, char *writable, QuoDocumentFileText *out, QString *errorMessage,
+                 bool bytesKept)
 {
     // Each line is decoded straight into its own string: no text of the whole file is built
     // and cut up afterwards. LF never occurs inside a UTF-8 sequence, so cutting the bytes
@@ -435,7 +478,8 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     qsizetype asciiBytes = 0;
     for (const DecodedChunk &chunk : decoded)
         asciiBytes += chunk.asciiBytes;
-    shared.shareAscii = bytesKept || asciiBytes >= view.size() - view.size() / 8;
+    shared.shareAscii = bytesKept || writable || asciiBytes >= view.size() - view.size() / 8;
+    shared.writable = writable;
     const qsizetype reserved = firstPiece[chunks];
     shared.bytesReserved = shared.shareAscii && QuoTaskLine::takeReferences(bytes, reserved);
     auto giveBackUnused = [&] {
@@ -460,7 +504,8 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
             if (k > final)
                 return;
             DecodedChunk &chunk = decoded[k];
-            const qsizetype narrowBytes = chunk.latin1Bytes + (shared.shareAscii ? 0 : chunk.asciiBytes);
+            const qsizetype narrowBytes =
+                writable ? 0 : chunk.latin1Bytes + (shared.shareAscii ? 0 : chunk.asciiBytes);
             if (narrowBytes > 0) {
                 chunk.narrow = QByteArray(narrowBytes, Qt::Uninitialized);
                 chunk.narrowData = chunk.narrow.data();
@@ -489,8 +534,14 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
     QList<qsizetype> piecesWithCarriageReturn;
     for (const DecodedChunk &chunk : decoded) {
         if (chunk.error) {
-            if (errorMessage)
-                *errorMessage = invalidUtf8Message(view, bom);
+            // Every line before the first one refused is valid (the lines of the chunks before,
+            // and the chunk's lines before it). The bad byte is looked for in that line alone:
+            // lines after it may have been rewritten in place.
+            if (errorMessage) {
+                *errorMessage = chunk.errorLine ? invalidUtf8Message(view, bom, chunk.errorLine - begin,
+                                                                     chunk.errorLineEnd - begin)
+                                                : invalidUtf8Message(view, bom);
+            }
             return false;
         }
         result.carriageReturnCount += chunk.carriageReturns;
@@ -514,3 +565,5 @@ bool QuoDocumentFileText::decode(const QByteArray &bytes, QuoDocumentFileText *o
         *out = std::move(result);
     return true;
 }
+
+} // namespace

@@ -37,6 +37,11 @@ public:
     // ASCII lines are best ranges of them.
     static bool decode(const QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage,
                        bool bytesKept = false);
+    // The same for bytes that the caller lets go: every piece held one byte per character is a
+    // range of `bytes`, the Latin-1 ones rewritten where they stand (one byte per character is
+    // never longer than the UTF-8), so that only the pieces beyond Latin-1 are copied (to
+    // UTF-16). `bytes` is changed, also when it fails; the caller must not read it again.
+    static bool decodeInPlace(QByteArray &bytes, QuoDocumentFileText *out, QString *errorMessage);
     // Only the UTF-8 check of decode(): strict decoding into text, without cutting it.
     static bool decodeText(const QByteArray &bytes, QString *text, bool *hasByteOrderMark,
                            QString *errorMessage);

@@ -8,6 +8,7 @@
 // equivalent, as a tie-break by position makes it): the result is then the one std::sort
 // gives, whatever the number of threads (which only moves the splitters).
 
+#include "core/listviews/QuoSortOrder.h"
 #include "core/parallel/QuoParallel.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void sort(T *items, qsizetype n, const Less &less, const Coarse &coarse)
         }
     }
     bucketStart[size_t(buckets)] = n;
-    const std::unique_ptr<T[]> buffer = std::make_unique_for_overwrite<T[]>(size_t(n));
+    std::vector<T, QuoSortItems::UninitialisedAllocator<T>> buffer(static_cast<size_t>(n));
     QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
         qsizetype *const at = place.data() + size_t(chunk) * size_t(buckets);
         for (qsizetype i = begin; i < end; ++i)
@@ -79,8 +80,8 @@ void sort(T *items, qsizetype n, const Less &less, const Coarse &coarse)
     });
     QuoParallel::forChunkCount(int(buckets), buckets, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype b = begin; b < end; ++b) {
-            T *const from = buffer.get() + bucketStart[size_t(b)];
-            T *const to = buffer.get() + bucketStart[size_t(b) + 1];
+            T *const from = buffer.data() + bucketStart[size_t(b)];
+            T *const to = buffer.data() + bucketStart[size_t(b) + 1];
             std::sort(from, to, less);
             std::copy(from, to, items + bucketStart[size_t(b)]);
         }

@@ -16,8 +16,11 @@
 
 namespace QuoSortItems {
 
-// Key bytes a sort item holds in its numbers at most; a partial key holds at least as many.
+// Key bytes a sort item holds in its numbers at most.
 constexpr qsizetype kHeldKeyBytes = 24;
+// Key bytes a partial key holds at least: those of the item's numbers and four more, which
+// the records of a sort hold besides (see QuoSortOrder.h).
+constexpr qsizetype kPartialKeyBytes = kHeldKeyBytes + 4;
 
 // The collation key of a text key as an item refers to it: `size` bytes at `data`, only the
 // first bytes of the whole key when `partial`.

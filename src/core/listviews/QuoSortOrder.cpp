@@ -6,19 +6,31 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace QuoSortItems {
 
 namespace {
+
+// Arrays from this size on are mapped on their own (see allocateLarge()).
+constexpr size_t kLargeBytes = size_t(4) << 20;
+constexpr size_t kLargePage = size_t(2) << 20;
+
+size_t mappedSize(size_t bytes)
+{
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
 
 // Items a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kPerChunk = 8192;
 
 struct Record {
     quint64 k0, k1, k2;
+    quint32 k3;
     quint32 index;
-    quint32 spare;
 };
 
 // The records' numbers in order: negative, zero or positive.
@@ -30,7 +42,19 @@ inline int compareNumbers(const Record &a, const Record &b)
         return a.k1 < b.k1 ? -1 : 1;
     if (a.k2 != b.k2)
         return a.k2 < b.k2 ? -1 : 1;
+    if (a.k3 != b.k3)
+        return a.k3 < b.k3 ? -1 : 1;
     return 0;
+}
+
+// Key bytes 24 to 27 of an item's text key, big-endian, zero-padded like the item's numbers
+// (a partial key holds them all).
+inline quint32 keyBytes24(const SortItem &it)
+{
+    quint32 v = 0;
+    for (quint32 i = kHeldKeyBytes; i < quint32(kPartialKeyBytes); ++i)
+        v = v << 8 | (i < it.textLength ? quint8(it.text[i]) : 0);
+    return v;
 }
 
 // Records that agree on their numbers compare their items, unless the numbers are the whole
@@ -180,6 +204,39 @@ bool rankTexts(const SortItem *items, const QuoTaskPtr *tasks, qsizetype n, Text
 
 } // namespace
 
+void *allocateLarge(size_t bytes)
+{
+    if (bytes < kLargeBytes)
+        return ::operator new(std::max<size_t>(1, bytes));
+    // A little more than asked for, so that the array can start at a large page's boundary.
+    const size_t size = mappedSize(bytes) + kLargePage;
+    void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const quintptr start = (quintptr(mapped) + kLargePage - 1) / kLargePage * kLargePage;
+    const size_t before = size_t(start - quintptr(mapped));
+    if (before)
+        munmap(mapped, before);
+    if (const size_t after = size - before - mappedSize(bytes))
+        munmap(reinterpret_cast<void *>(start + mappedSize(bytes)), after);
+#ifdef MADV_HUGEPAGE
+    // Only a hint: without large pages the array is as usable.
+    madvise(reinterpret_cast<void *>(start), mappedSize(bytes), MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(start);
+}
+
+void freeLarge(void *memory, size_t bytes) noexcept
+{
+    if (!memory)
+        return;
+    if (bytes < kLargeBytes) {
+        ::operator delete(memory);
+        return;
+    }
+    munmap(memory, mappedSize(bytes));
+}
+
 qsizetype sortedIndexes(const SortItem *items, const QuoTaskPtr *tasks, qsizetype n, QuoSortType sortType,
                         const ItemLess &less, quint32 *out)
 {
@@ -192,12 +249,12 @@ qsizetype sortedIndexes(const SortItem *items, const QuoTaskPtr *tasks, qsizetyp
     const bool complete = type != QuoSortType::Alphabetical && (!words || ranked);
     auto recordOf = [&](const SortItem &it) {
         if (ranked)
-            return Record{it.first << 32 | ranks.valueOf(it.text, it.textLength), it.second, it.third, it.index, 0};
+            return Record{it.first << 32 | ranks.valueOf(it.text, it.textLength), it.second, it.third, 0, it.index};
         if (words)
-            return Record{it.first, it.textPrefix, it.textPrefix2, it.index, 0};
+            return Record{it.first, it.textPrefix, it.textPrefix2, 0, it.index};
         if (type == QuoSortType::Alphabetical)
-            return Record{it.first, it.textPrefix, it.textPrefix2, it.index, 0};
-        return Record{it.first, it.second, it.third, it.index, 0};
+            return Record{it.first, it.textPrefix, it.textPrefix2, keyBytes24(it), it.index};
+        return Record{it.first, it.second, it.third, 0, it.index};
     };
     // The records of the items with a task, each range counted first so that every range
     // writes its own part.
@@ -212,11 +269,11 @@ qsizetype sortedIndexes(const SortItem *items, const QuoTaskPtr *tasks, qsizetyp
     for (int c = 0; c < chunks; ++c)
         start[size_t(c) + 1] += start[size_t(c)];
     const qsizetype count = start[size_t(chunks)];
-    const auto records = std::make_unique_for_overwrite<Record[]>(size_t(std::max<qsizetype>(1, count)));
+    std::vector<Record, UninitialisedAllocator<Record>> records(size_t(std::max<qsizetype>(1, count)));
     std::vector<quint8> inOrder(size_t(chunks), 1);
     const RecordLess recordLess{items, &less, complete};
     QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
-        Record *w = records.get() + start[size_t(chunk)];
+        Record *w = records.data() + start[size_t(chunk)];
         Record *const first = w;
         for (qsizetype i = begin; i < end; ++i) {
             if (!tasks[i])
@@ -236,7 +293,7 @@ qsizetype sortedIndexes(const SortItem *items, const QuoTaskPtr *tasks, qsizetyp
             sorted = false;
     }
     if (!sorted)
-        QuoParallelSort::sort(records.get(), count, recordLess, RecordNumbersLess{complete});
+        QuoParallelSort::sort(records.data(), count, recordLess, RecordNumbersLess{complete});
     QuoParallel::forChunks(count, kPerChunk, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)
             out[k] = records[size_t(k)].index;

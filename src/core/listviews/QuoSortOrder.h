@@ -24,6 +24,14 @@ namespace QuoSortItems {
 qsizetype sortedIndexes(const SortItem *items, const QuoTaskPtr *tasks, qsizetype n, QuoSortType type,
                         const ItemLess &less, quint32 *out);
 
+// Memory for the large arrays of a sort (a million items or records take tens of megabytes),
+// not initialised. Arrays of several megabytes get pages of their own straight from the
+// system, in large pages where it offers them: the threads that fill such an array then take
+// a few dozen page faults instead of thousands, and look-ups scattered over it miss the
+// address translation caches far less. freeLarge() takes the size given to allocateLarge().
+void *allocateLarge(size_t bytes);
+void freeLarge(void *memory, size_t bytes) noexcept;
+
 // An allocator whose containers leave new elements uninitialised (for trivially copyable
 // elements that are written before they are read): the pages are then first touched by the
 // threads that fill them, not zeroed on one thread beforehand.
@@ -35,8 +43,8 @@ struct UninitialisedAllocator {
     UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept
     {
     }
-    T *allocate(size_t n) { return static_cast<T *>(::operator new(n * sizeof(T))); }
-    void deallocate(T *p, size_t) noexcept { ::operator delete(p); }
+    T *allocate(size_t n) { return static_cast<T *>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
     template <typename U>
     void construct(U *p) noexcept
     {

@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <cstring>
@@ -29,6 +30,61 @@ namespace {
 
 // Tasks a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kItemsPerChunk = 8192;
+
+// A list of `n` tasks whose elements `make(k, at)` constructs at `at`, on all cores: the
+// memory of a long list is first touched by the threads that fill it, where a list made with
+// its size would first be filled with null pointers on one thread. `make` must not throw.
+template <typename Make>
+QList<QuoTaskPtr> listMadeInParallel(qsizetype n, const Make &make);
+
+// Puts tasks[order[k]] at place k for k below `count`, the rest of the list null, on all
+// cores: moved when the list is its own, else copied (the list shared with another stays as
+// it is). Tasks of one read share one count, which threads copying at once would fight over:
+// such a list is detached first, on one thread, and then moved.
+void placeTasks(QList<QuoTaskPtr> &tasks, const quint32 *order, qsizetype count)
+{
+    const qsizetype n = tasks.size();
+    const QuoTaskPtr *const in = std::as_const(tasks).constData();
+    auto oneOwner = [&] {
+        const QuoTaskPtr &a = in[0], &b = in[n / 2], &c = in[n - 1];
+        return a && b && c && !a.owner_before(b) && !b.owner_before(a) && !a.owner_before(c) && !c.owner_before(a);
+    };
+    if (!tasks.isDetached() && n > 0 && oneOwner())
+        tasks.detach();
+    const bool own = tasks.isDetached();
+    QuoTaskPtr *const from = own ? tasks.data() : nullptr;
+    QList<QuoTaskPtr> sorted = listMadeInParallel(n, [&](qsizetype k, QuoTaskPtr *at) {
+        if (k >= count) {
+            new (at) QuoTaskPtr();
+        } else if (own) {
+            if (k + 16 < count)
+                __builtin_prefetch(from + order[k + 16]);
+            new (at) QuoTaskPtr(std::move(from[order[k]]));
+        } else {
+            // Each copy counts on the task's control block, which a task made on its own has
+            // right before the task: ask for that memory early.
+            if (k + 16 < count)
+                __builtin_prefetch(reinterpret_cast<const void *>(quintptr(in[order[k + 16]].get()) - 16), 1);
+            new (at) QuoTaskPtr(in[order[k]]);
+        }
+    });
+    tasks.swap(sorted);
+}
+
+template <typename Make>
+QList<QuoTaskPtr> listMadeInParallel(qsizetype n, const Make &make)
+{
+    if (n <= 0)
+        return {};
+    auto [header, data] = QTypedArrayData<QuoTaskPtr>::allocate(n);
+    if (!header)
+        throw std::bad_alloc();
+    QuoParallel::forChunks(n, kItemsPerChunk, [&, data = data](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            make(k, data + k);
+    });
+    return QList<QuoTaskPtr>(QArrayDataPointer<QuoTaskPtr>(header, data, n));
+}
 
 // English names (read by sortTypeFromText), marked for the translated names
 // the status bar shows.
@@ -100,8 +156,7 @@ public:
         return *e;
     }
 
-    // The task's entry, or null; changes nothing. Threads may look up at once, also while
-    // others enter entries with enterShared() (an entry being entered may be missed).
+    // The task's entry, or null; changes nothing. Threads may look up at once.
     const CacheEntry *find(const QuoTask *task) const
     {
         if (m_count == 0)
@@ -118,32 +173,101 @@ public:
         }
     }
 
-    // Enters `e` (a new entry of `task`, from a block given to adoptEntries()) for threads
-    // entering others at once; the room must have been reserved. Returns the entry the task
-    // has: `e`, or the one it had already (which the caller must then leave alone).
-    CacheEntry *enterShared(const QuoTask *task, CacheEntry *e)
+    // Many new entries entered at once go by the region of the table in which their look-up
+    // starts: each region is filled by one thread, in memory of a size the core's cache holds,
+    // without atomic operations.
+    static constexpr int kRegions = 64;
+    struct Pending {
+        const QuoTask *task;
+        CacheEntry *entry;
+    };
+    // New entries of tasks that have none (from entries given to adoptEntries()), sorted by
+    // region: region r's are pending[start[r]] up to pending[start[r + 1]].
+    struct PendingGroup {
+        std::vector<Pending> pending;
+        std::array<quint32, kRegions + 1> start{};
+    };
+    // Sorts `entries` (new ones, of tasks) into a group; the room must have been reserved.
+    PendingGroup group(std::vector<CacheEntry> &entries) const
     {
-        size_t i = slotOf(task);
-        for (;;) {
-            std::atomic_ref<const QuoTask *> slot(m_slots[i].task);
-            const QuoTask *current = slot.load(std::memory_order_acquire);
-            if (!current && slot.compare_exchange_strong(current, task, std::memory_order_acq_rel)) {
-                std::atomic_ref<CacheEntry *>(m_slots[i].entry).store(e, std::memory_order_release);
-                return e;
-            }
-            if (current == task) {
-                CacheEntry *other;
-                while (!(other = std::atomic_ref<CacheEntry *>(m_slots[i].entry).load(std::memory_order_acquire)))
-                    std::this_thread::yield();
-                return other;
-            }
-            i = (i + 1) & m_mask;
-        }
+        PendingGroup g;
+        std::array<quint32, kRegions + 1> &start = g.start;
+        for (const CacheEntry &e : entries)
+            ++start[size_t(regionOf(e.task)) + 1];
+        for (int r = 0; r < kRegions; ++r)
+            start[size_t(r) + 1] += start[size_t(r)];
+        std::array<quint32, kRegions> at;
+        std::copy(start.begin(), start.begin() + kRegions, at.begin());
+        g.pending.resize(entries.size());
+        for (CacheEntry &e : entries)
+            g.pending[at[size_t(regionOf(e.task))]++] = {e.task, &e};
+        return g;
     }
-    void adoptEntries(std::unique_ptr<CacheEntry[]> block, size_t entered)
+    // Enters the groups' entries (on all cores for many); returns those not entered because
+    // their task got one from another (the same task twice in a list), for release().
+    std::vector<CacheEntry *> enterMany(const std::vector<PendingGroup> &groups, bool parallel)
     {
-        m_entryBlocks.push_back(std::move(block));
-        m_count += entered;
+        const size_t regionSize = m_capacity / kRegions;
+        std::array<std::vector<Pending>, kRegions> deferred;
+        std::array<std::vector<CacheEntry *>, kRegions> twice;
+        std::array<size_t, kRegions> entered{};
+        auto enterRegion = [&](int r) {
+            // A look-up that runs past the region's last slot is left for afterwards: the slots
+            // beyond are another thread's.
+            const size_t end = size_t(r + 1) * regionSize;
+            for (const PendingGroup &g : groups) {
+                for (quint32 k = g.start[size_t(r)]; k < g.start[size_t(r) + 1]; ++k) {
+                    const Pending p = g.pending[k];
+                    size_t i = slotOf(p.task);
+                    while (i < end && m_slots[i].task && m_slots[i].task != p.task)
+                        ++i;
+                    if (i == end) {
+                        deferred[size_t(r)].push_back(p);
+                    } else if (m_slots[i].task) {
+                        twice[size_t(r)].push_back(p.entry);
+                    } else {
+                        m_slots[i] = {p.task, p.entry};
+                        ++entered[size_t(r)];
+                    }
+                }
+            }
+        };
+        if (parallel) {
+            QuoParallel::forChunkCount(kRegions, kRegions, [&](int, qsizetype begin, qsizetype end) {
+                for (qsizetype r = begin; r < end; ++r)
+                    enterRegion(int(r));
+            });
+        } else {
+            for (int r = 0; r < kRegions; ++r)
+                enterRegion(r);
+        }
+        std::vector<CacheEntry *> notEntered;
+        for (int r = 0; r < kRegions; ++r) {
+            m_count += entered[size_t(r)];
+            notEntered.insert(notEntered.end(), twice[size_t(r)].begin(), twice[size_t(r)].end());
+        }
+        for (const auto &left : deferred) {
+            for (const Pending &p : left) {
+                size_t i = slotOf(p.task);
+                while (m_slots[i].task && m_slots[i].task != p.task)
+                    i = (i + 1) & m_mask;
+                if (m_slots[i].task) {
+                    notEntered.push_back(p.entry);
+                } else {
+                    m_slots[i] = {p.task, p.entry};
+                    ++m_count;
+                }
+            }
+        }
+        return notEntered;
+    }
+    void adoptEntries(std::vector<CacheEntry> entries) { m_entryChunks.push_back(std::move(entries)); }
+    // Gives an entry that was not entered back for reuse.
+    void release(CacheEntry *e)
+    {
+        m_liveBytes -= e->size;
+        *e = CacheEntry();
+        m_free.push_back(e);
     }
 
     // Takes a block of key bytes made elsewhere; `live` of them belong to entries.
@@ -250,6 +374,7 @@ private:
     {
         return size_t((quintptr(task) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & m_mask;
     }
+    int regionOf(const QuoTask *task) const { return int(slotOf(task) / (m_capacity / kRegions)); }
 
     // One slot holds a task and its entry, so that a look-up reads one place in memory.
     struct Slot {
@@ -257,16 +382,22 @@ private:
         CacheEntry *entry;
     };
     struct FreeSlots {
-        void operator()(Slot *table) const { std::free(table); }
+        FreeSlots(size_t slotCount = 0) noexcept : count(slotCount) {}
+        size_t count;
+        void operator()(Slot *table) const { freeLarge(table, count * sizeof(Slot)); }
     };
 
     void rehash(size_t capacity)
     {
-        // Zeroed memory (null slots) straight from the system for a large table, so that no
-        // thread writes a million empty slots before they are filled.
-        std::unique_ptr<Slot[], FreeSlots> table(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
-        if (!table)
-            throw std::bad_alloc();
+        // The empty slots are written on all cores for a large table: its pages are then first
+        // touched by a write (a read of fresh zeroed memory first maps a shared zero page,
+        // which every thread's first write must then replace).
+        std::unique_ptr<Slot[], FreeSlots> table(static_cast<Slot *>(allocateLarge(capacity * sizeof(Slot))),
+                                                 FreeSlots{capacity});
+        Slot *const fresh = table.get();
+        QuoParallel::forChunks(qsizetype(capacity), 65536, [fresh](int, qsizetype begin, qsizetype end) {
+            std::fill(fresh + begin, fresh + end, Slot{nullptr, nullptr});
+        });
         table.swap(m_slots);
         const size_t old = m_capacity;
         m_capacity = capacity;
@@ -282,9 +413,9 @@ private:
     }
 
     std::deque<CacheEntry> m_storage;
-    std::vector<std::unique_ptr<CacheEntry[]>> m_entryBlocks;
+    std::vector<std::vector<CacheEntry>> m_entryChunks;
     std::vector<CacheEntry *> m_free;
-    std::unique_ptr<Slot[], FreeSlots> m_slots;
+    std::unique_ptr<Slot[], FreeSlots> m_slots{nullptr, FreeSlots(0)};
     size_t m_capacity = 0;
     size_t m_mask = 0;
     size_t m_count = 0;
@@ -324,7 +455,7 @@ TextKeyRef QuoTaskSorter::collationKey(CacheEntry &e, const QuoTask &task)
         // key is made when a comparison needs it.
         ++m_keysComputed;
         e.partial = !raw.view().withUtf16([&](QStringView line) {
-            return m_keys->keyPrefix(line, m_scratch, kHeldKeyBytes);
+            return m_keys->keyPrefix(line, m_scratch, kPartialKeyBytes);
         });
         e.key = m_cache->store(m_scratch.constData(), size_t(m_scratch.size()));
         e.size = quint32(m_scratch.size());
@@ -405,7 +536,9 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         for (qsizetype i = 0; i < n; ++i)
             out[i] = tasks[i] ? item(*tasks[i], type, quint32(i)) : empty(i);
     };
-    if (chunks <= 1) {
+    // On one thread the keys of a long list are made as on several (in one range): its entries
+    // are then entered region by region, which misses the caches far less than one by one.
+    if (chunks <= 1 && (type != QuoSortType::Alphabetical || n < 2 * kItemsPerChunk)) {
         serially();
         return;
     }
@@ -511,31 +644,37 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
         return;
     }
     // The key of each line: the keys kept are looked up and the others made on all cores,
-    // each range with its own copy of the collator and its own block of key bytes; the
-    // cache then takes the new keys in order.
+    // each range with its own copy of the collator and its own blocks of key bytes, the items
+    // pointing into those; the new entries are entered afterwards, region by region.
     m_cache->reserve(size_t(m_cache->size() + n));
-    std::vector<std::unique_ptr<QuoCollationKeys>> keys;
-    for (int c = 0; c < chunks; ++c) {
-        keys.push_back(m_keys->clone());
-        if (!keys.back()) {
-            serially();
-            return;
+    std::vector<std::unique_ptr<QuoCollationKeys>> copies;
+    std::vector<QuoCollationKeys *> keys{m_keys.get()};
+    if (chunks > 1) {
+        keys.clear();
+        for (int c = 0; c < chunks; ++c) {
+            copies.push_back(m_keys->clone());
+            if (!copies.back()) {
+                serially();
+                return;
+            }
+            keys.push_back(copies.back().get());
         }
     }
+    // A task whose entry holds the key of another line, taken one by one afterwards.
     struct Made {
         qsizetype index;
-        size_t offset;
+        const char *key;
         quint32 size;
         bool partial;
     };
     struct Range {
-        std::unique_ptr<char[]> block;
-        size_t bytes = 0;
-        std::unique_ptr<CacheEntry[]> entries;
-        size_t entered = 0;
-        size_t enteredBytes = 0;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        std::vector<size_t> blockSizes;
+        std::vector<CacheEntry> entries;
+        KeyCache::PendingGroup group;
+        size_t keyBytes = 0;   // of the new entries
         qint64 computed = 0;
-        std::vector<Made> later;   // tasks that had an entry already: taken one by one
+        std::vector<Made> later;
     };
     std::vector<Range> ranges(static_cast<size_t>(chunks));
     // A fresh sorter has no keys to look up (the first sort of a list).
@@ -543,8 +682,30 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
     QuoParallel::forChunkCount(chunks, n, [&](int chunk, qsizetype begin, qsizetype end) {
         Range &range = ranges[size_t(chunk)];
         QuoCollationKeys &collation = *keys[size_t(chunk)];
-        std::vector<char> bytes;
-        std::vector<Made> made;
+        char *next = nullptr;
+        size_t left = 0;
+        auto store = [&](const QByteArray &key) {
+            const size_t size = size_t(key.size());
+            if (size > left) {
+                const size_t block = std::max<size_t>(size, 256 << 10);
+                range.blocks.push_back(std::make_unique_for_overwrite<char[]>(block));
+                range.blockSizes.push_back(block);
+                next = range.blocks.back().get();
+                left = block;
+            }
+            char *at = next;
+            std::memcpy(at, key.constData(), size);
+            next += size;
+            left -= size;
+            return static_cast<const char *>(at);
+        };
+        if (!anyKept)
+            range.entries.reserve(size_t(end - begin));
+        // The entries hold a copy of their task's line. Lines of one read share one
+        // allocation, whose count every copy would raise (threads fighting over one counter):
+        // a run of lines sharing one takes its references at once.
+        const QuoTaskLine *run = nullptr;
+        qsizetype runCount = 0;
         QByteArray scratch;
         for (qsizetype i = begin; i < end; ++i) {
             if (i + ahead < end) {
@@ -565,58 +726,60 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
                 continue;
             }
             const bool partial = !raw.view().withUtf16(
-                [&](QStringView line) { return collation.keyPrefix(line, scratch, kHeldKeyBytes); });
-            (e ? range.later : made).push_back({i, bytes.size(), quint32(scratch.size()), partial});
-            bytes.insert(bytes.end(), scratch.constData(), scratch.constData() + scratch.size());
-        }
-        range.bytes = bytes.size();
-        range.block = std::make_unique_for_overwrite<char[]>(std::max<size_t>(1, bytes.size()));
-        std::memcpy(range.block.get(), bytes.data(), bytes.size());
-        range.computed = qint64(made.size() + range.later.size());
-        range.entries = std::make_unique<CacheEntry[]>(made.size());
-        for (size_t k = 0; k < made.size(); ++k) {
-            // The slots are scattered: ask for them early.
-            if (k + ahead < made.size())
-                m_cache->prefetch(tasks[made[k + ahead].index].get());
-            const Made &m = made[k];
-            const QuoTask &t = *tasks[m.index];
-            CacheEntry *e = &range.entries[range.entered];
-            e->task = &t;
-            e->raw = t.rawLine();
-            e->key = range.block.get() + m.offset;
-            e->size = m.size;
-            e->partial = m.partial;
-            e->have = true;
-            if (m_cache->enterShared(&t, e) != e) {
-                // The same task at another place of the list, entered there.
-                *e = CacheEntry();
-                range.later.push_back(m);
+                [&](QStringView line) { return collation.keyPrefix(line, scratch, kPartialKeyBytes); });
+            const TextKeyRef key{store(scratch), quint32(scratch.size()), partial};
+            ++range.computed;
+            out[i] = makeItem(*t, type, quint32(i), [&key](int) { return key; });
+            if (e) {
+                range.later.push_back({i, key.data, key.size, key.partial});
                 continue;
             }
-            ++range.entered;
-            range.enteredBytes += m.size;
-            const TextKeyRef key{e->key, e->size, e->partial};
-            out[m.index] = makeItem(t, type, quint32(m.index), [&key](int) { return key; });
+            CacheEntry &made = range.entries.emplace_back();
+            made.task = t;
+            made.raw = QuoTaskLine::copyWithoutReference(raw);
+            made.key = key.data;
+            made.size = key.size;
+            made.partial = key.partial;
+            made.have = true;
+            range.keyBytes += key.size;
+            if (run && run->sharesAllocationWith(raw)) {
+                ++runCount;
+            } else {
+                if (run)
+                    QuoTaskLine::takeReferences(*run, runCount);
+                run = &raw;
+                runCount = 1;
+            }
         }
+        if (run)
+            QuoTaskLine::takeReferences(*run, runCount);
+        range.group = m_cache->group(range.entries);
     });
+    std::vector<KeyCache::PendingGroup> groups;
+    groups.reserve(ranges.size());
     for (Range &range : ranges) {
-        const char *block = range.block.get();
-        m_cache->adopt(std::move(range.block), range.bytes);
-        m_cache->adoptEntries(std::move(range.entries), range.entered);
-        m_cache->addLive(range.enteredBytes);
+        for (size_t b = 0; b < range.blocks.size(); ++b)
+            m_cache->adopt(std::move(range.blocks[b]), range.blockSizes[b]);
+        m_cache->addLive(range.keyBytes);
         m_keysComputed += range.computed;
+        groups.push_back(std::move(range.group));
+        m_cache->adoptEntries(std::move(range.entries));
+    }
+    for (CacheEntry *e : m_cache->enterMany(groups, chunks > 1)) {
+        // The same task at another place of the list, entered there (with the same key).
+        m_cache->release(e);
+    }
+    for (const Range &range : ranges) {
         for (const Made &m : range.later) {
             const QuoTask &t = *tasks[m.index];
             CacheEntry &e = entryFor(t);
             m_cache->reset(e);
             e.raw = t.rawLine();
-            e.key = block + m.offset;
+            e.key = m.key;
             e.size = m.size;
             e.partial = m.partial;
             e.have = true;
             m_cache->addLive(m.size);
-            const TextKeyRef key{e.key, e.size, e.partial};
-            out[m.index] = makeItem(t, type, quint32(m.index), [&key](int) { return key; });
         }
     }
 }
@@ -715,36 +878,7 @@ void QuoTaskSorter::sort(QList<QuoTaskPtr> &tasks, QuoSortType sortType)
     const QuoTaskPtr *in = std::as_const(tasks).constData();
     std::vector<quint32, UninitialisedAllocator<quint32>> order(static_cast<size_t>(n));
     const qsizetype count = sortedTextOrder(in, n, type, order.data());
-    // The tasks in their new places, on all cores (null entries go last): moved when the list
-    // is this one's alone, else copied (the list shared with another stays as it is). Tasks
-    // of one read share one count, which threads copying at once would fight over: such a
-    // list is detached first, on one thread, and then moved.
-    auto oneOwner = [&] {
-        const QuoTaskPtr &a = in[0], &b = in[n / 2], &c = in[n - 1];
-        return a && b && c && !a.owner_before(b) && !b.owner_before(a) && !a.owner_before(c) && !c.owner_before(a);
-    };
-    if (!tasks.isDetached() && n > 0 && oneOwner())
-        tasks.detach();
-    QList<QuoTaskPtr> sorted(n);
-    QuoTaskPtr *const to = sorted.data();
-    if (tasks.isDetached()) {
-        QuoTaskPtr *const from = tasks.data();
-        QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k)
-                to[k] = std::move(from[order[size_t(k)]]);
-        });
-    } else {
-        QuoParallel::forChunks(count, kItemsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k) {
-                // Each copy counts on the task's control block, which a task made on its own
-                // has right before the task: ask for that memory early.
-                if (k + 16 < end)
-                    __builtin_prefetch(reinterpret_cast<const void *>(quintptr(in[order[size_t(k + 16)]].get()) - 16), 1);
-                to[k] = in[order[size_t(k)]];
-            }
-        });
-    }
-    tasks.swap(sorted);
+    placeTasks(tasks, order.data(), count);
     trimCache(tasks);
 }
 
@@ -954,17 +1088,7 @@ void QuoTaskSorter::sortByNumbers(QList<QuoTaskPtr> &tasks, QuoSortType type)
     std::unique_ptr<quint32[]> order;
     if (!numberOrder(std::as_const(tasks).constData(), nullptr, n, type, &order))
         return;
-    QList<QuoTaskPtr> sorted(n);
-    QuoTaskPtr *const out = sorted.data();
-    QuoTaskPtr *const from = tasks.data();
-    QuoParallel::forChunks(n, 16384, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            if (k + 16 < end)
-                __builtin_prefetch(from + order[k + 16]);
-            out[k] = std::move(from[order[k]]);
-        }
-    });
-    tasks.swap(sorted);
+    placeTasks(tasks, order.get(), n);
 }
 
 void QuoTaskSorter::sortPositions(const QuoTaskPtr *tasks, std::vector<quint32> &positions, QuoSortType sortType)

@@ -156,6 +156,42 @@ int digitValueAt(const QString &s, qsizetype i, int *length)
 
 } // namespace
 
+void QuoTaskSpans::assign(qsizetype lineLength, const QuoTextSpan (&texts)[TextCount], const QuoTextSpan *words,
+                          qsizetype wordCount, qsizetype projectCount)
+{
+    release();
+    // Every offset and length of a line shorter than kAbsent units is below kAbsent.
+    if (lineLength < kAbsent && wordCount <= kShortWords) {
+        auto store = [](quint16 (&to)[2], const QuoTextSpan &span) {
+            to[0] = span.isPresent() ? quint16(span.start) : kAbsent;
+            to[1] = quint16(span.length);
+        };
+        for (int t = 0; t < TextCount; ++t)
+            store(m_texts[t], texts[t]);
+        for (qsizetype i = 0; i < wordCount; ++i)
+            store(m_words[i], words[i]);
+        m_wide = 0;
+        m_wordCount = quint16(wordCount);
+        m_projectCount = quint16(projectCount);
+        return;
+    }
+    Wide *w = static_cast<Wide *>(::operator new(sizeof(Wide) + sizeof(QuoTextSpan) * size_t(wordCount)));
+    std::copy(texts, texts + TextCount, w->texts);
+    w->wordCount = quint32(wordCount);
+    w->projectCount = quint32(projectCount);
+    std::copy(words, words + wordCount, w->words());
+    std::memcpy(m_words, &w, sizeof w);
+    m_wide = 1;
+}
+
+void QuoTaskSpans::release() noexcept
+{
+    if (m_wide) {
+        ::operator delete(wide());
+        setAbsent();
+    }
+}
+
 QuoTask::QuoTask(const QString &rawText, quint64 taskId)
     : m_taskId(taskId)
 {
@@ -172,6 +208,12 @@ QuoTask::QuoTask(const QuoTaskLine &rawText, quint64 taskId, StatesOn day)
     : m_taskId(taskId)
 {
     parse(rawText, Engine::Scanner, &day.today);
+}
+
+QuoTask::QuoTask(QuoTaskLine &&rawText, quint64 taskId, StatesOn day)
+    : m_taskId(taskId)
+{
+    parse(std::move(rawText), Engine::Scanner, &day.today);
 }
 
 QuoTask::QuoTask(const QString &rawText, quint64 taskId, const std::optional<QDate> &prependedDate)
@@ -213,12 +255,7 @@ QuoTask &QuoTask::operator=(QuoTask &&other) noexcept
     m_creationDate = other.m_creationDate;
     m_dueDate = other.m_dueDate;
     m_thresholdDate = other.m_thresholdDate;
-    m_completionDateText = other.m_completionDateText;
-    m_creationDateText = other.m_creationDateText;
-    m_dueDateText = other.m_dueDateText;
-    m_thresholdDateText = other.m_thresholdDateText;
-    m_recurrence = other.m_recurrence;
-    m_words = std::move(other.m_words);
+    m_spans = std::move(other.m_spans);
     m_dueState = other.m_dueState;
     m_thresholdState = other.m_thresholdState;
     m_hasParsed = other.m_hasParsed;
@@ -270,26 +307,25 @@ void QuoTask::setRawText(const QString &text, const std::optional<QDate> &prepen
         setRawText(*dateText + u' ' + line);
 }
 
-void QuoTask::parse(const QuoTaskLine &text, Engine engine, const QDate *today)
+void QuoTask::parse(QuoTaskLine text, Engine engine, const QDate *today)
 {
     m_hasParsed = true;
     // Lines read hold no line break (nearly all): they are kept as they are, in their form.
     const bool breaks = text.view().visit([](auto view) {
         return view.contains(QLatin1Char('\n')) || view.contains(QLatin1Char('\r'));
     });
-    m_rawText = breaks ? QuoTaskLine(withoutLineBreaks(text.toString())) : text;
-    m_words.clear();
-    m_recurrence = {};
-
+    m_rawText = breaks ? QuoTaskLine(withoutLineBreaks(text.toString())) : std::move(text);
     // Blank is decided on the stored line: a text of line breaks only stores the empty line,
     // and must parse like it, or a copy (which re-parses the stored line) would differ.
     if (m_rawText.isEmpty()) {
         m_isBlank = true;
         m_isCompleted = m_isPrioritized = m_isHidden = false;
-        m_completionDateText = m_creationDateText = m_dueDateText = m_thresholdDateText = {0, 0};
+        // The date texts are the empty text, there is no recurrence and there are no words.
+        const QuoTextSpan empty{0, 0};
+        m_spans.assign(0, {empty, empty, empty, empty, QuoTextSpan()}, nullptr, 0, 0);
         m_completionDate = m_creationDate = m_dueDate = m_thresholdDate = QDate();
-        m_dueState = quint8(DueState::NotDue);
-        m_thresholdState = quint8(ThresholdState::NoThresholdDate);
+        m_dueState = quint16(DueState::NotDue);
+        m_thresholdState = quint16(ThresholdState::NoThresholdDate);
         return;
     }
     m_isBlank = false;
@@ -308,20 +344,20 @@ void QuoTask::parseFields(QStringView line, Engine engine, const QDate *today)
 
     // The completion date text stays as written even when it is no real
     // date; such a line is not completed.
-    m_completionDateText = scan.completionDate;
+    QuoTextSpan texts[QuoTaskSpans::TextCount];
+    texts[QuoTaskSpans::CompletionDate] = scan.completionDate;
     const QDate completion = readDate(scan.completionDate);
     m_completionDate = completion.isValid() ? completion : farFuture();
     m_isCompleted = scan.completedForm && completion.isValid();
 
     m_isPrioritized = scan.prioritized;
 
-    for (const QuoTextSpan &w : scan.projects)
-        m_words.append(w);
-    m_words.projectCount = quint32(scan.projects.size());
-    for (const QuoTextSpan &w : scan.contexts)
-        m_words.append(w);
-    sortWords(line, m_words.data(), m_words.data() + m_words.projectCount);
-    sortWords(line, m_words.data() + m_words.projectCount, m_words.data() + m_words.size());
+    QVarLengthArray<QuoTextSpan, 8> words;
+    words.append(scan.projects.constData(), scan.projects.size());
+    words.append(scan.contexts.constData(), scan.contexts.size());
+    const qsizetype projectCount = scan.projects.size();
+    sortWords(line, words.data(), words.data() + projectCount);
+    sortWords(line, words.data() + projectCount, words.data() + words.size());
 
     // A date form that is no real date leaves the empty text and the sentinel.
     auto dateField = [&](const QuoTextSpan &span, QuoTextSpan *text, QuoTaskDay *date, const QDate &sentinel) {
@@ -338,18 +374,21 @@ void QuoTask::parseFields(QStringView line, Engine engine, const QDate *today)
             text->length = 0;
         }
     };
-    dateField(scan.dueDate, &m_dueDateText, &m_dueDate, farFuture());
-    dateField(m_isCompleted ? scan.completedCreationDate : scan.creationDate, &m_creationDateText,
+    QuoTextSpan &due = texts[QuoTaskSpans::DueDate];
+    QuoTextSpan &threshold = texts[QuoTaskSpans::ThresholdDate];
+    dateField(scan.dueDate, &due, &m_dueDate, farFuture());
+    dateField(m_isCompleted ? scan.completedCreationDate : scan.creationDate, &texts[QuoTaskSpans::CreationDate],
               &m_creationDate, farFuture());
-    dateField(scan.thresholdDate, &m_thresholdDateText, &m_thresholdDate, farPast());
+    dateField(scan.thresholdDate, &threshold, &m_thresholdDate, farPast());
+    texts[QuoTaskSpans::Recurrence] = scan.recurrence;
+    m_spans.assign(line.size(), texts, words.constData(), words.size(), projectCount);
 
     // Today is read once for both states, and only when a date needs it.
-    const bool needsToday = (m_dueDateText.isPresent() && m_dueDateText.length > 0) || m_thresholdDateText.isPresent();
+    const bool needsToday = (due.isPresent() && due.length > 0) || threshold.isPresent();
     const QDate day = !needsToday ? QDate() : today ? *today : QuoDateUtility::today();
-    m_dueState = quint8(dueStateOn(day));
-    m_thresholdState = quint8(thresholdStateOn(day));
+    m_dueState = quint16(dueStateOn(day));
+    m_thresholdState = quint16(thresholdStateOn(day));
 
-    m_recurrence = scan.recurrence;
     m_isHidden = scan.hidden;
 }
 
@@ -377,7 +416,7 @@ std::optional<QuoTextView> QuoTask::textView(TextField field) const
     };
     switch (field) {
     case TextField::CompletionDate:
-        return view(m_completionDateText);
+        return view(completionDateSpan());
     case TextField::FullPriority:
         return m_isPrioritized ? std::optional<QuoTextView>(line.left(4)) : std::nullopt;
     case TextField::Priority:
@@ -385,20 +424,20 @@ std::optional<QuoTextView> QuoTask::textView(TextField field) const
             return QuoTextView(QLatin1StringView(""));
         return m_isPrioritized ? std::optional<QuoTextView>(line.mid(1, 1)) : std::nullopt;
     case TextField::CreationDate:
-        return view(m_creationDateText);
+        return view(creationDateSpan());
     case TextField::DueDate:
-        return view(m_dueDateText);
+        return view(dueDateSpan());
     case TextField::ThresholdDate:
-        return view(m_thresholdDateText);
+        return view(thresholdDateSpan());
     case TextField::Recurrence:
-        return view(m_recurrence);
+        return view(recurrenceSpan());
     }
     return std::nullopt;
 }
 
 std::optional<QString> QuoTask::completionDateText() const
 {
-    return optionalSpanText(m_completionDateText);
+    return optionalSpanText(completionDateSpan());
 }
 
 std::optional<QString> QuoTask::fullPriorityText() const
@@ -419,38 +458,39 @@ std::optional<QString> QuoTask::priorityText() const
 
 std::optional<QString> QuoTask::creationDateText() const
 {
-    return optionalSpanText(m_creationDateText);
+    return optionalSpanText(creationDateSpan());
 }
 
 std::optional<QString> QuoTask::dueDateText() const
 {
-    return optionalSpanText(m_dueDateText);
+    return optionalSpanText(dueDateSpan());
 }
 
 std::optional<QString> QuoTask::thresholdDateText() const
 {
-    return optionalSpanText(m_thresholdDateText);
+    return optionalSpanText(thresholdDateSpan());
 }
 
 QStringList QuoTask::projectsArray() const
 {
     QStringList out;
-    out.reserve(m_words.projectCount);
-    for (qsizetype i = 0; i < m_words.projectCount; ++i)
-        out.append(rawTextView().sliced(m_words[i].start, m_words[i].length).toString());
+    out.reserve(projectCount());
+    for (qsizetype i = 0; i < projectCount(); ++i)
+        out.append(projectAt(i).toString());
     return out;
 }
 
 QuoTextView QuoTask::projectAt(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < projectCount());
-    return rawTextView().sliced(m_words[i].start, m_words[i].length);
+    const QuoTextSpan w = m_spans.word(i);
+    return rawTextView().sliced(w.start, w.length);
 }
 
 QuoTextView QuoTask::contextAt(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < contextCount());
-    const QuoTextSpan &w = m_words[m_words.projectCount + i];
+    const QuoTextSpan w = m_spans.word(m_spans.projectCount() + i);
     return rawTextView().sliced(w.start, w.length);
 }
 
@@ -462,9 +502,9 @@ QString QuoTask::projects() const
 QStringList QuoTask::contextsArray() const
 {
     QStringList out;
-    out.reserve(m_words.size() - m_words.projectCount);
-    for (qsizetype i = m_words.projectCount; i < m_words.size(); ++i)
-        out.append(rawTextView().sliced(m_words[i].start, m_words[i].length).toString());
+    out.reserve(contextCount());
+    for (qsizetype i = 0; i < contextCount(); ++i)
+        out.append(contextAt(i).toString());
     return out;
 }
 
@@ -487,9 +527,9 @@ DueState QuoTask::dueStateOn(const QDate &today) const
 {
     if (m_isBlank)
         return DueState::NotDue;
-    if (!m_dueDateText.isPresent())
+    if (!dueDateSpan().isPresent())
         return DueState::NoDueDate;
-    if (m_dueDateText.length == 0 && m_dueDate == farFuture())
+    if (dueDateSpan().length == 0 && m_dueDate == farFuture())
         return DueState::NoDueDate;
     const qint64 d = QuoDateUtility::daysBetweenDate(today, m_dueDate);
     if (d < 0)
@@ -499,7 +539,7 @@ DueState QuoTask::dueStateOn(const QDate &today) const
 
 ThresholdState QuoTask::thresholdStateOn(const QDate &today) const
 {
-    if (m_isBlank || !m_thresholdDateText.isPresent())
+    if (m_isBlank || !thresholdDateSpan().isPresent())
         return ThresholdState::NoThresholdDate;
     const qint64 d = QuoDateUtility::daysBetweenDate(today, m_thresholdDate);
     if (d < 0)
@@ -509,7 +549,7 @@ ThresholdState QuoTask::thresholdStateOn(const QDate &today) const
 
 std::optional<QString> QuoTask::recurrencePattern() const
 {
-    return optionalSpanText(m_recurrence);
+    return optionalSpanText(recurrenceSpan());
 }
 
 size_t qHash(const QuoTask &task, size_t seed)
@@ -533,17 +573,17 @@ void QuoTask::prependText(const QString &text)
         setRawText(text);
         return;
     }
-    const bool hasCreation = m_creationDateText.isPresent() && m_creationDateText.length > 0;
+    const bool hasCreation = creationDateSpan().isPresent() && creationDateSpan().length > 0;
     qsizetype prefix = 0;
     if (m_isCompleted && hasCreation)
         prefix = 24;
     else if (m_isCompleted)
         prefix = 13;
-    else if (m_isPrioritized && hasCreation && m_creationDateText.start == 4)
+    else if (m_isPrioritized && hasCreation && creationDateSpan().start == 4)
         prefix = 15;
     else if (m_isPrioritized)
         prefix = 4;
-    else if (hasCreation && m_creationDateText.start == 0)
+    else if (hasCreation && creationDateSpan().start == 0)
         prefix = 11;
     if (prefix == 0) {
         setRawText(text + u' ' + rawText());
@@ -632,7 +672,7 @@ bool QuoTask::setShiftedDate(qint64 days, const QDate &base, bool (QuoTask::*set
 
 bool QuoTask::setDueDate(const std::optional<QDate> &date)
 {
-    return setDateTag(date, m_dueDateText, QuoTaskPatterns::dueDate(), QLatin1String("due:"));
+    return setDateTag(date, dueDateSpan(), QuoTaskPatterns::dueDate(), QLatin1String("due:"));
 }
 
 void QuoTask::removeDueDate()
@@ -644,7 +684,7 @@ bool QuoTask::postponeTask(qint64 days)
 {
     if (m_isBlank || m_isCompleted || days == 0)
         return true;
-    const QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? QDate(m_dueDate)
+    const QDate base = dueDateSpan().isPresent() && dueDateSpan().length > 0 ? QDate(m_dueDate)
                                                                              : QuoDateUtility::today();
     return setShiftedDate(days, base, &QuoTask::setDueDate);
 }
@@ -655,7 +695,7 @@ bool QuoTask::postponeTask(qint64 count, QuoCalendarUnit unit)
         return postponeTask(count);
     if (m_isBlank || m_isCompleted || count == 0 || unit == QuoCalendarUnit::None)
         return true;
-    QDate base = m_dueDateText.isPresent() && m_dueDateText.length > 0 ? QDate(m_dueDate) : QuoDateUtility::today();
+    QDate base = dueDateSpan().isPresent() && dueDateSpan().length > 0 ? QDate(m_dueDate) : QuoDateUtility::today();
     if (!base.isValid())
         base = QuoDateUtility::today();
     const std::optional<QDate> date = unit == QuoCalendarUnit::BusinessDay
@@ -680,7 +720,7 @@ bool QuoTask::decrementDueDate(qint64 days)
 
 bool QuoTask::setThresholdDate(const std::optional<QDate> &date)
 {
-    return setDateTag(date, m_thresholdDateText, QuoTaskPatterns::thresholdDate(), QLatin1String("t:"));
+    return setDateTag(date, thresholdDateSpan(), QuoTaskPatterns::thresholdDate(), QLatin1String("t:"));
 }
 
 void QuoTask::removeThresholdDate()
@@ -692,7 +732,7 @@ bool QuoTask::incrementThresholdDate(qint64 days)
 {
     if (m_isBlank || days == 0)
         return true;
-    const QDate base = m_thresholdDateText.isPresent() ? QDate(m_thresholdDate) : QuoDateUtility::today();
+    const QDate base = thresholdDateSpan().isPresent() ? QDate(m_thresholdDate) : QuoDateUtility::today();
     return setShiftedDate(days, base, &QuoTask::setThresholdDate);
 }
 
@@ -758,9 +798,9 @@ std::optional<QuoTask> QuoTask::newRecurringTask(bool *outsideTaskLineDates) con
     bool fits = next.advanceDueDateBasedOnReccurencePattern(today);
     // When the step gave no date the copy may have no real due date; a threshold counted
     // back from the 9999-12-31 stand-in would be nonsense, so it stays as it was.
-    const bool nextHasDue = next.m_dueDateText.isPresent() && next.m_dueDateText.length > 0;
-    if (fits && m_thresholdDateText.isPresent() && nextHasDue) {
-        const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
+    const bool nextHasDue = next.dueDateSpan().isPresent() && next.dueDateSpan().length > 0;
+    if (fits && thresholdDateSpan().isPresent() && nextHasDue) {
+        const bool hasDue = dueDateSpan().isPresent() && dueDateSpan().length > 0;
         const qint64 days = QuoDateUtility::daysBetweenDate(m_thresholdDate, hasDue ? QDate(m_dueDate) : today);
         fits = next.setThresholdDateBasedDaysBetweenThresholdDateAndDueDate(std::max<qint64>(days, 0));
     }
@@ -771,7 +811,7 @@ std::optional<QuoTask> QuoTask::newRecurringTask(bool *outsideTaskLineDates) con
 
 bool QuoTask::advanceDueDateBasedOnReccurencePattern(const QDate &today)
 {
-    const bool hasDue = m_dueDateText.isPresent() && m_dueDateText.length > 0;
+    const bool hasDue = dueDateSpan().isPresent() && dueDateSpan().length > 0;
     const QDate base = recurrencePatternIsStrict() && hasDue ? QDate(m_dueDate) : today;
     const std::optional<QDate> next = relativeDateBasedOnRecurrencePattern(base);
     if (!next)   // a step no calendar can take, or no pattern at all
@@ -792,14 +832,14 @@ std::optional<QDate> QuoTask::relativeDateBasedOnRecurrencePattern(const QDate &
 
 bool QuoTask::recurrencePatternIsStrict() const
 {
-    return m_recurrence.isPresent() && m_recurrence.length > 0 && rawTextView().at(m_recurrence.start) == u'+';
+    return recurrenceSpan().isPresent() && recurrenceSpan().length > 0 && rawTextView().at(recurrenceSpan().start) == u'+';
 }
 
 QuoCalendarUnit QuoTask::calendarUnitFromRecurrencePattern() const
 {
-    if (!m_recurrence.isPresent() || m_recurrence.length == 0)
+    if (!recurrenceSpan().isPresent() || recurrenceSpan().length == 0)
         return QuoCalendarUnit::None;
-    switch (rawTextView().at(m_recurrence.end() - 1)) {
+    switch (rawTextView().at(recurrenceSpan().end() - 1)) {
     case u'd': case u'D':
         return QuoCalendarUnit::Day;
     case u'w': case u'W':
@@ -817,11 +857,11 @@ QuoCalendarUnit QuoTask::calendarUnitFromRecurrencePattern() const
 
 qint64 QuoTask::numberOfCalendarUnitsFromRecurrencePattern() const
 {
-    if (!m_recurrence.isPresent())
+    if (!recurrenceSpan().isPresent())
         return 0;
     const QString line = rawText();
-    qsizetype i = m_recurrence.start;
-    const qsizetype end = m_recurrence.end();
+    qsizetype i = recurrenceSpan().start;
+    const qsizetype end = recurrenceSpan().end();
     if (i < end && rawTextView().at(i) == u'+')
         ++i;
     qint64 count = 0;

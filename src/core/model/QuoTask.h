@@ -22,98 +22,126 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 
 class QuoRegex;
 
-// A day in four bytes: its Julian day number, or no day. Every day a task line can hold
-// (years 1 to 9999) fits; it reads and writes as a QDate.
+// A day in three bytes: its number counted from 1 January of the year 1 (as day 1), or no
+// day. Every day a task line can hold (years 1 to 9999) fits, and every later one up to the
+// year 45,000; a day outside those reads as no day. It reads and writes as a QDate.
 class QuoTaskDay {
 public:
     QuoTaskDay() = default;
     QuoTaskDay(const QDate &date) // NOLINT: stands in for a QDate
-        : m_day(date.isValid() && date.toJulianDay() > kNone && date.toJulianDay() <= kLast
-                    ? qint32(date.toJulianDay())
-                    : kNone)
     {
+        const qint64 day = date.isValid() ? date.toJulianDay() - kDayBeforeFirst : 0;
+        const quint32 stored = day > 0 && day <= kLast ? quint32(day) : 0;
+        m_day[0] = quint8(stored);
+        m_day[1] = quint8(stored >> 8);
+        m_day[2] = quint8(stored >> 16);
     }
-    operator QDate() const { return m_day == kNone ? QDate() : QDate::fromJulianDay(m_day); } // NOLINT
-    bool isValid() const { return m_day != kNone; }
+    operator QDate() const // NOLINT
+    {
+        return isValid() ? QDate::fromJulianDay(kDayBeforeFirst + stored()) : QDate();
+    }
+    bool isValid() const { return stored() != 0; }
 
 private:
-    static constexpr qint32 kNone = std::numeric_limits<qint32>::min();
-    static constexpr qint32 kLast = std::numeric_limits<qint32>::max();
-    qint32 m_day = kNone;
+    quint32 stored() const { return quint32(m_day[0]) | quint32(m_day[1]) << 8 | quint32(m_day[2]) << 16; }
+    static constexpr qint64 kDayBeforeFirst = 1721425;   // the Julian day of 31 December of the year 0
+    static constexpr qint64 kLast = 0xFFFFFF;
+    quint8 m_day[3] = {0, 0, 0};
 };
 
-// The ranges of a task's words, projects first: up to three in the task itself (nearly every
-// line has no more), more in an array of their own.
-class QuoTaskWords {
+// The ranges of a task's texts (completion, creation, due and threshold date, recurrence) and
+// of its words (the sorted projects, then the sorted contexts). A line shorter than 65,535
+// units with at most three words, nearly every line, keeps them here in 16-bit offsets; any
+// other line keeps them in full in a block of its own.
+class QuoTaskSpans {
 public:
-    QuoTaskWords() { }
-    QuoTaskWords(const QuoTaskWords &) = delete;
-    QuoTaskWords &operator=(const QuoTaskWords &) = delete;
-    QuoTaskWords(QuoTaskWords &&other) noexcept { take(other); }
-    QuoTaskWords &operator=(QuoTaskWords &&other) noexcept
+    enum Text { CompletionDate, CreationDate, DueDate, ThresholdDate, Recurrence, TextCount };
+
+    QuoTaskSpans() noexcept { setAbsent(); }
+    QuoTaskSpans(const QuoTaskSpans &) = delete;
+    QuoTaskSpans &operator=(const QuoTaskSpans &) = delete;
+    QuoTaskSpans(QuoTaskSpans &&other) noexcept { take(other); }
+    QuoTaskSpans &operator=(QuoTaskSpans &&other) noexcept
     {
         if (this != &other) {
-            clear();
+            release();
             take(other);
         }
         return *this;
     }
-    ~QuoTaskWords() { clear(); }
+    ~QuoTaskSpans() { release(); }
 
-    void clear()
+    // Every range at once, for a line of `lineLength` units: the texts in the order of Text,
+    // then `wordCount` words of which the first `projectCount` are the projects.
+    void assign(qsizetype lineLength, const QuoTextSpan (&texts)[TextCount], const QuoTextSpan *words,
+                qsizetype wordCount, qsizetype projectCount);
+    QuoTextSpan text(Text which) const
     {
-        if (onHeap())
-            delete[] m_store.heap;
-        m_size = 0;
-        projectCount = 0;
+        if (m_wide)
+            return wide()->texts[which];
+        return shortSpan(m_texts[which]);
     }
-    void append(const QuoTextSpan &span)
+    qsizetype wordCount() const { return m_wide ? qsizetype(wide()->wordCount) : qsizetype(m_wordCount); }
+    qsizetype projectCount() const { return m_wide ? qsizetype(wide()->projectCount) : qsizetype(m_projectCount); }
+    QuoTextSpan word(qsizetype i) const
     {
-        QuoTextSpan *to = data();
-        if (m_size == kInline || (m_size > kInline && (m_size & (m_size - 1)) == 0)) {
-            // Full: the words move to (or within) the heap, to the next power of two.
-            to = new QuoTextSpan[m_size == kInline ? 4 : m_size * 2];
-            std::copy(data(), data() + m_size, to);
-            if (onHeap())
-                delete[] m_store.heap;
-            m_store.heap = to;
-        }
-        to[m_size++] = span;
+        if (m_wide)
+            return wide()->words()[i];
+        return shortSpan(m_words[i]);
     }
-    qsizetype size() const { return m_size; }
-    QuoTextSpan *data() { return onHeap() ? m_store.heap : m_store.inlined; }
-    const QuoTextSpan *data() const { return onHeap() ? m_store.heap : m_store.inlined; }
-    const QuoTextSpan &operator[](qsizetype i) const { return data()[i]; }
 
 private:
-    static constexpr quint32 kInline = 3;
-    // Beyond kInline words the spans live on the heap, in an array of a power of two (>= 4)
-    // that holds them all.
-    bool onHeap() const { return m_size > kInline; }
-    void take(QuoTaskWords &other)
+    static constexpr quint16 kAbsent = 0xFFFF;
+    static constexpr qsizetype kShortWords = 3;
+    // Followed in the same allocation by its wordCount words.
+    struct Wide {
+        QuoTextSpan texts[TextCount];
+        quint32 wordCount;
+        quint32 projectCount;
+        QuoTextSpan *words() { return reinterpret_cast<QuoTextSpan *>(this + 1); }
+        const QuoTextSpan *words() const { return reinterpret_cast<const QuoTextSpan *>(this + 1); }
+    };
+    static QuoTextSpan shortSpan(const quint16 (&span)[2])
     {
-        m_store = other.m_store;
-        m_size = other.m_size;
-        projectCount = other.projectCount;
-        other.m_size = 0;
-        other.projectCount = 0;
+        return span[0] == kAbsent ? QuoTextSpan{-1, span[1]} : QuoTextSpan{span[0], span[1]};
+    }
+    Wide *wide() const
+    {
+        Wide *w;
+        std::memcpy(&w, m_words, sizeof w);
+        return w;
+    }
+    void setAbsent()
+    {
+        for (auto &t : m_texts)
+            t[0] = kAbsent, t[1] = 0;
+        m_wide = 0;
+        m_wordCount = 0;
+        m_projectCount = 0;
+    }
+    void release() noexcept;
+    void take(QuoTaskSpans &other) noexcept
+    {
+        std::memcpy(m_texts, other.m_texts, sizeof m_texts);
+        std::memcpy(m_words, other.m_words, sizeof m_words);
+        m_wide = other.m_wide;
+        m_wordCount = other.m_wordCount;
+        m_projectCount = other.m_projectCount;
+        other.setAbsent();
     }
 
-    union Store {
-        Store() { }
-        QuoTextSpan inlined[kInline];
-        QuoTextSpan *heap;
-    } m_store;
-    quint32 m_size = 0;
-
-public:
-    quint32 projectCount = 0;   // the words before it are the projects
+    quint16 m_texts[TextCount][2];   // start (kAbsent: no text), length
+    quint16 m_words[kShortWords][2]; // the words the same way, or the address of the Wide block
+    quint16 m_wide : 1;
+    quint16 m_wordCount : 2;
+    quint16 m_projectCount : 2;
 };
 
 // Numbers are stored inside saved filter presets; they never change.
@@ -132,8 +160,9 @@ public:
     // the caller reads once for the pass, instead of against the clock at this call. Otherwise
     // the same as QuoTask(rawText, taskId).
     QuoTask(const QString &rawText, quint64 taskId, StatesOn day);
-    // The same for a line as read (which the task shares).
+    // The same for a line as read (which the task shares, or takes over when moved in).
     QuoTask(const QuoTaskLine &rawText, quint64 taskId, StatesOn day);
+    QuoTask(QuoTaskLine &&rawText, quint64 taskId, StatesOn day);
     QuoTask(const QuoTask &other);
     QuoTask &operator=(const QuoTask &other);
     // Moving takes the fields as they are (no re-parse) and leaves `other`
@@ -185,16 +214,16 @@ public:
     std::optional<QDate> thresholdDate() const { return optionalDate(m_thresholdDate); }
     QStringList projectsArray() const;   // sorted case-insensitively by the user's locale
     QString projects() const;            // joined with ", "
-    bool hasProjects() const { return m_words.projectCount > 0; }
+    bool hasProjects() const { return m_spans.projectCount() > 0; }
     // The sorted project words without building a list (views into the line, valid until the
     // line changes).
-    qsizetype projectCount() const { return m_words.projectCount; }
+    qsizetype projectCount() const { return m_spans.projectCount(); }
     QuoTextView projectAt(qsizetype i) const;
     QStringList contextsArray() const;
-    qsizetype contextCount() const { return m_words.size() - m_words.projectCount; }
+    qsizetype contextCount() const { return m_spans.wordCount() - m_spans.projectCount(); }
     QuoTextView contextAt(qsizetype i) const;
     QString contexts() const;
-    bool hasContexts() const { return m_words.size() > m_words.projectCount; }
+    bool hasContexts() const { return m_spans.wordCount() > m_spans.projectCount(); }
     DueState dueState() const { return DueState(m_dueState); }
     ThresholdState thresholdState() const { return ThresholdState(m_thresholdState); }
     // Computed afresh from the fields and today (setRawText stores them).
@@ -202,7 +231,7 @@ public:
     ThresholdState getThresholdState() const;
     // The due state on the given day (a reminder asks for its own day).
     DueState dueStateOn(const QDate &today) const;
-    bool isRecurring() const { return m_recurrence.isPresent(); }
+    bool isRecurring() const { return m_spans.text(QuoTaskSpans::Recurrence).isPresent(); }
     std::optional<QString> recurrencePattern() const;
     bool isHidden() const { return m_isHidden; }
 
@@ -277,7 +306,7 @@ private:
     }
     enum class Engine { Scanner, Patterns };
     // `today`, when given, is the day the two states are computed against (else the clock's).
-    void parse(const QuoTaskLine &text, Engine engine, const QDate *today = nullptr);
+    void parse(QuoTaskLine text, Engine engine, const QDate *today = nullptr);
     // The fields of `line`, the stored line as UTF-16.
     void parseFields(QStringView line, Engine engine, const QDate *today);
     ThresholdState thresholdStateOn(const QDate &today) const;
@@ -294,8 +323,15 @@ private:
     std::optional<QString> optionalSpanText(const QuoTextSpan &span) const;
 
 
-    // A million tasks are held at once: the fields are kept small (days in four bytes, the
-    // words' ranges inside the task), and the texts are ranges into the line.
+    QuoTextSpan completionDateSpan() const { return m_spans.text(QuoTaskSpans::CompletionDate); }
+    QuoTextSpan creationDateSpan() const { return m_spans.text(QuoTaskSpans::CreationDate); }
+    QuoTextSpan dueDateSpan() const { return m_spans.text(QuoTaskSpans::DueDate); }
+    QuoTextSpan thresholdDateSpan() const { return m_spans.text(QuoTaskSpans::ThresholdDate); }
+    QuoTextSpan recurrenceSpan() const { return m_spans.text(QuoTaskSpans::Recurrence); }
+
+    // A million tasks are held at once: the fields are kept small (days in three bytes, the
+    // ranges in 16-bit offsets inside the task, flags in bits: 80 bytes on 64-bit systems), and
+    // the texts are ranges into the line.
     QuoTaskLine m_rawText;
     quint64 m_taskId = 0;
     QuoTaskDay m_completionDate;   // no day = absent (blank task)
@@ -303,20 +339,18 @@ private:
     QuoTaskDay m_dueDate;
     QuoTaskDay m_thresholdDate;
     // Absent span = absent text; a present span of length 0 = the empty text.
-    QuoTextSpan m_completionDateText;
-    QuoTextSpan m_creationDateText;
-    QuoTextSpan m_dueDateText;
-    QuoTextSpan m_thresholdDateText;
-    QuoTextSpan m_recurrence;
-    QuoTaskWords m_words;   // sorted projects, then sorted contexts
-    quint8 m_dueState = quint8(DueState::NotDue);              // a DueState
-    quint8 m_thresholdState = quint8(ThresholdState::NoThresholdDate);
-    bool m_hasParsed = false;
-    bool m_isBlank = true;
-    bool m_isCompleted = false;
-    bool m_isPrioritized = false;
-    bool m_isHidden = false;
+    QuoTaskSpans m_spans;
+    quint16 m_dueState : 2 = quint16(DueState::NotDue);                    // a DueState
+    quint16 m_thresholdState : 2 = quint16(ThresholdState::NoThresholdDate);
+    quint16 m_hasParsed : 1 = false;
+    quint16 m_isBlank : 1 = true;
+    quint16 m_isCompleted : 1 = false;
+    quint16 m_isPrioritized : 1 = false;
+    quint16 m_isHidden : 1 = false;
 };
+
+// A million tasks are held at once: every byte of a task is a megabyte there.
+static_assert(sizeof(void *) != 8 || sizeof(QuoTask) == 80, "QuoTask is larger than its fields need");
 
 size_t qHash(const QuoTask &task, size_t seed = 0);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/model/QuoTaskLine.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -93,6 +94,16 @@ void QuoTaskLine::releaseReferences(const QByteArray &bytes, qsizetype count)
 void QuoTaskLine::releaseReferences(const QString &text, qsizetype count)
 {
     headerOf(text)->ref_.fetchAndSubRelaxed(int(count));
+}
+
+void QuoTaskLine::takeReferences(const QuoTaskLine &line, qsizetype count) noexcept
+{
+    // A count beyond what one call adds goes in steps.
+    for (qsizetype left = count; line.m_d && left > 0;) {
+        const int step = int(std::min<qsizetype>(left, std::numeric_limits<int>::max() / 4));
+        line.m_d->ref_.fetchAndAddRelaxed(step);
+        left -= step;
+    }
 }
 
 void QuoTaskLine::release() noexcept

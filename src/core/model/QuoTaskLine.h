@@ -82,6 +82,19 @@ public:
     // The same characters in an allocation of their own when they are a small part of a larger
     // one (a line of a whole reading), so that the copy does not keep a file's worth alive.
     QuoTaskLine ownCharacters() const;
+    // For many copies made at once: whether the characters of both lie in one allocation, a
+    // copy that takes no reference of its own, and `count` references taken at once (one for
+    // each copy made without; a line no allocation holds takes none).
+    bool sharesAllocationWith(const QuoTaskLine &other) const noexcept { return m_d == other.m_d; }
+    static QuoTaskLine copyWithoutReference(const QuoTaskLine &line) noexcept
+    {
+        QuoTaskLine copy;
+        copy.m_d = line.m_d;
+        copy.m_data = line.m_data;
+        copy.m_bits = line.m_bits;
+        return copy;
+    }
+    static void takeReferences(const QuoTaskLine &line, qsizetype count) noexcept;
     // Whether the two share the same characters (not only equal ones).
     bool isSharedWith(const QuoTaskLine &other) const noexcept
     {

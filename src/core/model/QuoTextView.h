@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class QuoTextView {
 public:
     constexpr QuoTextView() noexcept = default;
@@ -106,13 +110,37 @@ public:
     }
     // The text as UTF-8 at the end of `out` (the Latin-1 form of ASCII is its UTF-8).
     void appendUtf8To(QByteArray &out) const;
-    // Writes `text` as UTF-8 at `out` (at most two bytes per character); returns the end.
+    // Writes `text` as UTF-8 at `out`, which has room for two bytes per character; returns
+    // the end.
     static char *writeUtf8(char *out, QLatin1StringView text) noexcept
     {
-        for (char c : text) {
-            const auto u = static_cast<unsigned char>(c);
+        const char *p = text.data();
+        const char *const end = p + text.size();
+#if defined(__SSE2__)
+        // Runs of ASCII, nearly all of a line, go sixteen bytes at a time. All sixteen are
+        // stored, and only those before the first other byte count: while sixteen characters
+        // are left, the room left is at least thirty-two bytes.
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+            const int high = _mm_movemask_epi8(v);
+            if (high == 0) {
+                p += 16;
+                out += 16;
+                continue;
+            }
+            const int ascii = __builtin_ctz(unsigned(high));
+            p += ascii;
+            out += ascii;
+            const auto u = static_cast<unsigned char>(*p++);
+            *out++ = char(0xC0 | u >> 6);
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+#endif
+        for (; p < end; ++p) {
+            const auto u = static_cast<unsigned char>(*p);
             if (u < 0x80) {
-                *out++ = c;
+                *out++ = char(u);
             } else {
                 *out++ = char(0xC0 | u >> 6);
                 *out++ = char(0x80 | (u & 0x3F));
