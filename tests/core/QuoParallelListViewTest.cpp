@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -322,6 +323,65 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
 // earlier texts showed, whose counts follow the slots that changed, and whose rows hand their
 // task pointers on) and the list view of a document both show what a fresh view shows for the
 // same text, task object for task object, and count the same; on 1, 2 and 7 threads.
+// A view keeps the lines folded for search one after another in one block and searches them
+// again for each later word: a word counts only where it lies within one line, never where
+// the end of one line and the start of the next spell it. Each line is checked against the
+// predicate on the task itself, on 1, 2 and 7 threads (the list is long enough to be cut
+// into ranges).
+TEST_F(QuoParallelListView, KeptFoldedLinesFindAWordWithinALineOnly)
+{
+    const QStringList fixture = {
+        QStringLiteral("caf\u00e9 first line"),        // the word at the very start of a stretch
+        QStringLiteral("ends with ca"),                // "ca" + "fé" of the next line: no match
+        QStringLiteral("f\u00e9 starts this one"),
+        QStringLiteral("caf\u00e9"),                   // a line of exactly the word
+        QStringLiteral("CAFE"),                        // case folded
+        QStringLiteral("Caf\u00c9 crème"),             // a mark folded away
+        QStringLiteral("ca"),                          // lines shorter than the word, which
+        QStringLiteral("f"),                           // spell it together
+        QStringLiteral("e"),
+        QStringLiteral("\u65e5\u672c\u8a9e caf\u00e9"),  // wide units among the bytes
+        QStringLiteral("\u65e5\u672c\u8a9e only"),
+        QStringLiteral("no word here caf"),
+        QStringLiteral("e at the start"),
+        QStringLiteral("xcafex inside a word"),
+        QStringLiteral("cafcafe repeated start"),
+        QStringLiteral("last line caf\u00e9"),         // the word at the very end of a stretch
+    };
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines += fixture;
+    const QList<QuoTaskPtr> tasks = QuoDocument::tasksFromLines(lines);
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        const Threads use(threads);
+        QuoTaskList list;
+        list.reset(tasks);
+        QuoListViewEngine engine;
+        // Every line folded and kept in list order by a first search, then narrowed and
+        // widened letter by letter: the later words search the kept lines.
+        for (const QString &text : {QStringLiteral("zq"), QStringLiteral("c"), QStringLiteral("ca"),
+                                    QStringLiteral("caf"), QStringLiteral("caf\u00e9"), QStringLiteral("f\u00e9"),
+                                    QStringLiteral("cafe"), QStringLiteral("e"), QStringLiteral("af\u00e9 c")}) {
+            SCOPED_TRACE(text.toStdString());
+            const QuoPredicatePtr predicate = QuoTaskFiltering::searchPredicate(text);
+            engine.setPredicate(predicate);
+            engine.arrange(list);
+            std::vector<quint32> expected;
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (predicate->evaluate(*list.at(i)))
+                    expected.push_back(quint32(i));
+            }
+            std::vector<quint32> shown = engine.arrangedSlots();
+            std::sort(shown.begin(), shown.end());
+            ASSERT_TRUE(shown == expected) << shown.size() << " shown, " << expected.size() << " expected";
+            if (text == QStringLiteral("caf\u00e9")) {
+                EXPECT_EQ(expected.size(), size_t(2500 * 8));
+            }
+        }
+    }
+}
+
 TEST_F(QuoParallelListView, RandomTypingShowsWhatAFreshFilterShows)
 {
     QuoTestClock clock(QDate(2026, 1, 15));

@@ -50,6 +50,9 @@ public:
         return true;
     }
 
+    // The units the kept line at `position` has (as FoldedText::units), when it is kept.
+    const quint64 *keptUnits(size_t position) const { return knows(position) ? m_units.data() + 2 * position : nullptr; }
+
     // Lines looked up and folded by several threads at once, a batch for each: a batch gives
     // the kept lines and folds the others into bytes of its own, which commit() keeps. While
     // batches are in use, nothing but batches may touch the lines.

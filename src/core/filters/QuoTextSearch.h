@@ -51,6 +51,8 @@ public:
     bool isIn(QStringView line) const;
     // The same for a line folded under options() by foldForSearch().
     bool isInFolded(FoldedText line) const;
+    // The word's unit when it is one ASCII unit (which FoldedText::units answers alone), else 0.
+    char16_t oneAsciiUnit() const { return m_isOneAsciiUnit ? m_needle[0].unicode() : 0; }
 
 private:
     QString m_needle;

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -47,6 +48,8 @@ void takeKnown(const quint8 *__restrict from, quint8 *__restrict to, size_t n, q
         to[i] = from[i] == known ? known : to[i];
 }
 
+// A slot without a task: it fails, and has no result.
+constexpr quint8 kNoTask = 3;
 } // namespace
 
 // One condition of a predicate and its result per slot: 0 fails, 1 holds, 2 not known.
@@ -345,47 +348,70 @@ void QuoFilterStage::update(const QuoTaskList &list)
         for (size_t j = 0; j < conditionCount; ++j)
             settle(results[j] + from, pass, unsettled, count);
         // 1: some result unknown and none failing.
-        std::vector<quint32> todo;
+        std::vector<quint32> todo(count);
+        size_t opened = 0;
         for (size_t i = 0; i < count; ++i) {
-            if (unsettled[i] == 1)
-                todo.push_back(quint32(from + i));
+            todo[opened] = quint32(from + i);
+            opened += unsettled[i] == 1;
         }
+        todo.resize(opened);
         QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
         for (size_t j = 0; j < conditionCount && !todo.empty(); ++j) {
             quint8 *r = results[j];
+            // A condition known for every slot of the range was settled above: the open
+            // slots are those it holds for.
+            if (!std::memchr(r + from, kUnknown, count))
+                continue;
             const QuoTextSearch *search = searches[j];
             QuoFoldedLines *lines = folded[j];
             QuoFoldedLines::Batch &b = chunkBatches[lineSet[j]];
             const QuoPredicate *predicate = predicates[j];
             size_t kept = 0;
             const size_t open = todo.size();
-            for (size_t k = 0; k < open; ++k) {
+            // Slot todo[k]'s result, evaluated when not known; kNoTask for a slot without a
+            // task (it fails, and has no result).
+            auto resultAt = [&](size_t k) -> quint8 {
                 const size_t i = todo[k];
                 quint8 result = r[i];
-                if (result == kUnknown) {
-                    QuoTextSearch::FoldedText line;
-                    if (lines && lines->keptAt(i, line)) {
-                        if (k + ahead < open)
-                            lines->prefetch(todo[k + ahead]);
-                        result = search->isInFolded(line);
+                if (result != kUnknown)
+                    return result;
+                QuoTextSearch::FoldedText line;
+                if (lines && lines->keptAt(i, line)) {
+                    if (k + ahead < open)
+                        lines->prefetch(todo[k + ahead]);
+                    result = search->isInFolded(line);
+                } else {
+                    if (k + ahead < open)
+                        prefetchTask(tasks[todo[k + ahead]].get());
+                    const QuoTask *t = tasks[i].get();
+                    if (!t)
+                        return kNoTask;
+                    if (lines) {
+                        result = t->rawTextView().withUtf16(
+                            [&](QStringView text) { return search->isInFolded(b.at(i, text)); });
+                    } else if (textOnly[j]) {
+                        result = t->rawTextView().withUtf16(
+                            [&](QStringView text) { return predicate->evaluateRawText(text); });
                     } else {
-                        if (k + ahead < open)
-                            prefetchTask(tasks[todo[k + ahead]].get());
-                        const QuoTask *t = tasks[i].get();
-                        if (!t)
-                            continue;   // no task: fails, and has no result
-                        if (lines) {
-                            result = t->rawTextView().withUtf16(
-                                [&](QStringView text) { return search->isInFolded(b.at(i, text)); });
-                        } else if (textOnly[j]) {
-                            result = t->rawTextView().withUtf16(
-                                [&](QStringView text) { return predicate->evaluateRawText(text); });
-                        } else {
-                            result = predicate->evaluate(*t);
-                        }
+                        result = predicate->evaluate(*t);
                     }
-                    r[i] = result;
                 }
+                r[i] = result;
+                return result;
+            };
+            const char16_t oneUnit = lines ? search->oneAsciiUnit() : 0;
+            for (size_t k = 0; k < open;) {
+                const size_t i = todo[k];
+                if (oneUnit && r[i] == kUnknown && lines->knows(i)) {
+                    // A word of one ASCII unit: the units the line has tell.
+                    const quint64 *units = lines->keptUnits(i);
+                    r[i] = quint8((units[oneUnit >> 6] >> (oneUnit & 63)) & 1);
+                    if (r[i] == kHolds)
+                        todo[kept++] = quint32(i);
+                    ++k;
+                    continue;
+                }
+                const quint8 result = resultAt(k++);
                 if (result == kHolds)
                     todo[kept++] = quint32(i);
             }

@@ -465,24 +465,40 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     if (!m_rowOfSlotKnown)
         makeRowOfSlot();
     const std::vector<quint32> &order = m_order->order();
+    const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
+    // Rows made afresh: the row of each slot is made on the way (the order holds every slot
+    // once), instead of in passes of its own afterwards.
+    const bool rowOfSlotOnTheWay = !known && order.size() == n;
+    if (rowOfSlotOnTheWay)
+        m_rowOfSlot.resize(n);
+    qint64 *rowOfSlot = m_rowOfSlot.data();
     // The slots that pass in sort order, in ranges of the order on all cores, joined in order.
     std::vector<quint32> rows;
     const int rowChunks = QuoParallel::chunkCount(qsizetype(order.size()), kRowsPerChunk);
     if (rowChunks <= 1) {
-        rows.reserve(m_rows.size() + 16);
+        rows.resize(order.size());
+        size_t shown = 0;
         for (const quint32 slot : order) {
-            if (passes[slot])
-                rows.push_back(slot);
+            rows[shown] = slot;
+            if (rowOfSlotOnTheWay)
+                rowOfSlot[slot] = passes[slot] ? qint64(shown) : -1;
+            shown += passes[slot] != 0;
         }
+        rows.resize(shown);
     } else {
         std::vector<std::vector<quint32>> parts(static_cast<size_t>(rowChunks));
         QuoParallel::forChunks(qsizetype(order.size()), kRowsPerChunk, [&](int chunk, qsizetype begin, qsizetype end) {
             std::vector<quint32> &part = parts[size_t(chunk)];
-            part.reserve(size_t(end - begin));
+            part.resize(size_t(end - begin));
+            size_t shown = 0;
             for (qsizetype k = begin; k < end; ++k) {
-                if (passes[order[size_t(k)]])
-                    part.push_back(order[size_t(k)]);
+                const quint32 slot = order[size_t(k)];
+                part[shown] = slot;
+                shown += passes[slot] != 0;
+                if (rowOfSlotOnTheWay)
+                    rowOfSlot[slot] = -1;   // the shown ones get their row when joined
             }
+            part.resize(shown);
         });
         std::vector<size_t> at(parts.size() + 1, 0);
         for (size_t c = 0; c < parts.size(); ++c)
@@ -490,15 +506,20 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
         auto join = [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype c = begin; c < end; ++c)
-                std::copy(parts[size_t(c)].begin(), parts[size_t(c)].end(), rows.begin() + qsizetype(at[size_t(c)]));
+            for (qsizetype c = begin; c < end; ++c) {
+                const std::vector<quint32> &part = parts[size_t(c)];
+                std::copy(part.begin(), part.end(), rows.begin() + qsizetype(at[size_t(c)]));
+                if (rowOfSlotOnTheWay) {
+                    for (size_t k = 0; k < part.size(); ++k)
+                        rowOfSlot[part[k]] = qint64(at[size_t(c)] + k);
+                }
+            }
         };
         if (at.back() >= kRowsJoinedInParallel)
             QuoParallel::forChunkCount(rowChunks, rowChunks, join);
         else
             join(0, 0, rowChunks);
     }
-    const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
     if (!known) {
         // The rows before, to be handed back by the slots they showed (apply() drops them
         // once slots come or go).
@@ -560,14 +581,16 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         }
     }
     m_resetRows = false;
-    m_rowOfSlot.resize(n);
-    QuoParallel::forChunks(qsizetype(n), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
-        std::fill(m_rowOfSlot.begin() + begin, m_rowOfSlot.begin() + end, qint64(-1));
-    });
-    QuoParallel::forChunks(qsizetype(m_rows.size()), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
-        for (qsizetype j = begin; j < end; ++j)
-            m_rowOfSlot[m_rows[size_t(j)]] = j;
-    });
+    if (!rowOfSlotOnTheWay) {
+        m_rowOfSlot.resize(n);
+        QuoParallel::forChunks(qsizetype(n), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
+            std::fill(m_rowOfSlot.begin() + begin, m_rowOfSlot.begin() + end, qint64(-1));
+        });
+        QuoParallel::forChunks(qsizetype(m_rows.size()), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
+            for (qsizetype j = begin; j < end; ++j)
+                m_rowOfSlot[m_rows[size_t(j)]] = j;
+        });
+    }
     m_rowOfSlotKnown = true;
     if (change.reset) {
         QList<QuoTaskPtr> before = m_arrangedKnown ? std::move(m_arranged) : QList<QuoTaskPtr>();

@@ -16,7 +16,7 @@ namespace QuoSortItems {
 namespace {
 
 // Arrays from this size on are mapped on their own (see allocateLarge()).
-constexpr size_t kLargeBytes = size_t(4) << 20;
+constexpr size_t kLargeBytes = size_t(16) << 20;
 constexpr size_t kLargePage = size_t(2) << 20;
 
 size_t mappedSize(size_t bytes)

@@ -25,8 +25,9 @@ qsizetype sortedIndexes(const SortItem *items, const QuoTaskPtr *tasks, qsizetyp
                         const ItemLess &less, quint32 *out);
 
 // Memory for the large arrays of a sort (a million items or records take tens of megabytes),
-// not initialised. Arrays of several megabytes get pages of their own straight from the
-// system, in large pages where it offers them: the threads that fill such an array then take
+// not initialised. Arrays of 16 MB and more (those of a sort of about a million tasks) get
+// pages of their own straight from the system, in large pages where it offers them (smaller
+// ones come from the C library, which reuses the memory of the sort before): the threads that fill such an array then take
 // a few dozen page faults instead of thousands, and look-ups scattered over it miss the
 // address translation caches far less. freeLarge() takes the size given to allocateLarge().
 void *allocateLarge(size_t bytes);

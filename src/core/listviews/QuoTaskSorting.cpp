@@ -135,6 +135,7 @@ public:
 
     CacheEntry &entryFor(const QuoTask *task)
     {
+        writeEmptySlots();
         if (2 * (m_count + 1) > m_capacity)
             rehash(std::max<size_t>(1024, 2 * m_capacity));
         size_t i = slotOf(task);
@@ -215,6 +216,8 @@ public:
             // A look-up that runs past the region's last slot is left for afterwards: the slots
             // beyond are another thread's.
             const size_t end = size_t(r + 1) * regionSize;
+            if (m_unwritten)
+                std::fill(m_slots.get() + size_t(r) * regionSize, m_slots.get() + end, Slot{nullptr, nullptr});
             for (const PendingGroup &g : groups) {
                 for (quint32 k = g.start[size_t(r)]; k < g.start[size_t(r) + 1]; ++k) {
                     const Pending p = g.pending[k];
@@ -241,6 +244,7 @@ public:
             for (int r = 0; r < kRegions; ++r)
                 enterRegion(r);
         }
+        m_unwritten = false;
         std::vector<CacheEntry *> notEntered;
         for (int r = 0; r < kRegions; ++r) {
             m_count += entered[size_t(r)];
@@ -285,8 +289,24 @@ public:
             __builtin_prefetch(&m_slots[slotOf(task)]);
     }
 
-    void reserve(size_t n)
+    // Room for `n` entries. With `forMany` an empty table's slots may be left unwritten until
+    // enterMany() writes them region by region (each thread first touching memory it then
+    // fills, and that stays in its cache).
+    void reserve(size_t n, bool forMany = false)
     {
+        if (forMany && m_count == 0) {
+            size_t capacity = 1024;
+            while (2 * n > capacity)
+                capacity *= 2;
+            if (capacity > m_capacity || m_unwritten) {
+                m_slots = {static_cast<Slot *>(allocateLarge(capacity * sizeof(Slot))), FreeSlots{capacity}};
+                m_capacity = capacity;
+                m_mask = capacity - 1;
+                m_unwritten = true;
+            }
+            return;
+        }
+        writeEmptySlots();
         size_t capacity = std::max<size_t>(1024, m_capacity);
         while (2 * n > capacity)
             capacity *= 2;
@@ -330,6 +350,7 @@ public:
     // most of the stored bytes belong to keys no longer used. Returns whether key bytes moved.
     bool trim(const QSet<const QuoTask *> &alive)
     {
+        writeEmptySlots();
         std::vector<CacheEntry *> live;
         live.reserve(m_count);
         for (size_t i = 0; i < m_capacity; ++i) {
@@ -387,8 +408,20 @@ private:
         void operator()(Slot *table) const { freeLarge(table, count * sizeof(Slot)); }
     };
 
+    void writeEmptySlots()
+    {
+        if (!m_unwritten)
+            return;
+        Slot *const table = m_slots.get();
+        QuoParallel::forChunks(qsizetype(m_capacity), 65536, [table](int, qsizetype begin, qsizetype end) {
+            std::fill(table + begin, table + end, Slot{nullptr, nullptr});
+        });
+        m_unwritten = false;
+    }
+
     void rehash(size_t capacity)
     {
+        writeEmptySlots();
         // The empty slots are written on all cores for a large table: its pages are then first
         // touched by a write (a read of fresh zeroed memory first maps a shared zero page,
         // which every thread's first write must then replace).
@@ -418,6 +451,7 @@ private:
     std::unique_ptr<Slot[], FreeSlots> m_slots{nullptr, FreeSlots(0)};
     size_t m_capacity = 0;
     size_t m_mask = 0;
+    bool m_unwritten = false;   // the slots are not written yet (see reserve())
     size_t m_count = 0;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char *m_next = nullptr;
@@ -646,7 +680,7 @@ void QuoTaskSorter::makeItems(const QuoTaskPtr *tasks, qsizetype n, QuoSortType 
     // The key of each line: the keys kept are looked up and the others made on all cores,
     // each range with its own copy of the collator and its own blocks of key bytes, the items
     // pointing into those; the new entries are entered afterwards, region by region.
-    m_cache->reserve(size_t(m_cache->size() + n));
+    m_cache->reserve(size_t(m_cache->size() + n), true);
     std::vector<std::unique_ptr<QuoCollationKeys>> copies;
     std::vector<QuoCollationKeys *> keys{m_keys.get()};
     if (chunks > 1) {
@@ -857,7 +891,7 @@ qsizetype QuoTaskSorter::sortedTextOrder(const QuoTaskPtr *in, qsizetype n, QuoS
 {
     limitWordKeys();
     if (m_cache->size() == 0 && type == QuoSortType::Alphabetical)
-        m_cache->reserve(size_t(n));
+        m_cache->reserve(size_t(n), true);
     // Every item is written by makeItems() (on all cores), the order found without moving them.
     std::vector<SortItem, UninitialisedAllocator<SortItem>> items(static_cast<size_t>(n));
     makeItems(in, n, type, items.data());
