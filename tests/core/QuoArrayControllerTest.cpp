@@ -116,11 +116,17 @@ TEST_F(ArrayControllerTest, ArrangedSlotsNameTheTasksShownOnlyWhileTheRowsAreArr
         const std::vector<quint32> *rowSlots = controller.arrangedSlots();
         if (!rowSlots || rowSlots->size() != size_t(controller.arrangedObjects().size()))
             return false;
+        // The marks name the same slots, in slot order.
+        const std::vector<quint8> *marks = controller.arrangedSlotMarks();
+        if (!marks || marks->size() != size_t(controller.taskList()->size()))
+            return false;
+        std::vector<quint8> marked(marks->size(), 0);
         for (size_t row = 0; row < rowSlots->size(); ++row) {
             if (controller.taskList()->at((*rowSlots)[row]) != controller.arrangedObjects().at(qsizetype(row)))
                 return false;
+            marked[(*rowSlots)[row]] = 1;
         }
-        return true;
+        return marked == *marks;
     };
     EXPECT_TRUE(slotsMatch());
     controller.setSortType(QuoSortType::Priority);
@@ -133,6 +139,7 @@ TEST_F(ArrayControllerTest, ArrangedSlotsNameTheTasksShownOnlyWhileTheRowsAreArr
     // Added at the end, shown though not arranged: no slots until the next arrangement.
     controller.addObject(task("e", 8));
     EXPECT_EQ(controller.arrangedSlots(), nullptr);
+    EXPECT_EQ(controller.arrangedSlotMarks(), nullptr);
     controller.rearrangeObjects();
     EXPECT_TRUE(slotsMatch());
     controller.taskList()->remove(1, 1);

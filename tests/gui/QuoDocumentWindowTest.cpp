@@ -514,6 +514,71 @@ TEST_F(DocumentWindowTest, SearchFiltersAsTheUserTypes)
     EXPECT_EQ(shownTexts().size(), 3);
 }
 
+// What a keystroke in the search field leaves as the user sees it: the selected task stays
+// selected (and current) in its new row, the view stays scrolled where it was as far as the
+// rows allow, the column fits the rows shown, and no task is taken for another.
+TEST_F(DocumentWindowTest, SearchKeystrokesKeepTheSelectionTheScrollPositionAndTheFit)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += (i % 3 == 0 ? "buy item " : "call item ") + QByteArray::number(i) + '\n';
+    bytes += "call a very long line " + QByteArray("and more words ").repeated(30) + '\n';
+    open(bytes);
+    QTableView *view = table();
+    QScrollBar *scroll = view->verticalScrollBar();
+    QLineEdit *search = m_window->searchField();
+    const QString selected = QStringLiteral("buy item 1500");
+    doc()->arrayController()->setSelectedObjects({doc()->taskList().at(1500)});
+    processEvents();
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
+    const int wide = view->columnWidth(0);
+    ASSERT_GT(wide, view->viewport()->width());
+    auto rowShown = [&] {
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    };
+    auto rowInView = [&](int row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        return rect.top() >= 0 && rect.bottom() < view->viewport()->height();
+    };
+    search->setFocus();
+    // Narrowed to a third of the rows (the long line leaves): fewer rows, still scrollable.
+    QTest::keyClicks(search, QStringLiteral("buy"));
+    processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 1000);
+    EXPECT_EQ(selectedTexts(), QStringList{selected});
+    ASSERT_EQ(rowShown(), 500);
+    EXPECT_EQ(view->selectionModel()->currentIndex().row(), 500);
+    EXPECT_EQ(view->model()->data(view->model()->index(500, 0)).toString(), selected);
+    // The selected task, having moved, is brought into view.
+    EXPECT_NE(scroll->value(), 0);
+    EXPECT_TRUE(rowInView(500));
+    EXPECT_LT(view->columnWidth(0), wide);
+    EXPECT_EQ(view->columnWidth(0), std::max(view->viewport()->width(), table()->tableViewContentWidth()));
+    // Widened again by Backspace: every row, the selected one back in its place.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(search, Qt::Key_Backspace);
+    processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 3001);
+    EXPECT_EQ(selectedTexts(), QStringList{selected});
+    EXPECT_EQ(rowShown(), 1500);
+    EXPECT_EQ(view->model()->data(view->model()->index(3000, 0)).toString().left(22), QStringLiteral("call a very long line "));
+    EXPECT_EQ(view->columnWidth(0), wide);
+    // A search that hides the selected task: nothing selected, nothing current, the view stays
+    // where it was as far as the rows allow.
+    scroll->setValue(scrolled);
+    QTest::keyClicks(search, QStringLiteral("call"));
+    processEvents();
+    EXPECT_EQ(view->model()->rowCount(), 2001);
+    EXPECT_TRUE(selectedTexts().isEmpty());
+    EXPECT_EQ(rowShown(), -1);
+    EXPECT_FALSE(view->selectionModel()->currentIndex().isValid());
+    EXPECT_EQ(scroll->value(), std::min(scrolled, scroll->maximum()));
+    EXPECT_EQ(view->columnWidth(0), wide);
+}
+
 TEST_F(DocumentWindowTest, SearchFieldTakesKeyboardFocusOnlyRightAfterFind)
 {
     open("one\n");

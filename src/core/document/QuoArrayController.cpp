@@ -919,3 +919,9 @@ const std::vector<quint32> *QuoArrayController::arrangedSlots() const
         ? &m_engine->arrangedSlots()
         : nullptr;
 }
+
+const std::vector<quint8> *QuoArrayController::arrangedSlotMarks() const
+{
+    return arrangedSlots() && m_engine->passingSlots().size() == size_t(m_list->size()) ? &m_engine->passingSlots()
+                                                                                        : nullptr;
+}

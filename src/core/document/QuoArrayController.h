@@ -102,6 +102,8 @@ public:
     // the last arrangement as it stands (as for the metadata above); null otherwise (changes
     // patched in since, or the rows in file order while arranging in the background).
     const std::vector<quint32> *arrangedSlots() const;
+    // At the same times, per slot of the task list, 1 when the arranged objects show its task.
+    const std::vector<quint8> *arrangedSlotMarks() const;
 
     // Resets of the task list to at least `tasks` tasks are arranged in the background (0 or
     // less: never, the default). Needs a running event loop to finish.

@@ -55,6 +55,11 @@ void QuoListViewEngine::setPredicate(const QuoPredicatePtr &predicate)
     m_resetRows = true;
 }
 
+const std::vector<quint8> &QuoListViewEngine::passingSlots() const
+{
+    return m_filter->passes();
+}
+
 const QuoPredicatePtr &QuoListViewEngine::predicate() const
 {
     return m_filter->predicate();

@@ -56,6 +56,9 @@ public:
     // listener that keeps its own rows follows arrangedSlots() and the changes instead.
     const QList<QuoTaskPtr> &arrangedTasks() const;
     const std::vector<quint32> &arrangedSlots() const { return m_rows; }
+    // Per slot, 1 when its task passes the filter, as of the last arrange(): the slots the
+    // rows show, in slot order.
+    const std::vector<quint8> &passingSlots() const;
     // The list of the shown tasks, made (on all cores) and handed over, for a listener that
     // keeps its own rows and follows the changes from then on. `previous`, the listener's
     // list of the arrangement before (when nothing else shares it), gives its entries to the

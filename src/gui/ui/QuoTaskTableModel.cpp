@@ -65,6 +65,10 @@ void QuoTaskTableModel::apply(const QuoArrangedChange &change)
 {
     const qsizetype count = m_controller ? m_controller->arrangedObjects().size() : 0;
     const qsizetype limit = std::numeric_limits<int>::max();
+    if (change.reset && count <= limit && m_replacementAllowed && m_replacementAllowed()) {
+        replaceRows(int(count));
+        return;
+    }
     if (change.reset || count > limit
         || m_rowCount - change.removed.size() + change.inserted.size() != count) {
         reload();
@@ -92,6 +96,26 @@ void QuoTaskTableModel::apply(const QuoArrangedChange &change)
     if (!change.removed.isEmpty() || !change.inserted.isEmpty() || change.reordered)
         m_editedRow = -1;
     m_applying = false;
+}
+
+void QuoTaskTableModel::replaceRows(int count)
+{
+    m_applying = true;
+    emit rowsAboutToBeReplaced();
+    if (count < m_rowCount) {
+        beginRemoveRows(QModelIndex(), count, m_rowCount - 1);
+        m_rowCount = count;
+        endRemoveRows();
+    } else if (count > m_rowCount) {
+        beginInsertRows(QModelIndex(), m_rowCount, count - 1);
+        m_rowCount = count;
+        endInsertRows();
+    }
+    if (m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, 0), {});
+    m_editedRow = -1;
+    m_applying = false;
+    emit rowsReplaced();
 }
 
 std::optional<QString> QuoTaskTableModel::takeEditedText(int row)

@@ -12,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,13 @@ public:
 
     // Re-reads the arranged objects: a reset.
     void reload();
+    // While `allowed` says so, a change that says `reset` (another search, another order)
+    // replaces the rows in place instead of resetting the model: rows are removed or inserted
+    // at the end to the new count and every row is announced as changed, between
+    // rowsAboutToBeReplaced() and rowsReplaced(). A view keeps the sections, the scroll
+    // position and its editors' places through it, instead of building all of them anew for
+    // every row of a large list; it must treat the rows as new ones (selection, current row).
+    void setRowReplacement(std::function<bool()> allowed) { m_replacementAllowed = std::move(allowed); }
     // Follows one re-arrangement as it says (rows removed, moved, inserted, changed).
     void apply(const QuoArrangedChange &change);
     // While apply() runs (the view does not take the rows' selection back meanwhile).
@@ -55,7 +63,14 @@ public:
     // The text an edit gave `row` (setData), taken out; nothing when none was given.
     std::optional<QString> takeEditedText(int row);
 
+signals:
+    void rowsAboutToBeReplaced();
+    void rowsReplaced();
+
 private:
+    void replaceRows(int count);
+
+    std::function<bool()> m_replacementAllowed;
     QPointer<QuoArrayController> m_controller;
     QMetaObject::Connection m_connection;
     int m_rowCount = 0;

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -132,6 +133,17 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { rowsChangedByModel(RowChange::Removed, first, last); });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { keepWidthsOfSameTasks(); });
+    // Another search or order shows other rows: they replace the ones shown, in place, unless
+    // an edit is open (whose editor a reset closes and opens again on its task).
+    m_model->setRowReplacement([this] {
+        return state() != EditingState && !isEditingTask() && !m_interruptedEdit && !indexWidget(m_model->index(0, 0));
+    });
+    connect(m_model, &QuoTaskTableModel::rowsAboutToBeReplaced, this, [this] {
+        // As after a reset: no row selected or current until the controller's selection is
+        // applied to the new rows.
+        selectionModel()->clear();
+    });
+    connect(m_model, &QuoTaskTableModel::rowsReplaced, this, &QuoTaskTableView::modelWasReset);
     setTaskFont(font(), false);
 }
 
@@ -388,45 +400,64 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
     m_rowWidths.clear();
     m_rowTasks.clear();
     m_fitNextRow = 0;
-    // The rows visit the slots in the order of the sort: they are marked in a byte per slot
-    // (a few writes each into a megabyte), and then the slots are gone through in their own
-    // order, which reads the remembered widths one after another instead of at random places.
+    // The rows visit the slots in the order of the sort; the slots are gone through in their own
+    // order instead, which reads the remembered widths one after another rather than at random
+    // places, by a byte per slot that marks the ones shown: the list view's own marks, or else
+    // (or should they not name as many slots as there are rows) marks made from the rows.
     const qsizetype slotCount = list ? list->size() : 0;
-    m_shownSlots.assign(size_t(slotCount), 0);
-    quint8 *shown = m_shownSlots.data();
     const quint32 *slotOf = rowSlots.data();
-    QuoParallel::forChunks(qsizetype(rowSlots.size()), 65536, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype row = begin; row < end; ++row) {
-            if (qsizetype(slotOf[row]) < slotCount)
-                shown[slotOf[row]] = 1;
-        }
-    });
-    // Each chunk of slots: the widest width remembered, and its first shown slots with none (as
-    // many as the budget lets be measured).
+    auto markRows = [&] {
+        m_shownSlots.assign(size_t(slotCount), 0);
+        quint8 *mark = m_shownSlots.data();
+        QuoParallel::forChunks(qsizetype(rowSlots.size()), 65536, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype row = begin; row < end; ++row) {
+                if (qsizetype(slotOf[row]) < slotCount)
+                    mark[slotOf[row]] = 1;
+            }
+        });
+        return m_shownSlots.data();
+    };
+    const std::vector<quint8> *marks = controller->arrangedSlotMarks();
+    const bool ownMarks = marks && marks->size() == size_t(slotCount);
+    if (ownMarks)
+        m_shownSlots = {};
+    // Each chunk of slots: the widest width remembered, how many slots are shown, and its
+    // first shown slots with none (as many as the budget lets be measured).
     const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
     const int chunks = memo ? QuoParallel::chunkCount(slotCount, 65536) : 0;
     std::vector<qint32> chunkWidest(size_t(chunks), 0);
+    std::vector<qsizetype> chunkShown(size_t(chunks), 0);
     std::vector<std::vector<quint32>> unknown{size_t(chunks)};
     std::vector<quint8> chunkFull(size_t(chunks), 0);
-    QuoParallel::forChunkCount(chunks, slotCount, [&](int chunk, qsizetype begin, qsizetype end) {
-        // Whether a slot is shown follows no pattern: it picks the value, it does not branch.
-        const QuoSlotMemo::Reader widths = *memo;
-        const quint8 *isShown = shown;
-        qint32 most = 0;
-        std::vector<quint32> &missing = unknown[size_t(chunk)];
-        for (qsizetype slot = begin; slot < end; ++slot) {
-            const qint32 width = widths.valueOr(slot, -1);
-            const bool wanted = isShown[slot] != 0;
-            most = std::max(most, wanted ? width : 0);
-            if (wanted && width < 0) [[unlikely]] {
-                if (budget < 0 || qint64(missing.size()) < budget)
-                    missing.push_back(quint32(slot));
-                else
-                    chunkFull[size_t(chunk)] = 1;
+    auto pass = [&](const quint8 *shown) {
+        QuoParallel::forChunkCount(chunks, slotCount, [&](int chunk, qsizetype begin, qsizetype end) {
+            // Whether a slot is shown follows no pattern: it picks the value, it does not branch.
+            const QuoSlotMemo::Reader widths = *memo;
+            const quint8 *isShown = shown;
+            qint32 most = 0;
+            qsizetype count = 0;
+            std::vector<quint32> &missing = unknown[size_t(chunk)];
+            missing.clear();
+            chunkFull[size_t(chunk)] = 0;
+            for (qsizetype slot = begin; slot < end; ++slot) {
+                const qint32 width = widths.valueOr(slot, -1);
+                const bool wanted = isShown[slot] != 0;
+                most = std::max(most, wanted ? width : 0);
+                count += wanted ? 1 : 0;
+                if (wanted && width < 0) [[unlikely]] {
+                    if (budget < 0 || qint64(missing.size()) < budget)
+                        missing.push_back(quint32(slot));
+                    else
+                        chunkFull[size_t(chunk)] = 1;
+                }
             }
-        }
-        chunkWidest[size_t(chunk)] = most;
-    });
+            chunkWidest[size_t(chunk)] = most;
+            chunkShown[size_t(chunk)] = count;
+        });
+        return std::accumulate(chunkShown.cbegin(), chunkShown.cend(), qsizetype(0));
+    };
+    if (chunks > 0 && (!ownMarks || pass(marks->data()) != qsizetype(rowSlots.size())))
+        pass(markRows());
     int most = chunks > 0 ? *std::max_element(chunkWidest.cbegin(), chunkWidest.cend()) : 0;
     qint64 measured = 0;
     bool done = std::find(chunkFull.cbegin(), chunkFull.cend(), 1) == chunkFull.cend();
