@@ -67,14 +67,14 @@ const QList<QuoTaskPtr> &fileCorpus()
 }
 
 // A fresh sorter every time: every collation key of the type is computed. The sorted list
-// shares the corpus until sorting detaches it; making the sorter and freeing it and the
+// shares the tasks until sorting detaches it; making the sorter and freeing it and the
 // sorted list afterwards are not timed.
-void BM_SortCold(benchmark::State &state)
+void timeColdSort(benchmark::State &state, const QList<QuoTaskPtr> &tasksToSort)
 {
     const QuoSortType type = QuoSortType(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto tasks = std::make_unique<QList<QuoTaskPtr>>(corpus());
+        auto tasks = std::make_unique<QList<QuoTaskPtr>>(tasksToSort);
         auto sorter = std::make_unique<QuoTaskSorter>();
         state.ResumeTiming();
         sorter->sort(*tasks, type);
@@ -86,15 +86,14 @@ void BM_SortCold(benchmark::State &state)
     }
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
-QUO_BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // The same through the list view's path (what a window does when it first shows a list): the
 // whole list arranged (no filter, no counting) by a fresh list-view engine.
-void BM_FilterAndSortCold(benchmark::State &state)
+void timeColdArrangement(benchmark::State &state, const QList<QuoTaskPtr> &tasks)
 {
     const QuoSortType type = QuoSortType(state.range(0));
     QuoTaskList list;
-    list.reset(corpus());
+    list.reset(tasks);
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<QuoListViewEngine>();
@@ -109,47 +108,18 @@ void BM_FilterAndSortCold(benchmark::State &state)
     }
     state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
 }
+
+void BM_SortCold(benchmark::State &state) { timeColdSort(state, corpus()); }
+QUO_BENCHMARK(BM_SortCold)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void BM_FilterAndSortCold(benchmark::State &state) { timeColdArrangement(state, corpus()); }
 QUO_BENCHMARK(BM_FilterAndSortCold)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
 // Both on the tasks of a file read (see fileCorpus()), for the types with text keys.
-void BM_SortColdFileRead(benchmark::State &state)
-{
-    const QuoSortType type = QuoSortType(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto tasks = std::make_unique<QList<QuoTaskPtr>>(fileCorpus());
-        auto sorter = std::make_unique<QuoTaskSorter>();
-        state.ResumeTiming();
-        sorter->sort(*tasks, type);
-        benchmark::DoNotOptimize(tasks->data());
-        state.PauseTiming();
-        sorter.reset();
-        tasks.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
-}
+void BM_SortColdFileRead(benchmark::State &state) { timeColdSort(state, fileCorpus()); }
 QUO_BENCHMARK(BM_SortColdFileRead)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
-void BM_FilterAndSortColdFileRead(benchmark::State &state)
-{
-    const QuoSortType type = QuoSortType(state.range(0));
-    QuoTaskList list;
-    list.reset(fileCorpus());
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto engine = std::make_unique<QuoListViewEngine>();
-        engine->setCounting(false);
-        engine->setSortType(type);
-        state.ResumeTiming();
-        engine->arrange(list);
-        benchmark::DoNotOptimize(engine->arrangedTasks().data());
-        state.PauseTiming();
-        engine.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel(QuoTaskSorting::sortTypeName(type).toStdString());
-}
+void BM_FilterAndSortColdFileRead(benchmark::State &state) { timeColdArrangement(state, fileCorpus()); }
 QUO_BENCHMARK(BM_FilterAndSortColdFileRead)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The window's case: the list view re-sorts its content (in file order) after one task's line

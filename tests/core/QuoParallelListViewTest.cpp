@@ -31,6 +31,18 @@ struct Threads {
     ~Threads() { QuoParallel::setThreadCount(0); }
 };
 
+// The whole list arranged by a fresh list view sorting by the type, counting nothing.
+QList<QuoTaskPtr> arrangedByAFreshView(const QList<QuoTaskPtr> &tasks, QuoSortType type)
+{
+    QuoTaskList list;
+    list.reset(tasks);
+    QuoListViewEngine engine;
+    engine.setCounting(false);
+    engine.setSortType(type);
+    engine.arrange(list);
+    return engine.arrangedTasks();
+}
+
 // Enough tasks that every stage cuts its work into several ranges.
 QStringList corpusLines()
 {
@@ -195,14 +207,8 @@ TEST_F(QuoParallelListView, SortsAreTheSameOnAnyNumberOfThreads)
             std::vector<const QuoTask *> order;
             for (const QuoTaskPtr &t : std::as_const(sorted))
                 order.push_back(t.get());
-            QuoTaskList list;
-            list.reset(tasks);
-            QuoListViewEngine engine;
-            engine.setCounting(false);
-            engine.setSortType(type);
-            engine.arrange(list);
             std::vector<const QuoTask *> viewOrder;
-            for (const QuoTaskPtr &t : engine.arrangedTasks())
+            for (const QuoTaskPtr &t : arrangedByAFreshView(tasks, type))
                 viewOrder.push_back(t.get());
             EXPECT_TRUE(viewOrder == order) << "the view's order is not the sorter's";
             if (first.empty())
@@ -286,13 +292,7 @@ TEST_F(QuoParallelListView, TiesAndSharedStartsSortAsTheComparisonOrdersThem)
             QList<QuoTaskPtr> sorted = tasks;
             QuoTaskSorter().sort(sorted, type);
             EXPECT_TRUE(sorted == expected) << "the sort is not the comparison's order";
-            QuoTaskList list;
-            list.reset(tasks);
-            QuoListViewEngine engine;
-            engine.setCounting(false);
-            engine.setSortType(type);
-            engine.arrange(list);
-            EXPECT_TRUE(engine.arrangedTasks() == expected) << "the view's order is not the comparison's";
+            EXPECT_TRUE(arrangedByAFreshView(tasks, type) == expected) << "the view's order is not the comparison's";
 
             // Sorted again by the same sorter after a tenth of the lines changed (in their task
             // objects and by new ones): the keys kept and the keys made again give that order too.
