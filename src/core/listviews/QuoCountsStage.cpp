@@ -29,8 +29,7 @@ void QuoCountsStage::reset(size_t n)
     m_liveIds = 0;
     for (Tally *t : {&m_all, &m_shown}) {
         Tally &tally = *t;
-        tally.tasks = tally.completed = tally.dueToday = tally.overdue = tally.notDue = tally.noDueDate = tally.hidden = 0;
-        std::fill(std::begin(tally.priorities), std::end(tally.priorities), 0);
+        tally.clear();
         std::fill(tally.projects.begin(), tally.projects.end(), 0);
         std::fill(tally.contexts.begin(), tally.contexts.end(), 0);
         tally.rebuild = true;
@@ -53,21 +52,15 @@ void QuoCountsStage::fill(Entry &e, const QuoTask &task)
     m_liveIds += e.projects + e.contexts;
 }
 
-void QuoCountsStage::countStates(States &t, const Entry &e, int sign)
+void QuoCountsStage::countStates(States &t, const Entry &e, qint64 sign)
 {
-    t.tasks += sign;
-    if (e.flags & Completed)
-        t.completed += sign;
-    switch (DueState(e.due)) {
-    case DueState::DueToday: t.dueToday += sign; break;
-    case DueState::Overdue: t.overdue += sign; break;
-    case DueState::NotDue: t.notDue += sign; break;
-    case DueState::NoDueDate: t.noDueDate += sign; break;
-    }
-    if (e.flags & Hidden)
-        t.hidden += sign;
-    if (e.priority)
-        t.priorities[e.priority - 1] += sign;
+    // Every entry adds to one due counter and one priority counter (the first: none), and to
+    // the completed and hidden ones by its flags: no branch on what it holds.
+    t.n[States::Tasks] += sign;
+    t.n[States::Completed] += sign * ((e.flags / Completed) & 1);
+    t.n[States::Hidden] += sign * ((e.flags / Hidden) & 1);
+    t.n[States::Due + (e.due & 3)] += sign;
+    t.n[States::Priority + e.priority] += sign;
 }
 
 void QuoCountsStage::count(Tally &t, const Entry &e, int sign)
@@ -216,8 +209,7 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
     } else if (flips.all || !known) {
         // Counted afresh: far cheaper than one change at a time when most may differ.
         Tally &s = m_shown;
-        s.tasks = s.completed = s.dueToday = s.overdue = s.notDue = s.noDueDate = s.hidden = 0;
-        std::fill(std::begin(s.priorities), std::end(s.priorities), 0);
+        s.clear();
         std::fill(s.projects.begin(), s.projects.end(), 0);
         std::fill(s.contexts.begin(), s.contexts.end(), 0);
         s.rebuild = true;
@@ -267,15 +259,7 @@ void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
     s.projects.resize(std::max(s.projects.size(), projectWords), 0);
     s.contexts.resize(std::max(s.contexts.size(), contextWords), 0);
     for (const Part &part : parts) {
-        s.tasks += part.tasks;
-        s.completed += part.completed;
-        s.dueToday += part.dueToday;
-        s.overdue += part.overdue;
-        s.notDue += part.notDue;
-        s.noDueDate += part.noDueDate;
-        s.hidden += part.hidden;
-        for (int p = 0; p < 26; ++p)
-            s.priorities[p] += part.priorities[p];
+        s.add(part);
         for (size_t w = 0; w < part.projects.size(); ++w)
             s.projects[w] += part.projects[w];
         for (size_t w = 0; w < part.contexts.size(); ++w)
@@ -350,15 +334,7 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
     t.projects.resize(std::max(t.projects.size(), projectWords), 0);
     t.contexts.resize(std::max(t.contexts.size(), contextWords), 0);
     for (const Part &part : parts) {
-        t.tasks += part.tasks;
-        t.completed += part.completed;
-        t.dueToday += part.dueToday;
-        t.overdue += part.overdue;
-        t.notDue += part.notDue;
-        t.noDueDate += part.noDueDate;
-        t.hidden += part.hidden;
-        for (int p = 0; p < 26; ++p)
-            t.priorities[p] += part.priorities[p];
+        t.add(part);
         for (size_t w = 0; w < part.projects.size(); ++w)
             t.projects[w] += part.projects[w];
         for (size_t w = 0; w < part.contexts.size(); ++w)
@@ -387,8 +363,8 @@ void QuoCountsStage::publish(Tally &t)
                 m.m_contextTaskCounts.insert(m_contextWords.texts[qsizetype(w)], t.contexts[w]);
         }
         for (int i = 0; i < 26; ++i) {
-            if (t.priorities[i] > 0)
-                m.m_priorityTaskCounts.insert(priorityName(i), t.priorities[i]);
+            if (t.priority(i) > 0)
+                m.m_priorityTaskCounts.insert(priorityName(i), t.priority(i));
         }
         m.rebuildNamesFromCounts();
     } else {
@@ -398,7 +374,7 @@ void QuoCountsStage::publish(Tally &t)
             m.setNameCount(1, m_contextWords.texts[qsizetype(w)], t.contexts[w]);
         for (int i = 0; i < 26; ++i) {
             if (t.touchedPriorities & (quint32(1) << i))
-                m.setNameCount(2, priorityName(i), t.priorities[i]);
+                m.setNameCount(2, priorityName(i), t.priority(i));
         }
     }
     for (const quint32 w : t.touchedProjects)
@@ -409,14 +385,14 @@ void QuoCountsStage::publish(Tally &t)
     t.touchedContexts.clear();
     t.touchedPriorities = 0;
     t.rebuild = false;
-    m.m_allTaskCount = t.tasks;
-    m.m_completedTaskCount = t.completed;
-    m.m_incompleteTaskCount = t.tasks - t.completed;
-    m.m_dueTodayTaskCount = t.dueToday;
-    m.m_overdueTaskCount = t.overdue;
-    m.m_notDueTaskCount = t.notDue;
-    m.m_noDueDateTaskCount = t.noDueDate;
-    m.m_hiddenCount = t.hidden;
+    m.m_allTaskCount = t.n[States::Tasks];
+    m.m_completedTaskCount = t.n[States::Completed];
+    m.m_incompleteTaskCount = t.n[States::Tasks] - t.n[States::Completed];
+    m.m_dueTodayTaskCount = t.due(DueState::DueToday);
+    m.m_overdueTaskCount = t.due(DueState::Overdue);
+    m.m_notDueTaskCount = t.due(DueState::NotDue);
+    m.m_noDueDateTaskCount = t.due(DueState::NoDueDate);
+    m.m_hiddenCount = t.n[States::Hidden];
     m.m_projectsCount = m.m_projectsSet.size();
     m.m_contextsCount = m.m_contextsSet.size();
     m.m_prioritiesCount = m.m_prioritiesSet.size();
