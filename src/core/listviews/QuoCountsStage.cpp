@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 QuoCountsStage::QuoCountsStage() = default;
 QuoCountsStage::~QuoCountsStage() = default;
 
@@ -23,6 +27,7 @@ void QuoCountsStage::reset(size_t n)
 {
     m_entries.assign(n, Entry());
     m_shownAt.assign(n, 0);
+    m_shownArePasses = false;
     m_uncounted.clear();
     m_uncountedUnknown = true;
     m_ids.clear();
@@ -107,6 +112,8 @@ void QuoCountsStage::uncount(size_t slot)
 
 void QuoCountsStage::apply(const QuoTaskListBatch &batch)
 {
+    if (!batch.changes.isEmpty())
+        m_shownArePasses = false;
     for (const QuoTaskListChange &change : batch.changes) {
         const size_t n = m_entries.size();
         const size_t first = std::min(size_t(std::max<qsizetype>(0, change.first)), n);
@@ -204,9 +211,15 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
         e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
         m_shownAt[i] = quint8(want);
     };
-    if (known && flips.all && countShownChanges(passes.data())) {
+    // The slots whose pass may have changed are those the filter tells when its update before
+    // was seen here; else any may have. When the shown states are that update's passes, the
+    // filter tells how many change.
+    const bool seen = flips.before == m_passesSeen;
+    const bool all = flips.all || !seen;
+    const bool told = flips.all && seen && m_shownArePasses && flips.before != 0;
+    if (known && all && countShownChanges(passes.data(), flips, told)) {
         // Counted by the slots whose shown state changed: fewer than those shown.
-    } else if (flips.all || !known) {
+    } else if (all || !known) {
         // Counted afresh: far cheaper than one change at a time when most may differ.
         Tally &s = m_shown;
         s.clear();
@@ -218,6 +231,10 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
         for (const qsizetype slot : flips.positions)
             setShown(size_t(slot));
     }
+    // After a look at every slot, each slot's shown state is its pass (a slot that passes has
+    // a task, and every task is counted).
+    m_passesSeen = flips.after;
+    m_shownArePasses = known && all;
     publish(m_all);
     publish(m_shown);
 }
@@ -267,9 +284,10 @@ void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
     }
 }
 
-bool QuoCountsStage::countShownChanges(const quint8 *passes)
+bool QuoCountsStage::countShownChanges(const quint8 *passes, const QuoFilterStage::Flips &flips, bool told)
 {
-    // How many slots change their shown state, and how many are shown afterwards, on all cores
+    // How many slots change their shown state, and how many are shown afterwards: what the
+    // filter tells when the shown states follow its passes before, else found on all cores
     // over one byte per slot each. A slot shown is counted (uncounting one hides it).
     const size_t n = m_entries.size();
     const quint8 *shownAt = m_shownAt.data();
@@ -279,21 +297,26 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
     const size_t contextWords = size_t(m_contextWords.texts.size());
     const qsizetype minChunk = std::max<qsizetype>(16384, qsizetype(4 * (projectWords + contextWords)));
     const int chunks = std::max(1, QuoParallel::chunkCount(qsizetype(n), minChunk));
-    std::vector<size_t> changes(size_t(chunks), 0), shownAfter(size_t(chunks), 0);
-    QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
-        size_t d = 0, s = 0;
-        for (size_t i = size_t(begin); i < size_t(end); ++i) {
-            const quint8 want = passes[i] != 0;
-            d += want != shownAt[i];
-            s += want;
+    std::vector<size_t> changes;   // per range, when found here
+    size_t d = flips.flipped, s = flips.passing;
+    if (!told) {
+        changes.assign(size_t(chunks), 0);
+        std::vector<size_t> shownAfter(size_t(chunks), 0);
+        QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
+            size_t dc = 0, sc = 0;
+            for (size_t i = size_t(begin); i < size_t(end); ++i) {
+                const quint8 want = passes[i] != 0;
+                dc += want != shownAt[i];
+                sc += want;
+            }
+            changes[size_t(chunk)] = dc;
+            shownAfter[size_t(chunk)] = sc;
+        });
+        d = s = 0;
+        for (int c = 0; c < chunks; ++c) {
+            d += changes[size_t(c)];
+            s += shownAfter[size_t(c)];
         }
-        changes[size_t(chunk)] = d;
-        shownAfter[size_t(chunk)] = s;
-    });
-    size_t d = 0, s = 0;
-    for (int c = 0; c < chunks; ++c) {
-        d += changes[size_t(c)];
-        s += shownAfter[size_t(c)];
     }
     // Counting afresh reads every slot's entry and counts the shown ones; counting the changes
     // reads only the entries that change, each at a place of its own.
@@ -306,19 +329,19 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
     };
     std::vector<Part> parts(static_cast<size_t>(chunks));
     QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
-        if (changes[size_t(chunk)] == 0)
+        if (!changes.empty() && changes[size_t(chunk)] == 0)
             return;
         Part &part = parts[size_t(chunk)];
         part.projects.assign(projectWords, 0);
         part.contexts.assign(contextWords, 0);
-        for (size_t i = size_t(begin); i < size_t(end); ++i) {
+        auto change = [&](size_t i) {
             const quint8 want = passes[i] != 0;
             if (want == m_shownAt[i])
-                continue;
+                return;
             Entry &e = m_entries[i];
             if (want && !(e.flags & Counted))
-                continue;   // no task: never shown
-            const int sign = want ? 1 : -1;
+                return;   // no task: never shown
+            const qint64 sign = want ? 1 : -1;
             e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
             m_shownAt[i] = want;
             countStates(part, e, sign);
@@ -328,7 +351,23 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
             ids += e.projects;
             for (quint32 k = 0; k < e.contexts; ++k)
                 part.contexts[ids[k]] += sign;
+        };
+        size_t i = size_t(begin);
+#if defined(__SSE2__)
+        // Sixteen slots at a time: only those whose pass differs from their shown state (both
+        // 0 or 1) are visited.
+        for (; i + 16 <= size_t(end); i += 16) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(passes + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(shownAt + i));
+            unsigned differ = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(p, v))) ^ 0xFFFFu;
+            while (differ) {
+                change(i + unsigned(__builtin_ctz(differ)));
+                differ &= differ - 1;
+            }
         }
+#endif
+        for (; i < size_t(end); ++i)
+            change(i);
     });
     Tally &t = m_shown;
     t.projects.resize(std::max(t.projects.size(), projectWords), 0);

@@ -90,7 +90,8 @@ private:
     void countShownAfresh(const quint8 *passes, bool known);
     // The shown counts changed by the slots whose pass differs from their shown state, when
     // that is cheaper than counting afresh (else false, and nothing changed).
-    bool countShownChanges(const quint8 *passes);
+    // `flips` gives how many change and how many are shown, when `told`.
+    bool countShownChanges(const quint8 *passes, const QuoFilterStage::Flips &flips, bool told);
     void uncount(size_t slot);
     void publish(Tally &tally);
     void compactIds();
@@ -101,6 +102,10 @@ private:
     // after a few changes visits those only); `m_uncountedUnknown` when slots came.
     std::vector<quint32> m_uncounted;
     bool m_uncountedUnknown = true;
+    // The filter update seen last (QuoFilterStage::Flips::after), and whether the shown
+    // states are still its passes (no batch came since).
+    quint64 m_passesSeen = 0;
+    bool m_shownArePasses = false;
     std::vector<quint32> m_ids;
     size_t m_liveIds = 0;
     Words m_projectWords;

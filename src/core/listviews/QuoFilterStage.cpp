@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -292,6 +293,11 @@ void QuoFilterStage::update(const QuoTaskList &list)
     }
     m_flips.all = all;
     m_flips.positions.clear();
+    m_flips.flipped = m_flips.passing = 0;
+    // Numbers of passes, unique among all filter stages of the process.
+    static std::atomic<quint64> lastPassesId{0};
+    m_flips.before = m_passesId;
+    m_flips.after = m_passesId = lastPassesId.fetch_add(1, std::memory_order_relaxed) + 1;
     const QuoTaskPtr *tasks = list.tasks().constData();
 
     const size_t conditionCount = m_conditions.size();
@@ -399,15 +405,26 @@ void QuoFilterStage::update(const QuoTaskList &list)
             batches[size_t(c) * kLineSets + k] = m_foldedLines[k].batch();
     }
     const bool revisionsUnknown = m_revisionsUnknown;
+    std::vector<std::pair<size_t, size_t>> chunkFlips(size_t(std::max(chunks, 1)));
     QuoParallel::forChunks(qsizetype(n), kSlotsPerChunk, [&](int chunk, qsizetype begin, qsizetype end) {
         const size_t from = size_t(begin), count = size_t(end - begin);
         // The new conditions' results of the range: not known, then what known ones show.
         for (const size_t j : m_unwritten)
             std::fill_n(results[j] + from, count, kUnknown);
-        for (const Derivation &d : m_derivations)
-            takeKnown(d.from + from, results[d.target] + from, count, d.known);
+        // The closest known condition comes first (the word before the last letter); once the
+        // range's results are all known, further ones tell nothing.
+        for (size_t k = 0; k < m_derivations.size(); ++k) {
+            const Derivation &d = m_derivations[k];
+            quint8 *to = results[d.target] + from;
+            if (k > 0 && m_derivations[k - 1].target == d.target && !std::memchr(to, kUnknown, count))
+                continue;
+            takeKnown(d.from + from, to, count, d.known);
+        }
         quint8 *pass = m_passes.data() + from;
         quint8 *unsettled = m_open.data() + from;
+        // The passes before, to tell how many flip.
+        thread_local std::vector<quint8> before;
+        before.assign(pass, pass + count);
         std::fill_n(pass, count, quint8(1));
         std::fill_n(unsettled, count, quint8(0));
         for (size_t j = 0; j < conditionCount; ++j)
@@ -494,7 +511,17 @@ void QuoFilterStage::update(const QuoTaskList &list)
                     m_revisions[i] = list.revisionAt(qsizetype(i));
             }
         }
+        size_t flipped = 0, passing = 0;
+        for (size_t i = 0; i < count; ++i) {
+            flipped += before[i] != pass[i];
+            passing += pass[i];
+        }
+        chunkFlips[size_t(chunk)] = {flipped, passing};
     });
+    for (const auto &[flipped, passing] : chunkFlips) {
+        m_flips.flipped += flipped;
+        m_flips.passing += passing;
+    }
     m_unwritten.clear();
     m_derivations.clear();
     m_sources.clear();

@@ -41,6 +41,12 @@ public:
     struct Flips {
         bool all = true;
         std::vector<qsizetype> positions;
+        // The update before (0: none) and this one, by a number of their own among all filter
+        // stages: `positions` tell what changed since `before`, so a follower of the passes
+        // that did not see that update looks at every slot.
+        quint64 before = 0, after = 0;
+        // With `all`: how many slots' pass differs from the one before, and how many pass.
+        size_t flipped = 0, passing = 0;
     };
     const Flips &lastFlips() const { return m_flips; }
     // The revision of each slot's task when it was last evaluated (0: not since it changed).
@@ -63,6 +69,7 @@ private:
     };
 
     QuoPredicatePtr m_predicate;
+    quint64 m_passesId = 0;   // Flips::after of the last update
     bool m_predicateChanged = true;
     bool m_everySlot = true;   // the next update() evaluates every slot
     std::vector<quint64> m_revisions;
