@@ -108,6 +108,12 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setModel(nullptr);
+    // Without headers there is no corner between them (QTableView sizes its button to nothing
+    // when it lays out the headers, which this view does not).
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->inherits("QTableCornerButton"))
+            child->hide();
+    }
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -179,6 +185,9 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
         connect(controller, &QuoArrayController::arrangedObjectsChanged, this, [this] {
             if (!isEditingTask())
                 setTableWidthToWidthOfContents();
+            // The scroll bars follow now rather than at the next turn of the event loop, so
+            // that the rows and the scroll bars are painted in one frame.
+            executeDelayedItemsLayout();
         });
         // The rows of a large list were shown in file order while it was arranged: the task
         // selected meanwhile is now elsewhere, and is brought to the middle of the view (at an
