@@ -259,3 +259,36 @@ TEST(QuoParallelTest, AnExceptionReachesTheCallerAfterEveryChunkFinished)
         EXPECT_EQ(finished.load(), 16);
     }
 }
+
+TEST(QuoParallelTest, BackgroundWorkRunsInOrderOffTheCallerAndIsWaitedFor)
+{
+    // The first work holds the thread until the caller lets it go: the caller is not kept
+    // waiting by it, the works after it run in the order given, and waitForBackground()
+    // returns only once the last of them ran (and freed what it held).
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    std::mutex mutex;
+    std::vector<int> order;
+    std::thread::id ranOn;
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    QuoParallel::runInBackground([released, &ranOn] {
+        released.wait();
+        ranOn = std::this_thread::get_id();
+    });
+    for (int k = 1; k <= 5; ++k) {
+        QuoParallel::runInBackground([k, &mutex, &order, keep = k == 5 ? std::move(held) : nullptr] {
+            std::lock_guard lock(mutex);
+            order.push_back(k);
+        });
+    }
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(order.empty());
+    }
+    go.set_value();
+    QuoParallel::waitForBackground();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(watch.expired());
+}

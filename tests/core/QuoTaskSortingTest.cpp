@@ -402,8 +402,9 @@ TEST(QuoTaskSorting, OrderStaysRightWhileReplacedKeysAreReclaimed)
             }
             content.endBatch();
             previous = kept.arranged(nullptr, type);
-            if (round % 10 == 9 || round % 4 == 3)
+            if (round % 10 == 9 || round % 4 == 3) {
                 ASSERT_EQ(linesOf(previous), linesOf(arrangedFresh(content.tasks(), nullptr, type))) << "round " << round;
+            }
         }
     }
 }

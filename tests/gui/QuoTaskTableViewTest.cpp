@@ -446,6 +446,97 @@ TEST_F(QuoTaskTableViewTest, ColumnFollowsTheViewportWithoutNeedlessScrolling)
     EXPECT_EQ(table->columnWidth(0), std::max(table->viewport()->width(), table->tableViewContentWidth()));
 }
 
+// The table places its rows itself, all at one height: where each row is drawn, which row a
+// point is on, the scroll bar's range, the keys that move by pages and to the ends, and how all
+// of it follows a search that shows fewer rows and then more again.
+TEST_F(QuoTaskTableViewTest, RowsArePlacedAtOneHeightAsTheRowsComeAndGo)
+{
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QString("task %1").arg(i);
+    document.addNewTasksFromPasteBoard(many.join('\n'));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(table->model()->rowCount(), 203);
+    const int h = table->rowHeight(0);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(table->rowHeight(203), 0);
+    QScrollBar *scroll = table->verticalScrollBar();
+    const int viewportHeight = table->viewport()->height();
+    EXPECT_EQ(scroll->maximum(), 203 * h - viewportHeight);
+    EXPECT_EQ(scroll->pageStep(), viewportHeight);
+
+    scroll->setValue(5 * h + 3);
+    QCoreApplication::processEvents();
+    const QModelIndex row10 = table->model()->index(10, 0);
+    EXPECT_EQ(table->visualRect(row10), QRect(0, 5 * h - 3, table->columnWidth(0), h));
+    EXPECT_EQ(table->indexAt(table->visualRect(row10).center()), row10);
+    EXPECT_EQ(table->indexAt(QPoint(1, 0)).row(), 5);
+    EXPECT_EQ(table->rowAt(-5 * h - 3), 0);
+    EXPECT_EQ(table->rowAt(-5 * h - 4), -1);
+
+    // The rows are drawn where visualRect says: the selected one in the selection's colour,
+    // its neighbours not.
+    controller()->setSelectionIndexes({10});
+    QCoreApplication::processEvents();
+    const QImage image = table->viewport()->grab().toImage();
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect rect = table->visualRect(row10);
+    const qreal ratio = image.devicePixelRatio();
+    auto pixel = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+    EXPECT_EQ(pixel(rect.right() - 2, rect.top() + 1), highlight);
+    EXPECT_EQ(pixel(rect.right() - 2, rect.bottom() - 1), highlight);
+    EXPECT_NE(pixel(rect.right() - 2, rect.top() - 2), highlight);
+    EXPECT_NE(pixel(rect.right() - 2, rect.bottom() + 2), highlight);
+
+    // Keys: a page down and up, the ends with Ctrl, and Down stops at the last row.
+    table->selectionModel()->setCurrentIndex(row10, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(table, Qt::Key_PageDown);
+    const int pageDown = table->currentIndex().row();
+    EXPECT_GT(pageDown, 10 + viewportHeight / h - 2);
+    EXPECT_LE(pageDown, 10 + viewportHeight / h + 1);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(table->currentIndex())));
+    QTest::keyClick(table, Qt::Key_PageUp);
+    EXPECT_LE(std::abs(table->currentIndex().row() - 10), 1);
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table->currentIndex().row(), 202);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentIndex().row(), 202);
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    EXPECT_EQ(scroll->value(), 0);
+
+    // A search that shows fewer rows than fill the view: no range, nothing scrolled, no row
+    // below the last one; the scroll bar knows at once, before the event loop turns.
+    document.startObservingListViews();
+    scroll->setValue(scroll->maximum());
+    document.setSearchText(QStringLiteral("task 19"));   // 19, 119, 190 to 199
+    ASSERT_EQ(table->model()->rowCount(), 12);
+    ASSERT_LT(12 * h, viewportHeight);
+    EXPECT_EQ(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(table->visualRect(table->model()->index(11, 0)).top(), 11 * h);
+    EXPECT_FALSE(table->visualRect(table->model()->index(12, 0)).isValid());
+    EXPECT_EQ(table->rowAt(12 * h), -1);
+    // All of them again: the range is back.
+    document.setSearchText(QString());
+    EXPECT_EQ(table->model()->rowCount(), 203);
+    EXPECT_EQ(scroll->maximum(), 203 * h - viewportHeight);
+}
+
+// Without headers there is nothing at the corner between them: the table's first row is not
+// covered by a corner button.
+TEST_F(QuoTaskTableViewTest, NoCornerButtonCoversTheFirstRow)
+{
+    QCoreApplication::processEvents();
+    for (QWidget *child : table->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == table->viewport() || !child->isVisible() || child->inherits("QScrollBar"))
+            continue;
+        EXPECT_FALSE(child->geometry().intersects(table->viewport()->geometry()))
+            << child->metaObject()->className();
+    }
+}
+
 TEST_F(QuoTaskTableViewTest, EditOnlyWithExactlyOneSelectedRow)
 {
     controller()->setSelectionIndexes({});

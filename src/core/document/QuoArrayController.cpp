@@ -633,7 +633,7 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 void QuoArrayController::rebuildArranged()
 {
     // A list of its own (sharing none with the engine), so that patching it never copies it.
-    // The rows before hand their entries on to the rows that show the same tasks.
+    // The rows before are freed while it is made.
     m_arranged = m_engine->takeArrangedTasks(std::move(m_arranged));
 }
 

@@ -8,6 +8,8 @@
 #include "core/parallel/QuoParallel.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -15,23 +17,56 @@ namespace {
 constexpr size_t kPatchedSlots = 64;
 // Rows (or slots) a range of the work on all cores holds at least: fewer stay on one thread.
 constexpr qsizetype kRowsPerChunk = 8192;
-// Lists shorter than this are freed, and row ranges this long joined, on one thread.
-constexpr qsizetype kRowsFreedInParallel = 65536;
+// Lists shorter than this are freed on the calling thread, and row ranges this long joined on
+// all cores.
+constexpr qsizetype kRowsFreedInBackground = 65536;
 constexpr size_t kRowsJoinedInParallel = 262144;
 
-// Frees a list of task pointers in ranges on all cores (each pointer gives up its count).
+// Frees a list of task pointers that nothing else shares. A long one is freed on a thread of
+// its own (each pointer gives up its count, and the list's walk over them reads megabytes),
+// while this thread goes on with the rows.
 void releaseTasks(QList<QuoTaskPtr> &&tasks)
 {
     QList<QuoTaskPtr> gone = std::move(tasks);
-    // Fewer pointers are freed as fast on this thread as the other threads are woken.
-    if (gone.size() >= kRowsFreedInParallel && gone.isDetached()
-        && QuoParallel::chunkCount(gone.size(), kRowsPerChunk) > 1) {
-        QuoTaskPtr *p = gone.data();
-        QuoParallel::forChunks(gone.size(), kRowsPerChunk, [p](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k)
-                p[k].reset();
-        });
+    if (gone.size() >= kRowsFreedInBackground && gone.isDetached() && QuoParallel::threadCount() > 1)
+        QuoParallel::runInBackground([gone = std::move(gone)]() mutable { gone = QList<QuoTaskPtr>(); });
+}
+
+// Constructs out[0..count) as pointers to the tasks of the given slots (null for a slot past
+// the list or empty). Copies of task pointers that share one count (the tasks of a file read
+// do) would have every thread wait for that count; so the pointers of one call share a count
+// of their own, which keeps the list's tasks as they are now alive (the task each points to
+// among them).
+void makeTasksOfRows(const QuoTaskPtr *tasks, const QList<QuoTaskPtr> &snapshot, const quint32 *rowSlots, size_t count,
+                     QuoTaskPtr *out)
+{
+    constexpr size_t ahead = 24;   // the rows visit the list at random places: ask for them early
+    const quint32 n = quint32(snapshot.size());
+    const auto keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + ahead < count && rowSlots[k + ahead] < n)
+            __builtin_prefetch(&tasks[rowSlots[k + ahead]]);
+        QuoTask *t = rowSlots[k] < n ? tasks[rowSlots[k]].get() : nullptr;
+        if (t)
+            new (out + k) QuoTaskPtr(keep, t);
+        else
+            new (out + k) QuoTaskPtr();
     }
+}
+
+// A list of `rows` task pointers whose entries are constructed by `make(begin, end, out)` in
+// ranges on all cores (each range constructs the entries out[begin..end) in place), instead of
+// nulled on one thread first.
+template<typename Make>
+QList<QuoTaskPtr> makeTasksInRanges(qsizetype rows, Make make)
+{
+    if (rows <= 0)
+        return {};
+    auto block = QTypedArrayData<QuoTaskPtr>::allocate(rows);
+    Q_CHECK_PTR(block.second);
+    QuoTaskPtr *out = block.second;
+    QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) { make(begin, end, out); });
+    return QList<QuoTaskPtr>(QArrayDataPointer<QuoTaskPtr>(block, rows));
 }
 
 } // namespace
@@ -82,13 +117,11 @@ void QuoListViewEngine::apply(const QuoTaskListBatch &batch)
     for (const QuoTaskListChange &change : batch.changes) {
         using Kind = QuoTaskListChange::Kind;
         if (!m_rowOfSlotKnown && (change.kind == Kind::Inserted || change.kind == Kind::Removed))
-            makeRowOfSlot();   // the slots are renumbered from here on
+            makeRowOfSlot(m_touched.size());   // the slots are renumbered from here on
         const size_t n = m_touched.size();
         const size_t first = std::min(size_t(std::max<qsizetype>(0, change.first)), n);
         const size_t count = size_t(std::max<qsizetype>(0, change.count));
         const size_t last = std::min(first + count, n);
-        if (change.kind != Kind::Changed)
-            m_previousRows.clear();
         switch (change.kind) {
         case Kind::Reset:
             m_resetRows = true;
@@ -125,14 +158,22 @@ void QuoListViewEngine::apply(const QuoTaskListBatch &batch)
     }
 }
 
-void QuoListViewEngine::makeRowOfSlot()
+void QuoListViewEngine::makeRowOfSlot(size_t n)
 {
-    // No slot came or went since the arrangement: its rows still name the slots.
-    m_rowOfSlot.assign(m_touched.size(), -1);
-    for (size_t j = 0; j < m_rows.size(); ++j) {
-        if (m_rows[j] < m_rowOfSlot.size())
-            m_rowOfSlot[m_rows[j]] = qint64(j);
-    }
+    // The rows name slots of a list of n (no slot came or went since they were made). Each
+    // slot is in the rows once at most, so ranges of rows write to slots of their own.
+    m_rowOfSlot.resize(n);
+    qint64 *rowOfSlot = m_rowOfSlot.data();
+    QuoParallel::forChunks(qsizetype(n), kRowsPerChunk, [rowOfSlot](int, qsizetype begin, qsizetype end) {
+        std::fill(rowOfSlot + begin, rowOfSlot + end, qint64(-1));
+    });
+    const quint32 *rows = m_rows.data();
+    QuoParallel::forChunks(qsizetype(m_rows.size()), kRowsPerChunk, [rows, rowOfSlot, n](int, qsizetype begin, qsizetype end) {
+        for (qsizetype j = begin; j < end; ++j) {
+            if (rows[j] < n)
+                rowOfSlot[rows[j]] = qint64(j);
+        }
+    });
     m_rowOfSlotKnown = true;
 }
 
@@ -186,13 +227,14 @@ const QList<QuoTaskPtr> &QuoListViewEngine::arrangedTasks() const
 
 QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks(QList<QuoTaskPtr> previous)
 {
+    releaseTasks(std::move(previous));
+    m_tasksTaken = true;
     if (!m_arrangedKnown && m_list) {
         const bool wanted = m_arrangedWanted;
         m_arrangedWanted = true;
-        rebuildArranged(*m_list, &previous);
+        rebuildArranged(*m_list);
         m_arrangedWanted = wanted;
     }
-    releaseTasks(std::move(previous));
     m_arrangedKnown = false;
     QList<QuoTaskPtr> taken = std::move(m_arranged);
     m_arranged.clear();
@@ -212,7 +254,7 @@ void QuoListViewEngine::patchArranged(const QuoTaskList &list, const QuoArranged
         m_arranged[j] = list.at(qsizetype(m_rows[size_t(j)]));
 }
 
-void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPtr> *previous) const
+void QuoListViewEngine::rebuildArranged(const QuoTaskList &list) const
 {
     if (!m_arrangedWanted) {
         releaseTasks(std::move(m_arranged));
@@ -227,50 +269,6 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
     const qsizetype rows = qsizetype(m_rows.size());
     releaseTasks(std::move(m_arranged));
     m_arranged.clear();
-    // The entries of the list before move to the rows that show their task in the same slot
-    // again (the row of each old row's slot is known now); the other rows are made below.
-    const bool reuse = previous && previous->isDetached() && previous->size() == qsizetype(m_previousRows.size())
-        && m_rowOfSlotKnown && m_rowOfSlot.size() == n;
-    if (reuse) {
-        QList<QuoTaskPtr> arranged(rows);
-        QuoTaskPtr *out = arranged.data();
-        QuoTaskPtr *old = previous->data();
-        QuoParallel::forChunks(previous->size(), kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype o = begin; o < end; ++o) {
-                // The old rows' slots are scattered: ask for what they look up early.
-                if (o + qsizetype(ahead) < end) {
-                    const quint32 next = m_previousRows[size_t(o) + ahead];
-                    if (next < n) {
-                        __builtin_prefetch(&tasks[next]);
-                        __builtin_prefetch(&m_rowOfSlot[next]);
-                    }
-                }
-                const quint32 slot = m_previousRows[size_t(o)];
-                if (slot >= n || !old[o] || old[o].get() != tasks[slot].get())
-                    continue;
-                const qint64 j = m_rowOfSlot[slot];
-                if (j >= 0 && j < rows && m_rows[size_t(j)] == slot)
-                    out[j] = std::move(old[o]);
-            }
-        });
-        const QList<QuoTaskPtr> &snapshot = list.tasks();
-        QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-            std::shared_ptr<const QList<QuoTaskPtr>> keep;
-            for (qsizetype k = begin; k < end; ++k) {
-                if (k + qsizetype(ahead) < end && !out[k + qsizetype(ahead)] && m_rows[size_t(k) + ahead] < n)
-                    __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
-                if (out[k] || m_rows[size_t(k)] >= n)
-                    continue;
-                if (QuoTask *t = tasks[m_rows[size_t(k)]].get()) {
-                    if (!keep)
-                        keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
-                    out[k] = QuoTaskPtr(keep, t);
-                }
-            }
-        });
-        m_arranged = std::move(arranged);
-        return;
-    }
     if (QuoParallel::chunkCount(rows, kRowsPerChunk) <= 1) {
         QList<QuoTaskPtr> arranged;
         arranged.reserve(rows);
@@ -282,25 +280,11 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list, QList<QuoTaskPt
         m_arranged = std::move(arranged);
         return;
     }
-    // In ranges of rows on all cores. Copies of task pointers that share one count (the tasks
-    // of a file read do) would have every thread wait for that count; so each range hands out
-    // pointers sharing a count of its own, each of which keeps the list's tasks as they are
-    // now alive (the task it points to among them).
-    QList<QuoTaskPtr> arranged(rows);
-    QuoTaskPtr *out = arranged.data();
+    // In ranges of rows on all cores.
     const QList<QuoTaskPtr> &snapshot = list.tasks();
-    QuoParallel::forChunks(rows, kRowsPerChunk, [&](int, qsizetype begin, qsizetype end) {
-        const auto keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
-        for (qsizetype k = begin; k < end; ++k) {
-            if (k + qsizetype(ahead) < end && m_rows[size_t(k) + ahead] < n)
-                __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
-            if (m_rows[size_t(k)] >= n)
-                continue;
-            if (QuoTask *t = tasks[m_rows[size_t(k)]].get())
-                out[k] = QuoTaskPtr(keep, t);
-        }
+    m_arranged = makeTasksInRanges(rows, [&](qsizetype begin, qsizetype end, QuoTaskPtr *out) {
+        makeTasksOfRows(tasks, snapshot, m_rows.data() + begin, size_t(end - begin), out + begin);
     });
-    m_arranged = std::move(arranged);
 }
 
 void QuoListViewEngine::patchRows(const QuoTaskList &list, const std::vector<qint64> &oldRow, QuoArrangedChange &change)
@@ -464,16 +448,23 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
 
     m_order->update(list);
     if (patch && !m_filter->lastFlips().all) {
+        // Nothing replaced since (the same filter arranged again): the rows, and the row of
+        // each slot, stand as they are.
+        if (m_changedSlots.empty())
+            return change;
         patchRows(list, oldRow, change);
         return change;
     }
-    if (!m_rowOfSlotKnown)
-        makeRowOfSlot();
+    // Rows made afresh need no row of each slot from before: it is made for the new rows.
+    if (!m_rowOfSlotKnown && !m_resetRows)
+        makeRowOfSlot(m_touched.size());
     const std::vector<quint32> &order = m_order->order();
     const bool known = !m_resetRows && m_rowOfSlot.size() == n && m_touched.size() == n;
     // Rows made afresh: the row of each slot is made on the way (the order holds every slot
     // once), instead of in passes of its own afterwards.
     const bool rowOfSlotOnTheWay = !known && order.size() == n;
+    const bool tasksOnTheWay = !known && (m_arrangedWanted || m_tasksTaken);
+    QPair<QTypedArrayData<QuoTaskPtr> *, QuoTaskPtr *> block{nullptr, nullptr};
     if (rowOfSlotOnTheWay)
         m_rowOfSlot.resize(n);
     qint64 *rowOfSlot = m_rowOfSlot.data();
@@ -514,28 +505,39 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             at[c + 1] = at[c] + parts[c].size();
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
+        // Rows made afresh for a listener of the list of tasks: its pointers are made in the
+        // same ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
+        QuoTaskPtr *out = nullptr;
+        if (tasksOnTheWay && at.back() > 0) {
+            releaseTasks(std::move(m_arranged));
+            m_arranged = QList<QuoTaskPtr>();
+            block = QTypedArrayData<QuoTaskPtr>::allocate(qsizetype(at.back()));
+            Q_CHECK_PTR(block.second);
+            out = block.second;
+        }
+        const QuoTaskPtr *tasks = list.tasks().constData();
+        const QList<QuoTaskPtr> &snapshot = list.tasks();
         auto join = [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype c = begin; c < end; ++c) {
                 const std::vector<quint32> &part = parts[size_t(c)];
-                std::copy(part.begin(), part.end(), rows.begin() + qsizetype(at[size_t(c)]));
+                const size_t first = at[size_t(c)];
+                std::copy(part.begin(), part.end(), rows.begin() + qsizetype(first));
                 if (rowOfSlotOnTheWay) {
                     for (size_t k = 0; k < part.size(); ++k)
-                        rowOfSlot[part[k]] = qint64(at[size_t(c)] + k);
+                        rowOfSlot[part[k]] = qint64(first + k);
                 }
+                if (out)
+                    makeTasksOfRows(tasks, snapshot, part.data(), part.size(), out + first);
             }
         };
-        if (at.back() >= kRowsJoinedInParallel)
+        // Joining alone pays on all cores for long rows only; making pointers for fewer.
+        if (at.back() >= kRowsJoinedInParallel
+            || (out && QuoParallel::chunkCount(qsizetype(at.back()), kRowsPerChunk) > 1))
             QuoParallel::forChunkCount(rowChunks, rowChunks, join);
         else
             join(0, 0, rowChunks);
     }
     if (!known) {
-        // The rows before, to be handed back by the slots they showed (apply() drops them
-        // once slots come or go).
-        if (sameList && m_touched.size() == n)
-            m_previousRows = std::move(m_rows);
-        else
-            m_previousRows.clear();
         m_rows = std::move(rows);
         change.reset = true;
     } else {
@@ -590,21 +592,14 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         }
     }
     m_resetRows = false;
-    if (!rowOfSlotOnTheWay) {
-        m_rowOfSlot.resize(n);
-        QuoParallel::forChunks(qsizetype(n), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
-            std::fill(m_rowOfSlot.begin() + begin, m_rowOfSlot.begin() + end, qint64(-1));
-        });
-        QuoParallel::forChunks(qsizetype(m_rows.size()), kRowsPerChunk, [this](int, qsizetype begin, qsizetype end) {
-            for (qsizetype j = begin; j < end; ++j)
-                m_rowOfSlot[m_rows[size_t(j)]] = j;
-        });
-    }
+    if (!rowOfSlotOnTheWay)
+        makeRowOfSlot(n);
     m_rowOfSlotKnown = true;
-    if (change.reset) {
-        QList<QuoTaskPtr> before = m_arrangedKnown ? std::move(m_arranged) : QList<QuoTaskPtr>();
-        rebuildArranged(list, &before);
-        releaseTasks(std::move(before));
+    if (block.first) {
+        m_arranged = QList<QuoTaskPtr>(QArrayDataPointer<QuoTaskPtr>(block, qsizetype(m_rows.size())));
+        m_arrangedKnown = true;
+    } else if (change.reset) {
+        rebuildArranged(list);
     }
     m_touched.assign(n, 0);
     m_changedSlots.clear();

@@ -61,9 +61,8 @@ public:
     const std::vector<quint8> &passingSlots() const;
     // The list of the shown tasks, made (on all cores) and handed over, for a listener that
     // keeps its own rows and follows the changes from then on. `previous`, the listener's
-    // list of the arrangement before (when nothing else shares it), gives its entries to the
-    // rows that show the same task in the same slot, so that only the rows that came are
-    // made afresh; the rest of it is freed on all cores.
+    // list of the arrangement before, is freed first (a long one that nothing else shares on
+    // a thread of its own, while the new list is made).
     QList<QuoTaskPtr> takeArrangedTasks(QList<QuoTaskPtr> previous = {});
     // The row of a slot in the arrangement of the last arrange(), -1 when it was not shown;
     // slots are numbered as the changes applied since have left them.
@@ -91,9 +90,9 @@ public:
                                                 QuoSortType sortType);
 
 private:
-    void rebuildArranged(const QuoTaskList &list, QList<QuoTaskPtr> *previous = nullptr) const;
+    void rebuildArranged(const QuoTaskList &list) const;
     void patchArranged(const QuoTaskList &list, const QuoArrangedChange &change);
-    void makeRowOfSlot();
+    void makeRowOfSlot(size_t slots);
     void patchRows(const QuoTaskList &list, const std::vector<qint64> &oldRow, QuoArrangedChange &change);
 
     Mode m_mode;
@@ -107,9 +106,6 @@ private:
     // The rows of the last arrangement: the slot of each row, and the row of each slot (-1 not
     // shown) followed through the changes since, with the slots whose task changed.
     std::vector<quint32> m_rows;
-    // The rows before the last arrangement that reset them, while their slots still name the
-    // same places (no slot came or went since); empty otherwise.
-    std::vector<quint32> m_previousRows;
     std::vector<qint64> m_rowOfSlot;   // made from m_rows when asked for (m_rowOfSlotKnown)
     bool m_rowOfSlotKnown = true;
     std::vector<quint8> m_touched;
@@ -124,4 +120,7 @@ private:
     mutable QList<QuoTaskPtr> m_arranged;
     mutable bool m_arrangedKnown = false;
     mutable bool m_arrangedWanted = false;
+    // A listener takes the list of tasks after arrangements (takeArrangedTasks()): rows made
+    // afresh make it on the way.
+    bool m_tasksTaken = false;
 };

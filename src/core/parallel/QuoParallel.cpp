@@ -256,6 +256,64 @@ private:
     int m_wakeTokens = 0; // wake-ups issued and not yet taken by a sleeping worker
 };
 
+// The thread of runInBackground(): one, started on first use, never joined (as the pool's).
+class Background {
+public:
+    static Background &instance()
+    {
+        static Background *background = new Background;
+        return *background;
+    }
+
+    void run(std::function<void()> work)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started) {
+            std::thread([this] { loop(); }).detach();
+            m_started = true;
+        }
+        m_queue.push_back(std::move(work));
+        ++m_given;
+        m_wake.notify_one();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 given = m_given;
+        m_ran.wait(lock, [this, given] { return m_done >= given; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            std::function<void()> work = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            try {
+                work();
+            } catch (...) {
+                // Nobody to hand it to: the work is what failed, not the caller.
+            }
+            work = nullptr;   // what it holds is freed before it counts as run
+            lock.lock();
+            ++m_done;
+            m_ran.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_ran;
+    std::deque<std::function<void()>> m_queue;
+    quint64 m_given = 0;
+    quint64 m_done = 0;
+    bool m_started = false;
+};
+
 } // namespace
 
 namespace QuoParallel {
@@ -329,6 +387,16 @@ void forChunkCount(int chunks, qsizetype size,
 void waitUntilIdle()
 {
     Pool::instance().waitUntilAsleep();
+}
+
+void runInBackground(std::function<void()> work)
+{
+    Background::instance().run(std::move(work));
+}
+
+void waitForBackground()
+{
+    Background::instance().wait();
 }
 
 } // namespace QuoParallel

@@ -43,4 +43,12 @@ void forChunkCount(int chunks, qsizetype size,
 // tests and benchmarks see a pool at rest.
 void waitUntilIdle();
 
+// Runs `work` on a thread of its own, after every work given before it, while the caller goes
+// on: for what nobody waits for, as freeing a large structure the caller is done with. Work
+// still waiting when the process ends is not run.
+void runInBackground(std::function<void()> work);
+
+// Returns once every work given to runInBackground() before the call has run.
+void waitForBackground();
+
 } // namespace QuoParallel

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -98,10 +100,20 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Uniform row heights, placed by the view itself (visualRect, indexAt, scrollTo, the paint):
+    // the vertical header would keep a section for every row and go through all of them
+    // whenever rows come or go, milliseconds on every keystroke of a search in a large list.
+    // It is left without rows.
     verticalHeader()->hide();
-    // Uniform row heights: the view never asks the rows for their sizes.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setModel(nullptr);
+    // Without headers there is no corner between them (QTableView sizes its button to nothing
+    // when it lays out the headers, which this view does not).
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->inherits("QTableCornerButton"))
+            child->hide();
+    }
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -144,6 +156,11 @@ QuoTaskTableView::QuoTaskTableView(QWidget *parent)
         selectionModel()->clear();
     });
     connect(m_model, &QuoTaskTableModel::rowsReplaced, this, &QuoTaskTableView::modelWasReset);
+    // Another number of rows: the scroll bars follow at the next layout of the items (at once
+    // when a row is scrolled to meanwhile).
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { scheduleDelayedItemsLayout(); });
     setTaskFont(font(), false);
 }
 
@@ -168,6 +185,9 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
         connect(controller, &QuoArrayController::arrangedObjectsChanged, this, [this] {
             if (!isEditingTask())
                 setTableWidthToWidthOfContents();
+            // The scroll bars follow now rather than at the next turn of the event loop, so
+            // that the rows and the scroll bars are painted in one frame.
+            executeDelayedItemsLayout();
         });
         // The rows of a large list were shown in file order while it was arranged: the task
         // selected meanwhile is now elsewhere, and is brought to the middle of the view (at an
@@ -238,6 +258,8 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     const int lineHeight = defaultLineHeightForFont(font);
     const int rowHeight = usingUserFont ? lineHeight : lineHeight + 6;
     verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_rowHeight = std::max(1, rowHeight);
+    scheduleDelayedItemsLayout();
     m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
     m_slotWidths.clear();
@@ -911,13 +933,207 @@ QString QuoTaskTableView::emptyListHint() const
     return m_document->emptyListHint();
 }
 
+int QuoTaskTableView::rowHeight(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() ? m_rowHeight : 0;
+}
+
+int QuoTaskTableView::rowViewportPosition(int row) const
+{
+    const qint64 y = qint64(row) * m_rowHeight - verticalOffset();
+    return int(std::clamp<qint64>(y, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int QuoTaskTableView::rowAt(int y) const
+{
+    const qint64 position = qint64(y) + verticalOffset();
+    if (position < 0)
+        return -1;
+    const qint64 row = position / m_rowHeight;
+    return row < m_model->rowCount() ? int(row) : -1;
+}
+
+int QuoTaskTableView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRect QuoTaskTableView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_model || index.parent().isValid()
+        || index.row() >= m_model->rowCount() || index.column() >= m_model->columnCount())
+        return {};
+    return QRect(columnViewportPosition(index.column()), rowViewportPosition(index.row()),
+                 columnWidth(index.column()), m_rowHeight);
+}
+
+QModelIndex QuoTaskTableView::indexAt(const QPoint &point) const
+{
+    const int row = rowAt(point.y());
+    const int column = columnAt(point.x());
+    return row >= 0 && column >= 0 ? m_model->index(row, column) : QModelIndex();
+}
+
+void QuoTaskTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != m_model || index.row() >= m_model->rowCount())
+        return;
+    // The scroll bars know the rows there are now.
+    executeDelayedItemsLayout();
+    // As wide as the window or wider, the column shows its start.
+    const int viewportWidth = viewport()->width();
+    const int x = columnViewportPosition(index.column());
+    const int cellWidth = columnWidth(index.column());
+    if (x < 0 || cellWidth > viewportWidth)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x);
+    else if (x + cellWidth > viewportWidth)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x + cellWidth - viewportWidth);
+
+    const int viewportHeight = viewport()->height();
+    const qint64 position = qint64(index.row()) * m_rowHeight;
+    const qint64 shown = position - verticalOffset();
+    if (hint == EnsureVisible) {
+        if (shown < 0 || m_rowHeight > viewportHeight)
+            hint = PositionAtTop;
+        else if (shown + m_rowHeight > viewportHeight)
+            hint = PositionAtBottom;
+    }
+    auto scrollTo = [this](qint64 value) {
+        verticalScrollBar()->setValue(int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max())));
+    };
+    if (hint == PositionAtTop)
+        scrollTo(position);
+    else if (hint == PositionAtBottom)
+        scrollTo(position - viewportHeight + m_rowHeight);
+    else if (hint == PositionAtCenter)
+        scrollTo(position - (viewportHeight - m_rowHeight) / 2);
+    update(index);
+}
+
+QModelIndex QuoTaskTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || m_model->columnCount() == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_model->index(0, 0);
+    const int last = rows - 1;
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+        row = std::max(0, row - 1);
+        break;
+    case MoveDown:
+        row = std::min(last, row + 1);
+        break;
+    case MovePrevious:
+        row = row > 0 ? row - 1 : last;
+        break;
+    case MoveNext:
+        row = row < last ? row + 1 : 0;
+        break;
+    case MoveHome:
+        if (modifiers & Qt::ControlModifier)
+            row = 0;
+        break;
+    case MoveEnd:
+        if (modifiers & Qt::ControlModifier)
+            row = last;
+        break;
+    case MovePageUp: {
+        const int above = rowAt(visualRect(current).top() - viewport()->height());
+        row = above < 0 ? 0 : above;
+        break;
+    }
+    case MovePageDown: {
+        const int below = rowAt(visualRect(current).bottom() + viewport()->height());
+        row = below < 0 ? last : below;
+        break;
+    }
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return m_model->index(row, current.column());
+}
+
+void QuoTaskTableView::updateGeometries()
+{
+    if (m_updatingGeometries)
+        return;
+    m_updatingGeometries = true;
+    const qint64 height = qint64(m_model->rowCount()) * m_rowHeight;
+    const int width = horizontalHeader()->length();
+    // Were there no scroll bars, would everything fit? Then none is needed.
+    QSize area = viewport()->size();
+    const QSize most = maximumViewportSize();
+    if (most.width() >= width && most.height() >= height)
+        area = most;
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setPageStep(area.width());
+    horizontal->setRange(0, std::max(0, width - area.width()));
+    horizontal->setSingleStep(std::max(area.width() / 2, 2));
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setPageStep(area.height());
+    vertical->setRange(0, int(std::clamp<qint64>(height - area.height(), 0, std::numeric_limits<int>::max())));
+    const qint64 rowsInView = std::clamp<qint64>(std::min<qint64>(area.height() / m_rowHeight, m_model->rowCount()), 1, 1 << 20);
+    vertical->setSingleStep(std::max(int(area.height() / (rowsInView + 1)), 2));
+    // The header without rows keeps the offset the table scrolls by (scrollContentsBy).
+    verticalHeader()->setOffset(vertical->value());
+    m_updatingGeometries = false;
+    QAbstractItemView::updateGeometries();
+}
+
+void QuoTaskTableView::paintRows(QPainter *painter, const QRect &area)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || m_model->columnCount() == 0 || area.isEmpty())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int first = std::max(0, rowAt(std::max(0, area.top())));
+    int last = rowAt(area.bottom());
+    if (last < 0)
+        last = rows - 1;
+    if (rowViewportPosition(first) > area.bottom())
+        return;
+    const int x = columnViewportPosition(0);
+    const int width = columnWidth(0);
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel *selection = selectionModel();
+    const bool alternate = alternatingRowColors();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        QStyleOptionViewItem cell = option;
+        cell.rect = QRect(x, rowViewportPosition(row), width, m_rowHeight);
+        if (alternate && (row & 1))
+            cell.features |= QStyleOptionViewItem::Alternate;
+        if (selection && selection->isSelected(index))
+            cell.state |= QStyle::State_Selected;
+        if (option.state & QStyle::State_Enabled) {
+            if (m_model->flags(index) & Qt::ItemIsEnabled) {
+                cell.palette.setCurrentColorGroup(QPalette::Normal);
+            } else {
+                cell.state &= ~QStyle::State_Enabled;
+                cell.palette.setCurrentColorGroup(QPalette::Disabled);
+            }
+        }
+        if (focus && index == current)
+            cell.state |= QStyle::State_HasFocus;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, painter, this);
+        itemDelegateForIndex(index)->paint(painter, cell, index);
+    }
+}
+
 void QuoTaskTableView::paintEvent(QPaintEvent *event)
 {
-    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    paintRows(&painter, event->rect());
     const QString hint = emptyListHint();
     if (hint.isEmpty())
         return;
-    QPainter painter(viewport());
     QFont small = QWidget::font();
     painter.setFont(small);
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
@@ -927,11 +1143,13 @@ void QuoTaskTableView::paintEvent(QPaintEvent *event)
 
 void QuoTaskTableView::resizeEvent(QResizeEvent *event)
 {
-    QTableView::resizeEvent(event);
+    // The column follows the viewport first, so that the scroll bars are set for the column as
+    // it will be (a column wider than the viewport for a moment would bring a horizontal bar).
     if (isEditingTask())
         setColumnWidth(0, viewport()->width());
     else
         setTableWidthToWidthOfContents();
+    QTableView::resizeEvent(event);
 }
 
 void QuoTaskTableView::selectionChanged(const QItemSelection &selected,

@@ -74,6 +74,7 @@
 #include <vector>
 
 class QLineEdit;
+class QPainter;
 class QuoArrayController;
 class QuoDocument;
 class QuoFieldEditor;
@@ -173,6 +174,17 @@ public:
     // resting the pointer on one tells how to open it.
     QUrl linkAt(const QPoint &position) const;
 
+    // The rows' geometry. Every row has the same height; the table keeps no record per row, so
+    // that showing another number of rows (a keystroke in the search field on a large list)
+    // costs the same for ten rows as for a million. These hide QTableView's own functions of
+    // the same names, which ask the vertical header.
+    int rowHeight(int row) const;
+    int rowAt(int y) const;
+    int rowViewportPosition(int row) const;
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // The command rule for a key (rules 2-4, 6, 7, 10 above), or nothing.
     static std::optional<QuoTableCommand> commandForKey(int key, Qt::KeyboardModifiers modifiers,
                                                         const QString &text);
@@ -202,6 +214,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int verticalOffset() const override;
+    void updateGeometries() override;
 
 private:
     bool acceptsDrop(const QDropEvent *event) const;
@@ -218,7 +233,11 @@ private:
     int measuredWidth(const QuoTask &task);
     void sendStandardKey(QKeyEvent *event, int key);
 
+    void paintRows(QPainter *painter, const QRect &area);
+
     QuoTaskTableModel *m_model = nullptr;
+    int m_rowHeight = 1;
+    bool m_updatingGeometries = false;
     QuoTaskCellDelegate *m_delegate = nullptr;
     QPointer<QuoDocument> m_document;
     QList<QMetaObject::Connection> m_documentConnections;
