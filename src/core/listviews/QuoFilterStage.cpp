@@ -474,10 +474,11 @@ void QuoFilterStage::update(const QuoTaskList &list)
                 if (result == kUnknown) {
                     if (lines && lines->knows(i)) {
                         // The open slots are scattered: where their lines are told is asked
-                        // for first, the lines themselves once that has come.
+                        // for first, the lines themselves once that has come (unless the
+                        // units tell).
                         if (k + 2 * ahead < open)
                             lines->prefetchSpan(openSlots[k + 2 * ahead]);
-                        if (k + ahead < open)
+                        if (!unitsTell && k + ahead < open)
                             lines->prefetch(openSlots[k + ahead]);
                         if (!search->hasUnitsOf(lines->unitsAt(i))) {
                             result = kFails;
