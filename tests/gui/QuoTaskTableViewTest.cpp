@@ -6,6 +6,7 @@
 #include "core/document/QuoDocument.h"
 #include "core/model/QuoTask.h"
 #include "gui/ui/QuoFieldEditor.h"
+#include "gui/ui/QuoTaskCellDelegate.h"
 #include "gui/ui/QuoTaskTableView.h"
 
 #include <QAbstractItemView>
@@ -699,6 +700,58 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
     EXPECT_LT(table->tableViewContentWidth(), widest);
     EXPECT_EQ(table->columnWidth(0), std::max(table->tableViewContentWidth(), table->viewport()->width()));
     EXPECT_EQ(table->measuredTextCount(), before);
+}
+
+// The column fits the widest row shown after every search, as a measure of the rows shown would
+// find it, whether the search shows fewer rows or more, whether the widest row stays or leaves,
+// and after the list changed in between.
+TEST_F(QuoTaskTableViewTest, ColumnFitsTheWidestRowShownAfterEverySearch)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("item %1").arg(i) + (i % 50 == 7 ? QString(" long words").repeated(i / 10 + 1) : QString());
+    document.addNewTasksFromPasteBoard(lines.join('\n'));
+    document.startObservingListViews();
+    QCoreApplication::processEvents();
+    auto widestShown = [&] {
+        int widest = 0;
+        for (const QuoTaskPtr &task : controller()->arrangedObjects())
+            widest = std::max(widest, QuoTaskCellDelegate::textWidth(*task, table->taskFont()));
+        return widest;
+    };
+    const struct {
+        const char *search;
+        const char *change;   // done to the list before the search
+    } steps[] = {
+        {"item 1", nullptr},      // fewer rows, the widest (item 257) leaves
+        {"item 10", nullptr},     // fewer, the widest of them (item 107) stays
+        {"item 1", nullptr},      // more again
+        {"", nullptr},            // all of them
+        {"item 2", nullptr},      // the widest of all (item 257) stays
+        {"item 2", "remove"},     // it is removed: the list changed
+        {"", nullptr},
+        {"item 15", nullptr},     // item 157 stays, alone of the wide ones
+        {"item 1", "add"},        // a wider one comes while the search shows fewer
+        {"", nullptr},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.search) + (step.change ? std::string(" after ") + step.change : std::string()));
+        if (step.change && std::string(step.change) == "remove") {
+            for (const QuoTaskPtr &task : document.taskList()) {
+                if (task->rawText().startsWith(QStringLiteral("item 257 "))) {
+                    document.removeTasks({*task});
+                    break;
+                }
+            }
+        } else if (step.change) {
+            document.addNewTask(QStringLiteral("item 1000") + QString(" wider words").repeated(40));
+        }
+        document.setSearchText(QString::fromUtf8(step.search));
+        QCoreApplication::processEvents();
+        ASSERT_GT(table->model()->rowCount(), 0);
+        EXPECT_EQ(table->tableViewContentWidth(), widestShown());
+        EXPECT_EQ(table->columnWidth(0), std::max(widestShown(), table->viewport()->width()));
+    }
 }
 
 TEST_F(QuoTaskTableViewTest, ReloadOfTheSameRowsKeepsTheirWidthsAndFitsAtOnce)

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -172,6 +173,7 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
         disconnect(old, nullptr, this, nullptr);
     // Another list: none of the tasks measured is known to be alive any more.
     invalidateContentWidth();
+    m_lastSlotFit.reset();
     // The widths by slot stay good for as long as their list lives (a slot's revision is never
     // given twice in one list); another list forgets them.
     if (controller)
@@ -263,6 +265,7 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
     m_slotWidths.clear();
+    m_lastSlotFit.reset();
     m_measuredTextCount = 0;
     invalidateContentWidth();
     if (!isEditingTask())
@@ -443,11 +446,22 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
     const bool ownMarks = marks && marks->size() == size_t(slotCount);
     if (ownMarks)
         m_shownSlots = {};
+    if (ownMarks) {
+        bool done = false;
+        if (const std::optional<int> widestNow = widestSinceLastSlotFit(*marks, qsizetype(rowSlots.size()), budget, &done)) {
+            *widest = *widestNow;
+            if (!done)
+                m_lastSlotFit.reset();
+            return done;
+        }
+    }
+    m_lastSlotFit.reset();
     // Each chunk of slots: the widest width remembered, how many slots are shown, and its
     // first shown slots with none (as many as the budget lets be measured).
     const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
     const int chunks = memo ? QuoParallel::chunkCount(slotCount, 65536) : 0;
     std::vector<qint32> chunkWidest(size_t(chunks), 0);
+    std::vector<qsizetype> chunkWidestSlot(size_t(chunks), -1);
     std::vector<qsizetype> chunkShown(size_t(chunks), 0);
     std::vector<std::vector<quint32>> unknown{size_t(chunks)};
     std::vector<quint8> chunkFull(size_t(chunks), 0);
@@ -457,6 +471,7 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
             const QuoSlotMemo::Reader widths = *memo;
             const quint8 *isShown = shown;
             qint32 most = 0;
+            qsizetype mostSlot = -1;
             qsizetype count = 0;
             std::vector<quint32> &missing = unknown[size_t(chunk)];
             missing.clear();
@@ -464,7 +479,11 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
             for (qsizetype slot = begin; slot < end; ++slot) {
                 const qint32 width = widths.valueOr(slot, -1);
                 const bool wanted = isShown[slot] != 0;
-                most = std::max(most, wanted ? width : 0);
+                const qint32 shownWidth = wanted ? width : 0;
+                if (shownWidth > most) [[unlikely]] {
+                    most = shownWidth;
+                    mostSlot = slot;
+                }
                 count += wanted ? 1 : 0;
                 if (wanted && width < 0) [[unlikely]] {
                     if (budget < 0 || qint64(missing.size()) < budget)
@@ -474,13 +493,17 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
                 }
             }
             chunkWidest[size_t(chunk)] = most;
+            chunkWidestSlot[size_t(chunk)] = mostSlot;
             chunkShown[size_t(chunk)] = count;
         });
         return std::accumulate(chunkShown.cbegin(), chunkShown.cend(), qsizetype(0));
     };
-    if (chunks > 0 && (!ownMarks || pass(marks->data()) != qsizetype(rowSlots.size())))
+    const bool marksFit = chunks > 0 && ownMarks && pass(marks->data()) == qsizetype(rowSlots.size());
+    if (chunks > 0 && !marksFit)
         pass(markRows());
-    int most = chunks > 0 ? *std::max_element(chunkWidest.cbegin(), chunkWidest.cend()) : 0;
+    const auto widestChunk = std::max_element(chunkWidest.cbegin(), chunkWidest.cend());
+    int most = chunks > 0 ? *widestChunk : 0;
+    qsizetype mostSlot = chunks > 0 ? chunkWidestSlot[size_t(widestChunk - chunkWidest.cbegin())] : -1;
     qint64 measured = 0;
     bool done = std::find(chunkFull.cbegin(), chunkFull.cend(), 1) == chunkFull.cend();
     for (const std::vector<quint32> &missing : unknown) {
@@ -491,14 +514,100 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
             }
             const int width = measuredWidth(*list->at(slot));
             m_slotWidths.set(qsizetype(slot), width);
-            most = std::max(most, width);
+            if (width > most) {
+                most = width;
+                mostSlot = qsizetype(slot);
+            }
             ++measured;
         }
     }
     *widest = most;
+    if (done && marksFit && list) {
+        SlotFit fit;
+        fit.list = list;
+        fit.listRevision = list->revision();
+        fit.marks = *marks;
+        fit.shown = qsizetype(rowSlots.size());
+        fit.widest = most;
+        fit.widestSlot = most > 0 ? mostSlot : -1;
+        m_lastSlotFit = std::move(fit);
+    }
     if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount()))
         m_widthCache.clear();
     return done;
+}
+
+std::optional<int> QuoTaskTableView::widestSinceLastSlotFit(const std::vector<quint8> &marks, qsizetype rows,
+                                                           qint64 budget, bool *done)
+{
+    // Every width the last fit read still holds while the list has not changed since (each
+    // change of a task, an insert or a removal changes its revision): of the slots shown then
+    // and now, none got wider. So when the widest of then is still shown, only the slots shown
+    // since can be wider. Typing another letter of a search shows fewer rows (none since), the
+    // Backspace after it more: both go through the marks alone, not through every width.
+    if (!m_lastSlotFit)
+        return std::nullopt;
+    SlotFit &last = *m_lastSlotFit;
+    const QuoTaskList *list = m_slotWidths.list();
+    const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
+    const size_t slotTotal = marks.size();
+    if (!list || !memo || last.list != list || last.listRevision != list->revision() || last.marks.size() != slotTotal
+        || size_t(list->size()) != slotTotal)
+        return std::nullopt;
+    if (last.widestSlot >= 0
+        && (!marks[size_t(last.widestSlot)] || memo->valueOr(last.widestSlot, -1) != last.widest))
+        return std::nullopt;
+    // The marks are 0 or 1 per slot, compared eight at a time.
+    const quint8 *now = marks.data();
+    const quint8 *before = last.marks.data();
+    std::vector<quint32> added;
+    qsizetype shown = last.shown;
+    const size_t words = slotTotal / 8;
+    auto addedIn = [&](size_t from, size_t to) {
+        for (size_t slot = from; slot < to; ++slot) {
+            shown += qsizetype(now[slot] != 0) - qsizetype(before[slot] != 0);
+            if (now[slot] && !before[slot])
+                added.push_back(quint32(slot));
+        }
+    };
+    for (size_t w = 0; w < words; ++w) {
+        quint64 a;
+        quint64 b;
+        std::memcpy(&a, now + 8 * w, 8);
+        std::memcpy(&b, before + 8 * w, 8);
+        if (a != b)
+            addedIn(8 * w, 8 * w + 8);
+    }
+    addedIn(8 * words, slotTotal);
+    if (shown != rows)
+        return std::nullopt;   // the marks do not name the rows: a whole pass
+    int most = last.widest;
+    qsizetype mostSlot = last.widestSlot;
+    qint64 measured = 0;
+    *done = true;
+    for (const quint32 slot : added) {
+        int width = memo->valueOr(qsizetype(slot), -1);
+        if (width < 0) {
+            if (budget >= 0 && measured >= budget) {
+                *done = false;
+                break;
+            }
+            width = measuredWidth(*list->at(slot));
+            m_slotWidths.set(qsizetype(slot), width);
+            ++measured;
+        }
+        if (width > most) {
+            most = width;
+            mostSlot = qsizetype(slot);
+        }
+    }
+    if (*done) {
+        std::memcpy(last.marks.data(), now, slotTotal);
+        last.shown = shown;
+        last.widest = most;
+        last.widestSlot = most > 0 ? mostSlot : -1;
+    }
+    return most;
 }
 
 int QuoTaskTableView::tableViewContentWidth()
