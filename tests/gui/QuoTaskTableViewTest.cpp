@@ -707,8 +707,9 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
 // and after the list changed in between.
 TEST_F(QuoTaskTableViewTest, ColumnFitsTheWidestRowShownAfterEverySearch)
 {
+    // Items 7, 57, 107, ... are wide, each wider than the one before.
     QStringList lines;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1000; ++i)
         lines << QString("item %1").arg(i) + (i % 50 == 7 ? QString(" long words").repeated(i / 10 + 1) : QString());
     document.addNewTasksFromPasteBoard(lines.join('\n'));
     document.startObservingListViews();
@@ -723,28 +724,29 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsTheWidestRowShownAfterEverySearch)
         const char *search;
         const char *change;   // done to the list before the search
     } steps[] = {
-        {"item 1", nullptr},      // fewer rows, the widest (item 257) leaves
-        {"item 10", nullptr},     // fewer, the widest of them (item 107) stays
-        {"item 1", nullptr},      // more again
+        {"item 15", nullptr},     // fewer rows; the widest of all (957) leaves, 157 is widest
+        {"item 150", nullptr},    // fewer; 157 leaves
+        {"item 15", nullptr},     // a few more, 157 among them
+        {"item 157", nullptr},    // fewer; 157 stays
+        {"item 15", nullptr},     // a few more, none wider
         {"", nullptr},            // all of them
-        {"item 2", nullptr},      // the widest of all (item 257) stays
-        {"item 2", "remove"},     // it is removed: the list changed
-        {"", nullptr},
-        {"item 15", nullptr},     // item 157 stays, alone of the wide ones
-        {"item 1", "add"},        // a wider one comes while the search shows fewer
+        {"item 9", nullptr},      // fewer; 957 stays
+        {"item 9", "remove"},     // 957 is removed: the list changed
+        {"item 95", nullptr},
+        {"item 9", "add"},        // a wider one comes, hidden by the search at first
         {"", nullptr},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(std::string(step.search) + (step.change ? std::string(" after ") + step.change : std::string()));
         if (step.change && std::string(step.change) == "remove") {
             for (const QuoTaskPtr &task : document.taskList()) {
-                if (task->rawText().startsWith(QStringLiteral("item 257 "))) {
+                if (task->rawText().startsWith(QStringLiteral("item 957 "))) {
                     document.removeTasks({*task});
                     break;
                 }
             }
         } else if (step.change) {
-            document.addNewTask(QStringLiteral("item 1000") + QString(" wider words").repeated(40));
+            document.addNewTask(QStringLiteral("item 1000") + QString(" wider words").repeated(120));
         }
         document.setSearchText(QString::fromUtf8(step.search));
         QCoreApplication::processEvents();

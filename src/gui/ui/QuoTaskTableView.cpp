@@ -173,7 +173,7 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
         disconnect(old, nullptr, this, nullptr);
     // Another list: none of the tasks measured is known to be alive any more.
     invalidateContentWidth();
-    m_lastSlotFit.reset();
+    m_lastSlotFit.valid = false;
     // The widths by slot stay good for as long as their list lives (a slot's revision is never
     // given twice in one list); another list forgets them.
     if (controller)
@@ -265,7 +265,7 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
     m_slotWidths.clear();
-    m_lastSlotFit.reset();
+    m_lastSlotFit.valid = false;
     m_measuredTextCount = 0;
     invalidateContentWidth();
     if (!isEditingTask())
@@ -451,11 +451,11 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
         if (const std::optional<int> widestNow = widestSinceLastSlotFit(*marks, qsizetype(rowSlots.size()), budget, &done)) {
             *widest = *widestNow;
             if (!done)
-                m_lastSlotFit.reset();
+                m_lastSlotFit.valid = false;
             return done;
         }
     }
-    m_lastSlotFit.reset();
+    m_lastSlotFit.valid = false;
     // Each chunk of slots: the widest width remembered, how many slots are shown, and its
     // first shown slots with none (as many as the budget lets be measured).
     const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
@@ -523,14 +523,14 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
     }
     *widest = most;
     if (done && marksFit && list) {
-        SlotFit fit;
+        SlotFit &fit = m_lastSlotFit;
+        fit.valid = true;
         fit.list = list;
         fit.listRevision = list->revision();
-        fit.marks = *marks;
+        fit.marks.assign(marks->cbegin(), marks->cend());
         fit.shown = qsizetype(rowSlots.size());
         fit.widest = most;
         fit.widestSlot = most > 0 ? mostSlot : -1;
-        m_lastSlotFit = std::move(fit);
     }
     if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount()))
         m_widthCache.clear();
@@ -543,56 +543,61 @@ std::optional<int> QuoTaskTableView::widestSinceLastSlotFit(const std::vector<qu
     // Every width the last fit read still holds while the list has not changed since (each
     // change of a task, an insert or a removal changes its revision): of the slots shown then
     // and now, none got wider. So when the widest of then is still shown, only the slots shown
-    // since can be wider. Typing another letter of a search shows fewer rows (none since), the
-    // Backspace after it more: both go through the marks alone, not through every width.
-    if (!m_lastSlotFit)
+    // since can be wider. Typing another letter of a search shows fewer rows (none since): the
+    // fit goes through the marks alone, not through every width.
+    SlotFit &last = m_lastSlotFit;
+    if (!last.valid)
         return std::nullopt;
-    SlotFit &last = *m_lastSlotFit;
     const QuoTaskList *list = m_slotWidths.list();
     const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
     const size_t slotTotal = marks.size();
-    if (!list || !memo || last.list != list || last.listRevision != list->revision() || last.marks.size() != slotTotal
-        || size_t(list->size()) != slotTotal)
+    if (!list || !memo || last.list != list || last.listRevision != list->revision()
+        || last.marks.size() != slotTotal || size_t(list->size()) != slotTotal)
         return std::nullopt;
     if (last.widestSlot >= 0
         && (!marks[size_t(last.widestSlot)] || memo->valueOr(last.widestSlot, -1) != last.widest))
         return std::nullopt;
-    // The marks are 0 or 1 per slot, compared eight at a time.
+    // The marks are 0 or 1 per slot: eight of them at a time, the slots added are the bytes of
+    // now & ~before, counted by summing the bytes with one multiplication.
     const quint8 *now = marks.data();
     const quint8 *before = last.marks.data();
-    std::vector<quint32> added;
-    qsizetype shown = last.shown;
     const size_t words = slotTotal / 8;
-    auto addedIn = [&](size_t from, size_t to) {
-        for (size_t slot = from; slot < to; ++slot) {
-            shown += qsizetype(now[slot] != 0) - qsizetype(before[slot] != 0);
-            if (now[slot] && !before[slot])
-                added.push_back(quint32(slot));
-        }
+    auto word = [](const quint8 *bytes, size_t w) {
+        quint64 value;
+        std::memcpy(&value, bytes + 8 * w, 8);
+        return value;
     };
+    constexpr quint64 kByteSum = 0x0101010101010101ull;
+    qsizetype added = 0;
+    qsizetype removed = 0;
     for (size_t w = 0; w < words; ++w) {
-        quint64 a;
-        quint64 b;
-        std::memcpy(&a, now + 8 * w, 8);
-        std::memcpy(&b, before + 8 * w, 8);
-        if (a != b)
-            addedIn(8 * w, 8 * w + 8);
+        const quint64 a = word(now, w);
+        const quint64 b = word(before, w);
+        added += qsizetype(((a & ~b) * kByteSum) >> 56);
+        removed += qsizetype(((b & ~a) * kByteSum) >> 56);
     }
-    addedIn(8 * words, slotTotal);
-    if (shown != rows)
+    for (size_t slot = 8 * words; slot < slotTotal; ++slot) {
+        added += now[slot] && !before[slot] ? 1 : 0;
+        removed += before[slot] && !now[slot] ? 1 : 0;
+    }
+    if (last.shown + added - removed != rows)
         return std::nullopt;   // the marks do not name the rows: a whole pass
+    // Many slots back (a Backspace): the whole pass, on all cores, reads their widths faster
+    // than one by one.
+    if (added > qsizetype(slotTotal / 32))
+        return std::nullopt;
     int most = last.widest;
     qsizetype mostSlot = last.widestSlot;
     qint64 measured = 0;
     *done = true;
-    for (const quint32 slot : added) {
+    auto take = [&](size_t slot) {
         int width = memo->valueOr(qsizetype(slot), -1);
         if (width < 0) {
             if (budget >= 0 && measured >= budget) {
                 *done = false;
-                break;
+                return false;
             }
-            width = measuredWidth(*list->at(slot));
+            width = measuredWidth(*list->at(qsizetype(slot)));
             m_slotWidths.set(qsizetype(slot), width);
             ++measured;
         }
@@ -600,10 +605,25 @@ std::optional<int> QuoTaskTableView::widestSinceLastSlotFit(const std::vector<qu
             most = width;
             mostSlot = qsizetype(slot);
         }
+        return true;
+    };
+    if (added > 0) {
+        bool going = true;
+        for (size_t w = 0; w < words && going; ++w) {
+            quint64 bits = word(now, w) & ~word(before, w);
+            while (bits && going) {
+                going = take(8 * w + size_t(__builtin_ctzll(bits) >> 3));
+                bits &= bits - 1;
+            }
+        }
+        for (size_t slot = 8 * words; slot < slotTotal && going; ++slot) {
+            if (now[slot] && !before[slot])
+                going = take(slot);
+        }
     }
     if (*done) {
         std::memcpy(last.marks.data(), now, slotTotal);
-        last.shown = shown;
+        last.shown = rows;
         last.widest = most;
         last.widestSlot = most > 0 ? mostSlot : -1;
     }

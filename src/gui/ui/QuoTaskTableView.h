@@ -280,6 +280,7 @@ private:
     // shown since, while the list is as it was then: the list view's marks of the slots shown,
     // how many, the widest width and its slot (-1: none shown).
     struct SlotFit {
+        bool valid = false;
         const QuoTaskList *list = nullptr;
         quint64 listRevision = 0;
         std::vector<quint8> marks;
@@ -287,7 +288,7 @@ private:
         qint32 widest = 0;
         qsizetype widestSlot = -1;
     };
-    std::optional<SlotFit> m_lastSlotFit;
+    SlotFit m_lastSlotFit;   // its marks keep their memory from one fit to the next
     // The widest row from the last fit when the slots shown differ from it only by slots added
     // (or none gone that held the widest); nothing when a whole pass is needed.
     std::optional<int> widestSinceLastSlotFit(const std::vector<quint8> &marks, qsizetype rows, qint64 budget,
