@@ -32,6 +32,28 @@ void releaseTasks(QList<QuoTaskPtr> &&tasks)
         QuoParallel::runInBackground([gone = std::move(gone)]() mutable { gone = QList<QuoTaskPtr>(); });
 }
 
+// Constructs out[0..count) as pointers to the tasks of the given slots (null for a slot past
+// the list or empty). Copies of task pointers that share one count (the tasks of a file read
+// do) would have every thread wait for that count; so the pointers of one call share a count
+// of their own, which keeps the list's tasks as they are now alive (the task each points to
+// among them).
+void makeTasksOfRows(const QuoTaskPtr *tasks, const QList<QuoTaskPtr> &snapshot, const quint32 *rowSlots, size_t count,
+                     QuoTaskPtr *out)
+{
+    constexpr size_t ahead = 24;   // the rows visit the list at random places: ask for them early
+    const quint32 n = quint32(snapshot.size());
+    const auto keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + ahead < count && rowSlots[k + ahead] < n)
+            __builtin_prefetch(&tasks[rowSlots[k + ahead]]);
+        QuoTask *t = rowSlots[k] < n ? tasks[rowSlots[k]].get() : nullptr;
+        if (t)
+            new (out + k) QuoTaskPtr(keep, t);
+        else
+            new (out + k) QuoTaskPtr();
+    }
+}
+
 // A list of `rows` task pointers whose entries are constructed by `make(begin, end, out)` in
 // ranges on all cores (each range constructs the entries out[begin..end) in place), instead of
 // nulled on one thread first.
@@ -206,6 +228,7 @@ const QList<QuoTaskPtr> &QuoListViewEngine::arrangedTasks() const
 QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks(QList<QuoTaskPtr> previous)
 {
     releaseTasks(std::move(previous));
+    m_tasksTaken = true;
     if (!m_arrangedKnown && m_list) {
         const bool wanted = m_arrangedWanted;
         m_arrangedWanted = true;
@@ -257,22 +280,10 @@ void QuoListViewEngine::rebuildArranged(const QuoTaskList &list) const
         m_arranged = std::move(arranged);
         return;
     }
-    // In ranges of rows on all cores. Copies of task pointers that share one count (the tasks
-    // of a file read do) would have every thread wait for that count; so each range hands out
-    // pointers sharing a count of its own, each of which keeps the list's tasks as they are
-    // now alive (the task it points to among them).
+    // In ranges of rows on all cores.
     const QList<QuoTaskPtr> &snapshot = list.tasks();
     m_arranged = makeTasksInRanges(rows, [&](qsizetype begin, qsizetype end, QuoTaskPtr *out) {
-        const auto keep = std::make_shared<const QList<QuoTaskPtr>>(snapshot);
-        for (qsizetype k = begin; k < end; ++k) {
-            if (k + qsizetype(ahead) < end && m_rows[size_t(k) + ahead] < n)
-                __builtin_prefetch(&tasks[m_rows[size_t(k) + ahead]]);
-            QuoTask *t = m_rows[size_t(k)] < n ? tasks[m_rows[size_t(k)]].get() : nullptr;
-            if (t)
-                new (out + k) QuoTaskPtr(keep, t);
-            else
-                new (out + k) QuoTaskPtr();
-        }
+        makeTasksOfRows(tasks, snapshot, m_rows.data() + begin, size_t(end - begin), out + begin);
     });
 }
 
@@ -452,6 +463,8 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     // Rows made afresh: the row of each slot is made on the way (the order holds every slot
     // once), instead of in passes of its own afterwards.
     const bool rowOfSlotOnTheWay = !known && order.size() == n;
+    const bool tasksOnTheWay = !known && (m_arrangedWanted || m_tasksTaken);
+    QPair<QTypedArrayData<QuoTaskPtr> *, QuoTaskPtr *> block{nullptr, nullptr};
     if (rowOfSlotOnTheWay)
         m_rowOfSlot.resize(n);
     qint64 *rowOfSlot = m_rowOfSlot.data();
@@ -492,17 +505,34 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             at[c + 1] = at[c] + parts[c].size();
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
+        // Rows made afresh for a listener of the list of tasks: its pointers are made in the
+        // same ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
+        QuoTaskPtr *out = nullptr;
+        if (tasksOnTheWay && at.back() > 0) {
+            releaseTasks(std::move(m_arranged));
+            m_arranged = QList<QuoTaskPtr>();
+            block = QTypedArrayData<QuoTaskPtr>::allocate(qsizetype(at.back()));
+            Q_CHECK_PTR(block.second);
+            out = block.second;
+        }
+        const QuoTaskPtr *tasks = list.tasks().constData();
+        const QList<QuoTaskPtr> &snapshot = list.tasks();
         auto join = [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype c = begin; c < end; ++c) {
                 const std::vector<quint32> &part = parts[size_t(c)];
-                std::copy(part.begin(), part.end(), rows.begin() + qsizetype(at[size_t(c)]));
+                const size_t first = at[size_t(c)];
+                std::copy(part.begin(), part.end(), rows.begin() + qsizetype(first));
                 if (rowOfSlotOnTheWay) {
                     for (size_t k = 0; k < part.size(); ++k)
-                        rowOfSlot[part[k]] = qint64(at[size_t(c)] + k);
+                        rowOfSlot[part[k]] = qint64(first + k);
                 }
+                if (out)
+                    makeTasksOfRows(tasks, snapshot, part.data(), part.size(), out + first);
             }
         };
-        if (at.back() >= kRowsJoinedInParallel)
+        // Joining alone pays on all cores for long rows only; making pointers for fewer.
+        if (at.back() >= kRowsJoinedInParallel
+            || (out && QuoParallel::chunkCount(qsizetype(at.back()), kRowsPerChunk) > 1))
             QuoParallel::forChunkCount(rowChunks, rowChunks, join);
         else
             join(0, 0, rowChunks);
@@ -565,8 +595,12 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     if (!rowOfSlotOnTheWay)
         makeRowOfSlot(n);
     m_rowOfSlotKnown = true;
-    if (change.reset)
+    if (block.first) {
+        m_arranged = QList<QuoTaskPtr>(QArrayDataPointer<QuoTaskPtr>(block, qsizetype(m_rows.size())));
+        m_arrangedKnown = true;
+    } else if (change.reset) {
         rebuildArranged(list);
+    }
     m_touched.assign(n, 0);
     m_changedSlots.clear();
     m_shifted = false;

@@ -120,4 +120,7 @@ private:
     mutable QList<QuoTaskPtr> m_arranged;
     mutable bool m_arrangedKnown = false;
     mutable bool m_arrangedWanted = false;
+    // A listener takes the list of tasks after arrangements (takeArrangedTasks()): rows made
+    // afresh make it on the way.
+    bool m_tasksTaken = false;
 };
