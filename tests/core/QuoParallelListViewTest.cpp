@@ -5,6 +5,8 @@
 
 #include "core/document/QuoArrayController.h"
 #include "core/document/QuoDocument.h"
+#include "core/listviews/QuoCountsStage.h"
+#include "core/listviews/QuoFilterStage.h"
 #include "core/listviews/QuoListViewEngine.h"
 #include "core/listviews/QuoTaskFiltering.h"
 #include "core/listviews/QuoTaskSorting.h"
@@ -378,6 +380,53 @@ TEST_F(QuoParallelListView, KeptFoldedLinesFindAWordWithinALineOnly)
             if (text == QStringLiteral("caf\u00e9")) {
                 EXPECT_EQ(expected.size(), size_t(2500 * 8));
             }
+        }
+    }
+}
+
+// The shown counts follow the filter from keystroke to keystroke (counting what changed, or
+// afresh, as what the filter tells of its passes suggests), also across filter updates the
+// counts never saw (a keystroke; an edit after one): after each they equal a fresh count of
+// the tasks the predicate holds for, on 1, 2 and 7 threads.
+TEST_F(QuoParallelListView, ShownCountsFollowTheFilterThroughKeystrokes)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QuoPredicatePtr hide = QuoPredicate::parse(QStringLiteral("thresholdState != 3 AND isHidden == 0")).predicate;
+    const QString texts[] = {QString(),          QStringLiteral("c"),   QStringLiteral("ca"), QStringLiteral("caf"),
+                             QStringLiteral("ca"), QString(),            QStringLiteral("zzq"), QString(),
+                             QStringLiteral("c"),  QStringLiteral("caf\u00e9")};
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(threads);
+        const Threads use(threads);
+        QuoTaskList list;
+        list.reset(*s_tasks);
+        QuoFilterStage filter;
+        QuoCountsStage counts;
+        QObject::connect(&list, &QuoTaskList::changed, [&](const QuoTaskListBatch &batch) {
+            filter.apply(batch);
+            counts.apply(batch);
+        });
+        for (size_t k = 0; k < std::size(texts); ++k) {
+            SCOPED_TRACE(texts[k].toStdString());
+            const QuoPredicatePtr search = QuoTaskFiltering::searchPredicate(texts[k]);
+            const QuoPredicatePtr predicate = search ? QuoPredicate::allOf({hide, search}) : hide;
+            filter.setPredicate(predicate);
+            filter.update(list);
+            if (k == 6)
+                continue;   // the counts never see these passes
+            if (k == 8) {
+                list.replace(list.size() / 2, std::make_shared<QuoTask>(QStringLiteral("(A) cafe edited +edited"), 990000));
+                filter.update(list);
+            }
+            counts.update(list, filter.passes(), filter.lastFlips());
+            QList<QuoTaskPtr> shown;
+            for (const QuoTaskPtr &t : list.tasks()) {
+                if (predicate->evaluate(*t))
+                    shown.append(t);
+            }
+            QuoTasklistMetadata fresh;
+            fresh.updateMetadataFromTaskArray(shown);
+            ASSERT_EQ(countsOf(counts.shown()), countsOf(fresh));
         }
     }
 }

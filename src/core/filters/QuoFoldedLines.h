@@ -33,12 +33,22 @@ public:
     // `line` folded, as kept for `position` (folded now when not kept). Valid until the next
     // call of a non-const function.
     QuoTextSearch::FoldedText at(size_t position, QStringView line);
-    // The first bytes of the kept line at `position`, asked for ahead of use (nothing when
-    // it is not kept).
+    // The first bytes of the kept line at `position` (two cache lines: most lines are longer
+    // than one), asked for ahead of use (nothing when it is not kept).
     void prefetch(size_t position) const
     {
-        if (position < m_spans.size() && m_spans[position].known)
-            __builtin_prefetch(m_bytes.data() + m_spans[position].offset);
+        if (position < m_spans.size() && m_spans[position].known) {
+            const char *line = m_bytes.data() + m_spans[position].offset;
+            __builtin_prefetch(line);
+            __builtin_prefetch(line + 64);
+        }
+    }
+    // Where the kept line at `position` is told (its place and its units), asked for ahead of
+    // prefetch() of the same position.
+    void prefetchSpan(size_t position) const
+    {
+        __builtin_prefetch(m_spans.data() + position);
+        __builtin_prefetch(m_units.data() + 2 * position);
     }
     bool knows(size_t position) const { return position < m_spans.size() && m_spans[position].known; }
     // The kept line at `position` into `line`, when it is kept (safe while batches are in use).
@@ -52,6 +62,20 @@ public:
 
     // The units the kept line at `position` has (as FoldedText::units), when it is kept.
     const quint64 *keptUnits(size_t position) const { return knows(position) ? m_units.data() + 2 * position : nullptr; }
+    // The kept line at `position`, which must be kept, as its folded bytes, its length in
+    // units and whether the units are wide (FoldedText's fields but the units).
+    struct KeptLine {
+        const char *data;
+        qsizetype size;
+        bool wide;
+    };
+    KeptLine keptLine(size_t position) const
+    {
+        const Span &s = m_spans[position];
+        return {m_bytes.data() + s.offset, qsizetype(s.wide ? s.size / 2 : s.size), bool(s.wide)};
+    }
+    // The units of the line at `position` (meaningful when it is kept).
+    const quint64 *unitsAt(size_t position) const { return m_units.data() + 2 * position; }
 
     // Lines looked up and folded by several threads at once, a batch for each: a batch gives
     // the kept lines and folds the others into bytes of its own, which commit() keeps. While

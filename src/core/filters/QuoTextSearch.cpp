@@ -224,6 +224,20 @@ qsizetype findAsciiIgnoringCase(QStringView hay, QStringView needle)
     return -1;
 }
 
+// Whether the `n` units at `a` and `b` are the same: the few units between the first and the
+// last of a short word, compared in place rather than through a call.
+template <typename Unit>
+inline bool sameUnits(const Unit *a, const Unit *b, qsizetype n)
+{
+    if (n > 8)
+        return std::memcmp(a, b, size_t(n) * sizeof(Unit)) == 0;
+    for (qsizetype j = 0; j < n; ++j) {
+        if (a[j] != b[j])
+            return false;
+    }
+    return true;
+}
+
 // Position of `needle` in `hay`, or -1; an empty needle is found nowhere. Candidates are the
 // places where the first and the last unit of the needle both match, eight at a time.
 qsizetype findUnits(QStringView hay, QStringView needle)
@@ -248,7 +262,7 @@ qsizetype findUnits(QStringView hay, QStringView needle)
         while (mask) {
             const int bitPos = __builtin_ctz(mask);
             const qsizetype pos = i + bitPos / 2;
-            if (std::memcmp(h + pos + 1, nd + 1, size_t(m - 2) * sizeof(char16_t)) == 0)
+            if (sameUnits(h + pos + 1, nd + 1, m - 2))
                 return pos;
             mask &= ~(3u << bitPos);
         }
@@ -284,7 +298,7 @@ qsizetype findBytes(const char *h, qsizetype n, const char *nd, qsizetype m)
         mask &= ~0u << (from - at);
         while (mask) {
             const int bit = __builtin_ctz(mask);
-            if (std::memcmp(h + at + bit + 1, nd + 1, size_t(m - 2)) == 0)
+            if (sameUnits(h + at + bit + 1, nd + 1, m - 2))
                 return at + bit;
             mask &= mask - 1;
         }
@@ -445,20 +459,11 @@ bool QuoTextSearch::isIn(QStringView value) const
     return findUnits(fold(value, m_options, storage), needle) >= 0;
 }
 
-bool QuoTextSearch::isInFolded(FoldedText line) const
+bool QuoTextSearch::isInText(const void *data, qsizetype size, bool wide) const
 {
-    if (line.units) {
-        // A unit of the word the line lacks; or the word's one unit, which the line has.
-        if ((line.units[0] & m_units[0]) != m_units[0] || (line.units[1] & m_units[1]) != m_units[1])
-            return false;
-        if (m_isOneAsciiUnit)
-            return true;
-    }
-    if (line.wide)
-        return findUnits(QStringView(static_cast<const char16_t *>(line.data), line.size), m_needle) >= 0;
+    if (wide)
+        return findUnits(QStringView(static_cast<const char16_t *>(data), size), m_needle) >= 0;
     // A line of bytes holds no unit at or above 0x100.
     return m_isNarrow
-        && findBytes(static_cast<const char *>(line.data), line.size, m_narrowNeedle.constData(),
-                     m_narrowNeedle.size())
-        >= 0;
+        && findBytes(static_cast<const char *>(data), size, m_narrowNeedle.constData(), m_narrowNeedle.size()) >= 0;
 }

@@ -50,7 +50,21 @@ public:
     // and only the part of it that needs folding is folded.
     bool isIn(QStringView line) const;
     // The same for a line folded under options() by foldForSearch().
-    bool isInFolded(FoldedText line) const;
+    bool isInFolded(const FoldedText &line) const
+    {
+        return (!line.units || hasUnitsOf(line.units)) && (isOneUnitKnown(line.units) || isInText(line.data, line.size, line.wide));
+    }
+    // Whether a line with the units `units` (as FoldedText::units) may hold the word: false
+    // when it lacks a unit of the word.
+    bool hasUnitsOf(const quint64 *units) const
+    {
+        return ((m_units[0] & ~units[0]) | (m_units[1] & ~units[1])) == 0;
+    }
+    // Whether the line's units alone tell that it holds the word (the word is one ASCII unit,
+    // which the line has: call after hasUnitsOf()).
+    bool isOneUnitKnown(const quint64 *units) const { return units && m_isOneAsciiUnit; }
+    // isInFolded() of a line's folded units without looking at which units it has.
+    bool isInText(const void *data, qsizetype size, bool wide) const;
     // The word's unit when it is one ASCII unit (which FoldedText::units answers alone), else 0.
     char16_t oneAsciiUnit() const { return m_isOneAsciiUnit ? m_needle[0].unicode() : 0; }
 

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 QuoCountsStage::QuoCountsStage() = default;
 QuoCountsStage::~QuoCountsStage() = default;
 
@@ -23,14 +27,14 @@ void QuoCountsStage::reset(size_t n)
 {
     m_entries.assign(n, Entry());
     m_shownAt.assign(n, 0);
+    m_shownArePasses = false;
     m_uncounted.clear();
     m_uncountedUnknown = true;
     m_ids.clear();
     m_liveIds = 0;
     for (Tally *t : {&m_all, &m_shown}) {
         Tally &tally = *t;
-        tally.tasks = tally.completed = tally.dueToday = tally.overdue = tally.notDue = tally.noDueDate = tally.hidden = 0;
-        std::fill(std::begin(tally.priorities), std::end(tally.priorities), 0);
+        tally.clear();
         std::fill(tally.projects.begin(), tally.projects.end(), 0);
         std::fill(tally.contexts.begin(), tally.contexts.end(), 0);
         tally.rebuild = true;
@@ -53,21 +57,15 @@ void QuoCountsStage::fill(Entry &e, const QuoTask &task)
     m_liveIds += e.projects + e.contexts;
 }
 
-void QuoCountsStage::countStates(States &t, const Entry &e, int sign)
+void QuoCountsStage::countStates(States &t, const Entry &e, qint64 sign)
 {
-    t.tasks += sign;
-    if (e.flags & Completed)
-        t.completed += sign;
-    switch (DueState(e.due)) {
-    case DueState::DueToday: t.dueToday += sign; break;
-    case DueState::Overdue: t.overdue += sign; break;
-    case DueState::NotDue: t.notDue += sign; break;
-    case DueState::NoDueDate: t.noDueDate += sign; break;
-    }
-    if (e.flags & Hidden)
-        t.hidden += sign;
-    if (e.priority)
-        t.priorities[e.priority - 1] += sign;
+    // Every entry adds to one due counter and one priority counter (the first: none), and to
+    // the completed and hidden ones by its flags: no branch on what it holds.
+    t.n[States::Tasks] += sign;
+    t.n[States::Completed] += sign * ((e.flags / Completed) & 1);
+    t.n[States::Hidden] += sign * ((e.flags / Hidden) & 1);
+    t.n[States::Due + (e.due & 3)] += sign;
+    t.n[States::Priority + e.priority] += sign;
 }
 
 void QuoCountsStage::count(Tally &t, const Entry &e, int sign)
@@ -114,6 +112,8 @@ void QuoCountsStage::uncount(size_t slot)
 
 void QuoCountsStage::apply(const QuoTaskListBatch &batch)
 {
+    if (!batch.changes.isEmpty())
+        m_shownArePasses = false;
     for (const QuoTaskListChange &change : batch.changes) {
         const size_t n = m_entries.size();
         const size_t first = std::min(size_t(std::max<qsizetype>(0, change.first)), n);
@@ -211,13 +211,18 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
         e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
         m_shownAt[i] = quint8(want);
     };
-    if (known && flips.all && countShownChanges(passes.data())) {
+    // The slots whose pass may have changed are those the filter tells when its update before
+    // was seen here; else any may have. When the shown states are that update's passes, the
+    // filter tells how many change.
+    const bool seen = flips.before == m_passesSeen;
+    const bool all = flips.all || !seen;
+    const bool told = flips.all && seen && m_shownArePasses && flips.before != 0;
+    if (known && all && countShownChanges(passes.data(), flips, told)) {
         // Counted by the slots whose shown state changed: fewer than those shown.
-    } else if (flips.all || !known) {
+    } else if (all || !known) {
         // Counted afresh: far cheaper than one change at a time when most may differ.
         Tally &s = m_shown;
-        s.tasks = s.completed = s.dueToday = s.overdue = s.notDue = s.noDueDate = s.hidden = 0;
-        std::fill(std::begin(s.priorities), std::end(s.priorities), 0);
+        s.clear();
         std::fill(s.projects.begin(), s.projects.end(), 0);
         std::fill(s.contexts.begin(), s.contexts.end(), 0);
         s.rebuild = true;
@@ -226,6 +231,10 @@ void QuoCountsStage::update(const QuoTaskList &list, const std::vector<quint8> &
         for (const qsizetype slot : flips.positions)
             setShown(size_t(slot));
     }
+    // After a look at every slot, each slot's shown state is its pass (a slot that passes has
+    // a task, and every task is counted).
+    m_passesSeen = flips.after;
+    m_shownArePasses = known && all;
     publish(m_all);
     publish(m_shown);
 }
@@ -267,15 +276,7 @@ void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
     s.projects.resize(std::max(s.projects.size(), projectWords), 0);
     s.contexts.resize(std::max(s.contexts.size(), contextWords), 0);
     for (const Part &part : parts) {
-        s.tasks += part.tasks;
-        s.completed += part.completed;
-        s.dueToday += part.dueToday;
-        s.overdue += part.overdue;
-        s.notDue += part.notDue;
-        s.noDueDate += part.noDueDate;
-        s.hidden += part.hidden;
-        for (int p = 0; p < 26; ++p)
-            s.priorities[p] += part.priorities[p];
+        s.add(part);
         for (size_t w = 0; w < part.projects.size(); ++w)
             s.projects[w] += part.projects[w];
         for (size_t w = 0; w < part.contexts.size(); ++w)
@@ -283,9 +284,10 @@ void QuoCountsStage::countShownAfresh(const quint8 *passes, bool known)
     }
 }
 
-bool QuoCountsStage::countShownChanges(const quint8 *passes)
+bool QuoCountsStage::countShownChanges(const quint8 *passes, const QuoFilterStage::Flips &flips, bool told)
 {
-    // How many slots change their shown state, and how many are shown afterwards, on all cores
+    // How many slots change their shown state, and how many are shown afterwards: what the
+    // filter tells when the shown states follow its passes before, else found on all cores
     // over one byte per slot each. A slot shown is counted (uncounting one hides it).
     const size_t n = m_entries.size();
     const quint8 *shownAt = m_shownAt.data();
@@ -295,21 +297,26 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
     const size_t contextWords = size_t(m_contextWords.texts.size());
     const qsizetype minChunk = std::max<qsizetype>(16384, qsizetype(4 * (projectWords + contextWords)));
     const int chunks = std::max(1, QuoParallel::chunkCount(qsizetype(n), minChunk));
-    std::vector<size_t> changes(size_t(chunks), 0), shownAfter(size_t(chunks), 0);
-    QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
-        size_t d = 0, s = 0;
-        for (size_t i = size_t(begin); i < size_t(end); ++i) {
-            const quint8 want = passes[i] != 0;
-            d += want != shownAt[i];
-            s += want;
+    std::vector<size_t> changes;   // per range, when found here
+    size_t d = flips.flipped, s = flips.passing;
+    if (!told) {
+        changes.assign(size_t(chunks), 0);
+        std::vector<size_t> shownAfter(size_t(chunks), 0);
+        QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
+            size_t dc = 0, sc = 0;
+            for (size_t i = size_t(begin); i < size_t(end); ++i) {
+                const quint8 want = passes[i] != 0;
+                dc += want != shownAt[i];
+                sc += want;
+            }
+            changes[size_t(chunk)] = dc;
+            shownAfter[size_t(chunk)] = sc;
+        });
+        d = s = 0;
+        for (int c = 0; c < chunks; ++c) {
+            d += changes[size_t(c)];
+            s += shownAfter[size_t(c)];
         }
-        changes[size_t(chunk)] = d;
-        shownAfter[size_t(chunk)] = s;
-    });
-    size_t d = 0, s = 0;
-    for (int c = 0; c < chunks; ++c) {
-        d += changes[size_t(c)];
-        s += shownAfter[size_t(c)];
     }
     // Counting afresh reads every slot's entry and counts the shown ones; counting the changes
     // reads only the entries that change, each at a place of its own.
@@ -322,19 +329,19 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
     };
     std::vector<Part> parts(static_cast<size_t>(chunks));
     QuoParallel::forChunkCount(chunks, qsizetype(n), [&](int chunk, qsizetype begin, qsizetype end) {
-        if (changes[size_t(chunk)] == 0)
+        if (!changes.empty() && changes[size_t(chunk)] == 0)
             return;
         Part &part = parts[size_t(chunk)];
         part.projects.assign(projectWords, 0);
         part.contexts.assign(contextWords, 0);
-        for (size_t i = size_t(begin); i < size_t(end); ++i) {
+        auto change = [&](size_t i) {
             const quint8 want = passes[i] != 0;
             if (want == m_shownAt[i])
-                continue;
+                return;
             Entry &e = m_entries[i];
             if (want && !(e.flags & Counted))
-                continue;   // no task: never shown
-            const int sign = want ? 1 : -1;
+                return;   // no task: never shown
+            const qint64 sign = want ? 1 : -1;
             e.flags = quint8(want ? (e.flags | Shown) : (e.flags & ~Shown));
             m_shownAt[i] = want;
             countStates(part, e, sign);
@@ -344,21 +351,29 @@ bool QuoCountsStage::countShownChanges(const quint8 *passes)
             ids += e.projects;
             for (quint32 k = 0; k < e.contexts; ++k)
                 part.contexts[ids[k]] += sign;
+        };
+        size_t i = size_t(begin);
+#if defined(__SSE2__)
+        // Sixteen slots at a time: only those whose pass differs from their shown state (both
+        // 0 or 1) are visited.
+        for (; i + 16 <= size_t(end); i += 16) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(passes + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(shownAt + i));
+            unsigned differ = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(p, v))) ^ 0xFFFFu;
+            while (differ) {
+                change(i + unsigned(__builtin_ctz(differ)));
+                differ &= differ - 1;
+            }
         }
+#endif
+        for (; i < size_t(end); ++i)
+            change(i);
     });
     Tally &t = m_shown;
     t.projects.resize(std::max(t.projects.size(), projectWords), 0);
     t.contexts.resize(std::max(t.contexts.size(), contextWords), 0);
     for (const Part &part : parts) {
-        t.tasks += part.tasks;
-        t.completed += part.completed;
-        t.dueToday += part.dueToday;
-        t.overdue += part.overdue;
-        t.notDue += part.notDue;
-        t.noDueDate += part.noDueDate;
-        t.hidden += part.hidden;
-        for (int p = 0; p < 26; ++p)
-            t.priorities[p] += part.priorities[p];
+        t.add(part);
         for (size_t w = 0; w < part.projects.size(); ++w)
             t.projects[w] += part.projects[w];
         for (size_t w = 0; w < part.contexts.size(); ++w)
@@ -387,8 +402,8 @@ void QuoCountsStage::publish(Tally &t)
                 m.m_contextTaskCounts.insert(m_contextWords.texts[qsizetype(w)], t.contexts[w]);
         }
         for (int i = 0; i < 26; ++i) {
-            if (t.priorities[i] > 0)
-                m.m_priorityTaskCounts.insert(priorityName(i), t.priorities[i]);
+            if (t.priority(i) > 0)
+                m.m_priorityTaskCounts.insert(priorityName(i), t.priority(i));
         }
         m.rebuildNamesFromCounts();
     } else {
@@ -398,7 +413,7 @@ void QuoCountsStage::publish(Tally &t)
             m.setNameCount(1, m_contextWords.texts[qsizetype(w)], t.contexts[w]);
         for (int i = 0; i < 26; ++i) {
             if (t.touchedPriorities & (quint32(1) << i))
-                m.setNameCount(2, priorityName(i), t.priorities[i]);
+                m.setNameCount(2, priorityName(i), t.priority(i));
         }
     }
     for (const quint32 w : t.touchedProjects)
@@ -409,14 +424,14 @@ void QuoCountsStage::publish(Tally &t)
     t.touchedContexts.clear();
     t.touchedPriorities = 0;
     t.rebuild = false;
-    m.m_allTaskCount = t.tasks;
-    m.m_completedTaskCount = t.completed;
-    m.m_incompleteTaskCount = t.tasks - t.completed;
-    m.m_dueTodayTaskCount = t.dueToday;
-    m.m_overdueTaskCount = t.overdue;
-    m.m_notDueTaskCount = t.notDue;
-    m.m_noDueDateTaskCount = t.noDueDate;
-    m.m_hiddenCount = t.hidden;
+    m.m_allTaskCount = t.n[States::Tasks];
+    m.m_completedTaskCount = t.n[States::Completed];
+    m.m_incompleteTaskCount = t.n[States::Tasks] - t.n[States::Completed];
+    m.m_dueTodayTaskCount = t.due(DueState::DueToday);
+    m.m_overdueTaskCount = t.due(DueState::Overdue);
+    m.m_notDueTaskCount = t.due(DueState::NotDue);
+    m.m_noDueDateTaskCount = t.due(DueState::NoDueDate);
+    m.m_hiddenCount = t.n[States::Hidden];
     m.m_projectsCount = m.m_projectsSet.size();
     m.m_contextsCount = m.m_contextsSet.size();
     m.m_prioritiesCount = m.m_prioritiesSet.size();

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -46,10 +48,19 @@ private:
         quint8 flags = 0;
     };
     enum : quint8 { Counted = 1, Completed = 2, Hidden = 4, Shown = 8 };
-    // The counts of one set of tasks but those of words.
+    // The counts of one set of tasks but those of words, by counter: the tasks, the completed
+    // and the hidden ones, one per due state and one per priority (the first for none).
     struct States {
-        qint64 tasks = 0, completed = 0, dueToday = 0, overdue = 0, notDue = 0, noDueDate = 0, hidden = 0;
-        qint64 priorities[26] = {};
+        enum : int { Tasks, Completed, Hidden, Due, Priority = Due + 4, Counters = Priority + 27 };
+        qint64 n[Counters] = {};
+        qint64 priority(int letter) const { return n[Priority + 1 + letter]; }
+        qint64 due(DueState state) const { return n[Due + int(state)]; }
+        void add(const States &other)
+        {
+            for (int k = 0; k < Counters; ++k)
+                n[k] += other.n[k];
+        }
+        void clear() { std::fill(std::begin(n), std::end(n), 0); }
     };
     // The counts of one set of tasks, and the metadata object made from them.
     struct Tally : States {
@@ -73,13 +84,14 @@ private:
 
     void reset(size_t n);
     void fill(Entry &entry, const QuoTask &task);
-    static void countStates(States &states, const Entry &entry, int sign);
+    static void countStates(States &states, const Entry &entry, qint64 sign);
     void count(Tally &tally, const Entry &entry, int sign);
     // The shown counts from nothing (they are zero): the slots `passes` marks, when `known`.
     void countShownAfresh(const quint8 *passes, bool known);
     // The shown counts changed by the slots whose pass differs from their shown state, when
     // that is cheaper than counting afresh (else false, and nothing changed).
-    bool countShownChanges(const quint8 *passes);
+    // `flips` gives how many change and how many are shown, when `told`.
+    bool countShownChanges(const quint8 *passes, const QuoFilterStage::Flips &flips, bool told);
     void uncount(size_t slot);
     void publish(Tally &tally);
     void compactIds();
@@ -90,6 +102,10 @@ private:
     // after a few changes visits those only); `m_uncountedUnknown` when slots came.
     std::vector<quint32> m_uncounted;
     bool m_uncountedUnknown = true;
+    // The filter update seen last (QuoFilterStage::Flips::after), and whether the shown
+    // states are still its passes (no batch came since).
+    quint64 m_passesSeen = 0;
+    bool m_shownArePasses = false;
     std::vector<quint32> m_ids;
     size_t m_liveIds = 0;
     Words m_projectWords;

@@ -6,8 +6,15 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,15 +55,63 @@ void takeKnown(const quint8 *__restrict from, quint8 *__restrict to, size_t n, q
         to[i] = from[i] == known ? known : to[i];
 }
 
+// Appends `first` + i for each i below `count` where `open[i]` is 1, in order. Most ranges
+// have long runs of settled slots: sixteen are looked at a time, and only the open ones are
+// written.
+void openSlotsOf(const quint8 *open, size_t count, quint32 first, std::vector<quint32> &out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(open + i));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, one)));
+        while (mask) {
+            out.push_back(first + quint32(i + unsigned(__builtin_ctz(mask))));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        if (open[i] == 1)
+            out.push_back(first + quint32(i));
+    }
+}
+
 // A slot without a task: it fails, and has no result.
 constexpr quint8 kNoTask = 3;
 } // namespace
+
+// Bytes that are not set to zero when a vector grows: the results of a new condition are
+// written by the pass over every slot, on all cores, instead of first by one thread.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U> &) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // One condition of a predicate and its result per slot: 0 fails, 1 holds, 2 not known.
 struct QuoFilterStage::Condition {
     QuoPredicatePtr predicate;
     bool textOnly = false;   // reads only the line
-    std::vector<quint8> results;
+    std::vector<quint8, UninitializedAllocator<quint8>> results;
 };
 
 QuoFilterStage::QuoFilterStage() = default;
@@ -184,6 +239,10 @@ void QuoFilterStage::setUpConditions()
             }
         }
     }
+    // A new condition's results are written by the next pass over every slot, range by range:
+    // not known, then what the known conditions show (in this order, as one after another).
+    m_unwritten.clear();
+    m_derivations.clear();
     std::vector<Condition> next(parts.size());
     for (size_t p = 0; p < parts.size(); ++p) {
         Condition &c = next[p];
@@ -191,19 +250,15 @@ void QuoFilterStage::setUpConditions()
         c.textOnly = parts[p]->readsOnlyRawText();
         if (same[p] >= 0)
             continue;
-        c.results.assign(n, kUnknown);
+        c.results.resize(n);
+        m_unwritten.push_back(p);
         for (const Condition &o : old) {
             if (o.results.size() != n)
                 continue;
-            const quint8 *from = o.results.data();
-            quint8 *to = c.results.data();
             const bool narrower = parts[p]->implies(*o.predicate);
             if (!narrower && !o.predicate->implies(*parts[p]))
                 continue;
-            const quint8 known = narrower ? kFails : kHolds;
-            QuoParallel::forChunks(qsizetype(n), kSlotsPerChunk * 4, [&](int, qsizetype begin, qsizetype end) {
-                takeKnown(from + begin, to + begin, size_t(end - begin), known);
-            });
+            m_derivations.push_back({p, o.results.data(), narrower ? kFails : kHolds});
         }
     }
     for (size_t p = 0; p < parts.size(); ++p) {
@@ -211,10 +266,16 @@ void QuoFilterStage::setUpConditions()
             next[p].results = std::move(old[size_t(same[p])].results);
     }
     m_conditions = std::move(next);
-    // The known conditions not taken stay known for a while, in their order.
-    for (size_t j = 0; j < old.size() && m_retired.size() < kRetiredConditions; ++j) {
-        if (!taken[j] && old[j].results.size() == n)
+    // The known conditions not taken stay known for a while, in their order; those that go
+    // are kept until the pass has read what it takes from them.
+    m_sources.clear();
+    for (size_t j = 0; j < old.size(); ++j) {
+        if (taken[j] || old[j].results.size() != n)
+            continue;
+        if (m_retired.size() < kRetiredConditions)
             m_retired.push_back(std::move(old[j]));
+        else
+            m_sources.push_back(std::move(old[j]));
     }
 }
 
@@ -232,6 +293,11 @@ void QuoFilterStage::update(const QuoTaskList &list)
     }
     m_flips.all = all;
     m_flips.positions.clear();
+    m_flips.flipped = m_flips.passing = 0;
+    // Numbers of passes, unique among all filter stages of the process.
+    static std::atomic<quint64> lastPassesId{0};
+    m_flips.before = m_passesId;
+    m_flips.after = m_passesId = lastPassesId.fetch_add(1, std::memory_order_relaxed) + 1;
     const QuoTaskPtr *tasks = list.tasks().constData();
 
     const size_t conditionCount = m_conditions.size();
@@ -339,22 +405,35 @@ void QuoFilterStage::update(const QuoTaskList &list)
             batches[size_t(c) * kLineSets + k] = m_foldedLines[k].batch();
     }
     const bool revisionsUnknown = m_revisionsUnknown;
+    std::vector<std::pair<size_t, size_t>> chunkFlips(size_t(std::max(chunks, 1)));
     QuoParallel::forChunks(qsizetype(n), kSlotsPerChunk, [&](int chunk, qsizetype begin, qsizetype end) {
         const size_t from = size_t(begin), count = size_t(end - begin);
+        // The new conditions' results of the range: not known, then what known ones show.
+        for (const size_t j : m_unwritten)
+            std::fill_n(results[j] + from, count, kUnknown);
+        // The closest known condition comes first (the word before the last letter); once the
+        // range's results are all known, further ones tell nothing.
+        for (size_t k = 0; k < m_derivations.size(); ++k) {
+            const Derivation &d = m_derivations[k];
+            quint8 *to = results[d.target] + from;
+            if (k > 0 && m_derivations[k - 1].target == d.target && !std::memchr(to, kUnknown, count))
+                continue;
+            takeKnown(d.from + from, to, count, d.known);
+        }
         quint8 *pass = m_passes.data() + from;
         quint8 *unsettled = m_open.data() + from;
+        // The passes before, to tell how many flip.
+        thread_local std::vector<quint8> before;
+        before.assign(pass, pass + count);
         std::fill_n(pass, count, quint8(1));
         std::fill_n(unsettled, count, quint8(0));
         for (size_t j = 0; j < conditionCount; ++j)
             settle(results[j] + from, pass, unsettled, count);
         // 1: some result unknown and none failing.
-        std::vector<quint32> todo(count);
-        size_t opened = 0;
-        for (size_t i = 0; i < count; ++i) {
-            todo[opened] = quint32(from + i);
-            opened += unsettled[i] == 1;
-        }
-        todo.resize(opened);
+        thread_local std::vector<quint32> todo;
+        todo.clear();
+        todo.reserve(count);
+        openSlotsOf(unsettled, count, quint32(from), todo);
         QuoFoldedLines::Batch *chunkBatches = batches.data() + size_t(chunk) * kLineSets;
         for (size_t j = 0; j < conditionCount && !todo.empty(); ++j) {
             quint8 *r = results[j];
@@ -363,57 +442,60 @@ void QuoFilterStage::update(const QuoTaskList &list)
             if (!std::memchr(r + from, kUnknown, count))
                 continue;
             const QuoTextSearch *search = searches[j];
-            QuoFoldedLines *lines = folded[j];
+            const QuoFoldedLines *lines = folded[j];
             QuoFoldedLines::Batch &b = chunkBatches[lineSet[j]];
             const QuoPredicate *predicate = predicates[j];
-            size_t kept = 0;
             const size_t open = todo.size();
-            // Slot todo[k]'s result, evaluated when not known; kNoTask for a slot without a
-            // task (it fails, and has no result).
-            auto resultAt = [&](size_t k) -> quint8 {
-                const size_t i = todo[k];
-                quint8 result = r[i];
-                if (result != kUnknown)
-                    return result;
-                QuoTextSearch::FoldedText line;
-                if (lines && lines->keptAt(i, line)) {
-                    if (k + ahead < open)
-                        lines->prefetch(todo[k + ahead]);
-                    result = search->isInFolded(line);
-                } else {
-                    if (k + ahead < open)
-                        prefetchTask(tasks[todo[k + ahead]].get());
-                    const QuoTask *t = tasks[i].get();
-                    if (!t)
-                        return kNoTask;
-                    if (lines) {
-                        result = t->rawTextView().withUtf16(
-                            [&](QStringView text) { return search->isInFolded(b.at(i, text)); });
-                    } else if (textOnly[j]) {
-                        result = t->rawTextView().withUtf16(
-                            [&](QStringView text) { return predicate->evaluateRawText(text); });
-                    } else {
-                        result = predicate->evaluate(*t);
-                    }
+            quint32 *openSlots = todo.data();
+            // Slot i's result, evaluated from its task (or its line folded now); kNoTask for
+            // a slot without a task (it fails, and has no result).
+            auto evaluateTask = [&](size_t k, size_t i) -> quint8 {
+                if (k + ahead < open)
+                    prefetchTask(tasks[openSlots[k + ahead]].get());
+                const QuoTask *t = tasks[i].get();
+                if (!t)
+                    return kNoTask;
+                if (lines) {
+                    return t->rawTextView().withUtf16(
+                        [&](QStringView text) { return search->isInFolded(b.at(i, text)); });
                 }
-                r[i] = result;
-                return result;
+                if (textOnly[j]) {
+                    return t->rawTextView().withUtf16(
+                        [&](QStringView text) { return predicate->evaluateRawText(text); });
+                }
+                return predicate->evaluate(*t);
             };
-            const char16_t oneUnit = lines ? search->oneAsciiUnit() : 0;
-            for (size_t k = 0; k < open;) {
-                const size_t i = todo[k];
-                if (oneUnit && r[i] == kUnknown && lines->knows(i)) {
-                    // A word of one ASCII unit: the units the line has tell.
-                    const quint64 *units = lines->keptUnits(i);
-                    r[i] = quint8((units[oneUnit >> 6] >> (oneUnit & 63)) & 1);
-                    if (r[i] == kHolds)
-                        todo[kept++] = quint32(i);
-                    ++k;
-                    continue;
+            // A word of one ASCII unit: the units a kept line has tell.
+            const bool unitsTell = lines && search->oneAsciiUnit();
+            size_t kept = 0;
+            for (size_t k = 0; k < open; ++k) {
+                const size_t i = openSlots[k];
+                quint8 result = r[i];
+                if (result == kUnknown) {
+                    if (lines && lines->knows(i)) {
+                        // The open slots are scattered: where their lines are told is asked
+                        // for first, the lines themselves once that has come.
+                        if (k + 2 * ahead < open)
+                            lines->prefetchSpan(openSlots[k + 2 * ahead]);
+                        if (k + ahead < open)
+                            lines->prefetch(openSlots[k + ahead]);
+                        if (!search->hasUnitsOf(lines->unitsAt(i))) {
+                            result = kFails;
+                        } else if (unitsTell) {
+                            result = kHolds;
+                        } else {
+                            const QuoFoldedLines::KeptLine line = lines->keptLine(i);
+                            result = quint8(search->isInText(line.data, line.size, line.wide));
+                        }
+                    } else {
+                        result = evaluateTask(k, i);
+                        if (result == kNoTask)
+                            continue;
+                    }
+                    r[i] = result;
                 }
-                const quint8 result = resultAt(k++);
-                if (result == kHolds)
-                    todo[kept++] = quint32(i);
+                openSlots[kept] = quint32(i);
+                kept += result == kHolds;
             }
             todo.resize(kept);
         }
@@ -429,7 +511,20 @@ void QuoFilterStage::update(const QuoTaskList &list)
                     m_revisions[i] = list.revisionAt(qsizetype(i));
             }
         }
+        size_t flipped = 0, passing = 0;
+        for (size_t i = 0; i < count; ++i) {
+            flipped += before[i] != pass[i];
+            passing += pass[i];
+        }
+        chunkFlips[size_t(chunk)] = {flipped, passing};
     });
+    for (const auto &[flipped, passing] : chunkFlips) {
+        m_flips.flipped += flipped;
+        m_flips.passing += passing;
+    }
+    m_unwritten.clear();
+    m_derivations.clear();
+    m_sources.clear();
     m_revisionsUnknown = false;
     for (QuoFoldedLines &lines : m_foldedLines)
         lines.commit(batches);

@@ -41,6 +41,12 @@ public:
     struct Flips {
         bool all = true;
         std::vector<qsizetype> positions;
+        // The update before (0: none) and this one, by a number of their own among all filter
+        // stages: `positions` tell what changed since `before`, so a follower of the passes
+        // that did not see that update looks at every slot.
+        quint64 before = 0, after = 0;
+        // With `all`: how many slots' pass differs from the one before, and how many pass.
+        size_t flipped = 0, passing = 0;
     };
     const Flips &lastFlips() const { return m_flips; }
     // The revision of each slot's task when it was last evaluated (0: not since it changed).
@@ -54,7 +60,16 @@ private:
     void forgetSlot(size_t slot);
     void setUpConditions();
 
+    // The results of a new condition taken from a known one it implies or is implied by
+    // (`known` where the known one has it), done by the next update's pass over every slot.
+    struct Derivation {
+        size_t target;
+        const quint8 *from;
+        quint8 known;
+    };
+
     QuoPredicatePtr m_predicate;
+    quint64 m_passesId = 0;   // Flips::after of the last update
     bool m_predicateChanged = true;
     bool m_everySlot = true;   // the next update() evaluates every slot
     std::vector<quint64> m_revisions;
@@ -65,6 +80,12 @@ private:
     // to date like the current ones), latest first.
     std::vector<Condition> m_conditions;
     std::vector<Condition> m_retired;
+    // Set up with the conditions: the conditions whose results the next pass starts as not
+    // known (their bytes are not yet written), what it takes from known ones, and the known
+    // ones no longer kept that it still reads.
+    std::vector<size_t> m_unwritten;
+    std::vector<Derivation> m_derivations;
+    std::vector<Condition> m_sources;
     // Lines folded for search words, by fold options (case 1, marks 2, both 3).
     QuoFoldedLines m_foldedLines[3];
     std::vector<quint8> m_open;    // per slot, during an update
