@@ -225,10 +225,14 @@ const QList<QuoTaskPtr> &QuoListViewEngine::arrangedTasks() const
     return m_arranged;
 }
 
+void QuoListViewEngine::freeTasks(QList<QuoTaskPtr> &&tasks)
+{
+    releaseTasks(std::move(tasks));
+}
+
 QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks(QList<QuoTaskPtr> previous)
 {
     releaseTasks(std::move(previous));
-    m_tasksTaken = true;
     if (!m_arrangedKnown && m_list) {
         const bool wanted = m_arrangedWanted;
         m_arrangedWanted = true;
@@ -463,7 +467,7 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     // Rows made afresh: the row of each slot is made on the way (the order holds every slot
     // once), instead of in passes of its own afterwards.
     const bool rowOfSlotOnTheWay = !known && order.size() == n;
-    const bool tasksOnTheWay = !known && (m_arrangedWanted || m_tasksTaken);
+    const bool tasksOnTheWay = !known && m_arrangedWanted;
     QPair<QTypedArrayData<QuoTaskPtr> *, QuoTaskPtr *> block{nullptr, nullptr};
     if (rowOfSlotOnTheWay)
         m_rowOfSlot.resize(n);
@@ -505,8 +509,8 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             at[c + 1] = at[c] + parts[c].size();
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
-        // Rows made afresh for a listener of the list of tasks: its pointers are made in the
-        // same ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
+        // Rows made afresh while the list of tasks is kept: its pointers are made in the same
+        // ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
         QuoTaskPtr *out = nullptr;
         if (tasksOnTheWay && at.back() > 0) {
             releaseTasks(std::move(m_arranged));

@@ -64,6 +64,9 @@ public:
     // list of the arrangement before, is freed first (a long one that nothing else shares on
     // a thread of its own, while the new list is made).
     QList<QuoTaskPtr> takeArrangedTasks(QList<QuoTaskPtr> previous = {});
+    // Frees a list of task pointers the caller is done with, as takeArrangedTasks() frees
+    // `previous`.
+    static void freeTasks(QList<QuoTaskPtr> &&tasks);
     // The row of a slot in the arrangement of the last arrange(), -1 when it was not shown;
     // slots are numbered as the changes applied since have left them.
     qint64 rowOfSlot(qsizetype slot);
@@ -120,7 +123,4 @@ private:
     mutable QList<QuoTaskPtr> m_arranged;
     mutable bool m_arrangedKnown = false;
     mutable bool m_arrangedWanted = false;
-    // A listener takes the list of tasks after arrangements (takeArrangedTasks()): rows made
-    // afresh make it on the way.
-    bool m_tasksTaken = false;
 };
