@@ -112,6 +112,7 @@ private:
     std::vector<qint64> m_rowOfSlot;   // made from m_rows when asked for (m_rowOfSlotKnown)
     bool m_rowOfSlotKnown = true;
     std::vector<quint8> m_touched;
+    bool m_anyTouched = false;   // some entry of m_touched is 1
     // The slots changed since the last arrangement while none came or went (m_shifted), when
     // few; the rows of those are patched instead of told apart by a walk over all rows.
     std::vector<quint32> m_changedSlots;
