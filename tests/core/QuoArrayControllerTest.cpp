@@ -301,4 +301,126 @@ TEST(ArrayControllerPatching, AFewReplacedTasksAreAnnouncedAsTheWalkOverAllRowsA
     }
 }
 
+// The rows of a new filter or order are the engine's until the list of them is needed. Two list
+// views of one list, one patching rows and one comparing all of them, go through random filters,
+// replaces (in and outside commands), inserts, removals, rearrangements and selections, read
+// row by row (which makes no list) and only now and then as the whole list. Row by row and as a
+// list they show the same tasks; right after each arrangement these are the tasks a fresh
+// arrangement of the list shows; both views announce the same changes and selections.
+TEST(ArrayControllerRows, RowsReadOneByOneFollowEveryChangeAsTheWholeListDoes)
+{
+    QuoTestClock clock(QDate(2026, 1, 15));
+    const QStringList pool = QuoTaskListGenerator::lines(300, 23);
+    const QList<QuoPredicatePtr> filters = {
+        QuoPredicate::parse(QStringLiteral("isCompleted == 0 AND isHidden == 0")).predicate,
+        QuoPredicate::parse(QStringLiteral("rawText CONTAINS 'a'")).predicate,
+        QuoPredicate::parse(QStringLiteral("rawText CONTAINS 'e'")).predicate,
+        nullptr,
+    };
+    const QuoSortType types[] = {QuoSortType::Priority, QuoSortType::File, QuoSortType::Alphabetical};
+    quint32 seed = 77;
+    auto rnd = [&seed](quint32 n) { seed = seed * 1664525u + 1013904223u; return (seed >> 8) % n; };
+    QuoTaskList list;
+    QuoArrayController patched;
+    QuoArrayController walked;
+    walked.setRowPatching(false);
+    QList<QuoArrangedChange> heard[2];
+    int selections[2] = {0, 0};
+    int v = 0;
+    for (QuoArrayController *c : {&patched, &walked}) {
+        const int k = v++;
+        QObject::connect(c, &QuoArrayController::arrangedObjectsChanged,
+                         [&heard, k](const QuoArrangedChange &change) { heard[k].append(change); });
+        QObject::connect(c, &QuoArrayController::selectionChanged, [&selections, k] { ++selections[k]; });
+        c->setTaskList(&list);
+    }
+    QList<QuoTaskPtr> first;
+    for (qsizetype i = 0; i < 120; ++i)
+        first.append(std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], quint64(i)));
+    list.reset(first);
+    quint64 nextId = 120;
+    QuoPredicatePtr filter;
+    QuoSortType type = QuoSortType::File;
+    auto rowsOf = [](const QuoArrayController &c) {
+        QList<QuoTaskPtr> rows;
+        for (qsizetype i = 0; i < c.arrangedObjectCount(); ++i)
+            rows.append(c.arrangedObjectAt(i));
+        return rows;
+    };
+    auto replace = [&](qsizetype at) {
+        const QuoTask &t = *list.at(at);
+        const QString line = rnd(2) ? pool[rnd(quint32(pool.size()))] : QStringLiteral("(C) ") + t.rawText();
+        list.replace(at, std::make_shared<QuoTask>(line, t.taskId()));
+    };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        bool arranged = false;
+        switch (rnd(8)) {
+        case 0:
+        case 1:
+            filter = filters[qsizetype(rnd(quint32(filters.size())))];
+            type = types[rnd(3)];
+            patched.setFilterPredicateAndSortType(filter, type);
+            walked.setFilterPredicateAndSortType(filter, type);
+            arranged = true;
+            break;
+        case 2:
+            replace(qsizetype(rnd(quint32(list.size()))));   // outside any command
+            break;
+        case 3: {
+            const QuoTaskListBatchScope batch(list);
+            for (int e = 0, edits = 1 + int(rnd(3)); e < edits; ++e) {
+                const QList<QuoTaskPtr> selected = patched.selectedObjects();
+                const qsizetype at = !selected.isEmpty() && rnd(2) ? list.indexOf(selected.first().get())
+                                                                   : qsizetype(rnd(quint32(list.size())));
+                replace(at);
+            }
+            break;
+        }
+        case 4:
+            if (rnd(2))
+                list.insert(qsizetype(rnd(quint32(list.size() + 1))),
+                            {std::make_shared<QuoTask>(pool[rnd(quint32(pool.size()))], nextId++)});
+            else if (list.size() > 20)
+                list.remove(qsizetype(rnd(quint32(list.size()))), 1 + qsizetype(rnd(2)));
+            break;
+        case 5:
+            patched.rearrangeObjects();
+            walked.rearrangeObjects();
+            arranged = true;
+            break;
+        default: {
+            const qsizetype shown = patched.arrangedObjectCount();
+            QList<qsizetype> rows;
+            for (int k = 0, n = shown > 0 ? int(rnd(3)) : 0; k < n; ++k)
+                rows.append(qsizetype(rnd(quint32(shown))));
+            patched.setSelectionIndexes(rows);
+            walked.setSelectionIndexes(rows);
+            break;
+        }
+        }
+        const QList<QuoTaskPtr> rows = rowsOf(patched);
+        ASSERT_EQ(rows, rowsOf(walked));
+        if (arranged) {
+            ASSERT_EQ(rows, QuoListViewEngine::arrangeOnce(list.tasks(), filter, type));
+        }
+        ASSERT_EQ(patched.selectionIndexes(), walked.selectionIndexes());
+        ASSERT_EQ(patched.selectedObjects(), walked.selectedObjects());
+        ASSERT_EQ(selections[0], selections[1]);
+        ASSERT_EQ(heard[0].size(), heard[1].size());
+        for (qsizetype k = 0; k < heard[0].size(); ++k) {
+            EXPECT_EQ(heard[0][k].reset, heard[1][k].reset);
+            EXPECT_EQ(heard[0][k].removed, heard[1][k].removed);
+            EXPECT_EQ(heard[0][k].inserted, heard[1][k].inserted);
+            EXPECT_EQ(heard[0][k].changed, heard[1][k].changed);
+        }
+        heard[0].clear();
+        heard[1].clear();
+        if (rnd(4) == 0) {
+            ASSERT_EQ(patched.arrangedObjects(), rows);
+            ASSERT_EQ(walked.arrangedObjects(), rows);
+        }
+    }
+}
+
 } // namespace

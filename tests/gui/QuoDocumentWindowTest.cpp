@@ -497,6 +497,37 @@ TEST_F(DocumentWindowTest, StatusBarShowsTheDocumentLineAndItsVisibilityIsRememb
         << m_window->statusBarTextField()->text().toStdString();
 }
 
+// A new status line is drawn where the old one was, across the status bar, without laying out
+// the status bar or the window again (which a search keystroke in a large list would pay for).
+TEST_F(DocumentWindowTest, ANewStatusLineLaysOutNothingAgain)
+{
+    open("buy milk\ncall mom\nbuy bread\n");
+    processEvents();
+    QLabel *line = m_window->statusBarTextField();
+    ASSERT_TRUE(line->isVisible());
+    struct LayoutCounter : QObject {
+        int requests = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            requests += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } counter;
+    m_window->installEventFilter(&counter);
+    m_window->statusBar()->installEventFilter(&counter);
+    const QString before = line->text();
+    m_window->searchField()->setText(QStringLiteral("buy"));
+    processEvents();
+    EXPECT_NE(line->text(), before);
+    EXPECT_EQ(line->text(), doc()->statusBarText());
+    EXPECT_EQ(counter.requests, 0);
+    // The label spans the status bar and shows its whole text.
+    const QRect span(line->mapTo(m_window->statusBar(), QPoint(0, 0)), line->size());
+    EXPECT_GE(span.width(), m_window->statusBar()->width() - 16);
+    EXPECT_TRUE(m_window->statusBar()->rect().contains(span));
+    EXPECT_GE(line->contentsRect().width(), line->sizeHint().width() - line->contentsMargins().left() - line->contentsMargins().right());
+}
+
 TEST_F(DocumentWindowTest, SearchFiltersAsTheUserTypes)
 {
     open("buy milk +shop\ncall mom\nbuy bread +shop\n");

@@ -6,6 +6,7 @@
 #include "core/document/QuoDocument.h"
 #include "core/model/QuoTask.h"
 #include "gui/ui/QuoFieldEditor.h"
+#include "gui/ui/QuoTaskCellDelegate.h"
 #include "gui/ui/QuoTaskTableView.h"
 
 #include <QAbstractItemView>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -524,6 +526,43 @@ TEST_F(QuoTaskTableViewTest, RowsArePlacedAtOneHeightAsTheRowsComeAndGo)
     EXPECT_EQ(scroll->maximum(), 203 * h - viewportHeight);
 }
 
+// Rows whose tasks change while their number stays (another order; a change of several rows
+// next to each other) are painted again, not left showing the tasks from before.
+TEST_F(QuoTaskTableViewTest, RowsThatChangeInPlaceArePaintedAgain)
+{
+    QStringList many;
+    for (int i = 0; i < 100; ++i)
+        many << QString("task %1").arg(i);
+    document.addNewTasksFromPasteBoard(many.join('\n'));
+    QCoreApplication::processEvents();
+    struct PaintRegion : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } paints;
+    table->viewport()->installEventFilter(&paints);
+    const QRect firstRows(0, 0, table->viewport()->width(), 3 * table->rowHeight(0));
+
+    // Three rows next to each other change.
+    paints.painted = QRegion();
+    emit table->model()->dataChanged(table->model()->index(0, 0), table->model()->index(2, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted.contains(firstRows)) << paints.painted.boundingRect().height();
+
+    // Another order: the same number of rows, other tasks in them.
+    paints.painted = QRegion();
+    const int rows = table->model()->rowCount();
+    document.sortTaskList(QuoSortType::Alphabetical);
+    ASSERT_EQ(table->model()->rowCount(), rows);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted.contains(firstRows)) << paints.painted.boundingRect().height();
+    table->viewport()->removeEventFilter(&paints);
+}
+
 // Without headers there is nothing at the corner between them: the table's first row is not
 // covered by a corner button.
 TEST_F(QuoTaskTableViewTest, NoCornerButtonCoversTheFirstRow)
@@ -699,6 +738,60 @@ TEST_F(QuoTaskTableViewTest, ColumnFitsItsWidestRowMeasuringOnlyNewTexts)
     EXPECT_LT(table->tableViewContentWidth(), widest);
     EXPECT_EQ(table->columnWidth(0), std::max(table->tableViewContentWidth(), table->viewport()->width()));
     EXPECT_EQ(table->measuredTextCount(), before);
+}
+
+// The column fits the widest row shown after every search, as a measure of the rows shown would
+// find it, whether the search shows fewer rows or more, whether the widest row stays or leaves,
+// and after the list changed in between.
+TEST_F(QuoTaskTableViewTest, ColumnFitsTheWidestRowShownAfterEverySearch)
+{
+    // Items 7, 57, 107, ... are wide, each wider than the one before.
+    QStringList lines;
+    for (int i = 0; i < 1000; ++i)
+        lines << QString("item %1").arg(i) + (i % 50 == 7 ? QString(" long words").repeated(i / 10 + 1) : QString());
+    document.addNewTasksFromPasteBoard(lines.join('\n'));
+    document.startObservingListViews();
+    QCoreApplication::processEvents();
+    auto widestShown = [&] {
+        int widest = 0;
+        for (const QuoTaskPtr &task : controller()->arrangedObjects())
+            widest = std::max(widest, QuoTaskCellDelegate::textWidth(*task, table->taskFont()));
+        return widest;
+    };
+    const struct {
+        const char *search;
+        const char *change;   // done to the list before the search
+    } steps[] = {
+        {"item 15", nullptr},     // fewer rows; the widest of all (957) leaves, 157 is widest
+        {"item 150", nullptr},    // fewer; 157 leaves
+        {"item 15", nullptr},     // a few more, 157 among them
+        {"item 157", nullptr},    // fewer; 157 stays
+        {"item 15", nullptr},     // a few more, none wider
+        {"", nullptr},            // all of them
+        {"item 9", nullptr},      // fewer; 957 stays
+        {"item 9", "remove"},     // 957 is removed: the list changed
+        {"item 95", nullptr},
+        {"item 9", "add"},        // a wider one comes, hidden by the search at first
+        {"", nullptr},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.search) + (step.change ? std::string(" after ") + step.change : std::string()));
+        if (step.change && std::string(step.change) == "remove") {
+            for (const QuoTaskPtr &task : document.taskList()) {
+                if (task->rawText().startsWith(QStringLiteral("item 957 "))) {
+                    document.removeTasks({*task});
+                    break;
+                }
+            }
+        } else if (step.change) {
+            document.addNewTask(QStringLiteral("item 1000") + QString(" wider words").repeated(120));
+        }
+        document.setSearchText(QString::fromUtf8(step.search));
+        QCoreApplication::processEvents();
+        ASSERT_GT(table->model()->rowCount(), 0);
+        EXPECT_EQ(table->tableViewContentWidth(), widestShown());
+        EXPECT_EQ(table->columnWidth(0), std::max(widestShown(), table->viewport()->width()));
+    }
 }
 
 TEST_F(QuoTaskTableViewTest, ReloadOfTheSameRowsKeepsTheirWidthsAndFitsAtOnce)

@@ -36,6 +36,7 @@ QuoArrayController::~QuoArrayController()
 
 void QuoArrayController::setTaskList(QuoTaskList *list)
 {
+    makeArranged();
     for (const QMetaObject::Connection &c : std::as_const(m_listConnections))
         disconnect(c);
     if (!list) {
@@ -45,6 +46,7 @@ void QuoArrayController::setTaskList(QuoTaskList *list)
     }
     m_list = list;
     m_listConnections = {
+        connect(list, &QuoTaskList::aboutToMoveSlots, this, [this] { makeArranged(); }),
         connect(list, &QuoTaskList::changeRecorded, this, &QuoArrayController::onChangeRecorded),
         connect(list, &QuoTaskList::changed, this, [this] {
             emit contentChanged();
@@ -80,6 +82,7 @@ qsizetype QuoArrayController::rowOf(const QuoTask *task)
 {
     // A few look-ups walk the rows; after that, one index of all rows serves the rest of the
     // batch (a command on many selected tasks replaces each of them).
+    makeArranged();
     if (!m_rowIndexValid && ++m_rowLookups > 4) {
         m_rowIndex.clear();
         m_rowIndex.reserve(m_arranged.size());
@@ -163,6 +166,7 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
     }
     switch (change.kind) {
     case Kind::Inserted: {
+        Q_ASSERT(!m_arrangedLazy);   // made when the list said slots are about to move
         // Added tasks go to the end and become the whole selection.
         QList<qsizetype> selection;
         for (qsizetype k = 0; k < change.count; ++k) {
@@ -206,6 +210,15 @@ void QuoArrayController::onChangeRecorded(const QuoTaskListChange &change)
             m_replacedOf.insert(now.get(), m_replacedOf.value(was, was));
             // The rows are the engine's: its row of the slot (the slots did not move).
             qsizetype row = -2;
+            if (m_arrangedLazy) {
+                // The rows are the engine's, and the slot's row shows the new task already.
+                row = qsizetype(m_engine->rowOfSlot(change.first + k));
+                if (m_fastPublish)
+                    m_replacedSincePublish.push_back({row, change.before.at(k), change.first + k});
+                if (row >= 0 && std::binary_search(m_selection.cbegin(), m_selection.cend(), row))
+                    m_selectionAnnouncePending = true;
+                continue;
+            }
             if (m_rowsMatchEngine && m_rowPatching && !m_backgroundPending) {
                 row = qsizetype(m_engine->rowOfSlot(change.first + k));
                 if (row >= m_arranged.size() || (row >= 0 && m_arranged.at(row).get() != was))
@@ -237,8 +250,9 @@ void QuoArrayController::selectIdentities(const QSet<const QuoTask *> &wanted)
 {
     QList<qsizetype> indexes;
     if (!wanted.isEmpty()) {
-        for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-            if (wanted.contains(m_arranged.at(i).get()))
+        const qsizetype rows = arrangedObjectCount();
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (wanted.contains(arrangedTaskAt(i)))
                 indexes.append(i);
         }
     }
@@ -269,13 +283,13 @@ void QuoArrayController::announce()
         m_published.clear();
         m_publishedKnown = false;
         m_publishedLost = false;
-        m_publishedSize = m_arranged.size();
+        m_publishedSize = arrangedObjectCount();
         m_fastPublish = m_rowPatching && m_arrangedByEngine;
         m_arrangedSincePublish = false;
         m_replacedSincePublish.clear();
         m_arrangementUndo = ArrangementUndo();
         if (!m_fastPublish) {
-            m_published = m_arranged;
+            m_published = arrangedList();
             m_publishedKnown = true;
         }
         m_publishedFilter = m_filter.get();
@@ -315,7 +329,7 @@ bool QuoArrayController::makePublished()
     // the replaced tasks put back into their rows (the first one of a row last).
     if (m_publishedKnown || m_publishedLost)
         return m_publishedKnown;
-    QList<QuoTaskPtr> published = m_arranged;
+    QList<QuoTaskPtr> published = arrangedList();
     if (m_arrangedSincePublish) {
         const ArrangementUndo &u = m_arrangementUndo;
         for (qsizetype k = 0; k < u.change.changed.size(); ++k)
@@ -383,14 +397,14 @@ bool QuoArrayController::changeOfFewReplaced(QuoArrangedChange &change)
         }
         if (row < 0)
             continue;
-        if (row >= m_arranged.size() || m_arranged.at(row).get() != now || !m_came.contains(now))
+        if (row >= arrangedObjectCount() || arrangedTaskAt(row) != now || !m_came.contains(now))
             return false;
         after.push_back({row, now});
     }
     std::sort(before.begin(), before.end(), byRow);
     std::sort(after.begin(), after.end(), byRow);
     const qsizetype beforeCount = m_publishedSize;
-    const qsizetype afterCount = m_arranged.size();
+    const qsizetype afterCount = arrangedObjectCount();
     qsizetype i = 0, j = 0;
     size_t a = 0, b = 0;
     while (i < beforeCount && j < afterCount) {
@@ -453,7 +467,7 @@ QuoArrangedChange QuoArrayController::changeSincePublished()
     // One walk over both arrangements: a task that nothing touched keeps its place relative to
     // the others (same filter, same order), so only touched tasks can leave, come or change.
     const QList<QuoTaskPtr> &before = m_published;
-    const QList<QuoTaskPtr> &after = m_arranged;
+    const QList<QuoTaskPtr> &after = arrangedList();
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < before.size() && j < after.size()) {
@@ -492,7 +506,7 @@ QuoArrangedChange QuoArrayController::changeByHashing() const
 {
     QuoArrangedChange change;
     const QList<QuoTaskPtr> &before = m_published;
-    const QList<QuoTaskPtr> &after = m_arranged;
+    const QList<QuoTaskPtr> &after = arrangedList();
     // Each row of the new arrangement by the task the listeners knew in its place.
     QHash<const QuoTask *, qsizetype> newRow;
     newRow.reserve(after.size());
@@ -528,7 +542,7 @@ QList<QuoTaskPtr> QuoArrayController::selectedObjects() const
     QList<QuoTaskPtr> out;
     out.reserve(m_selection.size());
     for (const qsizetype i : m_selection)
-        out.append(m_arranged.at(i));
+        out.append(arrangedObjectAt(i));
     return out;
 }
 
@@ -537,7 +551,7 @@ bool QuoArrayController::setSelectionInternal(QList<qsizetype> indexes)
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     indexes.erase(std::remove_if(indexes.begin(), indexes.end(),
-                                 [this](qsizetype i) { return i < 0 || i >= m_arranged.size(); }),
+                                 [rows = arrangedObjectCount()](qsizetype i) { return i < 0 || i >= rows; }),
                   indexes.end());
     if (indexes == m_selection)
         return false;
@@ -558,8 +572,9 @@ bool QuoArrayController::setSelectedObjects(const QList<QuoTaskPtr> &tasks)
     for (const QuoTaskPtr &t : tasks)
         wanted.insert(t.get());
     QList<qsizetype> indexes;
-    for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-        if (wanted.contains(m_arranged.at(i).get()))
+    const qsizetype rows = arrangedObjectCount();
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (wanted.contains(arrangedTaskAt(i)))
             indexes.append(i);
     }
     return setSelectionInternal(indexes);
@@ -624,23 +639,65 @@ void QuoArrayController::removeObjectsAtArrangedObjectIndexes(const QList<qsizet
 {
     QSet<const QuoTask *> gone;
     for (const qsizetype i : indexes) {
-        if (i >= 0 && i < m_arranged.size())
-            gone.insert(m_arranged.at(i).get());
+        if (i >= 0 && i < arrangedObjectCount())
+            gone.insert(arrangedTaskAt(i));
     }
     removeIdentities(gone);
 }
 
 void QuoArrayController::rebuildArranged()
 {
+    // The rows are the engine's from now on; the list of them is made when it is needed.
+    QuoListViewEngine::freeTasks(std::move(m_arranged));
+    m_arranged = QList<QuoTaskPtr>();
+    m_arrangedLazy = true;
+}
+
+void QuoArrayController::makeArranged() const
+{
+    if (!m_arrangedLazy)
+        return;
+    m_arrangedLazy = false;
     // A list of its own (sharing none with the engine), so that patching it never copies it.
-    // The rows before are freed while it is made.
-    m_arranged = m_engine->takeArrangedTasks(std::move(m_arranged));
+    m_arranged = m_engine->takeArrangedTasks();
+}
+
+const QList<QuoTaskPtr> &QuoArrayController::arrangedList() const
+{
+    makeArranged();
+    return m_arranged;
+}
+
+qsizetype QuoArrayController::arrangedObjectCount() const
+{
+    return m_arrangedLazy ? qsizetype(m_engine->arrangedSlots().size()) : m_arranged.size();
+}
+
+const QuoTask *QuoArrayController::arrangedTaskAt(qsizetype row) const
+{
+    if (!m_arrangedLazy)
+        return row >= 0 && row < m_arranged.size() ? m_arranged.at(row).get() : nullptr;
+    const std::vector<quint32> &rows = m_engine->arrangedSlots();
+    if (row < 0 || size_t(row) >= rows.size() || rows[size_t(row)] >= quint64(m_list->size()))
+        return nullptr;
+    return m_list->at(qsizetype(rows[size_t(row)])).get();
+}
+
+QuoTaskPtr QuoArrayController::arrangedObjectAt(qsizetype row) const
+{
+    if (!m_arrangedLazy)
+        return row >= 0 && row < m_arranged.size() ? m_arranged.at(row) : QuoTaskPtr();
+    const std::vector<quint32> &rows = m_engine->arrangedSlots();
+    if (row < 0 || size_t(row) >= rows.size() || rows[size_t(row)] >= quint64(m_list->size()))
+        return QuoTaskPtr();
+    return m_list->at(qsizetype(rows[size_t(row)]));
 }
 
 void QuoArrayController::patchArranged(const QuoArrangedChange &change, bool keepUndo)
 {
     // The rows hold the engine's last arrangement (replaced tasks in their rows), so its
     // change turns them into the new one.
+    Q_ASSERT(!m_arrangedLazy);
     const std::vector<quint32> &rowSlots = m_engine->arrangedSlots();
     if (keepUndo) {
         m_arrangementUndo.change = change;
@@ -705,9 +762,17 @@ void QuoArrayController::arrange()
         if (m_fastPublish)
             dropFastPublish();
         m_arranged = m_list->tasks();
+        m_arrangedLazy = false;
         m_arrangedByEngine = false;
         m_rowsMatchEngine = false;
     } else {
+        // The same filter and order arranged again patch the rows of the list as it is: it is
+        // made first. Another filter or order makes the rows afresh, and no list is made.
+        const QuoPredicatePtr &current = m_engine->predicate();
+        const bool sameFilter = current == m_filter || (current && m_filter && current->isEqual(*m_filter));
+        if (m_arrangedLazy && sameFilter
+            && QuoSortTypes::ordering(m_engine->sortType()) == QuoSortTypes::ordering(m_sortType))
+            makeArranged();
         m_engine->setPredicate(m_filter);
         m_engine->setSortType(m_sortType);
         // The rows announced are told apart from the ones published (changeSincePublished),
@@ -715,7 +780,16 @@ void QuoArrayController::arrange()
         change = m_engine->arrange(*m_list);
         const qsizetype edits = change.removed.size() + change.inserted.size();
         patchable = m_rowPatching && m_rowsMatchEngine && !change.reset && !change.reordered
-            && edits <= m_arranged.size() / 8 + 16;
+            && edits <= arrangedObjectCount() / 8 + 16;
+        if (m_arrangedLazy && !change.reset) {
+            // The rows were the engine's, so they already are its new ones; what the listeners
+            // were told cannot be made again from them, so the change is told as a reset.
+            patchable = false;
+            if (m_fastPublish) {
+                m_fastPublish = false;
+                m_publishedLost = !m_publishedKnown;
+            }
+        }
         if (m_fastPublish) {
             // One arrangement that moved a few rows can be undone to tell the change; more
             // cannot.
@@ -725,7 +799,7 @@ void QuoArrayController::arrange()
         const bool keepUndo = m_fastPublish && !m_arrangedSincePublish;
         if (patchable)
             patchArranged(change, keepUndo);
-        else
+        else if (!m_arrangedLazy)
             rebuildArranged();
         m_arrangedSincePublish = true;
         m_rowsMatchEngine = true;
@@ -742,8 +816,9 @@ void QuoArrayController::arrange()
         for (const QuoTaskPtr &t : selected)
             wanted.insert(t.get());
         if (!wanted.isEmpty()) {
-            for (qsizetype i = 0; i < m_arranged.size(); ++i) {
-                if (wanted.contains(m_arranged.at(i).get()))
+            const qsizetype rows = arrangedObjectCount();
+            for (qsizetype i = 0; i < rows; ++i) {
+                if (wanted.contains(arrangedTaskAt(i)))
                     indexes.append(i);
             }
         }
@@ -915,7 +990,7 @@ const QuoTasklistMetadata *QuoArrayController::arrangedObjectsMetadata() const
 
 const std::vector<quint32> *QuoArrayController::arrangedSlots() const
 {
-    return m_arrangedByEngine && m_engine->arrangedSlots().size() == size_t(m_arranged.size())
+    return m_arrangedByEngine && m_engine->arrangedSlots().size() == size_t(arrangedObjectCount())
         ? &m_engine->arrangedSlots()
         : nullptr;
 }

@@ -60,7 +60,12 @@ public:
     void setContent(const QList<QuoTaskPtr> &tasks);
     const QList<QuoTaskPtr> &content() const;
 
-    const QList<QuoTaskPtr> &arrangedObjects() const { return m_arranged; }
+    const QList<QuoTaskPtr> &arrangedObjects() const { return arrangedList(); }
+    // How many arranged objects there are, and the one in a row (null outside them), without
+    // making the list of them: after a filter or order set afresh (a search keystroke) the
+    // list is made only when first asked for, and a view that shows some rows needs none.
+    qsizetype arrangedObjectCount() const;
+    QuoTaskPtr arrangedObjectAt(qsizetype row) const;
     QList<QuoTaskPtr> selectedObjects() const;
     QList<qsizetype> selectionIndexes() const { return m_selection; }
     // Indexes outside the arranged objects are ignored; returns whether the selection changed.
@@ -147,6 +152,10 @@ private:
     bool changeOfFewReplaced(QuoArrangedChange &change);
     void patchArranged(const QuoArrangedChange &change, bool keepUndo);
     void rebuildArranged();
+    // m_arranged, made first while the rows are only the engine's (m_arrangedLazy).
+    const QList<QuoTaskPtr> &arrangedList() const;
+    void makeArranged() const;
+    const QuoTask *arrangedTaskAt(qsizetype row) const;
     bool reselect(const QList<qsizetype> &rows, const QList<QuoTaskPtr> &tasks, const QuoArrangedChange &change,
                   QList<qsizetype> &indexes) const;
 
@@ -164,7 +173,11 @@ private:
     std::thread m_worker;
     // The arranged objects are the engine's arrangement (no change of the list since it).
     bool m_arrangedByEngine = false;
-    QList<QuoTaskPtr> m_arranged;
+    mutable QList<QuoTaskPtr> m_arranged;
+    // The arranged objects are the engine's rows as they stand, the task in each row's slot
+    // (a replaced task in the row of the one it replaced), and m_arranged is empty: made when
+    // it is first needed, or before slots come or go.
+    mutable bool m_arrangedLazy = false;
     QList<qsizetype> m_selection;   // ascending arranged indexes
     std::shared_ptr<const QuoPredicate> m_filter;
     QuoSortType m_sortType = QuoSortType::File;

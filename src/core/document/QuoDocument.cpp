@@ -418,7 +418,7 @@ void QuoDocument::applyMergedLines(const QStringList &lines)
 
 quint64 QuoDocument::numberOfShownTasks() const
 {
-    return quint64(m_arrayController->arrangedObjects().size());
+    return quint64(m_arrayController->arrangedObjectCount());
 }
 
 QList<QuoTaskPtr> QuoDocument::selectedTasks() const

@@ -191,7 +191,7 @@ QuoStatusBarValues QuoDocument::statusBarValues() const
 
 QString QuoDocument::emptyListHint() const
 {
-    if (!m_arrayController->arrangedObjects().isEmpty())
+    if (m_arrayController->arrangedObjectCount() > 0)
         return QString();
     if (taskList().isEmpty())
         return tr("No tasks yet. Type one in the field above and press Return.");

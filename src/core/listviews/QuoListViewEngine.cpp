@@ -136,6 +136,7 @@ void QuoListViewEngine::apply(const QuoTaskListBatch &batch)
             m_changedSlots.clear();
             m_rowOfSlot.insert(m_rowOfSlot.begin() + qsizetype(first), count, -1);
             m_touched.insert(m_touched.begin() + qsizetype(first), count, 1);
+            m_anyTouched = true;
             break;
         case Kind::Removed:
             m_shifted = true;
@@ -145,6 +146,7 @@ void QuoListViewEngine::apply(const QuoTaskListBatch &batch)
             break;
         case Kind::Changed:
             std::fill(m_touched.begin() + qsizetype(first), m_touched.begin() + qsizetype(last), quint8(1));
+            m_anyTouched = m_anyTouched || last > first;
             if (!m_shifted && !m_manyChanged) {
                 for (size_t i = first; i < last; ++i)
                     m_changedSlots.push_back(quint32(i));
@@ -225,10 +227,14 @@ const QList<QuoTaskPtr> &QuoListViewEngine::arrangedTasks() const
     return m_arranged;
 }
 
+void QuoListViewEngine::freeTasks(QList<QuoTaskPtr> &&tasks)
+{
+    releaseTasks(std::move(tasks));
+}
+
 QList<QuoTaskPtr> QuoListViewEngine::takeArrangedTasks(QList<QuoTaskPtr> previous)
 {
     releaseTasks(std::move(previous));
-    m_tasksTaken = true;
     if (!m_arrangedKnown && m_list) {
         const bool wanted = m_arrangedWanted;
         m_arrangedWanted = true;
@@ -463,7 +469,7 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     // Rows made afresh: the row of each slot is made on the way (the order holds every slot
     // once), instead of in passes of its own afterwards.
     const bool rowOfSlotOnTheWay = !known && order.size() == n;
-    const bool tasksOnTheWay = !known && (m_arrangedWanted || m_tasksTaken);
+    const bool tasksOnTheWay = !known && m_arrangedWanted;
     QPair<QTypedArrayData<QuoTaskPtr> *, QuoTaskPtr *> block{nullptr, nullptr};
     if (rowOfSlotOnTheWay)
         m_rowOfSlot.resize(n);
@@ -503,10 +509,14 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
         std::vector<size_t> at(parts.size() + 1, 0);
         for (size_t c = 0; c < parts.size(); ++c)
             at[c + 1] = at[c] + parts[c].size();
+        // Made afresh, the rows take the buffer of the rows before (each entry is written
+        // below): only the rows past its end are cleared first.
+        if (!known)
+            rows = std::move(m_rows);
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
-        // Rows made afresh for a listener of the list of tasks: its pointers are made in the
-        // same ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
+        // Rows made afresh while the list of tasks is kept: its pointers are made in the same
+        // ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
         QuoTaskPtr *out = nullptr;
         if (tasksOnTheWay && at.back() > 0) {
             releaseTasks(std::move(m_arranged));
@@ -601,7 +611,9 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     } else if (change.reset) {
         rebuildArranged(list);
     }
-    m_touched.assign(n, 0);
+    if (m_anyTouched || m_touched.size() != n)
+        m_touched.assign(n, 0);
+    m_anyTouched = false;
     m_changedSlots.clear();
     m_shifted = false;
     m_manyChanged = false;

@@ -64,6 +64,9 @@ public:
     // list of the arrangement before, is freed first (a long one that nothing else shares on
     // a thread of its own, while the new list is made).
     QList<QuoTaskPtr> takeArrangedTasks(QList<QuoTaskPtr> previous = {});
+    // Frees a list of task pointers the caller is done with, as takeArrangedTasks() frees
+    // `previous`.
+    static void freeTasks(QList<QuoTaskPtr> &&tasks);
     // The row of a slot in the arrangement of the last arrange(), -1 when it was not shown;
     // slots are numbered as the changes applied since have left them.
     qint64 rowOfSlot(qsizetype slot);
@@ -109,6 +112,7 @@ private:
     std::vector<qint64> m_rowOfSlot;   // made from m_rows when asked for (m_rowOfSlotKnown)
     bool m_rowOfSlotKnown = true;
     std::vector<quint8> m_touched;
+    bool m_anyTouched = false;   // some entry of m_touched is 1
     // The slots changed since the last arrangement while none came or went (m_shifted), when
     // few; the rows of those are patched instead of told apart by a walk over all rows.
     std::vector<quint32> m_changedSlots;
@@ -120,7 +124,4 @@ private:
     mutable QList<QuoTaskPtr> m_arranged;
     mutable bool m_arrangedKnown = false;
     mutable bool m_arrangedWanted = false;
-    // A listener takes the list of tasks after arrangements (takeArrangedTasks()): rows made
-    // afresh make it on the way.
-    bool m_tasksTaken = false;
 };

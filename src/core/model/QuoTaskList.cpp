@@ -19,6 +19,7 @@ void QuoTaskList::insert(qsizetype position, const QList<QuoTaskPtr> &tasks)
     Q_ASSERT(position >= 0 && position <= m_tasks.size());
     if (tasks.isEmpty())
         return;
+    emit aboutToMoveSlots();
     keepRevisionsPerSlot();
     QList<quint64> revisions;
     revisions.reserve(tasks.size());
@@ -38,6 +39,7 @@ void QuoTaskList::remove(qsizetype position, qsizetype count)
     Q_ASSERT(position >= 0 && count >= 0 && position + count <= m_tasks.size());
     if (count <= 0)
         return;
+    emit aboutToMoveSlots();
     keepRevisionsPerSlot();
     QList<QuoTaskPtr> before = m_tasks.mid(position, count);
     m_tasks.remove(position, count);
@@ -57,6 +59,7 @@ void QuoTaskList::replace(qsizetype position, const QuoTaskPtr &task)
 
 void QuoTaskList::reset(const QList<QuoTaskPtr> &tasks)
 {
+    emit aboutToMoveSlots();
     m_tasks = tasks;
     // Slot i has revision m_resetRevision + i, as if each had been counted in turn.
     m_revisions.clear();

@@ -65,6 +65,9 @@ signals:
     // answer questions about the list while a batch is still open (the list view's selection
     // and arranged objects). Views that only show the list follow `changed`.
     void changeRecorded(const QuoTaskListChange &change);
+    // Right before slots come or go (an insert, a removal, a reset), while the list is still as
+    // it was: for a listener that reads the list by slot and must take what it needs first.
+    void aboutToMoveSlots();
 
 private:
     void record(QuoTaskListChange::Kind kind, qsizetype first, qsizetype count, QList<QuoTaskPtr> before = {});

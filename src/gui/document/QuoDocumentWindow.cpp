@@ -42,6 +42,26 @@
 
 namespace {
 
+// Holds the status bar's text: the label fills it, and a new text does not lay out the status
+// bar and the window again (a label in a layout asks for that whenever its text changes, on
+// every keystroke of a search). The text is cut at the right when the window is narrower.
+class QuoStatusTextHolder : public QWidget {
+public:
+    explicit QuoStatusTextHolder(QWidget *parent) : QWidget(parent) {}
+    void hold(QWidget *child) { m_child = child; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_child)
+            m_child->setGeometry(rect());
+    }
+
+private:
+    QWidget *m_child = nullptr;
+};
+
 const char *const kTagProperty = "quoTag";
 
 int tagOf(const QObject *object)
@@ -214,7 +234,9 @@ void QuoDocumentWindow::buildWidgets()
                                   m_document->tasklistMetadata().contextsArray()};
     });
 
-    m_statusBarLabel = new QLabel(this);
+    auto *statusTextHolder = new QuoStatusTextHolder(this);
+    m_statusBarLabel = new QLabel(statusTextHolder);
+    statusTextHolder->hold(m_statusBarLabel);
     m_statusBarLabel->setObjectName(QStringLiteral("statusBarTextField"));
     m_statusBarLabel->setTextFormat(Qt::PlainText);
     m_statusBarLabel->setContentsMargins(6, 0, 6, 0);
@@ -223,7 +245,7 @@ void QuoDocumentWindow::buildWidgets()
     m_statusBarLabel->setFont(small);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->addWidget(m_statusBarLabel, 1);
+    statusBar()->addWidget(statusTextHolder, 1);
     statusBar()->setFixedHeight(22);
     statusBar()->setContentsMargins(0, 0, 0, 0);
 

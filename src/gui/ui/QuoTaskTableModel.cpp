@@ -38,7 +38,7 @@ void QuoTaskTableModel::setArrayController(QuoArrayController *controller)
 void QuoTaskTableModel::reload()
 {
     beginResetModel();
-    const qsizetype count = m_controller ? m_controller->arrangedObjects().size() : 0;
+    const qsizetype count = m_controller ? m_controller->arrangedObjectCount() : 0;
     m_rowCount = int(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
     m_editedRow = -1;
     endResetModel();
@@ -63,7 +63,7 @@ QList<std::pair<int, int>> runsOf(const QList<qsizetype> &rows)
 
 void QuoTaskTableModel::apply(const QuoArrangedChange &change)
 {
-    const qsizetype count = m_controller ? m_controller->arrangedObjects().size() : 0;
+    const qsizetype count = m_controller ? m_controller->arrangedObjectCount() : 0;
     const qsizetype limit = std::numeric_limits<int>::max();
     if (change.reset && count <= limit && m_replacementAllowed && m_replacementAllowed()) {
         replaceRows(int(count));
@@ -130,8 +130,7 @@ QuoTaskPtr QuoTaskTableModel::taskAt(int row) const
 {
     if (!m_controller || row < 0 || row >= m_rowCount)
         return nullptr;
-    const QList<QuoTaskPtr> &tasks = m_controller->arrangedObjects();
-    return row < tasks.size() ? tasks.at(row) : nullptr;
+    return m_controller->arrangedObjectAt(row);
 }
 
 int QuoTaskTableModel::rowCount(const QModelIndex &parent) const

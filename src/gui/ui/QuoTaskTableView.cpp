@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -172,6 +173,7 @@ void QuoTaskTableView::setArrayController(QuoArrayController *controller)
         disconnect(old, nullptr, this, nullptr);
     // Another list: none of the tasks measured is known to be alive any more.
     invalidateContentWidth();
+    m_lastSlotFit.valid = false;
     // The widths by slot stay good for as long as their list lives (a slot's revision is never
     // given twice in one list); another list forgets them.
     if (controller)
@@ -263,6 +265,7 @@ void QuoTaskTableView::setTaskFont(const QFont &font, bool usingUserFont)
     m_meter = QuoTextWidthMeter(font);
     m_widthCache.clear();
     m_slotWidths.clear();
+    m_lastSlotFit.valid = false;
     m_measuredTextCount = 0;
     invalidateContentWidth();
     if (!isEditingTask())
@@ -443,11 +446,22 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
     const bool ownMarks = marks && marks->size() == size_t(slotCount);
     if (ownMarks)
         m_shownSlots = {};
+    if (ownMarks) {
+        bool done = false;
+        if (const std::optional<int> widestNow = widestSinceLastSlotFit(*marks, qsizetype(rowSlots.size()), budget, &done)) {
+            *widest = *widestNow;
+            if (!done)
+                m_lastSlotFit.valid = false;
+            return done;
+        }
+    }
+    m_lastSlotFit.valid = false;
     // Each chunk of slots: the widest width remembered, how many slots are shown, and its
     // first shown slots with none (as many as the budget lets be measured).
     const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
     const int chunks = memo ? QuoParallel::chunkCount(slotCount, 65536) : 0;
     std::vector<qint32> chunkWidest(size_t(chunks), 0);
+    std::vector<qsizetype> chunkWidestSlot(size_t(chunks), -1);
     std::vector<qsizetype> chunkShown(size_t(chunks), 0);
     std::vector<std::vector<quint32>> unknown{size_t(chunks)};
     std::vector<quint8> chunkFull(size_t(chunks), 0);
@@ -457,6 +471,7 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
             const QuoSlotMemo::Reader widths = *memo;
             const quint8 *isShown = shown;
             qint32 most = 0;
+            qsizetype mostSlot = -1;
             qsizetype count = 0;
             std::vector<quint32> &missing = unknown[size_t(chunk)];
             missing.clear();
@@ -464,7 +479,11 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
             for (qsizetype slot = begin; slot < end; ++slot) {
                 const qint32 width = widths.valueOr(slot, -1);
                 const bool wanted = isShown[slot] != 0;
-                most = std::max(most, wanted ? width : 0);
+                const qint32 shownWidth = wanted ? width : 0;
+                if (shownWidth > most) [[unlikely]] {
+                    most = shownWidth;
+                    mostSlot = slot;
+                }
                 count += wanted ? 1 : 0;
                 if (wanted && width < 0) [[unlikely]] {
                     if (budget < 0 || qint64(missing.size()) < budget)
@@ -474,13 +493,17 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
                 }
             }
             chunkWidest[size_t(chunk)] = most;
+            chunkWidestSlot[size_t(chunk)] = mostSlot;
             chunkShown[size_t(chunk)] = count;
         });
         return std::accumulate(chunkShown.cbegin(), chunkShown.cend(), qsizetype(0));
     };
-    if (chunks > 0 && (!ownMarks || pass(marks->data()) != qsizetype(rowSlots.size())))
+    const bool marksFit = chunks > 0 && ownMarks && pass(marks->data()) == qsizetype(rowSlots.size());
+    if (chunks > 0 && !marksFit)
         pass(markRows());
-    int most = chunks > 0 ? *std::max_element(chunkWidest.cbegin(), chunkWidest.cend()) : 0;
+    const auto widestChunk = std::max_element(chunkWidest.cbegin(), chunkWidest.cend());
+    int most = chunks > 0 ? *widestChunk : 0;
+    qsizetype mostSlot = chunks > 0 ? chunkWidestSlot[size_t(widestChunk - chunkWidest.cbegin())] : -1;
     qint64 measured = 0;
     bool done = std::find(chunkFull.cbegin(), chunkFull.cend(), 1) == chunkFull.cend();
     for (const std::vector<quint32> &missing : unknown) {
@@ -491,14 +514,120 @@ bool QuoTaskTableView::measureRowsBySlot(const std::vector<quint32> &rowSlots, q
             }
             const int width = measuredWidth(*list->at(slot));
             m_slotWidths.set(qsizetype(slot), width);
-            most = std::max(most, width);
+            if (width > most) {
+                most = width;
+                mostSlot = qsizetype(slot);
+            }
             ++measured;
         }
     }
     *widest = most;
+    if (done && marksFit && list) {
+        SlotFit &fit = m_lastSlotFit;
+        fit.valid = true;
+        fit.list = list;
+        fit.listRevision = list->revision();
+        fit.marks.assign(marks->cbegin(), marks->cend());
+        fit.shown = qsizetype(rowSlots.size());
+        fit.widest = most;
+        fit.widestSlot = most > 0 ? mostSlot : -1;
+    }
     if (m_widthCache.size() > 4 * std::max<qsizetype>(1024, m_model->rowCount()))
         m_widthCache.clear();
     return done;
+}
+
+std::optional<int> QuoTaskTableView::widestSinceLastSlotFit(const std::vector<quint8> &marks, qsizetype rows,
+                                                           qint64 budget, bool *done)
+{
+    // Every width the last fit read still holds while the list has not changed since (each
+    // change of a task, an insert or a removal changes its revision): of the slots shown then
+    // and now, none got wider. So when the widest of then is still shown, only the slots shown
+    // since can be wider. Typing another letter of a search shows fewer rows (none since): the
+    // fit goes through the marks alone, not through every width.
+    SlotFit &last = m_lastSlotFit;
+    if (!last.valid)
+        return std::nullopt;
+    const QuoTaskList *list = m_slotWidths.list();
+    const std::optional<QuoSlotMemo::Reader> memo = m_slotWidths.reader();
+    const size_t slotTotal = marks.size();
+    if (!list || !memo || last.list != list || last.listRevision != list->revision()
+        || last.marks.size() != slotTotal || size_t(list->size()) != slotTotal)
+        return std::nullopt;
+    if (last.widestSlot >= 0
+        && (!marks[size_t(last.widestSlot)] || memo->valueOr(last.widestSlot, -1) != last.widest))
+        return std::nullopt;
+    // The marks are 0 or 1 per slot: eight of them at a time, the slots added are the bytes of
+    // now & ~before, counted by summing the bytes with one multiplication.
+    const quint8 *now = marks.data();
+    const quint8 *before = last.marks.data();
+    const size_t words = slotTotal / 8;
+    auto word = [](const quint8 *bytes, size_t w) {
+        quint64 value;
+        std::memcpy(&value, bytes + 8 * w, 8);
+        return value;
+    };
+    constexpr quint64 kByteSum = 0x0101010101010101ull;
+    qsizetype added = 0;
+    qsizetype removed = 0;
+    for (size_t w = 0; w < words; ++w) {
+        const quint64 a = word(now, w);
+        const quint64 b = word(before, w);
+        added += qsizetype(((a & ~b) * kByteSum) >> 56);
+        removed += qsizetype(((b & ~a) * kByteSum) >> 56);
+    }
+    for (size_t slot = 8 * words; slot < slotTotal; ++slot) {
+        added += now[slot] && !before[slot] ? 1 : 0;
+        removed += before[slot] && !now[slot] ? 1 : 0;
+    }
+    if (last.shown + added - removed != rows)
+        return std::nullopt;   // the marks do not name the rows: a whole pass
+    // Many slots back (a Backspace): the whole pass, on all cores, reads their widths faster
+    // than one by one.
+    if (added > qsizetype(slotTotal / 32))
+        return std::nullopt;
+    int most = last.widest;
+    qsizetype mostSlot = last.widestSlot;
+    qint64 measured = 0;
+    *done = true;
+    auto take = [&](size_t slot) {
+        int width = memo->valueOr(qsizetype(slot), -1);
+        if (width < 0) {
+            if (budget >= 0 && measured >= budget) {
+                *done = false;
+                return false;
+            }
+            width = measuredWidth(*list->at(qsizetype(slot)));
+            m_slotWidths.set(qsizetype(slot), width);
+            ++measured;
+        }
+        if (width > most) {
+            most = width;
+            mostSlot = qsizetype(slot);
+        }
+        return true;
+    };
+    if (added > 0) {
+        bool going = true;
+        for (size_t w = 0; w < words && going; ++w) {
+            quint64 bits = word(now, w) & ~word(before, w);
+            while (bits && going) {
+                going = take(8 * w + size_t(__builtin_ctzll(bits) >> 3));
+                bits &= bits - 1;
+            }
+        }
+        for (size_t slot = 8 * words; slot < slotTotal && going; ++slot) {
+            if (now[slot] && !before[slot])
+                going = take(slot);
+        }
+    }
+    if (*done) {
+        std::memcpy(last.marks.data(), now, slotTotal);
+        last.shown = rows;
+        last.widest = most;
+        last.widestSlot = most > 0 ? mostSlot : -1;
+    }
+    return most;
 }
 
 int QuoTaskTableView::tableViewContentWidth()
@@ -951,6 +1080,27 @@ int QuoTaskTableView::rowAt(int y) const
         return -1;
     const qint64 row = position / m_rowHeight;
     return row < m_model->rowCount() ? int(row) : -1;
+}
+
+void QuoTaskTableView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                   const QList<int> &roles)
+{
+    // QTableView repaints the rows of a range through its vertical header, which has none here:
+    // the rows changed are repainted where this view places them.
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid() || !isVisible())
+        return;
+    const int top = std::max(topLeft.row(), rowAt(0) < 0 ? 0 : rowAt(0));
+    const int bottom = bottomRight.row();
+    if (bottom < top)
+        return;
+    const qint64 y = qint64(top) * m_rowHeight - verticalOffset();
+    const qint64 end = (qint64(bottom) + 1) * m_rowHeight - verticalOffset();
+    const QRect area = viewport()->rect();
+    const QRect rows(area.left(), int(std::clamp<qint64>(y, area.top(), area.bottom() + 1)), area.width(),
+                     int(std::clamp<qint64>(end, area.top(), area.bottom() + 1) - std::clamp<qint64>(y, area.top(), area.bottom() + 1)));
+    if (!rows.isEmpty())
+        viewport()->update(rows);
 }
 
 int QuoTaskTableView::verticalOffset() const

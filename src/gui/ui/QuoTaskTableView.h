@@ -215,6 +215,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     int verticalOffset() const override;
     void updateGeometries() override;
 
@@ -276,6 +278,23 @@ private:
     // here (on all cores) instead of being measured again.
     QuoSlotMemo m_slotWidths;
     std::vector<quint8> m_shownSlots;   // a fit's mark of the slots the rows show
+    // What the last complete fit by slot found, for the next one to go only through the slots
+    // shown since, while the list is as it was then: the list view's marks of the slots shown,
+    // how many, the widest width and its slot (-1: none shown).
+    struct SlotFit {
+        bool valid = false;
+        const QuoTaskList *list = nullptr;
+        quint64 listRevision = 0;
+        std::vector<quint8> marks;
+        qsizetype shown = 0;
+        qint32 widest = 0;
+        qsizetype widestSlot = -1;
+    };
+    SlotFit m_lastSlotFit;   // its marks keep their memory from one fit to the next
+    // The widest row from the last fit when the slots shown differ from it only by slots added
+    // (or none gone that held the widest); nothing when a whole pass is needed.
+    std::optional<int> widestSinceLastSlotFit(const std::vector<quint8> &marks, qsizetype rows, qint64 budget,
+                                              bool *done);
     // measureRows() for rows whose slots are known: the widest of the widths the slots
     // remember (on all cores), the rows not measured yet measured in row order.
     bool measureRowsBySlot(const std::vector<quint32> &rowSlots, qint64 budget, int *widest);
