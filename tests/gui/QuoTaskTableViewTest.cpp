@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -523,6 +524,43 @@ TEST_F(QuoTaskTableViewTest, RowsArePlacedAtOneHeightAsTheRowsComeAndGo)
     document.setSearchText(QString());
     EXPECT_EQ(table->model()->rowCount(), 203);
     EXPECT_EQ(scroll->maximum(), 203 * h - viewportHeight);
+}
+
+// Rows whose tasks change while their number stays (another order; a change of several rows
+// next to each other) are painted again, not left showing the tasks from before.
+TEST_F(QuoTaskTableViewTest, RowsThatChangeInPlaceArePaintedAgain)
+{
+    QStringList many;
+    for (int i = 0; i < 100; ++i)
+        many << QString("task %1").arg(i);
+    document.addNewTasksFromPasteBoard(many.join('\n'));
+    QCoreApplication::processEvents();
+    struct PaintRegion : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } paints;
+    table->viewport()->installEventFilter(&paints);
+    const QRect firstRows(0, 0, table->viewport()->width(), 3 * table->rowHeight(0));
+
+    // Three rows next to each other change.
+    paints.painted = QRegion();
+    emit table->model()->dataChanged(table->model()->index(0, 0), table->model()->index(2, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted.contains(firstRows)) << paints.painted.boundingRect().height();
+
+    // Another order: the same number of rows, other tasks in them.
+    paints.painted = QRegion();
+    const int rows = table->model()->rowCount();
+    document.sortTaskList(QuoSortType::Alphabetical);
+    ASSERT_EQ(table->model()->rowCount(), rows);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted.contains(firstRows)) << paints.painted.boundingRect().height();
+    table->viewport()->removeEventFilter(&paints);
 }
 
 // Without headers there is nothing at the corner between them: the table's first row is not

@@ -1082,6 +1082,27 @@ int QuoTaskTableView::rowAt(int y) const
     return row < m_model->rowCount() ? int(row) : -1;
 }
 
+void QuoTaskTableView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                   const QList<int> &roles)
+{
+    // QTableView repaints the rows of a range through its vertical header, which has none here:
+    // the rows changed are repainted where this view places them.
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid() || !isVisible())
+        return;
+    const int top = std::max(topLeft.row(), rowAt(0) < 0 ? 0 : rowAt(0));
+    const int bottom = bottomRight.row();
+    if (bottom < top)
+        return;
+    const qint64 y = qint64(top) * m_rowHeight - verticalOffset();
+    const qint64 end = (qint64(bottom) + 1) * m_rowHeight - verticalOffset();
+    const QRect area = viewport()->rect();
+    const QRect rows(area.left(), int(std::clamp<qint64>(y, area.top(), area.bottom() + 1)), area.width(),
+                     int(std::clamp<qint64>(end, area.top(), area.bottom() + 1) - std::clamp<qint64>(y, area.top(), area.bottom() + 1)));
+    if (!rows.isEmpty())
+        viewport()->update(rows);
+}
+
 int QuoTaskTableView::verticalOffset() const
 {
     return verticalScrollBar()->value();
