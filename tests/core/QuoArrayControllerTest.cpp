@@ -355,6 +355,7 @@ TEST(ArrayControllerRows, RowsReadOneByOneFollowEveryChangeAsTheWholeListDoes)
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         bool arranged = false;
+        const QList<QuoTaskPtr> selectedBefore = patched.selectedObjects();
         switch (rnd(8)) {
         case 0:
         case 1:
@@ -403,6 +404,13 @@ TEST(ArrayControllerRows, RowsReadOneByOneFollowEveryChangeAsTheWholeListDoes)
         ASSERT_EQ(rows, rowsOf(walked));
         if (arranged) {
             ASSERT_EQ(rows, QuoListViewEngine::arrangeOnce(list.tasks(), filter, type));
+            // The selection keeps the selected tasks still shown, in their new rows.
+            QList<QuoTaskPtr> kept;
+            for (const QuoTaskPtr &t : rows) {
+                if (selectedBefore.contains(t))
+                    kept.append(t);
+            }
+            ASSERT_EQ(patched.selectedObjects(), kept);
         }
         ASSERT_EQ(patched.selectionIndexes(), walked.selectionIndexes());
         ASSERT_EQ(patched.selectedObjects(), walked.selectedObjects());

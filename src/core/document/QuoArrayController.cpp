@@ -754,6 +754,16 @@ void QuoArrayController::arrange()
 {
     const QList<QuoTaskPtr> selected = selectedObjects();
     const QList<qsizetype> selectedRows = m_selection;
+    // While the rows are the engine's arrangement as it stands (nothing changed since), the
+    // slot of each selected row still holds its task: the new arrangement's row of that slot
+    // finds it again without a look at every row.
+    std::vector<quint32> selectedSlots;
+    bool selectedSlotsKnown = false;
+    if (const std::vector<quint32> *rowSlots = arrangedSlots(); rowSlots && !m_backgroundPending) {
+        selectedSlotsKnown = true;
+        for (const qsizetype row : selectedRows)
+            selectedSlots.push_back((*rowSlots)[size_t(row)]);
+    }
     QuoArrangedChange change;
     change.reset = true;
     bool patchable = false;
@@ -810,7 +820,14 @@ void QuoArrayController::arrange()
     // The selection keeps its tasks (the arranged objects were patched, so a replaced task's
     // row already held the task that replaced it).
     QList<qsizetype> indexes;
-    if (!patchable || !reselect(selectedRows, selected, change, indexes)) {
+    if (selectedSlotsKnown && m_arrangedByEngine && !selected.isEmpty()) {
+        for (qsizetype k = 0; k < selected.size(); ++k) {
+            const qint64 row = m_engine->rowOfSlot(qsizetype(selectedSlots[size_t(k)]));
+            if (row >= 0 && arrangedTaskAt(qsizetype(row)) == selected[k].get())
+                indexes.append(qsizetype(row));
+        }
+        std::sort(indexes.begin(), indexes.end());
+    } else if (!patchable || !reselect(selectedRows, selected, change, indexes)) {
         indexes.clear();
         QSet<const QuoTask *> wanted;
         for (const QuoTaskPtr &t : selected)
