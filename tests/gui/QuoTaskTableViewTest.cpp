@@ -52,6 +52,17 @@ protected:
 
     QuoArrayController *controller() { return document.arrayController(); }
 
+    // Pastes "task 0" ... "task <count - 1>" after the three tasks of the fixture, and lets the
+    // table follow.
+    void pasteNumberedTasks(int count)
+    {
+        QStringList many;
+        for (int i = 0; i < count; ++i)
+            many << QString("task %1").arg(i);
+        document.addNewTasksFromPasteBoard(many.join('\n'));
+        QCoreApplication::processEvents();
+    }
+
     QStringList texts() const
     {
         QStringList result;
@@ -431,11 +442,7 @@ TEST_F(QuoTaskTableViewTest, AReloadDuringAnEditKeepsTheEditorAndTheTypedText)
 
 TEST_F(QuoTaskTableViewTest, ColumnFollowsTheViewportWithoutNeedlessScrolling)
 {
-    QStringList many;
-    for (int i = 0; i < 200; ++i)
-        many << QString("task %1").arg(i);
-    document.addNewTasksFromPasteBoard(many.join('\n'));
-    QCoreApplication::processEvents();
+    pasteNumberedTasks(200);
     EXPECT_TRUE(table->verticalScrollBar()->isVisible());
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     EXPECT_EQ(table->columnWidth(0), table->viewport()->width());
@@ -453,11 +460,7 @@ TEST_F(QuoTaskTableViewTest, ColumnFollowsTheViewportWithoutNeedlessScrolling)
 // of it follows a search that shows fewer rows and then more again.
 TEST_F(QuoTaskTableViewTest, RowsArePlacedAtOneHeightAsTheRowsComeAndGo)
 {
-    QStringList many;
-    for (int i = 0; i < 200; ++i)
-        many << QString("task %1").arg(i);
-    document.addNewTasksFromPasteBoard(many.join('\n'));
-    QCoreApplication::processEvents();
+    pasteNumberedTasks(200);
     ASSERT_EQ(table->model()->rowCount(), 203);
     const int h = table->rowHeight(0);
     ASSERT_GT(h, 0);
@@ -530,11 +533,7 @@ TEST_F(QuoTaskTableViewTest, RowsArePlacedAtOneHeightAsTheRowsComeAndGo)
 // next to each other) are painted again, not left showing the tasks from before.
 TEST_F(QuoTaskTableViewTest, RowsThatChangeInPlaceArePaintedAgain)
 {
-    QStringList many;
-    for (int i = 0; i < 100; ++i)
-        many << QString("task %1").arg(i);
-    document.addNewTasksFromPasteBoard(many.join('\n'));
-    QCoreApplication::processEvents();
+    pasteNumberedTasks(100);
     struct PaintRegion : QObject {
         QRegion painted;
         bool eventFilter(QObject *, QEvent *event) override

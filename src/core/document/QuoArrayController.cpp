@@ -673,24 +673,26 @@ qsizetype QuoArrayController::arrangedObjectCount() const
     return m_arrangedLazy ? qsizetype(m_engine->arrangedSlots().size()) : m_arranged.size();
 }
 
-const QuoTask *QuoArrayController::arrangedTaskAt(qsizetype row) const
+const QuoTaskPtr *QuoArrayController::arrangedEntry(qsizetype row) const
 {
     if (!m_arrangedLazy)
-        return row >= 0 && row < m_arranged.size() ? m_arranged.at(row).get() : nullptr;
+        return row >= 0 && row < m_arranged.size() ? &m_arranged.at(row) : nullptr;
     const std::vector<quint32> &rows = m_engine->arrangedSlots();
     if (row < 0 || size_t(row) >= rows.size() || rows[size_t(row)] >= quint64(m_list->size()))
         return nullptr;
-    return m_list->at(qsizetype(rows[size_t(row)])).get();
+    return &m_list->at(qsizetype(rows[size_t(row)]));
+}
+
+const QuoTask *QuoArrayController::arrangedTaskAt(qsizetype row) const
+{
+    const QuoTaskPtr *entry = arrangedEntry(row);
+    return entry ? entry->get() : nullptr;
 }
 
 QuoTaskPtr QuoArrayController::arrangedObjectAt(qsizetype row) const
 {
-    if (!m_arrangedLazy)
-        return row >= 0 && row < m_arranged.size() ? m_arranged.at(row) : QuoTaskPtr();
-    const std::vector<quint32> &rows = m_engine->arrangedSlots();
-    if (row < 0 || size_t(row) >= rows.size() || rows[size_t(row)] >= quint64(m_list->size()))
-        return QuoTaskPtr();
-    return m_list->at(qsizetype(rows[size_t(row)]));
+    const QuoTaskPtr *entry = arrangedEntry(row);
+    return entry ? *entry : QuoTaskPtr();
 }
 
 void QuoArrayController::patchArranged(const QuoArrangedChange &change, bool keepUndo)

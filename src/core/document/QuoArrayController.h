@@ -155,6 +155,8 @@ private:
     // m_arranged, made first while the rows are only the engine's (m_arrangedLazy).
     const QList<QuoTaskPtr> &arrangedList() const;
     void makeArranged() const;
+    // The entry of a row among the arranged objects (null outside them), and its task.
+    const QuoTaskPtr *arrangedEntry(qsizetype row) const;
     const QuoTask *arrangedTaskAt(qsizetype row) const;
     bool reselect(const QList<qsizetype> &rows, const QList<QuoTaskPtr> &tasks, const QuoArrangedChange &change,
                   QList<qsizetype> &indexes) const;

@@ -469,8 +469,6 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     // Rows made afresh: the row of each slot is made on the way (the order holds every slot
     // once), instead of in passes of its own afterwards.
     const bool rowOfSlotOnTheWay = !known && order.size() == n;
-    const bool tasksOnTheWay = !known && m_arrangedWanted;
-    QPair<QTypedArrayData<QuoTaskPtr> *, QuoTaskPtr *> block{nullptr, nullptr};
     if (rowOfSlotOnTheWay)
         m_rowOfSlot.resize(n);
     qint64 *rowOfSlot = m_rowOfSlot.data();
@@ -515,18 +513,6 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
             rows = std::move(m_rows);
         rows.reserve(at.back() + 16);
         rows.resize(at.back());
-        // Rows made afresh while the list of tasks is kept: its pointers are made in the same
-        // ranges, instead of in a pass of their own afterwards (see rebuildArranged()).
-        QuoTaskPtr *out = nullptr;
-        if (tasksOnTheWay && at.back() > 0) {
-            releaseTasks(std::move(m_arranged));
-            m_arranged = QList<QuoTaskPtr>();
-            block = QTypedArrayData<QuoTaskPtr>::allocate(qsizetype(at.back()));
-            Q_CHECK_PTR(block.second);
-            out = block.second;
-        }
-        const QuoTaskPtr *tasks = list.tasks().constData();
-        const QList<QuoTaskPtr> &snapshot = list.tasks();
         auto join = [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype c = begin; c < end; ++c) {
                 const std::vector<quint32> &part = parts[size_t(c)];
@@ -536,13 +522,9 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
                     for (size_t k = 0; k < part.size(); ++k)
                         rowOfSlot[part[k]] = qint64(first + k);
                 }
-                if (out)
-                    makeTasksOfRows(tasks, snapshot, part.data(), part.size(), out + first);
             }
         };
-        // Joining alone pays on all cores for long rows only; making pointers for fewer.
-        if (at.back() >= kRowsJoinedInParallel
-            || (out && QuoParallel::chunkCount(qsizetype(at.back()), kRowsPerChunk) > 1))
+        if (at.back() >= kRowsJoinedInParallel)
             QuoParallel::forChunkCount(rowChunks, rowChunks, join);
         else
             join(0, 0, rowChunks);
@@ -605,12 +587,8 @@ QuoArrangedChange QuoListViewEngine::arrange(const QuoTaskList &list)
     if (!rowOfSlotOnTheWay)
         makeRowOfSlot(n);
     m_rowOfSlotKnown = true;
-    if (block.first) {
-        m_arranged = QList<QuoTaskPtr>(QArrayDataPointer<QuoTaskPtr>(block, qsizetype(m_rows.size())));
-        m_arrangedKnown = true;
-    } else if (change.reset) {
+    if (change.reset)
         rebuildArranged(list);
-    }
     if (m_anyTouched || m_touched.size() != n)
         m_touched.assign(n, 0);
     m_anyTouched = false;
